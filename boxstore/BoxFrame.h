@@ -1,0 +1,47 @@
+#pragma once
+
+#include "boxstore/BoxKey.h"
+#include "boxstore/BoxValue.h"
+
+#include <QByteArray>
+#include <functional>
+#include <optional>
+
+namespace qm {
+
+class TypeAdapterRegistry;
+
+// One decoded frame of a box file.
+struct BoxFrame {
+    BoxKey key;
+    std::optional<BoxValue> value;  // absent for a deletion frame
+    qint64 offset = 0;
+    quint32 length = 0;
+};
+
+// Thrown when a frame has a correct checksum but content that cannot be decoded.
+// Such a file is not repaired.
+struct BoxFrameError {
+    qint64 offset;
+    QString reason;
+};
+
+namespace boxframe {
+
+constexpr quint32 minimumLength = 8;
+
+// Encodes a value frame (or a deletion frame when value is nullptr).
+QByteArray encode(const BoxKey& key, const BoxValue* value, const TypeAdapterRegistry& adapters);
+
+// Decodes frames from offset 0 and calls onFrame for each, in file order.
+// Returns the end of the last good frame: parsing stops at the first frame that
+// is short, has a bad length or a wrong checksum. Throws BoxFrameError for an
+// undecodable frame whose checksum is right.
+qint64 parse(const char* data, qint64 size, const TypeAdapterRegistry& adapters,
+             const std::function<void(BoxFrame&&)>& onFrame);
+
+// CRC-32 (IEEE 802.3, as zlib).
+quint32 crc32(const char* data, qint64 size);
+
+}  // namespace boxframe
+}  // namespace qm

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "boxstore/Box.h"
+#include "boxstore/BoxFileSystem.h"
+#include "boxstore/TypeAdapter.h"
+
+#include <QString>
+#include <map>
+#include <memory>
+
+namespace qm {
+
+// The embedded key-value store: named boxes in one home directory, one
+// append-only file per box ("<home>/<name>.qmbox"; "<name>.qmboxc" while a
+// compaction runs; "<name>.lock" while open). All operations are synchronous.
+class BoxStore {
+public:
+    // The store's name, as shown in log lines.
+    static constexpr const char* storeName = "BoxStore";
+    static constexpr const char* dataExtension = ".qmbox";
+
+    explicit BoxStore(std::shared_ptr<BoxFileSystem> files = BoxFileSystem::standard());
+    // Closes every box still open.
+    ~BoxStore();
+    BoxStore(const BoxStore&) = delete;
+    BoxStore& operator=(const BoxStore&) = delete;
+
+    // A relative path is taken relative to the user's documents folder.
+    void setHome(const QString& path);
+    const QString& home() const { return _home; }
+
+    // Throws QmError for an identifier outside 0..223 or one already taken.
+    void registerAdapter(std::shared_ptr<const TypeAdapter> adapter);
+    bool isAdapterRegistered(int typeId) const;
+
+    // Opens the box (the name is lower-cased), or returns it when already open.
+    // Throws QmError when no home is set, the box is locked by another holder,
+    // or its file holds an undecodable frame (the message names box and offset).
+    std::shared_ptr<Box> openBox(const QString& name);
+    bool isBoxOpen(const QString& name) const;
+    // The open box of that name, or nullptr.
+    std::shared_ptr<Box> box(const QString& name) const;
+    void closeAll();
+
+private:
+    std::shared_ptr<BoxFileSystem> _files;
+    std::shared_ptr<TypeAdapterRegistry> _adapters;
+    QString _home;
+    std::shared_ptr<std::map<QString, std::shared_ptr<Box>>> _open;
+};
+
+}  // namespace qm
