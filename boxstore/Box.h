@@ -69,7 +69,7 @@ private:
 
     Box(QString name, QString home, std::shared_ptr<BoxFileSystem> files,
         std::shared_ptr<const TypeAdapterRegistry> adapters, std::function<void(const QString&)> onClosed);
-    void _open();
+    void _openFiles();
     void _requireOpen() const;
     void _append(const BoxKey& key, const BoxValue* value);
     bool _needsCompaction() const;

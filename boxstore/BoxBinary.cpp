@@ -1,0 +1,452 @@
+#include "boxstore/BoxBinary.h"
+
+#include "boxstore/TypeAdapter.h"
+#include "common/QmError.h"
+
+#include <QStringDecoder>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace qm {
+
+namespace {
+
+// Deeper nesting than this never comes from the program; refusing it keeps a
+// damaged file from exhausting the stack.
+constexpr int maxDepth = 256;
+
+enum Code : quint8 {
+    codeNull = 0,
+    codeInteger = 1,
+    codeNumber = 2,
+    codeBoolean = 3,
+    codeText = 4,
+    codeBytes = 5,
+    codeIntegerList = 6,
+    codeNumberList = 7,
+    codeBooleanList = 8,
+    codeTextList = 9,
+    codeList = 10,
+    codeMap = 11,
+    codeReferenceList = 12,
+    codeDateTime = 16,
+    codeBigInteger = 17,
+    codeDateTimeWithZone = 18,
+    codeFirstAdapter = 32,
+};
+
+[[noreturn]] void fail(const QString& message) {
+    throw QmError::format(message);
+}
+
+}  // namespace
+
+// --- BoxReader ---
+
+BoxReader::BoxReader(const char* data, std::size_t size, const TypeAdapterRegistry& adapters)
+    : _data(data), _size(size), _adapters(adapters) {}
+
+quint8 BoxReader::readByte() {
+    if (remaining() < 1) {
+        fail(QStringLiteral("Not enough bytes"));
+    }
+    return static_cast<quint8>(_data[_pos++]);
+}
+
+quint32 BoxReader::readUint32() {
+    if (remaining() < 4) {
+        fail(QStringLiteral("Not enough bytes"));
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(_data + _pos);
+    _pos += 4;
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+
+double BoxReader::readDouble() {
+    if (remaining() < 8) {
+        fail(QStringLiteral("Not enough bytes"));
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(_data + _pos);
+    _pos += 8;
+    quint64 bits = 0;
+    for (int i = 7; i >= 0; --i) {
+        bits = (bits << 8) | p[i];
+    }
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+qint64 BoxReader::readInteger() {
+    const double value = readDouble();
+    if (std::isnan(value)) {
+        fail(QStringLiteral("Integer value is not a number"));
+    }
+    // Out-of-range numbers saturate instead of overflowing.
+    if (value >= 9223372036854775807.0) {
+        return std::numeric_limits<qint64>::max();
+    }
+    if (value <= -9223372036854775808.0) {
+        return std::numeric_limits<qint64>::min();
+    }
+    return static_cast<qint64>(value);  // truncates toward zero
+}
+
+QString BoxReader::readUtf8(std::size_t byteLength) {
+    if (remaining() < byteLength) {
+        fail(QStringLiteral("Not enough bytes"));
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(_data + _pos, qsizetype(byteLength)));
+    if (decoder.hasError()) {
+        fail(QStringLiteral("Malformed UTF-8"));
+    }
+    _pos += byteLength;
+    return text;
+}
+
+QString BoxReader::readText() {
+    return readUtf8(readUint32());
+}
+
+BoxKey BoxReader::readKey() {
+    const quint8 kind = readByte();
+    if (kind == 0) {
+        return BoxKey(readUint32());
+    }
+    if (kind == 1) {
+        return BoxKey(readUtf8(readByte()));
+    }
+    fail(QStringLiteral("Unknown key kind %1").arg(kind));
+}
+
+BoxValue BoxReader::readValue() {
+    if (_depth >= maxDepth) {
+        fail(QStringLiteral("Values nested too deeply"));
+    }
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard(_depth);
+
+    // Element counts are checked against the bytes left before anything is
+    // allocated, so a damaged count cannot request gigabytes.
+    auto count = [this](std::size_t minElementSize) {
+        const quint32 n = readUint32();
+        if (minElementSize > 0 && n > remaining() / minElementSize) {
+            fail(QStringLiteral("Not enough bytes"));
+        }
+        return n;
+    };
+
+    const quint8 code = readByte();
+    switch (code) {
+        case codeNull:
+            return {};
+        case codeInteger:
+            return BoxValue(readInteger());
+        case codeNumber:
+            return BoxValue(readDouble());
+        case codeBoolean:
+            return BoxValue(readByte() != 0);
+        case codeText:
+            return BoxValue(readText());
+        case codeBytes: {
+            const quint32 n = count(1);
+            QByteArray bytes(_data + _pos, qsizetype(n));
+            _pos += n;
+            return BoxValue::bytes(std::move(bytes));
+        }
+        case codeIntegerList: {
+            const quint32 n = count(8);
+            std::vector<qint64> list;
+            list.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                list.push_back(readInteger());
+            }
+            return BoxValue::integerList(std::move(list));
+        }
+        case codeNumberList: {
+            const quint32 n = count(8);
+            std::vector<double> list;
+            list.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                list.push_back(readDouble());
+            }
+            return BoxValue::numberList(std::move(list));
+        }
+        case codeBooleanList: {
+            const quint32 n = count(1);
+            std::vector<bool> list;
+            list.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                list.push_back(readByte() != 0);
+            }
+            return BoxValue::booleanList(std::move(list));
+        }
+        case codeTextList: {
+            const quint32 n = count(4);
+            QStringList list;
+            list.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                list.push_back(readText());
+            }
+            return BoxValue::textList(std::move(list));
+        }
+        case codeList: {
+            const quint32 n = count(1);
+            BoxValue::List list;
+            list.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                list.push_back(readValue());
+            }
+            return BoxValue(std::move(list));
+        }
+        case codeMap: {
+            const quint32 n = count(2);
+            BoxValue::Map map;
+            map.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                BoxValue key = readValue();
+                BoxValue value = readValue();
+                // A repeated key keeps its first position and takes the later value.
+                auto existing =
+                    std::find_if(map.begin(), map.end(), [&](const auto& e) { return e.first == key; });
+                if (existing != map.end()) {
+                    existing->second = std::move(value);
+                } else {
+                    map.emplace_back(std::move(key), std::move(value));
+                }
+            }
+            return BoxValue(std::move(map));
+        }
+        case codeReferenceList: {
+            const quint32 n = count(5);
+            BoxValue::ReferenceList refs;
+            const quint8 nameLength = readByte();
+            if (remaining() < nameLength) {
+                fail(QStringLiteral("Not enough bytes"));
+            }
+            refs.boxName = QString::fromLatin1(_data + _pos, nameLength);
+            _pos += nameLength;
+            refs.keys.reserve(n);
+            for (quint32 i = 0; i < n; ++i) {
+                refs.keys.push_back(readKey());
+            }
+            return BoxValue::referenceList(std::move(refs));
+        }
+        case codeDateTime:
+            return BoxValue::dateTime({readInteger(), false, false});
+        case codeDateTimeWithZone: {
+            const qint64 millis = readInteger();
+            return BoxValue::dateTime({millis, true, readByte() != 0});
+        }
+        case codeBigInteger: {
+            const quint8 n = readByte();
+            if (remaining() < n) {
+                fail(QStringLiteral("Not enough bytes"));
+            }
+            const QString text = QString::fromLatin1(_data + _pos, n);
+            _pos += n;
+            bool ok = !text.isEmpty();
+            for (qsizetype i = 0; ok && i < text.size(); ++i) {
+                ok = (text[i] >= u'0' && text[i] <= u'9') || (i == 0 && text[i] == u'-' && text.size() > 1);
+            }
+            if (!ok) {
+                fail(QStringLiteral("Malformed big integer"));
+            }
+            return BoxValue::bigInteger(text);
+        }
+        default:
+            break;
+    }
+    if (code >= codeFirstAdapter) {
+        if (const TypeAdapter* adapter = _adapters.byId(code - codeFirstAdapter)) {
+            return BoxValue::object(adapter->read(*this));
+        }
+    }
+    fail(QStringLiteral("Unknown value type code %1").arg(code));
+}
+
+// --- BoxWriter ---
+
+BoxWriter::BoxWriter(const TypeAdapterRegistry& adapters) : _adapters(adapters) {}
+
+void BoxWriter::writeByte(quint8 value) {
+    _buffer.append(char(value));
+}
+
+void BoxWriter::writeUint32(quint32 value) {
+    const char bytes[4] = {char(value & 0xff), char((value >> 8) & 0xff), char((value >> 16) & 0xff),
+                           char((value >> 24) & 0xff)};
+    _buffer.append(bytes, 4);
+}
+
+void BoxWriter::writeDouble(double value) {
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    char bytes[8];
+    for (int i = 0; i < 8; ++i) {
+        bytes[i] = char((bits >> (8 * i)) & 0xff);
+    }
+    _buffer.append(bytes, 8);
+}
+
+void BoxWriter::writeInteger(qint64 value) {
+    writeDouble(static_cast<double>(value));
+}
+
+namespace {
+
+quint32 checkedCount(qsizetype n) {
+    if (n < 0 || quint64(n) > std::numeric_limits<quint32>::max()) {
+        throw QmError(QStringLiteral("Value too large to store"));
+    }
+    return quint32(n);
+}
+
+}  // namespace
+
+void BoxWriter::writeText(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    writeUint32(checkedCount(utf8.size()));
+    _buffer.append(utf8);
+}
+
+void BoxWriter::writeKey(const BoxKey& key) {
+    if (key.isInteger()) {
+        writeByte(0);
+        writeUint32(key.integer());
+        return;
+    }
+    const QByteArray utf8 = key.text().toUtf8();
+    if (utf8.size() > 255) {
+        throw QmError(QStringLiteral("Key \"%1\" is longer than 255 bytes").arg(key.text().left(40)));
+    }
+    writeByte(1);
+    writeByte(quint8(utf8.size()));
+    _buffer.append(utf8);
+}
+
+void BoxWriter::writeValue(const BoxValue& value) {
+    using Kind = BoxValue::Kind;
+    switch (value.kind()) {
+        case Kind::null:
+            writeByte(codeNull);
+            return;
+        case Kind::integer:
+            writeByte(codeInteger);
+            writeInteger(value.toInteger());
+            return;
+        case Kind::number:
+            writeByte(codeNumber);
+            writeDouble(value.toNumber());
+            return;
+        case Kind::boolean:
+            writeByte(codeBoolean);
+            writeByte(value.toBool() ? 1 : 0);
+            return;
+        case Kind::text:
+            writeByte(codeText);
+            writeText(value.toText());
+            return;
+        case Kind::bytes:
+            writeByte(codeBytes);
+            writeUint32(checkedCount(value.toBytes().size()));
+            _buffer.append(value.toBytes());
+            return;
+        case Kind::integerList:
+            writeByte(codeIntegerList);
+            writeUint32(checkedCount(qsizetype(value.toIntegerList().size())));
+            for (qint64 v : value.toIntegerList()) {
+                writeInteger(v);
+            }
+            return;
+        case Kind::numberList:
+            writeByte(codeNumberList);
+            writeUint32(checkedCount(qsizetype(value.toNumberList().size())));
+            for (double v : value.toNumberList()) {
+                writeDouble(v);
+            }
+            return;
+        case Kind::booleanList:
+            writeByte(codeBooleanList);
+            writeUint32(checkedCount(qsizetype(value.toBooleanList().size())));
+            for (bool v : value.toBooleanList()) {
+                writeByte(v ? 1 : 0);
+            }
+            return;
+        case Kind::textList:
+            writeByte(codeTextList);
+            writeUint32(checkedCount(value.toTextList().size()));
+            for (const QString& v : value.toTextList()) {
+                writeText(v);
+            }
+            return;
+        case Kind::list:
+            writeByte(codeList);
+            writeUint32(checkedCount(qsizetype(value.toList().size())));
+            for (const BoxValue& v : value.toList()) {
+                writeValue(v);
+            }
+            return;
+        case Kind::map:
+            writeByte(codeMap);
+            writeUint32(checkedCount(qsizetype(value.toMap().size())));
+            for (const auto& [k, v] : value.toMap()) {
+                writeValue(k);
+                writeValue(v);
+            }
+            return;
+        case Kind::referenceList: {
+            const auto& refs = value.toReferenceList();
+            const QByteArray name = refs.boxName.toLatin1();
+            if (name.size() > 255) {
+                throw QmError(QStringLiteral("Box name too long"));
+            }
+            writeByte(codeReferenceList);
+            writeUint32(checkedCount(qsizetype(refs.keys.size())));
+            writeByte(quint8(name.size()));
+            _buffer.append(name);
+            for (const BoxKey& key : refs.keys) {
+                writeKey(key);
+            }
+            return;
+        }
+        case Kind::dateTime: {
+            const auto& time = value.toDateTime();
+            writeByte(time.hasUtcFlag ? codeDateTimeWithZone : codeDateTime);
+            writeInteger(time.millisSinceEpoch);
+            if (time.hasUtcFlag) {
+                writeByte(time.utc ? 1 : 0);
+            }
+            return;
+        }
+        case Kind::bigInteger: {
+            const QByteArray digits = value.toBigInteger().toLatin1();
+            if (digits.size() > 255) {
+                throw QmError(QStringLiteral("Big integer too long"));
+            }
+            writeByte(codeBigInteger);
+            writeByte(quint8(digits.size()));
+            _buffer.append(digits);
+            return;
+        }
+        case Kind::object: {
+            const auto& object = value.toObject();
+            const TypeAdapter* adapter = _adapters.forObject(*object);
+            if (!adapter) {
+                throw QmError(QStringLiteral("Cannot write %1: no type adapter is registered for it")
+                                  .arg(QString::fromLatin1(typeid(*object).name())));
+            }
+            writeByte(quint8(codeFirstAdapter + adapter->typeId()));
+            adapter->write(*this, *object);
+            return;
+        }
+    }
+}
+
+}  // namespace qm

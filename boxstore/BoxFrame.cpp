@@ -1,0 +1,85 @@
+#include "boxstore/BoxFrame.h"
+
+#include "boxstore/BoxBinary.h"
+#include "boxstore/TypeAdapter.h"
+#include "common/QmError.h"
+
+#include <zlib.h>
+#include <limits>
+
+namespace qm::boxframe {
+
+namespace {
+
+quint32 readUint32(const char* p) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
+}
+
+}  // namespace
+
+quint32 crc32(const char* data, qint64 size) {
+    uLong crc = ::crc32(0L, Z_NULL, 0);
+    const auto* p = reinterpret_cast<const Bytef*>(data);
+    while (size > 0) {
+        const uInt chunk = size > qint64(1) << 30 ? uInt(1) << 30 : uInt(size);
+        crc = ::crc32(crc, p, chunk);
+        p += chunk;
+        size -= chunk;
+    }
+    return quint32(crc);
+}
+
+QByteArray encode(const BoxKey& key, const BoxValue* value, const TypeAdapterRegistry& adapters) {
+    BoxWriter writer(adapters);
+    writer.writeUint32(0);  // length, filled in below
+    writer.writeKey(key);
+    if (value) {
+        writer.writeValue(*value);
+    }
+    QByteArray& frame = writer.buffer();
+    const qint64 length = qint64(frame.size()) + 4;
+    if (length > std::numeric_limits<quint32>::max()) {
+        throw QmError(QStringLiteral("Value too large to store"));
+    }
+    for (int i = 0; i < 4; ++i) {
+        frame[i] = char((quint64(length) >> (8 * i)) & 0xff);
+    }
+    const quint32 checksum = crc32(frame.constData(), frame.size());
+    writer.writeUint32(checksum);
+    return std::move(frame);
+}
+
+qint64 parse(const char* data, qint64 size, const TypeAdapterRegistry& adapters,
+             const std::function<void(BoxFrame&&)>& onFrame) {
+    qint64 pos = 0;
+    while (pos < size) {
+        const qint64 left = size - pos;
+        if (left < 4) {
+            break;
+        }
+        const quint32 length = readUint32(data + pos);
+        if (length < minimumLength || qint64(length) > left) {
+            break;
+        }
+        if (crc32(data + pos, length - 4) != readUint32(data + pos + length - 4)) {
+            break;
+        }
+        BoxFrame frame{BoxKey(0u), std::nullopt, pos, length};
+        try {
+            BoxReader reader(data + pos + 4, length - minimumLength, adapters);
+            frame.key = reader.readKey();
+            if (reader.remaining() > 0) {
+                frame.value = reader.readValue();
+                // Bytes after the value belong to nothing and are skipped.
+            }
+        } catch (const QmError& error) {
+            throw BoxFrameError{pos, error.message()};
+        }
+        onFrame(std::move(frame));
+        pos += length;
+    }
+    return pos;
+}
+
+}  // namespace qm::boxframe
