@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "boxstore/Box.h"
+#include "boxstore/BoxFileSystem.h"
+#include "boxstore/BoxStore.h"
+#include "core/models/PasswordEntry.h"
+#include "core/models/PasswordGroup.h"
+#include "core/models/TotpEntry.h"
+#include "core/storage/ImportResult.h"
+#include "crypto/SecureBytes.h"
+
+namespace qm {
+
+// The only component that touches the vault files: the box store in the data
+// directory with the boxes "passwords", "groups", "settings" and "totp".
+//
+// Records are stored as JSON-style maps under their id. Authenticator secrets
+// are kept encrypted under the vault key in the "totp" box and opened on read;
+// everything returned by this class holds them as Base32 text.
+//
+// One instance per process, used on the UI thread. The box store is
+// synchronous, so the tasks complete without suspending; they are tasks so
+// callers do not depend on that.
+class StorageService {
+public:
+    using Json = nlohmann::ordered_json;
+    // The vault key while unlocked (a copy), nothing while locked. Read by the
+    // authenticator operations each time they run.
+    using MasterKeySource = std::function<std::optional<SecureBytes>()>;
+
+    static constexpr const char* passwordsBox = "passwords";
+    static constexpr const char* groupsBox = "groups";
+    static constexpr const char* settingsBox = "settings";
+    static constexpr const char* totpBox = "totp";
+    static constexpr const char* defaultDirectoryName = "quill_mere_data";
+    static constexpr const char* writeProbeName = ".write_test";
+    static constexpr const char* documentVersion = "1.0";
+
+    // documentsDirectory: the user's documents folder (default directory and
+    // base of relative directories); empty means the platform's.
+    explicit StorageService(MasterKeySource masterKey = {},
+                            std::shared_ptr<BoxFileSystem> files = BoxFileSystem::standard(),
+                            QString documentsDirectory = {});
+    ~StorageService();
+    StorageService(const StorageService&) = delete;
+    StorageService& operator=(const StorageService&) = delete;
+
+    // Start-up connects the service to the vault key of AuthService.
+    void setMasterKeySource(MasterKeySource masterKey);
+
+    // Opens the store in the directory (empty: documents folder joined with
+    // "quill_mere_data"), after checking that files can be created there.
+    // Logs and raises on failure. A second call while open only logs.
+    QCoro::Task<> init(QString dataDirectory);
+    // Raises QmError "StorageService not initialized. Call init() first."
+    // unless initialised with all four boxes open.
+    void _ensureInitialized() const;
+
+    bool isInitialized() const { return _initialized; }
+    // Absolute path of the open data directory (empty before init).
+    const QString& dataDirectory() const { return _dataDirectory; }
+
+    // Every readable entry, ascending by id; unreadable records are skipped.
+    QCoro::Task<std::vector<PasswordEntry>> getPasswordEntries();
+    // Writes under entry.id (replacing a stored entry with that id).
+    QCoro::Task<> savePasswordEntry(PasswordEntry entry);
+    // No effect for an id that is not stored.
+    QCoro::Task<> deletePasswordEntry(QString id);
+
+    // A stored value that is neither null nor a map raises.
+    QCoro::Task<std::vector<PasswordGroup>> getGroups();
+    QCoro::Task<> saveGroup(PasswordGroup group);
+    QCoro::Task<> deleteGroup(QString id);
+
+    // Secrets are opened with the vault key; records whose secret cannot be
+    // opened (locked vault, other key, damaged) are skipped. Plain-text
+    // secrets written by earlier versions are returned as they are.
+    QCoro::Task<std::vector<TotpEntry>> getTotpEntries();
+    // Raises "Master key not available. User must be unlocked first." while
+    // locked; otherwise stores the secret encrypted under the vault key.
+    QCoro::Task<> saveTotpEntry(TotpEntry entry);
+    QCoro::Task<> deleteTotpEntry(QString id);
+
+    // {"version": "1.0", "exportedAt": now, "passwords": [...], "groups": [...],
+    //  "totpEntries": [...]} with TOTP secrets as Base32 text.
+    QCoro::Task<Json> exportData();
+    // Merges a vault document: records replace stored ones with the same id,
+    // nothing is deleted. A wrong version or a section that is not a list
+    // raises a format error before anything is written; a bad record only
+    // counts as failed. With backupKey, each entry's encryptedPassword is
+    // opened with backupKey and sealed again with newKey.
+    QCoro::Task<ImportResult> _importData(Json document, std::optional<SecureBytes> backupKey = std::nullopt,
+                                          std::optional<SecureBytes> newKey = std::nullopt);
+
+    // Copies the vault into another directory and continues there. The old
+    // directory and its files are left as they are; remembering the new
+    // directory for the next start is the caller's task.
+    QCoro::Task<> changeDataDirectory(QString directory);
+
+    // Closes the four boxes; does nothing when not initialised.
+    QCoro::Task<> close();
+
+    // Deep conversion of a stored map into a JSON object with text keys.
+    static Json _convertJson(const BoxValue& map);
+    static Json _convertList(const BoxValue& list);
+
+    // The open box of that name (after _ensureInitialized); for the vault
+    // re-encryption, which rewrites stored records in place.
+    Box& _box(const char* name) const;
+    // The vault key now, or nothing while locked.
+    std::optional<SecureBytes> _masterKey() const;
+
+private:
+    QString _resolveDirectory(const QString& dataDirectory, bool* isDefault) const;
+    void _writeProbe(const QString& directory) const;
+    void _copyRecordsFrom(const std::vector<std::pair<BoxKey, BoxValue>>& records, const char* boxName);
+
+    MasterKeySource _masterKeySource;
+    std::shared_ptr<BoxFileSystem> _files;
+    QString _documentsDirectory;
+    std::unique_ptr<BoxStore> _store;
+    std::shared_ptr<Box> _passwords;
+    std::shared_ptr<Box> _groups;
+    std::shared_ptr<Box> _settings;
+    std::shared_ptr<Box> _totp;
+    QString _dataDirectory;
+    bool _initialized = false;
+};
+
+}  // namespace qm
