@@ -1,0 +1,91 @@
+#include "core/encryption/EncryptionService.h"
+
+#include <QCoroFuture>
+#include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
+#include <memory>
+
+#include "common/QmError.h"
+#include "crypto/AesGcm.h"
+#include "crypto/Pbkdf2.h"
+#include "crypto/SecureRandom.h"
+
+namespace qm {
+
+QCoro::Task<SecureBytes> EncryptionService::deriveKeyAsync(QString password, QByteArray salt) {
+    DeriveKeyParams params{std::move(password), std::move(salt), iterations, keyLength};
+    // A future's result must be copyable; the shared pointer carries the
+    // move-only key out of the worker without a second copy of the bytes.
+    auto result = co_await QtConcurrent::run(
+        [](DeriveKeyParams p) { return std::make_shared<SecureBytes>(_deriveKey(p)); }, std::move(params));
+    co_return std::move(*result);
+}
+
+SecureBytes EncryptionService::_deriveKey(const DeriveKeyParams& params) {
+    QByteArray passwordBytes = params.password.toUtf8();
+    SecureBytes key =
+        Pbkdf2::hmacSha256(passwordBytes, params.salt, params.iterations, std::size_t(params.keyLength));
+    wipeByteArray(passwordBytes);
+    return key;
+}
+
+QByteArray EncryptionService::generateSalt() {
+    return _randomBytes(saltLength);
+}
+
+QByteArray EncryptionService::generateNonce() {
+    return _randomBytes(nonceLength);
+}
+
+QByteArray EncryptionService::_randomBytes(int length) {
+    return SecureRandom::bytes(length);
+}
+
+EncryptedData EncryptionService::encrypt(const QString& plaintext, const SecureBytes& key) {
+    return _encryptWithNonce(plaintext, key, generateNonce());
+}
+
+EncryptedData EncryptionService::_encryptWithNonce(const QString& plaintext, const SecureBytes& key,
+                                                   const QByteArray& nonce) {
+    QByteArray plain = plaintext.toUtf8();
+    AesGcm::Sealed sealed;
+    try {
+        sealed = AesGcm::encrypt(key, nonce, plain);
+    } catch (...) {
+        wipeByteArray(plain);
+        throw;
+    }
+    wipeByteArray(plain);
+    return EncryptedData{QString::fromLatin1(nonce.toBase64()),
+                         QString::fromLatin1(sealed.ciphertext.toBase64()),
+                         QString::fromLatin1(sealed.tag.toBase64())};
+}
+
+QByteArray EncryptionService::_decodeBase64(const QString& text, const char* field) {
+    // Non-Latin-1 characters cannot be Base64; toLatin1 would turn them into
+    // '?', which the strict decoder then refuses.
+    auto decoded = QByteArray::fromBase64Encoding(
+        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        throw QmError::format(QStringLiteral("Invalid Base64 in %1").arg(QLatin1String(field)));
+    }
+    return std::move(decoded.decoded);
+}
+
+QString EncryptionService::decrypt(const EncryptedData& data, const SecureBytes& key) {
+    const QByteArray nonce = _decodeBase64(data.nonce, "nonce");
+    const QByteArray ciphertext = _decodeBase64(data.ciphertext, "ciphertext");
+    const QByteArray tag = _decodeBase64(data.tag, "tag");
+    const SecureBytes plain = AesGcm::decrypt(key, nonce, ciphertext, tag);
+    // Strict: malformed sequences are an error, and a leading byte order
+    // mark is part of the text, as it was when encrypted.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(plain.view());
+    if (decoder.hasError()) {
+        throw QmError::format(QStringLiteral("Decrypted data is not valid UTF-8"));
+    }
+    return text;
+}
+
+}  // namespace qm
