@@ -1,0 +1,305 @@
+#include "core/security/AuthService.h"
+
+#include <exception>
+#include <nlohmann/json.hpp>
+
+#include "common/QmError.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/models/EncryptedData.h"
+#include "core/security/VaultReencryptor.h"
+
+namespace qm {
+
+namespace {
+
+std::unique_ptr<AuthService>& singleton() {
+    static std::unique_ptr<AuthService> instance;
+    return instance;
+}
+
+int hexValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') {
+        return u - u'0';
+    }
+    if (u >= u'a' && u <= u'f') {
+        return u - u'a' + 10;
+    }
+    if (u >= u'A' && u <= u'F') {
+        return u - u'A' + 10;
+    }
+    return -1;
+}
+
+}  // namespace
+
+AuthService::AuthService(std::shared_ptr<CredentialStore> credentials,
+                         std::shared_ptr<BiometricAuthenticator> biometrics, Clock clock)
+    : _credentials(std::move(credentials)),
+      _biometrics(std::move(biometrics)),
+      _clock(clock ? std::move(clock) : Clock(&Timestamp::now)) {}
+
+AuthService::~AuthService() = default;
+
+QCoro::Task<AuthService*> AuthService::initialize(std::shared_ptr<CredentialStore> credentials,
+                                                  std::shared_ptr<BiometricAuthenticator> biometrics) {
+    auto& instance = singleton();
+    if (!instance) {
+        instance = std::make_unique<AuthService>(std::move(credentials), std::move(biometrics));
+    }
+    co_return instance.get();
+}
+
+AuthService& AuthService::instance() {
+    auto& instance = singleton();
+    if (!instance) {
+        throw QmError(
+            QStringLiteral("AuthService must be initialized first. Call AuthService.initialize() first."));
+    }
+    return *instance;
+}
+
+void AuthService::_resetInstance() {
+    singleton().reset();
+}
+
+QString AuthService::_saltToHex(const QByteArray& salt) {
+    return QString::fromLatin1(salt.toHex());
+}
+
+QByteArray AuthService::_saltFromHex(const QString& text) {
+    const qsizetype count = text.size() / 2;
+    QByteArray bytes(count, Qt::Uninitialized);
+    for (qsizetype i = 0; i < count; ++i) {
+        const int high = hexValue(text[2 * i]);
+        const int low = hexValue(text[2 * i + 1]);
+        if (high < 0 || low < 0) {
+            throw QmError::format(QStringLiteral("Invalid hexadecimal salt"));
+        }
+        bytes[i] = char(high * 16 + low);
+    }
+    return bytes;
+}
+
+QCoro::Task<AuthService::Proof> AuthService::_makeProof(QString password) {
+    const QByteArray salt = EncryptionService::generateSalt();
+    SecureBytes key = co_await EncryptionService::deriveKeyAsync(std::move(password), salt);
+    const EncryptedData verifier = EncryptionService::encrypt(QString::fromLatin1(verificationText), key);
+    co_return Proof{_saltToHex(salt), QString::fromStdString(verifier.toJson().dump()), std::move(key)};
+}
+
+QCoro::Task<> AuthService::_writeProof(QString saltHex, QString verifierJson,
+                                       std::optional<QString> previousSalt) {
+    co_await _credentials->write(QString::fromLatin1(masterSaltKey), saltHex);
+    std::exception_ptr failure;
+    try {
+        co_await _credentials->write(QString::fromLatin1(passwordVerifierKey), verifierJson);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        co_return;
+    }
+    // The verifier on record still belongs to the previous salt: put it back
+    // (or take the new one away) so the stored pair matches one password.
+    try {
+        if (previousSalt) {
+            co_await _credentials->write(QString::fromLatin1(masterSaltKey), *previousSalt);
+        } else {
+            co_await _credentials->remove(QString::fromLatin1(masterSaltKey));
+        }
+    } catch (...) {
+        // The original failure is the one to report.
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> AuthService::setupMasterPassword(QString password) {
+    Proof proof = co_await _makeProof(std::move(password));
+    const std::optional<QString> previousSalt =
+        co_await _credentials->read(QString::fromLatin1(masterSaltKey));
+    co_await _writeProof(proof.saltHex, proof.verifierJson, previousSalt);
+    _masterKey = std::move(proof.key);
+}
+
+QCoro::Task<> AuthService::setupMasterPasswordWithBiometric(QString password, bool enableBiometric) {
+    co_await setupMasterPassword(password);
+    if (enableBiometric) {
+        co_await _storeMasterPasswordForBiometric(std::move(password));
+    }
+}
+
+QCoro::Task<bool> AuthService::verifyMasterPassword(QString password) {
+    try {
+        const std::optional<QString> saltHex =
+            co_await _credentials->read(QString::fromLatin1(masterSaltKey));
+        if (!saltHex) {
+            co_return false;
+        }
+        const QByteArray salt = _saltFromHex(*saltHex);
+        SecureBytes key = co_await EncryptionService::deriveKeyAsync(std::move(password), salt);
+        const std::optional<QString> verifierJson =
+            co_await _credentials->read(QString::fromLatin1(passwordVerifierKey));
+        if (!verifierJson) {
+            co_return false;
+        }
+        const EncryptedData verifier =
+            EncryptedData::fromJson(nlohmann::ordered_json::parse(verifierJson->toStdString()));
+        if (EncryptionService::decrypt(verifier, key) != QLatin1String(verificationText)) {
+            co_return false;
+        }
+        _masterKey = std::move(key);
+        _unlockTime = _clock();
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> AuthService::hasMasterPassword() {
+    const std::optional<QString> salt = co_await _credentials->read(QString::fromLatin1(masterSaltKey));
+    const std::optional<QString> verifier =
+        co_await _credentials->read(QString::fromLatin1(passwordVerifierKey));
+    co_return salt.has_value() && verifier.has_value();
+}
+
+QCoro::Task<bool> AuthService::changeMasterPassword(QString currentPassword, QString newPassword) {
+    if (!co_await verifyMasterPassword(std::move(currentPassword))) {
+        co_return false;
+    }
+    if (!_reencryptor) {
+        throw QmError::state(QStringLiteral("The vault is not available for re-encryption"));
+    }
+    if (!_masterKey) {
+        // Locked again by an interleaved lock() while verifying.
+        throw QmError::state(QStringLiteral("Master key not available. User must be unlocked first."));
+    }
+    const SecureBytes oldKey = _masterKey->clone();
+    const std::optional<QString> oldSalt = co_await _credentials->read(QString::fromLatin1(masterSaltKey));
+    const std::optional<QString> oldVerifier =
+        co_await _credentials->read(QString::fromLatin1(passwordVerifierKey));
+    if (!oldSalt || !oldVerifier) {
+        throw QmError::state(QStringLiteral("The stored master password disappeared during the change"));
+    }
+    Proof proof = co_await _makeProof(std::move(newPassword));
+
+    // Nothing has changed yet if the recovery copy cannot be written.
+    co_await _reencryptor->writeRecoveryBackup(oldKey.clone(), *oldSalt, *oldVerifier);
+
+    std::exception_ptr failure;
+    bool saltWritten = false;
+    try {
+        co_await _reencryptor->reencryptAll(oldKey.clone(), proof.key.clone());
+        co_await _credentials->write(QString::fromLatin1(masterSaltKey), proof.saltHex);
+        saltWritten = true;
+        co_await _credentials->write(QString::fromLatin1(passwordVerifierKey), proof.verifierJson);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (!failure) {
+        _masterKey = std::move(proof.key);
+        try {
+            co_await _reencryptor->removeRecoveryBackup();
+        } catch (...) {
+            // The change is complete; a leftover copy under the old key does
+            // not make it fail.
+        }
+        co_return true;
+    }
+
+    // Undo: the old salt and verifier, and every secret under the old key.
+    // Whatever cannot be undone stays recoverable from the recovery copy,
+    // which is then kept.
+    bool undone = true;
+    if (saltWritten) {
+        try {
+            co_await _credentials->write(QString::fromLatin1(masterSaltKey), *oldSalt);
+        } catch (...) {
+            undone = false;
+        }
+    }
+    try {
+        co_await _reencryptor->reencryptAll(proof.key.clone(), oldKey.clone());
+    } catch (...) {
+        undone = false;
+    }
+    if (undone) {
+        try {
+            co_await _reencryptor->removeRecoveryBackup();
+        } catch (...) {
+        }
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> AuthService::storeEncryptedMasterPassword(QString password) {
+    if (!_masterKey) {
+        throw QmError(QStringLiteral("Master key not available. User must be unlocked first."));
+    }
+    co_await _storeEncryptedMasterPassword(std::move(password));
+}
+
+QCoro::Task<> AuthService::_storeEncryptedMasterPassword(QString password) {
+    co_await _storeMasterPasswordForBiometric(std::move(password));
+}
+
+QCoro::Task<> AuthService::_storeMasterPasswordForBiometric(QString password) {
+    co_await _credentials->write(QString::fromLatin1(biometricUnlockPasswordKey), password);
+}
+
+QCoro::Task<std::optional<QString>> AuthService::getDecryptedMasterPassword() {
+    try {
+        co_return co_await _credentials->read(QString::fromLatin1(biometricUnlockPasswordKey));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> AuthService::updateBiometricEnabled() {
+    co_await _credentials->remove(QString::fromLatin1(biometricUnlockPasswordKey));
+}
+
+QCoro::Task<bool> AuthService::authenticateWithBiometrics() {
+    try {
+        BiometricAuthenticator::Options options;
+        options.biometricOnly = true;
+        options.stickyAuth = true;
+        options.sensitiveTransaction = true;
+        options.useErrorDialogs = true;
+        co_return co_await _biometrics->authenticate(QString::fromLatin1(biometricReason), options);
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> AuthService::isBiometricAvailable() {
+    const bool canCheck = co_await _biometrics->canCheckBiometrics();
+    const bool supported = co_await _biometrics->isDeviceSupported();
+    co_return canCheck&& supported;
+}
+
+bool AuthService::isUnlockValid(std::chrono::microseconds timeout) const {
+    if (!_unlockTime || !_masterKey) {
+        return false;
+    }
+    const qint64 elapsed = _clock().microsSinceEpoch() - _unlockTime->microsSinceEpoch();
+    return elapsed < timeout.count();
+}
+
+void AuthService::lock() {
+    if (_masterKey) {
+        _masterKey->wipe();
+    }
+    _masterKey.reset();
+    _unlockTime.reset();
+}
+
+std::optional<SecureBytes> AuthService::masterKeyCopy() const {
+    if (!_masterKey) {
+        return std::nullopt;
+    }
+    return _masterKey->clone();
+}
+
+}  // namespace qm

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "common/TimeText.h"
+#include "crypto/SecureBytes.h"
+#include "platform/BiometricAuthenticator.h"
+#include "platform/CredentialStore.h"
+
+namespace qm {
+
+class VaultReencryptor;
+
+// Owns the master password: its persistent proof (salt and verifier in the
+// credential store), the check of a typed password, and while unlocked the
+// vault key. Also the single door to biometric verification. Writes no log
+// entries: everything it handles is secret.
+class AuthService {
+public:
+    // Credential store keys, the whole program's table.
+    static constexpr const char* masterSaltKey = "master_salt";
+    static constexpr const char* passwordVerifierKey = "password_verifier";
+    static constexpr const char* biometricUnlockPasswordKey = "biometric_unlock_password";
+    static constexpr const char* biometricEnabledKey = "biometric_enabled";
+    static constexpr const char* biometricFullUnlockKey = "biometric_full_unlock";
+    static constexpr const char* autoLockTimeoutKey = "auto_lock_timeout";
+    static constexpr const char* passwordVerificationTimeoutKey = "password_verification_timeout";
+    static constexpr const char* syncEnabledKey = "sync_enabled";
+    static constexpr const char* syncConfigKey = "sync_config";
+    static constexpr const char* dataDirectoryKey = "data_directory";
+    static constexpr const char* themeColorKey = "theme_color";
+    static constexpr const char* autoUpdateEnabledKey = "auto_update_enabled";
+    static constexpr const char* deviceIdKey = "device_id";
+
+    // Fixed across installations; only its encryption is stored.
+    static constexpr const char* verificationText = "QuillmereVerify!";
+    static constexpr const char* biometricReason = "Please authenticate to access Quillmere";
+
+    using Clock = std::function<Timestamp()>;
+
+    AuthService(std::shared_ptr<CredentialStore> credentials,
+                std::shared_ptr<BiometricAuthenticator> biometrics, Clock clock = {});
+    ~AuthService();
+    AuthService(const AuthService&) = delete;
+    AuthService& operator=(const AuthService&) = delete;
+
+    // Creates the process-wide instance on the first call; later calls
+    // return it unchanged (their arguments are ignored).
+    static QCoro::Task<AuthService*> initialize(std::shared_ptr<CredentialStore> credentials,
+                                                std::shared_ptr<BiometricAuthenticator> biometrics);
+    // Raises QmError "AuthService must be initialized first. ..." before initialize.
+    static AuthService& instance();
+    // Forgets the process-wide instance (tests only).
+    static void _resetInstance();
+
+    // The vault whose secrets a password change must re-seal. Not owned;
+    // must outlive this service or be replaced first.
+    void setVaultReencryptor(VaultReencryptor* reencryptor) { _reencryptor = reencryptor; }
+
+    QCoro::Task<> setupMasterPassword(QString password);
+    QCoro::Task<> setupMasterPasswordWithBiometric(QString password, bool enableBiometric);
+    // Never raises: any failure is a no, and a no leaves the unlock state as it was.
+    QCoro::Task<bool> verifyMasterPassword(QString password);
+    QCoro::Task<bool> hasMasterPassword();
+    // No (nothing written) for a wrong current password. Otherwise re-seals
+    // every stored secret under the new key before the new salt and verifier
+    // are written; raises, with everything readable by one of the two
+    // passwords, when a step fails.
+    QCoro::Task<bool> changeMasterPassword(QString currentPassword, QString newPassword);
+
+    // Raises "Master key not available. User must be unlocked first." while locked.
+    QCoro::Task<> storeEncryptedMasterPassword(QString password);
+    QCoro::Task<> _storeEncryptedMasterPassword(QString password);
+    QCoro::Task<> _storeMasterPasswordForBiometric(QString password);
+    // Absent when not stored or unreadable.
+    QCoro::Task<std::optional<QString>> getDecryptedMasterPassword();
+    QCoro::Task<> updateBiometricEnabled();
+    QCoro::Task<bool> authenticateWithBiometrics();
+    QCoro::Task<bool> isBiometricAvailable();
+
+    // Unlocked, and the last successful verification less than timeout ago.
+    bool isUnlockValid(std::chrono::microseconds timeout) const;
+    // Forgets (and wipes) the vault key and the unlock time.
+    void lock();
+
+    // The vault key while unlocked; absent while locked.
+    const std::optional<SecureBytes>& masterKey() const { return _masterKey; }
+    std::optional<SecureBytes> masterKeyCopy() const;
+    const std::optional<Timestamp>& unlockTime() const { return _unlockTime; }
+
+    // Lowercase hexadecimal, two digits per byte.
+    static QString _saltToHex(const QByteArray& salt);
+    // Raises on a non-hexadecimal pair; an odd last character is ignored.
+    static QByteArray _saltFromHex(const QString& text);
+
+private:
+    struct Proof {
+        QString saltHex;
+        QString verifierJson;
+        SecureBytes key;
+    };
+    static QCoro::Task<Proof> _makeProof(QString password);
+    // Salt first, then verifier; when the verifier write fails the previous
+    // salt (or none) is put back so the stored pair still matches one password.
+    QCoro::Task<> _writeProof(QString saltHex, QString verifierJson, std::optional<QString> previousSalt);
+    QCoro::Task<> _restoreSecrets(const SecureBytes& oldKey, const SecureBytes& newKey);
+
+    std::shared_ptr<CredentialStore> _credentials;
+    std::shared_ptr<BiometricAuthenticator> _biometrics;
+    std::optional<SecureBytes> _masterKey;
+    std::optional<Timestamp> _unlockTime;
+    Clock _clock;
+    VaultReencryptor* _reencryptor = nullptr;
+};
+
+}  // namespace qm

@@ -1,0 +1,480 @@
+#include "core/security/AuthService.h"
+
+#include <gtest/gtest.h>
+
+#include <QMap>
+#include <nlohmann/json.hpp>
+
+#include "common/QmError.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/logging/LogService.h"
+#include "core/models/EncryptedData.h"
+#include "core/security/VaultReencryptor.h"
+#include "crypto/Pbkdf2.h"
+#include "platform/InMemoryCredentialStore.h"
+#include "platform/ScriptedBiometricAuthenticator.h"
+#include "tests/core/security/AuthTestSupport.h"
+
+namespace qm {
+namespace {
+
+using authtest::run;
+
+const QString saltKey = QStringLiteral("master_salt");
+const QString verifierKey = QStringLiteral("password_verifier");
+
+// A credential store whose Nth write of a key fails (counting from 1).
+class CountingStore : public InMemoryCredentialStore {
+public:
+    QCoro::Task<> write(QString key, QString value) override {
+        const int n = ++writes[key];
+        if (failAt.value(key) == n) {
+            throw QmError(QStringLiteral("store refused write of ") + key);
+        }
+        co_await InMemoryCredentialStore::write(key, value);
+    }
+    QMap<QString, int> writes;
+    QMap<QString, int> failAt;
+};
+
+// The vault side of a password change: a few sealed secrets, with failures
+// that can be injected at each step.
+class FakeVault : public VaultReencryptor {
+public:
+    struct Backup {
+        QList<EncryptedData> items;
+        QString saltHex;
+        QString verifierJson;
+    };
+
+    QCoro::Task<> writeRecoveryBackup(SecureBytes, QString oldSaltHex, QString oldVerifierJson) override {
+        if (failBackup) {
+            throw QmError(QStringLiteral("disk full"));
+        }
+        backup = Backup{items, oldSaltHex, oldVerifierJson};
+        co_return;
+    }
+
+    QCoro::Task<> reencryptAll(SecureBytes from, SecureBytes to) override {
+        ++reencryptRuns;
+        for (int i = 0; i < items.size(); ++i) {
+            if (failReencryptRun == reencryptRuns && i == failAtItem) {
+                throw QmError(QStringLiteral("write failed midway"));
+            }
+            try {
+                const QString plain = EncryptionService::decrypt(items[i], from);
+                items[i] = EncryptionService::encrypt(plain, to);
+            } catch (const QmError&) {
+                // Already under `to` (from an earlier, interrupted run)?
+                EncryptionService::decrypt(items[i], to);
+            }
+        }
+        co_return;
+    }
+
+    QCoro::Task<> removeRecoveryBackup() override {
+        backup.reset();
+        co_return;
+    }
+
+    QList<EncryptedData> items;
+    std::optional<Backup> backup;
+    bool failBackup = false;
+    int reencryptRuns = 0;
+    int failReencryptRun = 0;  // which run fails (1 = forward, 2 = undo), 0 = none
+    int failAtItem = 0;
+};
+
+const QStringList secrets = {QStringLiteral("pw-one"), QStringLiteral("JBSWY3DPEHPK3PXP"),
+                             QStringLiteral("pw-三"), QStringLiteral("pw-four")};
+
+class AuthServiceTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        vault = FakeVault();
+        store = std::make_shared<CountingStore>();
+        biometrics = std::make_shared<ScriptedBiometricAuthenticator>();
+        auth = std::make_unique<AuthService>(store, biometrics, [this] { return now; });
+        auth->setVaultReencryptor(&vault);
+        now = Timestamp::now();
+    }
+
+    void setUpVault(const QString& password) {
+        run(auth->setupMasterPassword(password));
+        for (const QString& s : secrets) {
+            vault.items.append(EncryptionService::encrypt(s, *auth->masterKey()));
+        }
+    }
+
+    // A second service over the same store: what the next start would see.
+    std::optional<SecureBytes> unlockFresh(const QString& password) {
+        AuthService fresh(store, biometrics);
+        if (!run(fresh.verifyMasterPassword(password))) {
+            return std::nullopt;
+        }
+        return fresh.masterKeyCopy();
+    }
+
+    static bool opensAll(const QList<EncryptedData>& items, const SecureBytes& key) {
+        for (int i = 0; i < items.size(); ++i) {
+            try {
+                if (EncryptionService::decrypt(items[i], key) != secrets[i]) {
+                    return false;
+                }
+            } catch (const QmError&) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool liveReadableWith(const QString& password) {
+        const auto key = unlockFresh(password);
+        return key && opensAll(vault.items, *key);
+    }
+
+    bool backupReadableWith(const QString& password) {
+        if (!vault.backup) {
+            return false;
+        }
+        const SecureBytes key = Pbkdf2::hmacSha256(
+            password.toUtf8(), AuthService::_saltFromHex(vault.backup->saltHex), 100000, 32);
+        try {
+            const auto verifier = EncryptedData::fromJson(
+                nlohmann::ordered_json::parse(vault.backup->verifierJson.toStdString()));
+            if (EncryptionService::decrypt(verifier, key) != QLatin1String(AuthService::verificationText)) {
+                return false;
+            }
+        } catch (const std::exception&) {
+            return false;
+        }
+        return opensAll(vault.backup->items, key);
+    }
+
+    std::shared_ptr<CountingStore> store;
+    std::shared_ptr<ScriptedBiometricAuthenticator> biometrics;
+    std::unique_ptr<AuthService> auth;
+    FakeVault vault;
+    Timestamp now;
+};
+
+TEST_F(AuthServiceTest, SetupWritesHexSaltAndCompactVerifier) {
+    EXPECT_FALSE(run(auth->hasMasterPassword()));
+    run(auth->setupMasterPassword(QStringLiteral("first password")));
+    EXPECT_TRUE(run(auth->hasMasterPassword()));
+
+    const QString salt = store->values().value(saltKey);
+    EXPECT_EQ(salt.size(), 32);
+    EXPECT_EQ(salt, salt.toLower());
+    EXPECT_EQ(AuthService::_saltFromHex(salt).size(), 16);
+    const QString verifier = store->values().value(verifierKey);
+    EXPECT_TRUE(verifier.startsWith(QStringLiteral("{\"nonce\":\""))) << verifier.toStdString();
+    EXPECT_TRUE(verifier.contains(QStringLiteral("\",\"ciphertext\":\"")));
+    EXPECT_TRUE(verifier.contains(QStringLiteral("\",\"tag\":\"")));
+    EXPECT_FALSE(verifier.contains(QLatin1Char(' ')));
+    EXPECT_EQ(QString::fromLatin1(AuthService::verificationText).size(), 16);
+
+    // Unlocked by setup, but the time window needs a verification.
+    ASSERT_TRUE(auth->masterKey().has_value());
+    EXPECT_EQ(auth->masterKey()->size(), 32u);
+    EXPECT_FALSE(auth->unlockTime().has_value());
+    EXPECT_FALSE(auth->isUnlockValid(std::chrono::seconds(60)));
+}
+
+TEST_F(AuthServiceTest, HasMasterPasswordNeedsBothKeys) {
+    store->values().insert(saltKey, QStringLiteral("00"));
+    EXPECT_FALSE(run(auth->hasMasterPassword()));
+    store->values().insert(verifierKey, QString());
+    EXPECT_TRUE(run(auth->hasMasterPassword()));
+    store->values().remove(saltKey);
+    EXPECT_FALSE(run(auth->hasMasterPassword()));
+}
+
+TEST_F(AuthServiceTest, HexSaltCodec) {
+    EXPECT_EQ(AuthService::_saltToHex(QByteArray::fromHex("0a00ff10")), QStringLiteral("0a00ff10"));
+    EXPECT_EQ(AuthService::_saltFromHex(QStringLiteral("0A0bFf1")), QByteArray::fromHex("0a0bff"));
+    EXPECT_THROW(AuthService::_saltFromHex(QStringLiteral("0g")), QmError);
+}
+
+TEST_F(AuthServiceTest, VerifySetsKeyAndTimeAndWindowExpires) {
+    run(auth->setupMasterPassword(QStringLiteral("pa55")));
+    auth->lock();
+    EXPECT_FALSE(auth->masterKey().has_value());
+
+    EXPECT_TRUE(run(auth->verifyMasterPassword(QStringLiteral("pa55"))));
+    ASSERT_TRUE(auth->masterKey().has_value());
+    ASSERT_TRUE(auth->unlockTime().has_value());
+    EXPECT_TRUE(auth->isUnlockValid(std::chrono::seconds(60)));
+    now.dateTime = now.dateTime.addSecs(59);
+    EXPECT_TRUE(auth->isUnlockValid(std::chrono::seconds(60)));
+    now.dateTime = now.dateTime.addSecs(1);
+    EXPECT_FALSE(auth->isUnlockValid(std::chrono::seconds(60)));
+
+    auth->lock();
+    EXPECT_FALSE(auth->masterKey().has_value());
+    EXPECT_FALSE(auth->unlockTime().has_value());
+    EXPECT_FALSE(auth->isUnlockValid(std::chrono::hours(1000)));
+}
+
+TEST_F(AuthServiceTest, UppercaseSaltStillVerifies) {
+    run(auth->setupMasterPassword(QStringLiteral("pa55")));
+    store->values()[saltKey] = store->values()[saltKey].toUpper();
+    EXPECT_TRUE(run(auth->verifyMasterPassword(QStringLiteral("pa55"))));
+}
+
+TEST_F(AuthServiceTest, FailedVerificationsAnswerNoAndKeepTheUnlockedKey) {
+    run(auth->setupMasterPassword(QStringLiteral("right")));
+    ASSERT_TRUE(run(auth->verifyMasterPassword(QStringLiteral("right"))));
+    const SecureBytes keyBefore = auth->masterKey()->clone();
+    const Timestamp timeBefore = *auth->unlockTime();
+    const QString goodSalt = store->values()[saltKey];
+    const QString goodVerifier = store->values()[verifierKey];
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"wrong password", [] {}},
+        {"salt missing", [&] { store->values().remove(saltKey); }},
+        {"verifier missing", [&] { store->values().remove(verifierKey); }},
+        {"salt not hex", [&] { store->values()[saltKey] = QStringLiteral("zz") + goodSalt.mid(2); }},
+        {"other salt", [&] { store->values()[saltKey] = QString(32, QLatin1Char('0')); }},
+        {"verifier not json", [&] { store->values()[verifierKey] = QStringLiteral("{nonce"); }},
+        {"verifier field missing",
+         [&] { store->values()[verifierKey] = QStringLiteral("{\"nonce\":\"x\"}"); }},
+        {"verifier field not text",
+         [&] {
+             store->values()[verifierKey] = QStringLiteral("{\"nonce\":1,\"ciphertext\":\"\",\"tag\":\"\"}");
+         }},
+        {"store read fails", [&] { store->failReadOf(saltKey, QStringLiteral("locked keyring")); }},
+    };
+    for (const Case& c : cases) {
+        store->values()[saltKey] = goodSalt;
+        store->values()[verifierKey] = goodVerifier;
+        c.arrange();
+        const QString password = QString::fromLatin1(c.name) == QLatin1String("wrong password")
+                                     ? QStringLiteral("wrong")
+                                     : QStringLiteral("right");
+        EXPECT_FALSE(run(auth->verifyMasterPassword(password))) << c.name;
+        ASSERT_TRUE(auth->masterKey().has_value()) << c.name;
+        EXPECT_TRUE(*auth->masterKey() == keyBefore) << c.name;
+        EXPECT_EQ(*auth->unlockTime(), timeBefore) << c.name;
+    }
+}
+
+TEST_F(AuthServiceTest, VerifierForAnotherTextIsRefused) {
+    run(auth->setupMasterPassword(QStringLiteral("right")));
+    const SecureBytes key = auth->masterKey()->clone();
+    store->values()[verifierKey] = QString::fromStdString(
+        EncryptionService::encrypt(QStringLiteral("something else!!"), key).toJson().dump());
+    auth->lock();
+    EXPECT_FALSE(run(auth->verifyMasterPassword(QStringLiteral("right"))));
+    EXPECT_FALSE(auth->masterKey().has_value());
+}
+
+TEST_F(AuthServiceTest, SetupRestoresPreviousSaltWhenVerifierWriteFails) {
+    run(auth->setupMasterPassword(QStringLiteral("old")));
+    const auto before = store->values();
+    store->failWriteOf(verifierKey, QStringLiteral("keyring gone"));
+    EXPECT_THROW(run(auth->setupMasterPassword(QStringLiteral("new"))), QmError);
+    EXPECT_EQ(store->values(), before);
+    EXPECT_TRUE(unlockFresh(QStringLiteral("old")).has_value());
+
+    // First setup: nothing to restore, so the lone salt is taken away.
+    store->values().clear();
+    store->failWriteOf(verifierKey, QStringLiteral("keyring gone"));
+    EXPECT_THROW(run(auth->setupMasterPassword(QStringLiteral("new"))), QmError);
+    EXPECT_FALSE(store->values().contains(saltKey));
+}
+
+TEST_F(AuthServiceTest, ChangeWithWrongCurrentPasswordWritesNothing) {
+    setUpVault(QStringLiteral("old"));
+    const auto before = store->values();
+    EXPECT_FALSE(run(auth->changeMasterPassword(QStringLiteral("nope"), QStringLiteral("new"))));
+    EXPECT_EQ(store->values(), before);
+    EXPECT_EQ(vault.reencryptRuns, 0);
+    EXPECT_FALSE(vault.backup.has_value());
+}
+
+TEST_F(AuthServiceTest, ChangeReencryptsEverySecretAndOnlyNewPasswordVerifies) {
+    setUpVault(QStringLiteral("old"));
+    ASSERT_TRUE(run(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))));
+    EXPECT_FALSE(unlockFresh(QStringLiteral("old")).has_value());
+    EXPECT_TRUE(liveReadableWith(QStringLiteral("new")));
+    EXPECT_TRUE(opensAll(vault.items, *auth->masterKey()));
+    EXPECT_TRUE(*auth->masterKey() == *unlockFresh(QStringLiteral("new")));
+    EXPECT_FALSE(vault.backup.has_value()) << "recovery copy removed after success";
+    EXPECT_TRUE(auth->isUnlockValid(std::chrono::seconds(60)));
+}
+
+TEST_F(AuthServiceTest, ChangeWithoutVaultRaisesAndWritesNothing) {
+    setUpVault(QStringLiteral("old"));
+    auth->setVaultReencryptor(nullptr);
+    const auto before = store->values();
+    EXPECT_THROW(run(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))), QmError);
+    EXPECT_EQ(store->values(), before);
+}
+
+// A failure at each step leaves every secret readable with one of the two
+// passwords; where the undo itself works, that is the old password as before.
+TEST_F(AuthServiceTest, FailureAtEachStepOfAChangeKeepsEverythingRecoverable) {
+    struct Case {
+        const char* name;
+        std::function<void(AuthServiceTest&)> inject;
+        bool undoCompletes;
+    };
+    const Case cases[] = {
+        {"recovery backup", [](AuthServiceTest& t) { t.vault.failBackup = true; }, true},
+        {"re-encryption midway",
+         [](AuthServiceTest& t) {
+             t.vault.failReencryptRun = 1;
+             t.vault.failAtItem = 2;
+         },
+         true},
+        {"salt write", [](AuthServiceTest& t) { t.store->failAt[saltKey] = 2; }, true},
+        {"verifier write", [](AuthServiceTest& t) { t.store->failAt[verifierKey] = 2; }, true},
+        {"verifier write then salt restore",
+         [](AuthServiceTest& t) {
+             t.store->failAt[verifierKey] = 2;
+             t.store->failAt[saltKey] = 3;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        setUpVault(QStringLiteral("old"));
+        ASSERT_TRUE(run(auth->verifyMasterPassword(QStringLiteral("old"))));
+        const SecureBytes oldKey = auth->masterKey()->clone();
+        c.inject(*this);
+        EXPECT_THROW(run(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))), QmError);
+
+        EXPECT_TRUE(liveReadableWith(QStringLiteral("old")) || liveReadableWith(QStringLiteral("new")) ||
+                    backupReadableWith(QStringLiteral("old")));
+        EXPECT_FALSE(unlockFresh(QStringLiteral("new")).has_value()) << "the change did not happen";
+        // The key in memory still opens what is stored.
+        EXPECT_TRUE(*auth->masterKey() == oldKey);
+        EXPECT_TRUE(opensAll(vault.items, oldKey));
+        if (c.undoCompletes) {
+            EXPECT_TRUE(liveReadableWith(QStringLiteral("old")));
+            EXPECT_FALSE(vault.backup.has_value());
+        } else {
+            EXPECT_TRUE(backupReadableWith(QStringLiteral("old"))) << "recovery copy kept";
+        }
+    }
+}
+
+TEST_F(AuthServiceTest, UndoFailureKeepsRecoveryCopy) {
+    setUpVault(QStringLiteral("old"));
+    // The verifier write fails, then the undo of the re-encryption fails.
+    store->failAt[verifierKey] = 2;
+    vault.failReencryptRun = 2;
+    vault.failAtItem = 1;
+    EXPECT_THROW(run(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))), QmError);
+    EXPECT_TRUE(backupReadableWith(QStringLiteral("old")));
+    EXPECT_TRUE(unlockFresh(QStringLiteral("old")).has_value());
+    EXPECT_FALSE(unlockFresh(QStringLiteral("new")).has_value());
+}
+
+TEST_F(AuthServiceTest, BiometricPasswordStorage) {
+    EXPECT_THROW(run(auth->storeEncryptedMasterPassword(QStringLiteral("pw"))), QmError);
+    try {
+        run(auth->storeEncryptedMasterPassword(QStringLiteral("pw")));
+    } catch (const QmError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Master key not available. User must be unlocked first."));
+    }
+    EXPECT_FALSE(store->values().contains(QStringLiteral("biometric_unlock_password")));
+
+    run(auth->setupMasterPasswordWithBiometric(QStringLiteral("pw"), false));
+    EXPECT_FALSE(run(auth->getDecryptedMasterPassword()).has_value());
+    run(auth->setupMasterPasswordWithBiometric(QStringLiteral("pw2"), true));
+    EXPECT_EQ(run(auth->getDecryptedMasterPassword()), QStringLiteral("pw2"));
+    run(auth->storeEncryptedMasterPassword(QStringLiteral("pw3")));
+    EXPECT_EQ(run(auth->getDecryptedMasterPassword()), QStringLiteral("pw3"));
+
+    store->failReadOf(QStringLiteral("biometric_unlock_password"), QStringLiteral("denied"));
+    EXPECT_FALSE(run(auth->getDecryptedMasterPassword()).has_value());
+
+    run(auth->updateBiometricEnabled());
+    EXPECT_FALSE(store->values().contains(QStringLiteral("biometric_unlock_password")));
+    store->failRemoveOf(QStringLiteral("biometric_unlock_password"), QStringLiteral("denied"));
+    EXPECT_THROW(run(auth->updateBiometricEnabled()), QmError);
+}
+
+TEST_F(AuthServiceTest, BiometricPromptAndCapabilities) {
+    using O = ScriptedBiometricAuthenticator::Outcome;
+    biometrics->outcomes = {O::success, O::failure, O::error};
+    EXPECT_TRUE(run(auth->authenticateWithBiometrics()));
+    EXPECT_FALSE(run(auth->authenticateWithBiometrics()));
+    EXPECT_FALSE(run(auth->authenticateWithBiometrics()));
+    ASSERT_EQ(biometrics->reasons.size(), 3);
+    EXPECT_EQ(biometrics->reasons[0], QStringLiteral("Please authenticate to access Quillmere"));
+    const auto& options = biometrics->options[0];
+    EXPECT_TRUE(options.biometricOnly && options.stickyAuth && options.sensitiveTransaction &&
+                options.useErrorDialogs);
+
+    struct Case {
+        bool canCheck, supported, expected;
+    };
+    for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false},
+                         Case{false, false, false}}) {
+        biometrics->canCheck = c.canCheck;
+        biometrics->deviceSupported = c.supported;
+        biometrics->capabilityQuestions = 0;
+        EXPECT_EQ(run(auth->isBiometricAvailable()), c.expected);
+        EXPECT_EQ(biometrics->capabilityQuestions, 2) << "both questions are asked";
+    }
+}
+
+TEST(AuthServiceInstanceTest, InstanceBeforeInitializeRaisesThenStaysTheSame) {
+    AuthService::_resetInstance();
+    try {
+        AuthService::instance();
+        FAIL() << "expected an error";
+    } catch (const QmError& e) {
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("AuthService must be initialized first. Call AuthService.initialize() first."));
+    }
+    auto store = std::make_shared<InMemoryCredentialStore>();
+    auto bio = std::make_shared<ScriptedBiometricAuthenticator>();
+    AuthService* first = run(AuthService::initialize(store, bio));
+    AuthService* second = run(AuthService::initialize(std::make_shared<InMemoryCredentialStore>(), bio));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(&AuthService::instance(), first);
+    AuthService::_resetInstance();
+}
+
+TEST_F(AuthServiceTest, NothingSecretReachesTheLog) {
+    const QString oldPassword = QStringLiteral("Old-Secret-Pass-7781");
+    const QString newPassword = QStringLiteral("New-Secret-Pass-9932");
+    setUpVault(oldPassword);
+    run(auth->setupMasterPasswordWithBiometric(oldPassword, true));
+    vault.items.clear();
+    for (const QString& s : secrets) {
+        vault.items.append(EncryptionService::encrypt(s, *auth->masterKey()));
+    }
+    auth->lock();
+    EXPECT_FALSE(run(auth->verifyMasterPassword(QStringLiteral("typo-") + oldPassword)));
+    EXPECT_TRUE(run(auth->verifyMasterPassword(oldPassword)));
+    EXPECT_TRUE(run(auth->changeMasterPassword(oldPassword, newPassword)));
+    store->failAt[verifierKey] = store->writes.value(verifierKey) + 1;
+    EXPECT_THROW(run(auth->changeMasterPassword(newPassword, oldPassword)), QmError);
+
+    QStringList forbidden = {oldPassword,
+                             newPassword,
+                             QString::fromLatin1(AuthService::verificationText),
+                             store->values().value(saltKey),
+                             QString::fromLatin1(auth->masterKey()->view().toByteArray().toHex()),
+                             QString::fromLatin1(auth->masterKey()->view().toByteArray().toBase64())};
+    forbidden += secrets;
+    for (const LogEntry& entry : LogService::instance().logs()) {
+        for (const QString& secret : forbidden) {
+            EXPECT_FALSE(entry.message().contains(secret)) << entry.message().toStdString();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qm
