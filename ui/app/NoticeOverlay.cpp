@@ -1,0 +1,122 @@
+#include "ui/app/NoticeOverlay.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "ui/widgets/Icons.h"
+
+namespace qm {
+
+namespace {
+
+QColor background(NoticeKind kind) {
+    switch (kind) {
+        case NoticeKind::success:
+            return QColor(0xFF2E7D32);
+        case NoticeKind::failure:
+            return QColor(0xFFC62828);
+        case NoticeKind::hint:
+            return QColor(0xFFEF6C00);
+        case NoticeKind::info:
+            break;
+    }
+    return QColor(0xFF323640);
+}
+
+QString iconName(NoticeKind kind) {
+    switch (kind) {
+        case NoticeKind::success:
+            return QStringLiteral("check_circle");
+        case NoticeKind::failure:
+            return QStringLiteral("error");
+        case NoticeKind::hint:
+            return QStringLiteral("warning");
+        case NoticeKind::info:
+            break;
+    }
+    return QStringLiteral("info");
+}
+
+}  // namespace
+
+NoticeOverlay::NoticeOverlay(QWidget* window) : QFrame(window) {
+    setObjectName(QStringLiteral("qmNotice"));
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 20, 12);
+    layout->setSpacing(10);
+    _icon = new QLabel(this);
+    _icon->setFixedSize(20, 20);
+    _label = new QLabel(this);
+    _label->setWordWrap(true);
+    _label->setTextFormat(Qt::PlainText);
+    layout->addWidget(_icon, 0, Qt::AlignVCenter);
+    layout->addWidget(_label, 1);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    setGraphicsEffect(shadow);
+    _timer.setSingleShot(true);
+    connect(&_timer, &QTimer::timeout, this, &QWidget::hide);
+    window->installEventFilter(this);
+    hide();
+}
+
+QList<NoticeOverlay::Record>& NoticeOverlay::history() {
+    static QList<Record> records;
+    return records;
+}
+
+NoticeOverlay* NoticeOverlay::forWindow(QWidget* window) {
+    if (auto* existing =
+            window->findChild<NoticeOverlay*>(QStringLiteral("qmNotice"), Qt::FindDirectChildrenOnly)) {
+        return existing;
+    }
+    return new NoticeOverlay(window);
+}
+
+void NoticeOverlay::show(const QWidget* context, const QString& text, NoticeKind kind, int durationMs) {
+    history().append({text, kind, durationMs});
+    if (context == nullptr) {
+        return;
+    }
+    forWindow(context->window())->_display(text, kind, durationMs);
+}
+
+QString NoticeOverlay::currentText() const {
+    return isVisible() ? _label->text() : QString();
+}
+
+void NoticeOverlay::_display(const QString& text, NoticeKind kind, int durationMs) {
+    _kind = kind;
+    _label->setText(text);
+    _icon->setPixmap(Icons::pixmap(iconName(kind), Qt::white, 20));
+    setStyleSheet(QStringLiteral("QFrame#qmNotice { background: %1; border-radius: 12px; }"
+                                 "QLabel { color: white; font-size: 14px; background: transparent; }")
+                      .arg(background(kind).name()));
+    _place();
+    QFrame::show();
+    raise();
+    _timer.start(durationMs);
+}
+
+void NoticeOverlay::_place() {
+    QWidget* window = parentWidget();
+    const int width = std::min(560, window->width() - 48);
+    _label->setMaximumWidth(width - 60);
+    setFixedWidth(width);
+    adjustSize();
+    move((window->width() - width) / 2, window->height() - height() - 24);
+}
+
+bool NoticeOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
+        _place();
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+}  // namespace qm

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+class QLabel;
+
+namespace qm {
+
+enum class NoticeKind { info, success, failure, hint };
+
+// One transient message at the bottom of a window. A new notice replaces the
+// one on screen.
+class NoticeOverlay : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int defaultDurationMs = 4000;
+
+    struct Record {
+        QString text;
+        NoticeKind kind = NoticeKind::info;
+        int durationMs = 0;
+    };
+
+    // Shows the notice in the window that holds the widget.
+    static void show(const QWidget* context, const QString& text, NoticeKind kind = NoticeKind::info,
+                     int durationMs = defaultDurationMs);
+    // The overlay of a window, created on first use.
+    static NoticeOverlay* forWindow(QWidget* window);
+
+    // Text on screen now, empty when hidden.
+    QString currentText() const;
+    NoticeKind currentKind() const { return _kind; }
+    // Every notice shown in this process, oldest first (tests read it).
+    static QList<Record>& history();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit NoticeOverlay(QWidget* window);
+    void _display(const QString& text, NoticeKind kind, int durationMs);
+    void _place();
+
+    QLabel* _icon;
+    QLabel* _label;
+    QTimer _timer;
+    NoticeKind _kind = NoticeKind::info;
+};
+
+}  // namespace qm

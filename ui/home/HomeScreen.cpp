@@ -1,0 +1,184 @@
+#include "ui/home/HomeScreen.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ui/app/AppTheme.h"
+#include "ui/home/NavigationMenu.h"
+#include "ui/widgets/AppVersionLabel.h"
+#include "ui/widgets/IconLabel.h"
+#include "ui/widgets/Icons.h"
+
+namespace qm {
+
+namespace {
+
+struct Section {
+    QString label;
+    QString icon;
+};
+
+const QList<Section>& sections() {
+    static const QList<Section> list = {
+        {QStringLiteral("密码"), QStringLiteral("password")},
+        {QStringLiteral("验证器"), QStringLiteral("phone_lock")},
+        {QStringLiteral("操作日志"), QStringLiteral("history")},
+        {QStringLiteral("同步"), QStringLiteral("sync")},
+        {QStringLiteral("设置"), QStringLiteral("settings")},
+    };
+    return list;
+}
+
+QHash<int, HomeScreen::PageFactory>& pageFactories() {
+    static QHash<int, HomeScreen::PageFactory> factories;
+    return factories;
+}
+
+// Stand-in for a section whose page is not installed: its title, as a page heading.
+QWidget* titlePage(const QString& title) {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("qmSectionTitlePage"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(32, 28, 32, 28);
+    auto* label = new QLabel(title, page);
+    label->setProperty("pageTitle", true);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    return page;
+}
+
+}  // namespace
+
+void HomeScreen::setSectionPage(int index, PageFactory factory) {
+    pageFactories().insert(index, std::move(factory));
+}
+
+QString HomeScreen::sectionLabel(int index) {
+    return index >= 0 && index < sections().size() ? sections()[index].label : sections()[0].label;
+}
+
+HomeScreen::HomeScreen(Registry& registry, QWidget* parent) : QWidget(parent), _registry(registry) {
+    setObjectName(QStringLiteral("qmHomeScreen"));
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    _sideBar = new QFrame(this);
+    _sideBar->setObjectName(QStringLiteral("qmSideBar"));
+    auto* side = new QVBoxLayout(_sideBar);
+    side->setContentsMargins(8, 0, 8, 8);
+    side->setSpacing(4);
+
+    _header = new QWidget(_sideBar);
+    _header->setFixedHeight(64);
+    auto* headerLayout = new QHBoxLayout(_header);
+    headerLayout->setContentsMargins(4, 0, 4, 0);
+    headerLayout->setSpacing(10);
+    auto* lock = new IconLabel(
+        QStringLiteral("lock"), 22, [] { return AppTheme::current().colors.primary; }, _header);
+    lock->setTile(40, 12, [] { return AppTheme::current().colors.primaryContainer; });
+    _productName = new QLabel(QStringLiteral("Quillmere"), _header);
+    _productName->setObjectName(QStringLiteral("qmProductName"));
+    _productName->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;")
+                                    .arg(AppTheme::current().colors.primary.name()));
+    headerLayout->addWidget(lock);
+    headerLayout->addWidget(_productName, 1);
+    side->addWidget(_header);
+    side->addSpacing(8);
+
+    for (int i = 0; i < sections().size(); ++i) {
+        auto* item = new NavigationMenu([this, i] { selectSection(i); }, sections()[i].icon,
+                                        sections()[i].label, i == _selected, _collapsed, _sideBar);
+        _items.append(item);
+        side->addWidget(item);
+    }
+    side->addStretch(1);
+    side->addWidget(new AppVersionLabel(true, _sideBar));
+    _toggle = new QToolButton(_sideBar);
+    _toggle->setObjectName(QStringLiteral("qmCollapseToggle"));
+    _toggle->setFixedHeight(48);
+    _toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _toggle->setIconSize(QSize(22, 22));
+    _toggle->setCursor(Qt::PointingHandCursor);
+    connect(_toggle, &QToolButton::clicked, this, &HomeScreen::toggleCollapsed);
+    side->addWidget(_toggle);
+    root->addWidget(_sideBar);
+
+    _host = new QWidget(this);
+    _host->setObjectName(QStringLiteral("qmSectionHost"));
+    _hostLayout = new QVBoxLayout(_host);
+    _hostLayout->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(_host, 1);
+
+    _widthAnimation.setDuration(200);
+    connect(&_widthAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { _sideBar->setFixedWidth(value.toInt()); });
+    _applyCollapsed(false);
+    selectSection(0);
+}
+
+QWidget* HomeScreen::sideBar() const {
+    return _sideBar;
+}
+
+void HomeScreen::_applyCollapsed(bool animate) {
+    const int target = _collapsed ? collapsedWidth : expandedWidth;
+    if (animate) {
+        _widthAnimation.stop();
+        _widthAnimation.setStartValue(_sideBar->width() > 0 ? _sideBar->maximumWidth() : target);
+        _widthAnimation.setEndValue(target);
+        _widthAnimation.start();
+    } else {
+        _sideBar->setFixedWidth(target);
+    }
+    _productName->setVisible(!_collapsed);
+    auto* headerLayout = static_cast<QHBoxLayout*>(_header->layout());
+    headerLayout->setAlignment(_header->findChild<IconLabel*>(),
+                               _collapsed ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    for (NavigationMenu* item : _items) {
+        item->setCollapsed(_collapsed);
+    }
+    _toggle->setIcon(
+        Icons::icon(_collapsed ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"),
+                    AppTheme::current().colors.onSurfaceVariant, 22));
+    _toggle->setToolTip(_collapsed ? QStringLiteral("展开") : QStringLiteral("收起"));
+}
+
+void HomeScreen::toggleCollapsed() {
+    _collapsed = !_collapsed;
+    _applyCollapsed(isVisible());
+}
+
+void HomeScreen::selectSection(int index) {
+    _selected = index;
+    for (int i = 0; i < _items.size(); ++i) {
+        _items[i]->setSelected(i == index);
+    }
+    if (_page) {
+        _page->setProperty("qmRemoved", true);
+        _hostLayout->removeWidget(_page);
+        _page->hide();
+        _page->deleteLater();
+    }
+    _page = _buildPage(index);
+    _page->setParent(_host);
+    _hostLayout->addWidget(_page);
+    _page->show();
+}
+
+QWidget* HomeScreen::_buildPage(int index) {
+    // Unknown indexes show the passwords page.
+    const int section = index >= 0 && index < sections().size() ? index : 0;
+    if (const auto it = pageFactories().constFind(section); it != pageFactories().constEnd() && *it) {
+        if (QWidget* page = (*it)(_registry)) {
+            return page;
+        }
+    }
+    return titlePage(sections()[section].label);
+}
+
+}  // namespace qm

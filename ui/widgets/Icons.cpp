@@ -1,0 +1,107 @@
+#include "ui/widgets/Icons.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace qm {
+
+namespace {
+
+// Stroke paths on a 24x24 grid, drawn with round caps and joins.
+const QHash<QString, QString>& paths() {
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("lock"),
+         QStringLiteral("<rect x='4.5' y='10.5' width='15' height='10.5' rx='3'/>"
+                        "<path d='M8 10.5V7.5a4 4 0 0 1 8 0v3'/><path d='M12 15v2.5'/>")},
+        {QStringLiteral("lock_open"),
+         QStringLiteral("<rect x='4.5' y='10.5' width='15' height='10.5' rx='3'/>"
+                        "<path d='M8 10.5V7.5a4 4 0 0 1 7.7-1.5'/><path d='M12 15v2.5'/>")},
+        {QStringLiteral("password"),
+         QStringLiteral("<rect x='2.5' y='7' width='19' height='10' rx='3'/>"
+                        "<path d='M7 10.5v3M5.6 11.3l2.8 1.4M5.6 12.7l2.8-1.4'/>"
+                        "<path d='M12 10.5v3M10.6 11.3l2.8 1.4M10.6 12.7l2.8-1.4'/><path d='M16 13.5h3'/>")},
+        {QStringLiteral("phone_lock"),
+         QStringLiteral("<rect x='5.5' y='2.5' width='13' height='19' rx='3'/><path d='M10.5 18.5h3'/>"
+                        "<rect x='9' y='10' width='6' height='4.5' rx='1'/><path d='M10.3 10V8.8a1.7 1.7 0 0 "
+                        "1 3.4 0V10'/>")},
+        {QStringLiteral("history"),
+         QStringLiteral(
+             "<path d='M3.5 12a8.5 8.5 0 1 0 2.5-6'/><path d='M3.5 4v4.5H8'/><path d='M12 8v4.5l3 2'/>")},
+        {QStringLiteral("sync"),
+         QStringLiteral("<path d='M19.5 9A8 8 0 0 0 5.2 7.5'/><path d='M4.5 15a8 8 0 0 0 14.3 1.5'/>"
+                        "<path d='M5 3.5v4h4'/><path d='M19 20.5v-4h-4'/>")},
+        {QStringLiteral("settings"),
+         QStringLiteral(
+             "<circle cx='12' cy='12' r='3'/>"
+             "<path d='M12 2.8l2 .3.6 2.3 1.6.9 2.3-.7 1.4 1.5-.7 2.3.9 1.6 2.3.6.3 2-.3 2-2.3.6-.9 1.6.7 "
+             "2.3-1.4 1.5-2.3-.7-1.6.9-.6 2.3-2 .3-2-.3-.6-2.3-1.6-.9-2.3.7-1.4-1.5.7-2.3-.9-1.6-2.3-.6-.3-2 "
+             ".3-2 2.3-.6.9-1.6-.7-2.3 1.4-1.5 2.3.7 1.6-.9.6-2.3z'/>")},
+        {QStringLiteral("chevron_left"), QStringLiteral("<path d='M14.5 6l-6 6 6 6'/>")},
+        {QStringLiteral("chevron_right"), QStringLiteral("<path d='M9.5 6l6 6-6 6'/>")},
+        {QStringLiteral("arrow_back"),
+         QStringLiteral("<path d='M19.5 12h-15'/><path d='M10.5 6l-6 6 6 6'/>")},
+        {QStringLiteral("eye"),
+         QStringLiteral(
+             "<path d='M2 12s3.6-7 10-7 10 7 10 7-3.6 7-10 7S2 12 2 12z'/><circle cx='12' cy='12' r='3'/>")},
+        {QStringLiteral("eye_off"),
+         QStringLiteral("<path d='M2 12s3.6-7 10-7c2 0 3.7.7 5.1 1.6M22 12s-3.6 7-10 7c-2 0-3.7-.7-5.1-1.6'/>"
+                        "<path d='M9.9 14.1a3 3 0 0 1 4.2-4.2'/><path d='M3 3l18 18'/>")},
+        {QStringLiteral("shield"),
+         QStringLiteral("<path d='M12 2.5l7.5 3v6c0 4.8-3.2 8.5-7.5 10-4.3-1.5-7.5-5.2-7.5-10v-6z'/>"
+                        "<path d='M8.5 12l2.5 2.5 4.5-5'/>")},
+        {QStringLiteral("error"),
+         QStringLiteral("<circle cx='12' cy='12' r='9'/><path d='M12 7.5v5.5'/><path d='M12 16.5v.1'/>")},
+        {QStringLiteral("info"),
+         QStringLiteral("<circle cx='12' cy='12' r='9'/><path d='M12 11v5.5'/><path d='M12 7.5v.1'/>")},
+        {QStringLiteral("warning"),
+         QStringLiteral("<path d='M12 3.5l9.5 16.5h-19z'/><path d='M12 10v4.5'/><path d='M12 17.5v.1'/>")},
+        {QStringLiteral("check_circle"),
+         QStringLiteral("<circle cx='12' cy='12' r='9'/><path d='M8 12.3l2.7 2.7 5.3-5.5'/>")},
+        {QStringLiteral("fingerprint"),
+         QStringLiteral(
+             "<path d='M6.5 6.5a7.5 7.5 0 0 1 13 5v1.5'/><path d='M4.5 10.5a7.5 7.5 0 0 0-.2 2.5'/>"
+             "<path d='M8.5 18.5c.6-1.6 1-3.4 1-5.5a2.5 2.5 0 0 1 5 0c0 2.7-.5 5.2-1.5 7.5'/>"
+             "<path d='M12 13c0 3.2-.7 6-2 8.5'/><path d='M17.5 16.5c-.2 1.5-.6 2.9-1.1 4'/>")},
+    };
+    return table;
+}
+
+}  // namespace
+
+bool Icons::has(const QString& name) {
+    return paths().contains(name);
+}
+
+QPixmap Icons::pixmap(const QString& name, const QColor& color, int size, qreal dpr) {
+    if (dpr <= 0) {
+        dpr = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+    }
+    const QString svg =
+        QStringLiteral(
+            "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none' stroke='%1' "
+            "stroke-width='1.9' stroke-linecap='round' stroke-linejoin='round'>%2</svg>")
+            .arg(color.name(QColor::HexRgb), paths().value(name));
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(svg.toUtf8());
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(color.alphaF());
+    renderer.render(&painter, QRectF(0, 0, size * dpr, size * dpr));
+    painter.end();
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
+}
+
+QIcon Icons::icon(const QString& name, const QColor& color, int size) {
+    QIcon icon;
+    icon.addPixmap(pixmap(name, color, size), QIcon::Normal);
+    QColor disabled = color;
+    disabled.setAlphaF(0.4);
+    icon.addPixmap(pixmap(name, disabled, size), QIcon::Disabled);
+    return icon;
+}
+
+}  // namespace qm

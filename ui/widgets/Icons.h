@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+namespace qm {
+
+// Rounded line icons drawn from small SVG paths, tinted on request.
+// Names: lock, lock_open, password, phone_lock, history, sync, settings,
+// chevron_left, chevron_right, arrow_back, eye, eye_off, shield, error,
+// fingerprint, check_circle, info, warning.
+class Icons {
+public:
+    static QPixmap pixmap(const QString& name, const QColor& color, int size, qreal devicePixelRatio = 0);
+    static QIcon icon(const QString& name, const QColor& color, int size = 24);
+    static bool has(const QString& name);
+};
+
+}  // namespace qm
