@@ -1,0 +1,129 @@
+#include "core/security/TotpService.h"
+
+#include <chrono>
+
+#include "common/QmError.h"
+
+namespace qm {
+
+namespace {
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) {
+        --q;
+    }
+    return q;
+}
+
+void checkUsable(int digits, int period) {
+    if (!TotpService::isUsable(digits, period)) {
+        throw QmError::format(
+            QStringLiteral("Unusable TOTP parameters: digits %1, period %2").arg(digits).arg(period));
+    }
+}
+
+}  // namespace
+
+bool TotpService::isUsable(int digits, int period) {
+    return digits >= minDigits && digits <= maxDigits && period >= 1;
+}
+
+std::int64_t TotpService::_nowSeconds() {
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    return floorDiv(floorDiv(micros, 1000), 1000);
+}
+
+QString TotpService::generateCode(const TotpEntry& entry) {
+    return generateTotpCode(entry.secret, entry.digits, entry.period, entry.algorithm);
+}
+
+QString TotpService::generateTotpCode(const QString& secret, int digits, int period,
+                                      const QString& algorithm) {
+    return _generateTotpCodeAt(secret, digits, period, algorithm, _nowSeconds());
+}
+
+QString TotpService::_generateTotpCodeAt(const QString& secret, int digits, int period,
+                                         const QString& algorithm, std::int64_t unixSeconds) {
+    checkUsable(digits, period);
+    const QByteArray key = _decodeBase32(secret);
+    const std::int64_t counter = floorDiv(unixSeconds, period);
+    char message[8];
+    for (int i = 0; i < 8; ++i) {
+        message[i] = char((std::uint64_t(counter) >> (56 - 8 * i)) & 0xFF);
+    }
+    const QByteArray h = Hmac::compute(_createHmac(algorithm), key, QByteArrayView(message, 8));
+    const auto byte = [&h](int i) { return std::uint32_t(std::uint8_t(h[i])); };
+    const int offset = int(byte(int(h.size()) - 1) & 0x0F);
+    const std::uint32_t value =
+        ((byte(offset) & 0x7F) << 24) | (byte(offset + 1) << 16) | (byte(offset + 2) << 8) | byte(offset + 3);
+    const std::int64_t code = std::int64_t(value) % _pow10(digits);
+    return QString::number(code).rightJustified(digits, QLatin1Char('0'));
+}
+
+int TotpService::getRemainingSeconds(int period) {
+    return _remainingSecondsAt(period, _nowSeconds());
+}
+
+double TotpService::getProgress(int period) {
+    return double(getRemainingSeconds(period)) / double(period);
+}
+
+int TotpService::_remainingSecondsAt(int period, std::int64_t unixSeconds) {
+    if (period < 1) {
+        throw QmError::format(QStringLiteral("Unusable TOTP period: %1").arg(period));
+    }
+    const std::int64_t elapsed = unixSeconds - floorDiv(unixSeconds, period) * period;
+    return int(period - elapsed);
+}
+
+QByteArray TotpService::_decodeBase32(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size() * 5 / 8);
+    std::uint32_t buffer = 0;
+    int bits = 0;
+    // Upper-case the whole text first: full case mapping may turn one
+    // character into several letters.
+    const QString upper = text.toUpper();
+    for (const QChar ch : upper) {
+        const char16_t c = ch.unicode();
+        int v;
+        if (c >= u'A' && c <= u'Z') {
+            v = c - u'A';
+        } else if (c >= u'2' && c <= u'7') {
+            v = c - u'2' + 26;
+        } else {
+            continue;
+        }
+        buffer = ((buffer << 5) | std::uint32_t(v)) & 0xFFFF;  // only the low 13 bits are ever needed
+        bits += 5;
+        if (bits >= 8) {
+            bits -= 8;
+            out.append(char((buffer >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+HashAlgorithm TotpService::_createHmac(const QString& algorithm) {
+    const QString name = algorithm.toUpper();
+    if (name == QLatin1String("SHA256")) {
+        return HashAlgorithm::sha256;
+    }
+    if (name == QLatin1String("SHA512")) {
+        return HashAlgorithm::sha512;
+    }
+    return HashAlgorithm::sha1;
+}
+
+std::int64_t TotpService::_pow10(int digits) {
+    std::int64_t result = 1;
+    for (int i = 0; i < digits; ++i) {
+        result *= 10;
+    }
+    return result;
+}
+
+}  // namespace qm
