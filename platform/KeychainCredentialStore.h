@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/CredentialStore.h"
+
+namespace qm {
+
+// The platform credential store through QtKeychain (Secret Service on Linux,
+// Credential Manager on Windows, Keychain on macOS). Never falls back to
+// storing secrets in a plain settings file.
+class KeychainCredentialStore : public CredentialStore {
+public:
+    explicit KeychainCredentialStore(QString service = QStringLiteral("Quillmere"));
+
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+
+    const QString& service() const { return _service; }
+
+private:
+    QString _service;
+};
+
+}  // namespace qm

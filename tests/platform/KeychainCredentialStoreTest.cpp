@@ -1,0 +1,180 @@
+#include "platform/KeychainCredentialStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QProcess>
+#include <QUuid>
+#include <iostream>
+
+#include "common/QmError.h"
+#include "platform/RunTask.h"
+
+namespace qm {
+namespace {
+
+using qm::platformtest::runTask;
+
+const QString secretsService = QStringLiteral("org.freedesktop.secrets");
+// Set in the child process that runs against a bus nobody listens on.
+const char* deadBusChildFlag = "QM_KEYCHAIN_DEAD_BUS_CHILD";
+
+bool secretServiceReachable() {
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        return false;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || bus.interface() == nullptr) {
+        return false;
+    }
+    if (bus.interface()->isServiceRegistered(secretsService)) {
+        return true;
+    }
+    const QDBusReply<QStringList> activatable = bus.interface()->call(QStringLiteral("ListActivatableNames"));
+    return activatable.isValid() && activatable.value().contains(secretsService);
+}
+
+// Keys unique to this run, so parallel or earlier runs never interfere.
+QString uniqueKey(const char* name) {
+    return QStringLiteral("qm_test_%1_%2")
+        .arg(QUuid::createUuid().toString(QUuid::WithoutBraces), QString::fromUtf8(name));
+}
+
+class KeychainCredentialStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!secretServiceReachable()) {
+            GTEST_SKIP() << "no Secret Service on the session bus (run through scripts/test.sh)";
+        }
+    }
+    void TearDown() override {
+        for (const QString& key : std::as_const(_used)) {
+            try {
+                runTask(store.remove(key));
+            } catch (const std::exception&) {
+                // Cleaning up only.
+            }
+        }
+    }
+    QString key(const char* name) {
+        _used.append(uniqueKey(name));
+        return _used.last();
+    }
+
+    KeychainCredentialStore store;
+
+private:
+    QStringList _used;
+};
+
+TEST_F(KeychainCredentialStoreTest, UsesTheProductServiceName) {
+    EXPECT_EQ(store.service(), QStringLiteral("Quillmere"));
+}
+
+TEST_F(KeychainCredentialStoreTest, WriteReadOverwriteDeleteAgainstTheRealKeyring) {
+    const QString a = key("a");
+    const QString b = key("b");
+    enum class Op { write, remove };
+    struct Step {
+        const char* name;
+        Op op;
+        QString key;
+        QString value;
+        std::optional<QString> expectA;
+        std::optional<QString> expectB;
+    };
+    const QString unicode = QStringLiteral("密码 ✓ \"quoted\"\nsecond line\t{\"json\":1}");
+    const std::vector<Step> steps = {
+        {"write a", Op::write, a, QStringLiteral("first"), QStringLiteral("first"), std::nullopt},
+        {"overwrite a", Op::write, a, QStringLiteral("second"), QStringLiteral("second"), std::nullopt},
+        {"write b with any characters", Op::write, b, unicode, QStringLiteral("second"), unicode},
+        {"write a long value", Op::write, a, QString(4096, QLatin1Char('x')), QString(4096, QLatin1Char('x')),
+         unicode},
+        {"delete a", Op::remove, a, {}, std::nullopt, unicode},
+        {"delete a again", Op::remove, a, {}, std::nullopt, unicode},
+        {"an empty value is a value", Op::write, b, QString(), std::nullopt, QString()},
+        {"delete b", Op::remove, b, {}, std::nullopt, std::nullopt},
+    };
+    EXPECT_EQ(runTask(store.read(a)), std::nullopt);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.op == Op::write) {
+            runTask(store.write(step.key, step.value));
+        } else {
+            runTask(store.remove(step.key));
+        }
+        EXPECT_EQ(runTask(store.read(a)), step.expectA);
+        EXPECT_EQ(runTask(store.read(b)), step.expectB);
+    }
+}
+
+TEST_F(KeychainCredentialStoreTest, ServicesDoNotSeeEachOthersKeys) {
+    const QString shared = key("shared");
+    KeychainCredentialStore other(QStringLiteral("QuillmereTestOther"));
+    runTask(store.write(shared, QStringLiteral("mine")));
+    EXPECT_EQ(runTask(other.read(shared)), std::nullopt);
+    EXPECT_EQ(runTask(store.read(shared)), QStringLiteral("mine"));
+}
+
+// Runs in a child process whose session bus address leads nowhere: every
+// operation must raise with the platform's description, none may hang, crash
+// or answer "absent".
+TEST(KeychainCredentialStoreDeadBusChild, EveryOperationRaises) {
+    if (qEnvironmentVariableIsEmpty(deadBusChildFlag)) {
+        GTEST_SKIP() << "runs only as the child of FailsWithThePlatformDescriptionWithoutSecretService";
+    }
+    KeychainCredentialStore store;
+    const QString key = uniqueKey("dead");
+    const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+        {"read", [&] { runTask(store.read(key)); }},
+        {"write", [&] { runTask(store.write(key, QStringLiteral("value"))); }},
+        {"remove", [&] { runTask(store.remove(key)); }},
+    };
+    for (const auto& [name, operation] : operations) {
+        try {
+            operation();
+            ADD_FAILURE() << name << " did not raise";
+        } catch (const QmError& error) {
+            std::cout << "RESULT " << name << ": " << error.displayText().toStdString() << std::endl;
+        }
+    }
+}
+
+TEST(KeychainCredentialStoreFailureTest, FailsWithThePlatformDescriptionWithoutSecretService) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=/nonexistent/quillmere-no-bus/socket"));
+    env.insert(QString::fromLatin1(deadBusChildFlag), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=KeychainCredentialStoreDeadBusChild.*")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    if (!child.waitForFinished(90000)) {
+        child.kill();
+        child.waitForFinished();
+        FAIL() << "credential store hung without a Secret Service";
+    }
+    const QString output = QString::fromUtf8(child.readAll());
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+    for (const char* name : {"read", "write", "remove"}) {
+        SCOPED_TRACE(name);
+        const QString prefix = QStringLiteral("RESULT %1: Exception: ").arg(QString::fromLatin1(name));
+        const qsizetype at = output.indexOf(prefix);
+        ASSERT_GE(at, 0) << output.toStdString();
+        const QString description = output.mid(at + prefix.size()).section(QLatin1Char('\n'), 0, 0).trimmed();
+        // The platform's own words, not an empty text or a made-up code.
+        EXPECT_FALSE(description.isEmpty());
+        EXPECT_FALSE(description.startsWith(QStringLiteral("Credential store error")))
+            << description.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace qm
