@@ -42,8 +42,11 @@ public:
 signals:
     void published(const qm::LogSnapshot& snapshot);
 
-private:
+protected:
+    // Use instance(); tests derive to get a log of their own.
     LogService();
+
+private:
     void _notifyListeners();
 
     LogSnapshot _logs;
