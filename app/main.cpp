@@ -1,23 +1,42 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QCoroTask>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/AppPackageInfo.h"
+#include "state/Registry.h"
+#include "ui/app/AppTheme.h"
+#include "ui/app/QuillmereApp.h"
+#include "ui/app/Startup.h"
+
+namespace {
+
+// Kept for the whole run: the registry owns the shared values, the result
+// owns the window (or the error window).
+QCoro::Task<> start(qm::Registry& registry, qm::Startup::Result& result) {
+    result = co_await qm::Startup::run(registry, qm::Startup::registerPlatformServices());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     qm::AppPackageInfo package;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("Quillmere %s+%s\n", qPrintable(package.version()), qPrintable(package.buildNumber()));
+            std::printf("Quillmere %s+%s\n", qPrintable(package.version()),
+                        qPrintable(package.buildNumber()));
             return 0;
         }
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(package.appName());
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quillmere"));
-    window.resize(1200, 800);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationVersion(package.version());
+    qm::AppTheme::apply(qm::AppTheme::current());
+
+    qm::Registry registry;
+    qm::Startup::Result result;
+    start(registry, result);
+    const int code = app.exec();
+    // The process-wide services are not closed at exit.
+    return code;
 }

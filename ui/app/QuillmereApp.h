@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantAnimation>
+#include <functional>
+#include <memory>
+
+namespace qm {
+
+class Registry;
+class AppWindow;
+class Navigator;
+
+// Root of the user interface: the window, its two routes ("/auth" first),
+// the theme from the user's colour, and the automatic update start after
+// the first frame.
+class QuillmereApp : public QObject {
+    Q_OBJECT
+public:
+    using AutoUpdateStarter = std::function<void(Registry&)>;
+
+    explicit QuillmereApp(Registry& registry, QObject* parent = nullptr);
+    ~QuillmereApp() override;
+
+    // Builds the routes, applies the theme and opens "/auth". show=false keeps
+    // the window hidden (tests that only inspect it).
+    void start(bool show = true);
+
+    AppWindow* window() const { return _window.get(); }
+    Navigator& navigator() const;
+    Registry& registry() const { return _registry; }
+
+    // What starts the automatic update checks (installed by the update
+    // feature); called once after the first frame when the loaded settings
+    // have automatic updates on.
+    static void setAutoUpdateStarter(AutoUpdateStarter starter);
+
+    // Current seed colour of the theme (the animation's end value).
+    quint32 themeSeed() const { return _seed; }
+
+private:
+    void _applyTheme(bool animate);
+    void _afterFirstFrame();
+
+    Registry& _registry;
+    std::unique_ptr<AppWindow> _window;
+    quint32 _seed;
+    QVariantAnimation _themeAnimation;
+    qint64 _lastThemeStep = 0;
+};
+
+}  // namespace qm

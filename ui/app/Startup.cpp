@@ -1,0 +1,191 @@
+#include "ui/app/Startup.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "core/logging/LogService.h"
+#include "platform/AppPackageInfo.h"
+#include "platform/KeychainCredentialStore.h"
+#include "platform/StandardFolders.h"
+#include "platform/UnavailableBiometricAuthenticator.h"
+#include "ui/app/AppTheme.h"
+#include "ui/app/QuillmereApp.h"
+#include "ui/app/ShellProviders.h"
+#include "ui/widgets/AppVersionLabel.h"
+#include "ui/widgets/IconLabel.h"
+
+namespace qm {
+
+namespace {
+
+// Remembers whether an operation of the credential store failed, so the
+// error window can name the store rather than whatever stopped after it.
+class ObservedCredentialStore : public CredentialStore {
+public:
+    explicit ObservedCredentialStore(std::shared_ptr<CredentialStore> inner) : _inner(std::move(inner)) {}
+
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        try {
+            co_return co_await _inner->read(std::move(key));
+        } catch (...) {
+            failed = true;
+            throw;
+        }
+    }
+    QCoro::Task<> write(QString key, QString value) override {
+        try {
+            co_await _inner->write(std::move(key), std::move(value));
+        } catch (...) {
+            failed = true;
+            throw;
+        }
+    }
+    QCoro::Task<> remove(QString key) override {
+        try {
+            co_await _inner->remove(std::move(key));
+        } catch (...) {
+            failed = true;
+            throw;
+        }
+    }
+
+    bool failed = false;
+
+private:
+    std::shared_ptr<CredentialStore> _inner;
+};
+
+template <typename Make>
+auto registerService(const char* name, Make make) -> decltype(make()) {
+    try {
+        return make();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Failed to register %s: %s\n", name, error.what());
+    } catch (...) {
+        std::fprintf(stderr, "Failed to register %s: unknown error\n", name);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Startup::Platform Startup::registerPlatformServices() {
+    Platform platform;
+    // File dialogs come with the widget toolkit; nothing to set up for them.
+    platform.credentials = registerService("the credential store", [] {
+        return std::shared_ptr<CredentialStore>(std::make_shared<KeychainCredentialStore>());
+    });
+    platform.biometrics = registerService("biometric authentication", [] {
+        return std::shared_ptr<BiometricAuthenticator>(std::make_shared<UnavailableBiometricAuthenticator>());
+    });
+    platform.packageInfo = registerService("package information", [] {
+        return std::shared_ptr<PackageInfo>(std::make_shared<AppPackageInfo>());
+    });
+    platform.folders = registerService(
+        "the standard folders", [] { return std::shared_ptr<Folders>(std::make_shared<StandardFolders>()); });
+    return platform;
+}
+
+QString Startup::describeFailure(const QString& errorText, bool credentialStoreFailed) {
+    if (credentialStoreFailed) {
+        return QStringLiteral("无法访问系统凭据存储（密钥环）。请确认系统的密钥环服务正在运行并已解锁。");
+    }
+    if (errorText.contains(QLatin1String("locked by another holder"))) {
+        return QStringLiteral("数据目录正被另一个正在运行的 Quillmere 使用。请先关闭另一个窗口再启动。");
+    }
+    if (errorText.contains(QLatin1String("Cannot write")) ||
+        errorText.contains(QLatin1String("Cannot create"))) {
+        return QStringLiteral("数据目录无法创建或写入。请检查该目录的权限。");
+    }
+    return QStringLiteral("无法打开密码库。");
+}
+
+QCoro::Task<Startup::Result> Startup::run(Registry& registry, Platform platform, bool show) {
+    Result result;
+    if (!platform.credentials) {
+        result.cause = describeFailure({}, true);
+        result.errorWindow = std::make_unique<StartupErrorWindow>(
+            result.cause, QStringLiteral("No credential store is available"));
+        if (show) {
+            result.errorWindow->show();
+        }
+        co_return result;
+    }
+    if (!platform.biometrics) {
+        platform.biometrics = std::make_shared<UnavailableBiometricAuthenticator>();
+    }
+    if (!platform.folders) {
+        platform.folders = std::make_shared<StandardFolders>();
+    }
+    if (platform.packageInfo) {
+        AppVersionLabel::setPackageInfo(platform.packageInfo);
+    }
+    auto observed = std::make_shared<ObservedCredentialStore>(platform.credentials);
+    try {
+        result.services = co_await AppStartup::run({observed, platform.biometrics, platform.folders});
+    } catch (const std::exception& error) {
+        const QString text = errorDisplayText(error);
+        result.cause = describeFailure(text, observed->failed);
+        result.errorWindow = std::make_unique<StartupErrorWindow>(result.cause, text);
+        if (show) {
+            result.errorWindow->show();
+        }
+        co_return result;
+    }
+    registry.overrideWithValue(credentialStoreProvider,
+                               std::shared_ptr<CredentialStore>(platform.credentials));
+    registry.overrideWithValue(biometricAuthenticatorProvider, platform.biometrics);
+    registry.overrideWithValue(storageServiceProvider, result.services.storage);
+    AuthService* auth = result.services.auth;
+    registry.overrideWithValue(authServiceProvider, std::shared_ptr<AuthService>(auth, [](AuthService*) {}));
+    result.app = std::make_unique<QuillmereApp>(registry);
+    result.app->start(show);
+    co_return result;
+}
+
+StartupErrorWindow::StartupErrorWindow(const QString& cause, const QString& details, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("qmStartupError"));
+    setWindowTitle(QStringLiteral("Quillmere"));
+    setMinimumWidth(520);
+    setStyleSheet(QStringLiteral("QWidget#qmStartupError { background: white; }"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 28, 32, 24);
+    layout->setSpacing(12);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(14);
+    auto* icon = new IconLabel(
+        QStringLiteral("error"), 26, [] { return AppTheme::current().colors.error; }, this);
+    icon->setTile(44, 22, [] { return AppTheme::current().colors.errorContainer; });
+    auto* heading = new QLabel(QStringLiteral("Quillmere 无法启动"), this);
+    heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    row->addWidget(icon);
+    row->addWidget(heading, 1);
+    layout->addLayout(row);
+    auto* causeLabel = new QLabel(cause, this);
+    causeLabel->setObjectName(QStringLiteral("qmStartupCause"));
+    causeLabel->setWordWrap(true);
+    causeLabel->setStyleSheet(QStringLiteral("font-size: 15px;"));
+    layout->addWidget(causeLabel);
+    auto* detailLabel = new QLabel(details, this);
+    detailLabel->setObjectName(QStringLiteral("qmStartupDetails"));
+    detailLabel->setWordWrap(true);
+    detailLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    detailLabel->setProperty("muted", true);
+    detailLabel->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    layout->addWidget(detailLabel);
+    layout->addSpacing(8);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* quit = new QPushButton(QStringLiteral("退出"), this);
+    quit->setProperty("variant", "filled");
+    connect(quit, &QPushButton::clicked, qApp, &QCoreApplication::quit);
+    buttons->addWidget(quit);
+    layout->addLayout(buttons);
+}
+
+}  // namespace qm

@@ -1,0 +1,221 @@
+#include "ui/auth/AutoLockWrapper.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "state/SettingsNotifier.h"
+#include "ui/app/Mounted.h"
+#include "ui/app/Navigator.h"
+#include "ui/app/ShellProviders.h"
+#include "ui/home/AuthScreenPlaceholder.h"
+
+namespace qm {
+
+namespace {
+
+void wrap(QWidget* self, QWidget* child) {
+    auto* layout = new QVBoxLayout(self);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+}
+
+// Home pages can overlap briefly (one deleted later while the next is shown):
+// the slot is emptied only when the last listener goes.
+int liveListeners = 0;
+
+bool inside(const QWidget* ancestor, QObject* watched) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return widget != nullptr && (widget == ancestor || ancestor->isAncestorOf(widget));
+}
+
+}  // namespace
+
+AutoLockWrapper::AutoLockWrapper(Registry& registry, QWidget* child, QWidget* parent)
+    : QWidget(parent), _registry(registry) {
+    setObjectName(QStringLiteral("qmAutoLockWrapper"));
+    wrap(this, child);
+    // Watch input on its way to the page's own controls without taking it.
+    qApp->installEventFilter(this);
+    _initializeAutoLock();
+}
+
+AutoLockWrapper::~AutoLockWrapper() {
+    _dispose();
+}
+
+void AutoLockWrapper::_dispose() {
+    if (_disposed) {
+        return;
+    }
+    _disposed = true;
+    try {
+        _registry.read(autoLockServiceProvider)->disableAutoLock();
+    } catch (...) {
+    }
+}
+
+void AutoLockWrapper::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Taken off the navigation stack (not merely covered by a pushed page):
+    // stop the timer now rather than when the widget is finally deleted.
+    if (!isMounted(this)) {
+        _dispose();
+    }
+}
+
+void AutoLockWrapper::_initializeAutoLock() {
+    if (_disposed) {
+        return;
+    }
+    try {
+        // Only settings that finished loading arm the lock.
+        if (const AppSettings* settings = _registry.read(settingsProvider)->settingsOrNull()) {
+            _setupAutoLock(settings->autoLockTimeout);
+        }
+    } catch (...) {
+    }
+}
+
+void AutoLockWrapper::_setupAutoLock(std::chrono::microseconds period) {
+    if (_disposed) {
+        return;
+    }
+    try {
+        QPointer<AutoLockWrapper> self(this);
+        _registry.read(autoLockServiceProvider)->enableAutoLock(period, [self] {
+            if (self) {
+                self->_lockApp();
+            }
+        });
+    } catch (...) {
+        QPointer<AutoLockWrapper> self(this);
+        QTimer::singleShot(1000, this, [self] {
+            if (self && !self->_disposed && isMounted(self)) {
+                self->_initializeAutoLock();
+            }
+        });
+    }
+}
+
+void AutoLockWrapper::_reportActivity() {
+    if (_disposed) {
+        return;
+    }
+    try {
+        _registry.read(autoLockServiceProvider)->reportActivity();
+    } catch (...) {
+    }
+}
+
+void AutoLockWrapper::_lockApp() {
+    if (_disposed || !isMounted(this)) {
+        return;
+    }
+    auto auth = _registry.read(authServiceProvider);
+    Navigator* navigator = Navigator::of(this);
+    try {
+        auth->lock();
+        if (isMounted(this)) {
+            if (navigator == nullptr) {
+                throw QmError::state(QStringLiteral("No navigator"));
+            }
+            navigator->removeAllAndShowNamed(QStringLiteral("/auth"));
+        }
+    } catch (...) {
+        try {
+            if (navigator != nullptr) {
+                navigator->removeAllAndShow(new AuthScreenPlaceholder);
+            } else {
+                auth->lock();
+            }
+        } catch (...) {
+            try {
+                auth->lock();
+            } catch (...) {
+            }
+        }
+    }
+}
+
+bool AutoLockWrapper::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TabletPress:
+            if (inside(this, watched)) {
+                _reportActivity();
+            }
+            break;
+        case QEvent::MouseMove:
+            // Hovering does not count: only moves with a button held.
+            if (static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton && inside(this, watched)) {
+                _reportActivity();
+            }
+            break;
+        case QEvent::TabletMove:
+            if (static_cast<QTabletEvent*>(event)->buttons() != Qt::NoButton && inside(this, watched)) {
+                _reportActivity();
+            }
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+AutoLockKeyboardListener::AutoLockKeyboardListener(Registry& registry, QWidget* child, QWidget* parent)
+    : QWidget(parent), _registry(registry) {
+    setObjectName(QStringLiteral("qmAutoLockKeyboardListener"));
+    setFocusPolicy(Qt::StrongFocus);
+    ++liveListeners;
+    wrap(this, child);
+    qApp->installEventFilter(this);
+    QTimer::singleShot(0, this, &AutoLockKeyboardListener::_afterFirstFrame);
+}
+
+AutoLockKeyboardListener::~AutoLockKeyboardListener() {
+    _disposed = true;
+    if (--liveListeners == 0) {
+        clearGlobalAutoLockService();
+    }
+}
+
+void AutoLockKeyboardListener::_afterFirstFrame() {
+    if (_disposed) {
+        return;
+    }
+    try {
+        setGlobalAutoLockService(_registry.read(autoLockServiceProvider));
+    } catch (...) {
+    }
+    if (focusPolicy() != Qt::NoFocus && QApplication::focusWidget() == nullptr) {
+        setFocus();
+    }
+}
+
+void AutoLockKeyboardListener::_handleKeyEvent(QEvent* event) {
+    if (_disposed || event->type() != QEvent::KeyPress) {
+        return;  // presses and repeats count, releases do not
+    }
+    try {
+        if (auto service = globalAutoLockService()) {
+            service->reportActivity();
+        }
+    } catch (...) {
+    }
+}
+
+bool AutoLockKeyboardListener::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && inside(this, watched)) {
+        _handleKeyEvent(event);
+    }
+    return false;
+}
+
+}  // namespace qm
