@@ -1,0 +1,101 @@
+#include "state/SettingsNotifier.h"
+
+#include <QPointer>
+#include <QStandardPaths>
+
+#include "core/settings/SettingsStorage.h"
+
+namespace qm {
+
+QString userDocumentsDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+SettingsNotifier::SettingsNotifier(std::shared_ptr<CredentialStore> store, QString documentsDirectory)
+    : StateHolder(LoadState<AppSettings>::loading()),
+      _store(std::move(store)),
+      _documentsDirectory(std::move(documentsDirectory)) {}
+
+QCoro::Task<> SettingsNotifier::_loadSettings() {
+    QPointer<SettingsNotifier> guard(this);
+    const std::shared_ptr<CredentialStore> store = _store;  // kept alive across the reads
+    setState(LoadState<AppSettings>::loading());
+    std::optional<AppSettings> loaded;
+    QString failure;
+    QString trace;
+    try {
+        SettingsStorage storage(*store, _documentsDirectory);
+        loaded = co_await storage.load();
+    } catch (const QmError& error) {
+        failure = error.displayText();
+        trace = error.trace();
+    } catch (const std::exception& error) {
+        failure = errorDisplayText(error);
+    }
+    if (!guard) {
+        co_return;
+    }
+    if (loaded) {
+        setState(LoadState<AppSettings>::data(std::move(*loaded)));
+    } else {
+        setState(LoadState<AppSettings>::error(failure, trace));
+    }
+}
+
+QCoro::Task<> SettingsNotifier::_write(QString key, QString text, AppSettingsChanges changes) {
+    QPointer<SettingsNotifier> guard(this);
+    const std::shared_ptr<CredentialStore> store = _store;
+    co_await store->write(key, text);
+    if (!guard) {
+        co_return;
+    }
+    // The record current now, not the one from before the write: two updates
+    // running together both survive.
+    if (const AppSettings* current = settingsOrNull()) {
+        setState(LoadState<AppSettings>::data(current->copyWith(changes)));
+    }
+}
+
+QCoro::Task<> SettingsNotifier::updateBiometricEnabled(bool enabled) {
+    co_await _write(SettingsKeys::biometricEnabled, SettingsStorage::boolText(enabled),
+                    {.biometricEnabled = enabled});
+}
+
+QCoro::Task<> SettingsNotifier::updateBiometricFullUnlock(bool enabled) {
+    co_await _write(SettingsKeys::biometricFullUnlock, SettingsStorage::boolText(enabled),
+                    {.biometricFullUnlock = enabled});
+}
+
+QCoro::Task<> SettingsNotifier::updateAutoLockTimeout(std::chrono::microseconds timeout) {
+    co_await _write(SettingsKeys::autoLockTimeout, SettingsStorage::durationText(timeout),
+                    {.autoLockTimeout = timeout});
+}
+
+QCoro::Task<> SettingsNotifier::updatePasswordVerificationTimeout(std::chrono::microseconds timeout) {
+    co_await _write(SettingsKeys::passwordVerificationTimeout, SettingsStorage::durationText(timeout),
+                    {.passwordVerificationTimeout = timeout});
+}
+
+QCoro::Task<> SettingsNotifier::updateSyncEnabled(bool enabled) {
+    co_await _write(SettingsKeys::syncEnabled, SettingsStorage::boolText(enabled), {.syncEnabled = enabled});
+}
+
+QCoro::Task<> SettingsNotifier::updateSyncConfig(SyncConfig config) {
+    const QString text = SettingsStorage::syncConfigText(config);
+    co_await _write(SettingsKeys::syncConfig, text, {.syncConfig = std::move(config)});
+}
+
+QCoro::Task<> SettingsNotifier::updateDataDirectory(QString path) {
+    co_await _write(SettingsKeys::dataDirectory, path, {.dataDirectory = path});
+}
+
+QCoro::Task<> SettingsNotifier::updateThemeColor(quint32 argb) {
+    co_await _write(SettingsKeys::themeColor, SettingsStorage::themeColorText(argb), {.themeColor = argb});
+}
+
+QCoro::Task<> SettingsNotifier::updateAutoUpdateEnabled(bool enabled) {
+    co_await _write(SettingsKeys::autoUpdateEnabled, SettingsStorage::boolText(enabled),
+                    {.autoUpdateEnabled = enabled});
+}
+
+}  // namespace qm
