@@ -1,0 +1,364 @@
+#include "core/backup/BackupService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+#include "common/QmError.h"
+#include "common/TimeText.h"
+#include "core/backup/JsonText.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/logging/LogService.h"
+#include "core/models/PasswordEntry.h"
+#include "core/storage/StorageService.h"
+#include "crypto/Digest.h"
+#include "platform/CredentialStore.h"
+#include "platform/Folders.h"
+
+namespace qm {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString source = QStringLiteral("BackupService");
+
+QmError formatError(const QString& message) {
+    return QmError(message, QmError::Kind::format, QM_TRACE_HERE);
+}
+
+// The member's value, or nullptr when it is absent or null.
+const Json* present(const Json& object, const char* key) {
+    if (!object.is_object()) {
+        return nullptr;
+    }
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) {
+        return nullptr;
+    }
+    return &*it;
+}
+
+bool isText(const Json* value, const char* expected) {
+    return value && value->is_string() && *value == expected;
+}
+
+// Overwrites text that held decrypted vault content before it is released.
+void wipeText(QString& text) {
+    if (!text.isEmpty()) {
+        text.fill(QChar(0));
+    }
+    text.clear();
+}
+
+}  // namespace
+
+BackupService::BackupService(StorageService& storage, CredentialStore& credentials, const Folders& folders)
+    : _storage(storage), _credentials(credentials), _folders(folders) {}
+
+QByteArray BackupService::_parseSalt(const QString& text) {
+    const bool wellFormed =
+        text.size() == 32 && std::all_of(text.begin(), text.end(), [](QChar c) {
+            return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        });
+    if (!wellFormed) {
+        throw formatError(QStringLiteral("备份加密盐格式错误"));
+    }
+    return QByteArray::fromHex(text.toLatin1());
+}
+
+QString BackupService::_calculateChecksum(const QByteArray& utf8) {
+    return QString::fromLatin1(Digest::sha256(utf8).toHex());
+}
+
+QString BackupService::_calculateChecksum(const QString& text) {
+    return _calculateChecksum(text.toUtf8());
+}
+
+QString BackupService::_getBackupDirectory() const {
+    const QString downloads = _folders.downloads();
+    return downloads.isEmpty() ? _folders.documents() : downloads;
+}
+
+QString BackupService::backupFileName(const QString& timeText) {
+    QString stamp = timeText;
+    stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
+    return QString::fromLatin1(fileNamePrefix) + stamp + QStringLiteral(".json");
+}
+
+QCoro::Task<BackupService::Json> BackupService::createEncryptedBackup(SecureBytes key,
+                                                                      std::optional<QString> salt,
+                                                                      std::optional<SecureBytes> sourceKey) {
+    if (!salt) {
+        salt = co_await _credentials.read(QStringLiteral("master_salt"));
+    }
+    if (!salt) {
+        throw formatError(QStringLiteral("无法获取加密盐，请先设置主密码"));
+    }
+    _parseSalt(*salt);
+
+    Json payload = co_await _storage.exportData();
+
+    // Seal every stored password with the backup key; the rest of each item
+    // stays exactly as exported.
+    const SecureBytes& openKey = sourceKey ? *sourceKey : key;
+    const auto passwords = payload.find("passwords");
+    if (passwords != payload.end() && passwords->is_array()) {
+        Json resealed = Json::array();
+        for (const Json& item : *passwords) {
+            const PasswordEntry entry = PasswordEntry::fromJson(item);
+            QString plain = EncryptionService::decrypt(entry.encryptedPassword, openKey);
+            Json copy = item;
+            copy["encryptedPassword"] = EncryptionService::encrypt(plain, key).toJson();
+            wipeText(plain);
+            resealed.push_back(std::move(copy));
+        }
+        *passwords = std::move(resealed);
+    }
+
+    QByteArray payloadBytes = jsontext::compact(payload);
+    QString payloadText = QString::fromUtf8(payloadBytes);
+    const QString checksum = _calculateChecksum(payloadBytes);
+    const EncryptedData data = EncryptionService::encrypt(payloadText, key);
+    wipeText(payloadText);
+    wipeByteArray(payloadBytes);
+
+    Json kdf = Json::object();
+    kdf["name"] = kdfName;
+    kdf["iterations"] = kdfIterations;
+    kdf["keyLength"] = kdfKeyLength;
+
+    Json document = Json::object();
+    document["version"] = documentVersion;
+    document["format"] = formatName;
+    document["encrypted"] = true;
+    document["salt"] = salt->toStdString();
+    document["kdf"] = std::move(kdf);
+    document["data"] = data.toJson();
+    document["checksum"] = checksum.toStdString();
+    document["exportedAt"] = toTimeText(Timestamp::now()).toStdString();
+    co_return document;
+}
+
+QCoro::Task<QString> BackupService::exportEncryptedBackup(SecureBytes key) {
+    const Json document = co_await createEncryptedBackup(std::move(key));
+
+    const QString directory = _getBackupDirectory();
+    if (directory.isEmpty()) {
+        throw QmError(QStringLiteral("No downloads or documents folder to write the backup to"),
+                      QmError::Kind::general, QM_TRACE_HERE);
+    }
+    if (!QDir().mkpath(directory)) {
+        throw QmError(QStringLiteral("Cannot create directory %1").arg(directory), QmError::Kind::general,
+                      QM_TRACE_HERE);
+    }
+    const QString path = QDir(directory).filePath(backupFileName(toTimeText(Timestamp::now())));
+
+    // Whole file or nothing: QSaveFile writes a temporary file, flushes it to
+    // disk and renames it over the target only when everything went in.
+    const QByteArray bytes = jsontext::compact(document);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw QmError(QStringLiteral("Cannot write %1: %2").arg(path, reason), QmError::Kind::general,
+                      QM_TRACE_HERE);
+    }
+    co_return path;
+}
+
+QCoro::Task<> BackupService::cleanupOldBackups() {
+    try {
+        const QString directory = _getBackupDirectory();
+        const QDir dir(directory);
+        if (directory.isEmpty() || !dir.exists()) {
+            throw QmError(QStringLiteral("Directory not found: %1").arg(directory), QmError::Kind::general,
+                          QM_TRACE_HERE);
+        }
+        QFileInfoList backups;
+        for (const QFileInfo& info :
+             dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort)) {
+            if (info.isFile() && info.fileName().startsWith(QLatin1String(fileNamePrefix))) {
+                backups.append(info);
+            }
+        }
+        // Newest first; equal times fall back to the name, which carries the time.
+        std::sort(backups.begin(), backups.end(), [](const QFileInfo& a, const QFileInfo& b) {
+            const QDateTime ma = a.lastModified();
+            const QDateTime mb = b.lastModified();
+            return ma != mb ? ma > mb : a.fileName() > b.fileName();
+        });
+        for (qsizetype i = backupsKept; i < backups.size(); ++i) {
+            QFile file(backups[i].filePath());
+            if (!file.remove()) {
+                throw QmError(QStringLiteral("Cannot delete %1: %2").arg(file.fileName(), file.errorString()),
+                              QmError::Kind::general, QM_TRACE_HERE);
+            }
+        }
+    } catch (const std::exception& error) {
+        LogService::instance().w(QStringLiteral("清理备份文件失败: ") + errorDisplayText(error), source);
+    }
+    co_return;
+}
+
+QCoro::Task<std::optional<BackupInfo>> BackupService::getBackupInfo(QString file) {
+    try {
+        QFile input(file);
+        if (!input.open(QIODevice::ReadOnly)) {
+            co_return std::nullopt;
+        }
+        const QByteArray bytes = input.readAll();
+        if (input.error() != QFileDevice::NoError) {
+            co_return std::nullopt;
+        }
+        const Json document = jsontext::parse(bytes);
+        if (!document.is_object()) {
+            co_return std::nullopt;
+        }
+        BackupInfo info;
+        if (const Json* version = present(document, "version")) {
+            if (!version->is_string()) {
+                co_return std::nullopt;
+            }
+            info.version = QString::fromStdString(version->get<std::string>());
+        }
+        if (const Json* encrypted = present(document, "encrypted")) {
+            if (!encrypted->is_boolean()) {
+                co_return std::nullopt;
+            }
+            info.encrypted = encrypted->get<bool>();
+        }
+        if (const Json* exportedAt = present(document, "exportedAt")) {
+            if (!exportedAt->is_string()) {
+                co_return std::nullopt;
+            }
+            info.exportedAt = QString::fromStdString(exportedAt->get<std::string>());
+        }
+        info.fileSize = bytes.size();
+        co_return info;
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<DecryptedBackup> BackupService::decryptBackup(Json document, SecureBytes key,
+                                                          std::optional<QString> password) {
+    if (!isText(present(document, "version"), documentVersion)) {
+        throw formatError(QStringLiteral("不支持的备份版本"));
+    }
+    const Json* encrypted = present(document, "encrypted");
+    if (!encrypted || !encrypted->is_boolean() || !encrypted->get<bool>()) {
+        throw formatError(QStringLiteral("不是有效的 Quillmere 加密备份"));
+    }
+    if (const Json* format = present(document, "format"); format && !isText(format, formatName)) {
+        throw formatError(QStringLiteral("不是有效的 Quillmere 加密备份"));
+    }
+
+    std::optional<QByteArray> salt;
+    if (const Json* saltText = present(document, "salt")) {
+        if (!saltText->is_string()) {
+            throw formatError(QStringLiteral("备份加密盐格式错误"));
+        }
+        salt = _parseSalt(QString::fromStdString(saltText->get<std::string>()));
+    }
+
+    if (const Json* kdf = present(document, "kdf")) {
+        const QString unsupported = QStringLiteral("不支持的备份密钥派生参数");
+        if (!kdf->is_object() || !salt) {
+            throw formatError(unsupported);
+        }
+        // Numeric equality: 100000.0 is 100000, the text "100000" is not.
+        const Json* iterations = present(*kdf, "iterations");
+        const Json* keyLength = present(*kdf, "keyLength");
+        if (!isText(present(*kdf, "name"), kdfName) || !iterations || !iterations->is_number() ||
+            *iterations != Json(kdfIterations) || !keyLength || !keyLength->is_number() ||
+            *keyLength != Json(kdfKeyLength)) {
+            throw formatError(unsupported);
+        }
+    }
+
+    const Json* dataJson = present(document, "data");
+    const auto hasText = [dataJson](const char* key) {
+        const Json* value = present(*dataJson, key);
+        return value && value->is_string();
+    };
+    if (!dataJson || !dataJson->is_object() || !hasText("nonce") || !hasText("ciphertext") ||
+        !hasText("tag")) {
+        throw QmError(
+            QStringLiteral(
+                "Backup member \"data\" must be an object with the texts nonce, ciphertext and tag"),
+            QmError::Kind::type, QM_TRACE_HERE);
+    }
+    const EncryptedData data = EncryptedData::fromJson(*dataJson);
+
+    SecureBytes usedKey;
+    if (password) {
+        if (!salt) {
+            throw formatError(QStringLiteral("旧备份缺少加密盐，请在原设备恢复后重新导出备份"));
+        }
+        usedKey = co_await EncryptionService::deriveKeyAsync(*password, *salt);
+    } else {
+        usedKey = std::move(key);
+    }
+
+    std::optional<QString> plain;
+    try {
+        plain = EncryptionService::decrypt(data, usedKey);
+    } catch (const std::exception&) {
+        // Tag mismatch, bad Base64 and bad UTF-8 all mean "this key does not open it".
+    }
+    if (!plain) {
+        if (!password && salt) {
+            throw BackupPasswordRequired();
+        }
+        if (!salt) {
+            throw formatError(
+                QStringLiteral("旧备份无法使用当前密钥解密，且缺少加密盐；请在原设备恢复后重新导出备份"));
+        }
+        throw formatError(QStringLiteral("备份密码不正确或备份文件已损坏"));
+    }
+
+    QByteArray plainBytes = plain->toUtf8();
+    wipeText(*plain);
+    if (const Json* checksum = present(document, "checksum")) {
+        if (!checksum->is_string() ||
+            QString::fromStdString(checksum->get<std::string>()) != _calculateChecksum(plainBytes)) {
+            wipeByteArray(plainBytes);
+            throw formatError(QStringLiteral("备份文件校验和不匹配，文件可能已损坏"));
+        }
+    }
+
+    Json payload;
+    try {
+        payload = jsontext::parse(plainBytes);
+    } catch (...) {
+        wipeByteArray(plainBytes);
+        throw;
+    }
+    wipeByteArray(plainBytes);
+    if (!payload.is_object()) {
+        throw QmError(QStringLiteral("The backup content must be a JSON object, not %1")
+                          .arg(jsontext::typeName(payload)),
+                      QmError::Kind::type, QM_TRACE_HERE);
+    }
+    if (!isText(present(payload, "version"), documentVersion)) {
+        throw formatError(QStringLiteral("不支持的备份数据版本"));
+    }
+    for (const char* list : {"passwords", "groups", "totpEntries"}) {
+        const auto it = payload.find(list);
+        if (it != payload.end() && !it->is_array()) {
+            throw formatError(QStringLiteral("备份中的 ") + QLatin1String(list) +
+                              QStringLiteral(" 必须是列表"));
+        }
+    }
+    co_return DecryptedBackup{std::move(payload), std::move(usedKey)};
+}
+
+QCoro::Task<ImportResult> BackupService::importDecryptedBackup(DecryptedBackup backup, SecureBytes newKey) {
+    co_return co_await _storage._importData(std::move(backup.payload), std::move(backup.backupKey),
+                                            std::move(newKey));
+}
+
+}  // namespace qm

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "core/backup/BackupInfo.h"
+#include "core/backup/BackupPasswordRequired.h"
+#include "core/backup/DecryptedBackup.h"
+#include "core/storage/ImportResult.h"
+#include "crypto/SecureBytes.h"
+
+namespace qm {
+
+class CredentialStore;
+class Folders;
+class StorageService;
+
+// The encrypted backup document: the whole vault as one JSON object whose
+// content is sealed with a key derived from a password and the recorded
+// salt, so whoever knows the password can open it on any installation. The
+// same document is the sync payload.
+//
+// A light object made for one operation; the storage service, credential
+// store and folders must outlive the tasks it starts.
+class BackupService {
+public:
+    using Json = nlohmann::ordered_json;
+
+    static constexpr const char* documentVersion = "1.0";
+    static constexpr const char* formatName = "quillmere-encrypted";
+    static constexpr const char* kdfName = "PBKDF2-HMAC-SHA256";
+    static constexpr int kdfIterations = 100000;
+    static constexpr int kdfKeyLength = 32;
+    static constexpr const char* fileNamePrefix = "quillmere_backup_";
+    static constexpr int backupsKept = 5;
+
+    BackupService(StorageService& storage, CredentialStore& credentials, const Folders& folders);
+
+    // The vault as a backup document sealed with key. salt: the salt text to
+    // record (default: the vault's master salt). sourceKey: the key the
+    // stored passwords are encrypted with (default: key); each is sealed
+    // again with key inside the payload.
+    QCoro::Task<Json> createEncryptedBackup(SecureBytes key, std::optional<QString> salt = std::nullopt,
+                                            std::optional<SecureBytes> sourceKey = std::nullopt);
+    // Writes a backup of the vault under the master key and salt to a new
+    // file in the backup directory, whole or not at all; returns its path.
+    QCoro::Task<QString> exportEncryptedBackup(SecureBytes key);
+    // Keeps the five most recently modified backup files; never raises.
+    QCoro::Task<> cleanupOldBackups();
+    // Nothing when the file cannot be read as a backup document.
+    QCoro::Task<std::optional<BackupInfo>> getBackupInfo(QString file);
+    // Checks and opens a parsed backup document with key, or with the key
+    // derived from password and the recorded salt. Raises
+    // BackupPasswordRequired when key fails on a document with a salt.
+    QCoro::Task<DecryptedBackup> decryptBackup(Json document, SecureBytes key,
+                                               std::optional<QString> password = std::nullopt);
+    // Merges the decrypted vault into storage, sealing its passwords with newKey.
+    QCoro::Task<ImportResult> importDecryptedBackup(DecryptedBackup backup, SecureBytes newKey);
+
+    // 32 hex digits (either case) to 16 bytes; format error otherwise.
+    static QByteArray _parseSalt(const QString& text);
+    // SHA-256 of the UTF-8 bytes, 64 lower-case hex digits.
+    static QString _calculateChecksum(const QString& text);
+    static QString _calculateChecksum(const QByteArray& utf8);
+    // Downloads folder, or documents folder where there is none.
+    QString _getBackupDirectory() const;
+    // "quillmere_backup_" + local time text with ":" as "-" + ".json".
+    static QString backupFileName(const QString& timeText);
+
+private:
+    StorageService& _storage;
+    CredentialStore& _credentials;
+    const Folders& _folders;
+};
+
+}  // namespace qm

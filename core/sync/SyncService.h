@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/sync/SyncConfig.h"
+#include "platform/CredentialStore.h"
+
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace qm {
+
+// Result of a download: the backup document as compact JSON text.
+struct SyncData {
+    QString documentJson;
+};
+
+// Moves one encrypted backup document between this installation and the
+// user's sync server: POST uploads it inside an envelope, GET fetches it
+// back, both on exactly the configured URL. Made for one operation; the
+// object must outlive the tasks it starts.
+class SyncService {
+public:
+    // Version-4 UUID in its 36-character lower-case form.
+    using UuidGenerator = std::function<QString()>;
+
+    static constexpr const char* deviceIdKey = "device_id";
+    // A transfer that sends or receives nothing for this long is abandoned,
+    // so a server that accepts the connection and never answers cannot keep
+    // the sync page busy for ever.
+    static constexpr std::chrono::milliseconds defaultTransferTimeout{60000};
+    // Larger responses are abandoned instead of being held in memory: a
+    // backup of a large vault is a few megabytes.
+    static constexpr qint64 defaultMaxResponseBytes = 256LL * 1024 * 1024;
+
+    explicit SyncService(CredentialStore& credentials, UuidGenerator uuid = {});
+    ~SyncService();
+    SyncService(const SyncService&) = delete;
+    SyncService& operator=(const SyncService&) = delete;
+
+    void init(SyncConfig config);
+    // The held configuration; its lastSyncedAt moves on after a success.
+    const std::optional<SyncConfig>& config() const { return _config; }
+
+    // True when the server answered 200 or 201, false for another 2xx
+    // status. Raises "Sync is not enabled", or "Upload failed: " + the
+    // error's display text for anything else.
+    QCoro::Task<bool> uploadData(QString text);
+    // Nothing when the server answered another 2xx status or an empty 200.
+    // Raises "Sync is not enabled", or "Download failed: " + the error's
+    // display text (including a body that is not a backup document).
+    QCoro::Task<std::optional<SyncData>> downloadData();
+    // Whether a download completes without error.
+    QCoro::Task<bool> testConnection();
+
+    // Content type plus the chosen authentication; custom headers replace
+    // headers of the same name (compared without regard to case, as HTTP does).
+    SyncHeaders _buildHeaders() const;
+    // The stored device id, created and stored first when there is none.
+    QCoro::Task<QString> _getDeviceId();
+    void _updateLastSyncTime();
+
+    void setTransferTimeout(std::chrono::milliseconds timeout) { _transferTimeout = timeout; }
+    void setMaxResponseBytes(qint64 bytes) { _maxResponseBytes = bytes; }
+
+private:
+    struct Response {
+        int status = 0;
+        QByteArray contentType;
+        QByteArray body;
+    };
+
+    void _requireEnabled() const;
+    QNetworkRequest _request() const;
+    // Waits for the reply; raises for transport failures, truncated or
+    // oversized bodies and statuses outside 200..299.
+    QCoro::Task<Response> _finish(QNetworkReply* reply);
+
+    CredentialStore& _credentials;
+    UuidGenerator _uuid;
+    std::unique_ptr<QNetworkAccessManager> _network;
+    std::optional<SyncConfig> _config;
+    std::chrono::milliseconds _transferTimeout = defaultTransferTimeout;
+    qint64 _maxResponseBytes = defaultMaxResponseBytes;
+};
+
+}  // namespace qm
