@@ -39,15 +39,17 @@ QCoro::Task<bool> PasswordVerificationService::requestVerification(std::shared_p
     if (!needsVerification(timeout)) {
         co_return true;
     }
-    co_return co_await _performVerification(std::move(prompter), std::move(settings),
-                                            std::move(operationTitle));
+    const auto result =
+        co_await _performVerification(std::move(prompter), std::move(settings), std::move(operationTitle));
+    co_return result;
 }
 
 QCoro::Task<bool> PasswordVerificationService::requestMasterPasswordOnly(std::shared_ptr<Prompter> prompter) {
     if (!prompter->isCallerMounted()) {
         co_return false;
     }
-    co_return co_await _showVerificationDialog(std::move(prompter), QStringLiteral("修改主密码"));
+    const auto result = co_await _showVerificationDialog(std::move(prompter), QStringLiteral("修改主密码"));
+    co_return result;
 }
 
 QCoro::Task<bool> PasswordVerificationService::_performVerification(std::shared_ptr<Prompter> prompter,
@@ -62,7 +64,8 @@ QCoro::Task<bool> PasswordVerificationService::_performVerification(std::shared_
     if (!prompter->isCallerMounted()) {
         co_return false;
     }
-    co_return co_await _showVerificationDialog(std::move(prompter), std::move(operationTitle));
+    const auto result = co_await _showVerificationDialog(std::move(prompter), std::move(operationTitle));
+    co_return result;
 }
 
 QCoro::Task<bool> PasswordVerificationService::_tryBiometricVerification() {
@@ -70,8 +73,9 @@ QCoro::Task<bool> PasswordVerificationService::_tryBiometricVerification() {
         co_return false;
     }
     try {
-        co_return co_await _biometrics->authenticate(QString::fromUtf8(biometricReason),
-                                                     BiometricAuthenticator::Options{});
+        const auto result = co_await _biometrics->authenticate(QString::fromUtf8(biometricReason),
+                                                               BiometricAuthenticator::Options{});
+        co_return result;
     } catch (...) {
         co_return false;
     }

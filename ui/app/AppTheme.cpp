@@ -6,6 +6,9 @@
 #include <QStyleFactory>
 #include <cmath>
 
+// Resources of a static library are registered by hand.
+static void initUiResources() { Q_INIT_RESOURCE(ui); }
+
 namespace qm {
 
 namespace {
@@ -196,6 +199,8 @@ const ThemeData& AppTheme::current() {
 }
 
 void AppTheme::apply(const ThemeData& theme) {
+    static const bool resources = (initUiResources(), true);
+    Q_UNUSED(resources);
     currentTheme() = theme;
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (app == nullptr) {

@@ -30,7 +30,9 @@ public:
 
     QCoro::Task<std::optional<QString>> read(QString key) override {
         try {
-            co_return co_await _inner->read(std::move(key));
+            // Not "co_return co_await": GCC 12 miscompiles it in some frames.
+            std::optional<QString> value = co_await _inner->read(std::move(key));
+            co_return value;
         } catch (...) {
             failed = true;
             throw;

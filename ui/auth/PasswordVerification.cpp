@@ -40,13 +40,15 @@ std::optional<AppSettings> loadedSettings(Registry& registry) {
 
 QCoro::Task<bool> requestPasswordVerification(QWidget* screen, Registry& registry, QString operationTitle) {
     auto service = registry.read(passwordVerificationServiceProvider);
-    co_return co_await service->requestVerification(std::make_shared<WidgetPrompter>(screen),
-                                                    loadedSettings(registry), std::move(operationTitle));
+    const auto result = co_await service->requestVerification(
+        std::make_shared<WidgetPrompter>(screen), loadedSettings(registry), std::move(operationTitle));
+    co_return result;
 }
 
 QCoro::Task<bool> requestMasterPasswordVerification(QWidget* screen, Registry& registry) {
     auto service = registry.read(passwordVerificationServiceProvider);
-    co_return co_await service->requestMasterPasswordOnly(std::make_shared<WidgetPrompter>(screen));
+    const auto result = co_await service->requestMasterPasswordOnly(std::make_shared<WidgetPrompter>(screen));
+    co_return result;
 }
 
 }  // namespace qm

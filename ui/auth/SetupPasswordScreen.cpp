@@ -124,6 +124,8 @@ SetupPasswordScreen::SetupPasswordScreen(Registry& registry, QWidget* parent)
     QTimer::singleShot(0, this, [this] { _checkBiometricAvailability(); });
 }
 
+bool SetupPasswordScreen::isBiometricOptionShown() const { return !_biometricRow->isHidden(); }
+
 void SetupPasswordScreen::_setLoading(bool loading) {
     _loading = loading;
     _button->setBusy(loading);

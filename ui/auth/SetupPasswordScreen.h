@@ -22,6 +22,7 @@ public:
     LabeledField* confirmField() const { return _confirm; }
     QCheckBox* biometricCheckBox() const { return _biometric; }
     BusyButton* createButton() const { return _button; }
+    bool isBiometricOptionShown() const;
     bool isLoading() const { return _loading; }
     bool isCheckingBiometric() const { return _checkingBiometric; }
     bool isBiometricAvailable() const { return _biometricAvailable; }

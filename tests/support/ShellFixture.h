@@ -1,0 +1,102 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QTest>
+#include <memory>
+
+#include "core/security/AuthService.h"
+#include "platform/InMemoryCredentialStore.h"
+#include "platform/ScriptedBiometricAuthenticator.h"
+#include "state/Registry.h"
+#include "state/SettingsNotifier.h"
+#include "ui/app/AppWindow.h"
+#include "ui/app/DialogSeam.h"
+#include "ui/app/Navigator.h"
+#include "ui/app/NoticeOverlay.h"
+#include "ui/app/QuillmereApp.h"
+#include "ui/app/ShellProviders.h"
+
+namespace qm::test {
+
+// The desktop shell over in-memory platform doubles: a registry with its own
+// credential store, scripted biometrics and AuthService.
+class ShellFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = std::make_shared<InMemoryCredentialStore>();
+        biometrics = std::make_shared<ScriptedBiometricAuthenticator>();
+        auth = std::make_shared<AuthService>(store, biometrics);
+        registry = std::make_unique<Registry>();
+        registry->overrideWithValue(credentialStoreProvider, std::shared_ptr<CredentialStore>(store));
+        registry->overrideWithValue(biometricAuthenticatorProvider,
+                                    std::shared_ptr<BiometricAuthenticator>(biometrics));
+        registry->overrideWithValue(authServiceProvider, auth);
+        NoticeOverlay::history().clear();
+        DialogSeam::clearHooks();
+    }
+
+    void TearDown() override {
+        app.reset();
+        for (QDialog* dialog : DialogSeam::visibleDialogs()) {
+            dialog->reject();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        registry.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A master password set up and the vault locked again, as after a restart.
+    void setUpPassword(const QString& password) {
+        QCoro::waitFor(auth->setupMasterPassword(password));
+        auth->lock();
+    }
+
+    void startApp() {
+        app = std::make_unique<QuillmereApp>(*registry);
+        app->start(true);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window()));
+    }
+
+    // Waits until the settings finished loading (or failed).
+    void waitForSettings() {
+        auto settings = registry->read(settingsProvider);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !settings->state().isLoading(); }, 5000));
+    }
+
+    Navigator& nav() { return app->navigator(); }
+
+    template <typename T>
+    T* page(int timeoutMs = 5000) {
+        T* found = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                found = qobject_cast<T*>(nav().currentPage());
+                if (found == nullptr && nav().currentPage() != nullptr) {
+                    found = nav().currentPage()->findChild<T*>();
+                }
+                return found != nullptr;
+            },
+            timeoutMs);
+        return found;
+    }
+
+    bool noticeShown(const QString& text, NoticeKind kind, int durationMs) const {
+        for (const auto& record : NoticeOverlay::history()) {
+            if (record.text == text && record.kind == kind && record.durationMs == durationMs) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::shared_ptr<InMemoryCredentialStore> store;
+    std::shared_ptr<ScriptedBiometricAuthenticator> biometrics;
+    std::shared_ptr<AuthService> auth;
+    std::unique_ptr<Registry> registry;
+    std::unique_ptr<QuillmereApp> app;
+};
+
+}  // namespace qm::test

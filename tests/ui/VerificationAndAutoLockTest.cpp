@@ -1,0 +1,235 @@
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QPushButton>
+#include <QWheelEvent>
+
+#include "support/ShellFixture.h"
+#include "ui/auth/AuthScreen.h"
+#include "ui/auth/AutoLockWrapper.h"
+#include "ui/auth/MasterPasswordDialog.h"
+#include "ui/auth/PasswordVerification.h"
+#include "ui/home/HomeScreen.h"
+#include "ui/home/NavigationMenu.h"
+#include "ui/widgets/BusyButton.h"
+#include "ui/widgets/LabeledField.h"
+
+namespace qm::test {
+namespace {
+
+// A clock the test moves by hand.
+struct FakeClock {
+    Timestamp now = Timestamp::now();
+    void advance(std::chrono::milliseconds by) { now.dateTime = now.dateTime.addMSecs(by.count()); }
+};
+
+class UnlockedShellTest : public ShellFixture {
+protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        clock = std::make_shared<FakeClock>();
+        std::shared_ptr<FakeClock> c = clock;
+        lockService = std::make_shared<AutoLockService>([c] { return c->now; });
+        registry->overrideWithValue(autoLockServiceProvider, lockService);
+    }
+
+    // Unlocks through the real screen and waits for the home page.
+    HomeScreen* unlock() {
+        setUpPassword(QStringLiteral("right password"));
+        waitForSettings();
+        startApp();
+        auto* screen = page<AuthScreen>();
+        if (screen == nullptr) {
+            return nullptr;
+        }
+        QTest::keyClicks(screen->passwordField()->edit(), QStringLiteral("right password"));
+        QTest::keyClick(screen->passwordField()->edit(), Qt::Key_Return);
+        return page<HomeScreen>();
+    }
+
+    MasterPasswordDialog* openDialog() {
+        MasterPasswordDialog* dialog = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QDialog* d : DialogSeam::visibleDialogs()) {
+                    dialog = qobject_cast<MasterPasswordDialog*>(d);
+                }
+                return dialog != nullptr;
+            },
+            3000);
+        return dialog;
+    }
+
+    std::shared_ptr<FakeClock> clock;
+    std::shared_ptr<AutoLockService> lockService;
+};
+
+TEST_F(UnlockedShellTest, VerificationRightAfterUnlockAsksNothingThenDialogRefusesEmptyWrongAndCancel) {
+    HomeScreen* home = unlock();
+    ASSERT_NE(home, nullptr);
+    // Within the 30 s window of the unlock: no prompt.
+    EXPECT_TRUE(QCoro::waitFor(requestPasswordVerification(home, *registry, QStringLiteral("编辑密码"))));
+    EXPECT_TRUE(DialogSeam::visibleDialogs().isEmpty());
+
+    registry->read(passwordVerificationServiceProvider)->clearVerification();
+    auto cancelled = requestPasswordVerification(home, *registry, QStringLiteral("复制密码"));
+    MasterPasswordDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("复制密码"));
+    EXPECT_EQ(dialog->field()->edit()->placeholderText(), QStringLiteral("请输入主密码以继续"));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->fieldError(), QStringLiteral("请输入主密码"));
+
+    QTest::keyClicks(dialog->field()->edit(), QStringLiteral("wrong password"));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog->isLoading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->errorMessage().isEmpty(); }, 5000));
+    EXPECT_EQ(dialog->errorMessage(), QStringLiteral("密码错误，无法解密数据"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->password(), QStringLiteral("wrong password"));
+
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(QCoro::waitFor(std::move(cancelled)));
+
+    auto accepted = requestPasswordVerification(home, *registry, QStringLiteral("复制密码"));
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->field()->edit(), QStringLiteral("right password"));
+    QTest::keyClick(dialog->field()->edit(), Qt::Key_Return);
+    EXPECT_TRUE(QCoro::waitFor(std::move(accepted)));
+    EXPECT_FALSE(
+        registry->read(passwordVerificationServiceProvider)->needsVerification(std::chrono::seconds(30)));
+}
+
+TEST_F(UnlockedShellTest, ChangePasswordRequestAlwaysShowsTheDialog) {
+    HomeScreen* home = unlock();
+    ASSERT_NE(home, nullptr);
+    DialogSeam::onNextDialog(
+        [](QDialog* d) { static_cast<MasterPasswordDialog*>(d)->cancelButton()->click(); });
+    EXPECT_FALSE(QCoro::waitFor(requestMasterPasswordVerification(home, *registry)));
+    EXPECT_EQ(DialogSeam::pendingHooks(), 0);
+}
+
+TEST_F(UnlockedShellTest, OnlyPressesHeldMovesAndKeyPressesCountAsActivity) {
+    HomeScreen* home = unlock();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(lockService->isEnabled());
+    QWidget* target = home->currentPage();
+    const auto lastActivity = [&] { return lockService->lastActivityTime()->microsSinceEpoch(); };
+    QTest::qWait(10);  // the keyboard listener registers after the first frame
+
+    struct Input {
+        const char* name;
+        std::function<void()> send;
+        bool counts;
+    };
+    const QPoint at(40, 40);
+    const Input inputs[] = {
+        {"hover", [&] { QTest::mouseMove(target, at); }, false},
+        {"wheel",
+         [&] {
+             QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(target, &wheel);
+         },
+         false},
+        {"key release", [&] { QTest::keyRelease(target, Qt::Key_A); }, false},
+        {"click", [&] { QTest::mouseClick(target, Qt::LeftButton, {}, at); }, true},
+        {"drag",
+         [&] {
+             QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                              Qt::NoModifier);
+             QApplication::sendEvent(target, &move);
+         },
+         true},
+        {"key press", [&] { QTest::keyPress(target, Qt::Key_A); }, true},
+        {"key repeat",
+         [&] {
+             QKeyEvent repeat(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
+             QApplication::sendEvent(target, &repeat);
+         },
+         true},
+    };
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        const qint64 before = lastActivity();
+        clock->advance(std::chrono::seconds(5));
+        input.send();
+        EXPECT_EQ(lastActivity() != before, input.counts);
+    }
+}
+
+TEST_F(UnlockedShellTest, FiringTimerReArmsForTheMissingTimeAndLocksAfterAQuietPeriod) {
+    HomeScreen* home = unlock();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(lockService->pendingTimerIntervalMs(), 60000);  // default period
+    clock->advance(std::chrono::seconds(50));
+    QTest::mouseClick(home->currentPage(), Qt::LeftButton, {}, QPoint(30, 30));
+    clock->advance(std::chrono::seconds(10));
+    lockService->_checkAndLock();  // the timer firing at second 60
+    EXPECT_EQ(nav().currentRouteName(), QStringLiteral("/home"));
+    EXPECT_EQ(lockService->pendingTimerIntervalMs(), 50000);
+    clock->advance(std::chrono::seconds(50));
+    lockService->_checkAndLock();  // second 110
+    EXPECT_EQ(nav().currentRouteName(), QStringLiteral("/auth"));
+    EXPECT_FALSE(auth->masterKey().has_value());
+}
+
+TEST_F(ShellFixture, LockAfterThePeriodClosesTheOpenDialogAndLandsOnAuth) {
+    store->values().insert(QStringLiteral("auto_lock_timeout"), QStringLiteral("1"));
+    setUpPassword(QStringLiteral("right password"));
+    waitForSettings();
+    startApp();
+    auto* screen = page<AuthScreen>();
+    ASSERT_NE(screen, nullptr);
+    QTest::keyClicks(screen->passwordField()->edit(), QStringLiteral("right password"));
+    QTest::keyClick(screen->passwordField()->edit(), Qt::Key_Return);
+    HomeScreen* home = page<HomeScreen>();
+    ASSERT_NE(home, nullptr);
+    registry->read(passwordVerificationServiceProvider)->clearVerification();
+    auto request = requestPasswordVerification(home, *registry, QStringLiteral("编辑密码"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !DialogSeam::visibleDialogs().isEmpty(); }, 3000));
+    // Typing inside the dialog is not activity for the page below.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav().currentRouteName() == QStringLiteral("/auth"); }, 4000));
+    EXPECT_TRUE(DialogSeam::visibleDialogs().isEmpty());
+    EXPECT_FALSE(QCoro::waitFor(std::move(request)));
+    EXPECT_FALSE(auth->masterKey().has_value());
+    EXPECT_NE(page<AuthScreen>(), nullptr);
+}
+
+TEST_F(ShellFixture, HomeStartsCollapsedOnPasswordsAndTogglesWithoutLosingTheSection) {
+    setUpPassword(QStringLiteral("right password"));
+    ASSERT_TRUE(QCoro::waitFor(auth->verifyMasterPassword(QStringLiteral("right password"))));
+    waitForSettings();
+    startApp();
+    HomeScreen* home = page<HomeScreen>();
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(home->isCollapsed());
+    EXPECT_EQ(home->sideBar()->width(), HomeScreen::collapsedWidth);
+    EXPECT_TRUE(home->productName()->isHidden());
+    EXPECT_EQ(home->selectedIndex(), 0);
+    const QStringList labels = {QStringLiteral("密码"), QStringLiteral("验证器"), QStringLiteral("操作日志"),
+                                QStringLiteral("同步"), QStringLiteral("设置")};
+    for (int i = 0; i < labels.size(); ++i) {
+        EXPECT_EQ(home->menuItems()[i]->label(), labels[i]);
+    }
+    QTest::mouseClick(home->menuItems()[2], Qt::LeftButton);
+    EXPECT_EQ(home->selectedIndex(), 2);
+    EXPECT_TRUE(home->menuItems()[2]->isSelected());
+    EXPECT_FALSE(home->menuItems()[0]->isSelected());
+    auto* title = home->currentPage()->findChild<QLabel*>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("操作日志"));
+
+    QTest::mouseClick(home->collapseToggle(), Qt::LeftButton);
+    EXPECT_FALSE(home->isCollapsed());
+    EXPECT_FALSE(home->productName()->isHidden());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->sideBar()->width() == HomeScreen::expandedWidth; }, 2000));
+    QTest::mouseClick(home->collapseToggle(), Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return home->sideBar()->width() == HomeScreen::collapsedWidth; }, 2000));
+    EXPECT_EQ(home->selectedIndex(), 2);
+}
+
+}  // namespace
+}  // namespace qm::test
