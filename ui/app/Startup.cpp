@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <exception>
 
 #include "core/logging/LogService.h"
 #include "platform/AppPackageInfo.h"
@@ -28,36 +29,48 @@ class ObservedCredentialStore : public CredentialStore {
 public:
     explicit ObservedCredentialStore(std::shared_ptr<CredentialStore> inner) : _inner(std::move(inner)) {}
 
+    // Failures are noted and passed on. The rethrow happens outside the catch
+    // block: GCC 12 mishandles a rethrow inside a catch after a suspension.
     QCoro::Task<std::optional<QString>> read(QString key) override {
+        std::exception_ptr error;
+        std::optional<QString> value;
         try {
-            // Not "co_return co_await": GCC 12 miscompiles it in some frames.
-            std::optional<QString> value = co_await _inner->read(std::move(key));
-            co_return value;
+            value = co_await _inner->read(std::move(key));
         } catch (...) {
-            failed = true;
-            throw;
+            error = std::current_exception();
         }
+        _passOn(error);
+        co_return value;
     }
     QCoro::Task<> write(QString key, QString value) override {
+        std::exception_ptr error;
         try {
             co_await _inner->write(std::move(key), std::move(value));
         } catch (...) {
-            failed = true;
-            throw;
+            error = std::current_exception();
         }
+        _passOn(error);
     }
     QCoro::Task<> remove(QString key) override {
+        std::exception_ptr error;
         try {
             co_await _inner->remove(std::move(key));
         } catch (...) {
-            failed = true;
-            throw;
+            error = std::current_exception();
         }
+        _passOn(error);
     }
 
     bool failed = false;
 
 private:
+    void _passOn(const std::exception_ptr& error) {
+        if (error) {
+            failed = true;
+            std::rethrow_exception(error);
+        }
+    }
+
     std::shared_ptr<CredentialStore> _inner;
 };
 
@@ -127,10 +140,16 @@ QCoro::Task<Startup::Result> Startup::run(Registry& registry, Platform platform,
         AppVersionLabel::setPackageInfo(platform.packageInfo);
     }
     auto observed = std::make_shared<ObservedCredentialStore>(platform.credentials);
+    AppStartup::Platform shared{observed, platform.biometrics, platform.folders};
+    std::optional<QString> failure;
     try {
-        result.services = co_await AppStartup::run({observed, platform.biometrics, platform.folders});
+        // A named argument: GCC 12 destroys braced temporaries of a co_await twice.
+        result.services = co_await AppStartup::run(shared);
     } catch (const std::exception& error) {
-        const QString text = errorDisplayText(error);
+        failure = errorDisplayText(error);
+    }
+    if (failure) {
+        const QString text = *failure;
         result.cause = describeFailure(text, observed->failed);
         result.errorWindow = std::make_unique<StartupErrorWindow>(result.cause, text);
         if (show) {
