@@ -98,7 +98,9 @@ QString BoxReader::readUtf8(std::size_t byteLength) {
     if (remaining() < byteLength) {
         fail(QStringLiteral("Not enough bytes"));
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A leading byte order mark is part of the text and must survive.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(QByteArrayView(_data + _pos, qsizetype(byteLength)));
     if (decoder.hasError()) {
         fail(QStringLiteral("Malformed UTF-8"));

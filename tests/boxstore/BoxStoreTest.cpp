@@ -74,6 +74,7 @@ TEST_F(BoxStoreTest, ValuesRoundTripThroughTheFile) {
         BoxValue(2.5),
         BoxValue(false),
         BoxValue(QStringLiteral("密码 ✓ 😀")),
+        BoxValue(QStringLiteral("\uFEFFstarts with a byte order mark")),
         BoxValue::bytes(QByteArray("\x00\xff\x10", 3)),
         BoxValue::integerList({1, -2, 3}),
         BoxValue::numberList({0.5, -1e300}),
@@ -96,7 +97,7 @@ TEST_F(BoxStoreTest, ValuesRoundTripThroughTheFile) {
         EXPECT_TRUE(*box->get(i) == values[i]) << "value " << i;
     }
     // Map order is kept.
-    EXPECT_EQ(box->get(11u)->toMap().front().first.toText(), QStringLiteral("z"));
+    EXPECT_EQ(box->get(12u)->toMap().front().first.toText(), QStringLiteral("z"));
 }
 
 TEST_F(BoxStoreTest, IntegersAreStoredAsNumbersAndTruncatedOnReading) {
