@@ -1,16 +1,13 @@
 #include <QCoreApplication>
-#include <cstdio>
-#include <cstring>
+#include <QCoroTask>
 
-#include "platform/AppPackageInfo.h"
+#include "cli/Cli.h"
 
 int main(int argc, char** argv) {
-    qm::AppPackageInfo package;
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("quillmere-cli %s+%s\n", qPrintable(package.version()), qPrintable(package.buildNumber()));
-        return 0;
-    }
     QCoreApplication app(argc, argv);
-    std::fprintf(stderr, "usage: quillmere-cli --version\n");
-    return 2;
+    QCoreApplication::setApplicationName(QStringLiteral("Quillmere"));
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    qm::cli::Cli cli;
+    return QCoro::waitFor(cli.run(args));
 }

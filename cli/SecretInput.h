@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <cstdio>
+
+namespace qm::cli {
+
+// Secrets come from standard input, one per line, never from arguments. On a
+// terminal each is asked for with a prompt on standard error and no echo.
+class SecretInput {
+public:
+    explicit SecretInput(std::FILE* in = stdin);
+    // The next line without its line ending; raises QmError when input ended.
+    QString next(const QString& prompt);
+
+private:
+    std::FILE* _in;
+    bool _terminal;
+};
+
+}  // namespace qm::cli

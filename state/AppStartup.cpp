@@ -1,0 +1,60 @@
+#include "state/AppStartup.h"
+
+#include <QDir>
+
+#include "core/config/ConfigService.h"
+#include "core/logging/LogService.h"
+#include "core/security/AuthService.h"
+#include "core/storage/StorageService.h"
+#include "core/storage/StorageVaultReencryptor.h"
+
+namespace qm {
+
+namespace {
+const QString mainSource = QStringLiteral("Main");
+}
+
+QCoro::Task<std::optional<QString>> AppStartup::_getDataDirectory(
+    std::shared_ptr<CredentialStore> credentials) {
+    std::optional<QString> stored =
+        co_await credentials->read(QString::fromLatin1(AuthService::dataDirectoryKey));
+    co_return stored;
+}
+
+QCoro::Task<QString> AppStartup::resolveDataDirectory(Platform platform) {
+    const std::optional<QString> stored = co_await _getDataDirectory(platform.credentials);
+    if (stored && !stored->isEmpty()) {
+        co_return *stored;  // used as stored; storage creates it when missing
+    }
+    const QString directory = QDir::toNativeSeparators(
+        QDir(platform.folders->documents()).filePath(QLatin1String(defaultDirectoryName)));
+    co_await platform.credentials->write(QString::fromLatin1(AuthService::dataDirectoryKey), directory);
+    co_return directory;
+}
+
+QCoro::Task<AppStartup::Services> AppStartup::run(Platform platform) {
+    LogService& log = LogService::instance();
+    log.i(QStringLiteral("应用程序启动"), mainSource);
+
+    co_await ConfigService::instance().loadConfig();
+    log.i(QStringLiteral("配置服务初始化完成"), mainSource);
+
+    const QString dataDirectory = co_await resolveDataDirectory(platform);
+    co_await ConfigService::instance().setDataDirectory(dataDirectory);
+
+    Services services;
+    services.dataDirectory = dataDirectory;
+    services.storage = std::make_shared<StorageService>(
+        StorageService::MasterKeySource{}, BoxFileSystem::standard(), platform.folders->documents());
+    co_await services.storage->init(dataDirectory);
+
+    services.auth = co_await AuthService::initialize(platform.credentials, platform.biometrics);
+    AuthService* auth = services.auth;
+    services.storage->setMasterKeySource([auth]() { return auth->masterKeyCopy(); });
+    // A master password change re-seals every stored secret through the storage.
+    services.reencryptor = std::make_shared<StorageVaultReencryptor>(*services.storage);
+    auth->setVaultReencryptor(services.reencryptor.get());
+    co_return services;
+}
+
+}  // namespace qm

@@ -1,0 +1,28 @@
+#include "state/GroupRules.h"
+
+#include <QUuid>
+
+namespace qm::groupRules {
+
+std::optional<QString> addRefusal(const std::vector<PasswordGroup>& groups, const QString& name) {
+    if (groups.size() >= static_cast<size_t>(maxGroups)) {
+        return QStringLiteral("最多只能创建5个分组");
+    }
+    for (const PasswordGroup& group : groups) {
+        if (group.name == name) {  // case-sensitive on purpose
+            return QStringLiteral("分组\"") + name + QStringLiteral("\"已存在");
+        }
+    }
+    return std::nullopt;
+}
+
+PasswordGroup newGroup(const QString& name, qint64 existingCount) {
+    PasswordGroup group;
+    group.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    group.name = name;
+    group.order = existingCount;
+    group.createdAt = group.updatedAt = Timestamp::now();
+    return group;
+}
+
+}  // namespace qm::groupRules

@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <nlohmann/json.hpp>
+
+#include "boxstore/BoxStore.h"
+#include "support/TestSyncServer.h"
+
+namespace qm {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Each test is one user with a private HOME and a private keyring; every
+// command runs in its own D-Bus session whose keyring daemon opens that
+// user's keyring file, so state carries over between commands as it does for
+// a person, and nothing touches the real keyring.
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        homePath = home.path();
+        if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty()) {
+            GTEST_SKIP() << "needs dbus-run-session and gnome-keyring-daemon";
+        }
+    }
+
+    Run cli(const QStringList& args, const QString& input = {}) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), homePath);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(homePath).filePath(QStringLiteral(".local/share")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(homePath).filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        process.setProcessEnvironment(env);
+        const QString script = QStringLiteral(
+            "eval \"$(printf %s cli-test-keyring | gnome-keyring-daemon --unlock --components=secrets "
+            "2>/dev/null)\"; exec \"$@\"");
+        QStringList all = {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                           QStringLiteral("sh"), QStringLiteral(QM_CLI_PATH)};
+        all += args;
+        process.start(QStringLiteral("dbus-run-session"), all);
+        process.write(input.toUtf8());
+        process.closeWriteChannel();
+        // Keep this process's event loop running: a test server may answer the command.
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        if (process.state() != QProcess::NotRunning) {
+            loop.exec();
+        }
+        Run run;
+        run.exitCode = process.state() == QProcess::NotRunning ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    QString runtimeDir() {
+        const QString dir = QDir(homePath).filePath(QStringLiteral("run"));
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return dir;
+    }
+
+    QString dataDir() const { return QDir(homePath).filePath(QStringLiteral("Documents/quill_mere_data")); }
+
+    void initVault() {
+        const Run run = cli({QStringLiteral("init")}, master + QStringLiteral("\n"));
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
+
+    QString add(const QStringList& options, const QString& secret) {
+        const Run run = cli(QStringList{QStringLiteral("add")} + options, master + "\n" + secret + "\n");
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return run.out.trimmed();
+    }
+
+    Json json(const QStringList& args, const QString& input) {
+        const Run run = cli(args, input);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return Json::parse(run.out.toStdString());
+    }
+
+    QTemporaryDir home;
+    QString homePath;
+    const QString master = QStringLiteral("correct horse battery");
+};
+
+TEST_F(CliTest, InitThenWrongAndRightPassword) {
+    initVault();
+    EXPECT_TRUE(QFileInfo::exists(dataDir()));
+    const Run again = cli({QStringLiteral("init")}, master + "\n");
+    EXPECT_EQ(again.exitCode, 1);
+    const Run wrong = cli({QStringLiteral("list")}, QStringLiteral("not the password\n"));
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_EQ(wrong.err.trimmed(), QStringLiteral("密码错误"));
+    const Run right = cli({QStringLiteral("list"), QStringLiteral("--json")}, master + "\n");
+    EXPECT_EQ(right.exitCode, 0) << right.err.toStdString();
+    EXPECT_EQ(right.out.trimmed(), QStringLiteral("[]"));
+}
+
+TEST_F(CliTest, ShortMasterPasswordRefused) {
+    const Run run = cli({QStringLiteral("init")}, QStringLiteral("1234567\n"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.trimmed(), QStringLiteral("密码至少需要 8 个字符"));
+}
+
+TEST_F(CliTest, UsageErrors) {
+    struct Case {
+        QStringList args;
+    };
+    const QList<Case> cases = {
+        {{}},
+        {{QStringLiteral("frobnicate")}},
+        {{QStringLiteral("add")}},
+        {{QStringLiteral("add"), QStringLiteral("--title"), QStringLiteral("x"), QStringLiteral("--type"),
+          QStringLiteral("spaceship")}},
+        {{QStringLiteral("show")}},
+        {{QStringLiteral("list"), QStringLiteral("--sort"), QStringLiteral("sideways")}},
+        {{QStringLiteral("group"), QStringLiteral("explode")}},
+        {{QStringLiteral("totp"), QStringLiteral("code"), QStringLiteral("--secret"), QStringLiteral("A"),
+          QStringLiteral("--digits"), QStringLiteral("11")}},
+        {{QStringLiteral("list"), QStringLiteral("--password"), QStringLiteral("x")}},
+    };
+    for (const Case& c : cases) {
+        const Run run = cli(c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.args.join(' ').toStdString() << " " << run.err.toStdString();
+    }
+    const Run version = cli({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("quillmere-cli ")));
+}
+
+TEST_F(CliTest, ItemsOfEveryTypeListSearchSortShowEditRemove) {
+    initVault();
+    const QStringList types = {"website", "application", "wifi",    "bank_card", "email", "database",
+                               "server",  "ssh",         "api_key", "certificate", "other"};
+    QMap<QString, QString> ids;
+    for (const QString& type : types) {
+        ids[type] = add({"--title", "Item " + type, "--type", type, "--username", "user-" + type}, "secret-" + type);
+    }
+    const Json all = json({"list", "--json", "--sort", "nameAscending"}, master + "\n");
+    ASSERT_EQ(all.size(), types.size());
+    EXPECT_EQ(all[0]["title"], "Item api_key");
+    for (const auto& item : all) {
+        EXPECT_FALSE(item.contains("password"));
+        EXPECT_EQ(item.size(), 8u);
+    }
+    const Json found = json({"list", "--json", "--search", "ITEM WIFI"}, master + "\n");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]["type"], "wifi");
+
+    const Run hidden = cli({"show", ids["ssh"]}, master + "\n");
+    EXPECT_EQ(hidden.exitCode, 0);
+    EXPECT_FALSE(hidden.out.contains("secret-ssh"));
+    const Json revealed = json({"show", ids["ssh"], "--reveal", "--json"}, master + "\n");
+    EXPECT_EQ(revealed["password"], "secret-ssh");
+    EXPECT_TRUE(revealed.contains("notes"));
+    EXPECT_FALSE(json({"show", ids["ssh"], "--json"}, master + "\n").contains("password"));
+
+    ASSERT_EQ(cli({"edit", ids["ssh"], "--title", "Renamed", "--secret-stdin"}, master + "\nnew-secret\n").exitCode, 0);
+    const Json edited = json({"show", ids["ssh"], "--reveal", "--json"}, master + "\n");
+    EXPECT_EQ(edited["title"], "Renamed");
+    EXPECT_EQ(edited["password"], "new-secret");
+    EXPECT_EQ(edited["username"], "user-ssh");
+
+    ASSERT_EQ(cli({"rm", ids["ssh"]}, master + "\n").exitCode, 0);
+    EXPECT_EQ(json({"list", "--json"}, master + "\n").size(), types.size() - 1);
+    EXPECT_EQ(cli({"rm", ids["ssh"]}, master + "\n").exitCode, 1);
+}
+
+TEST_F(CliTest, GroupsLimitAndDuplicates) {
+    initVault();
+    for (int i = 1; i <= 5; ++i) {
+        ASSERT_EQ(cli({"group", "add", QStringLiteral("G%1").arg(i)}, master + "\n").exitCode, 0);
+    }
+    const Run sixth = cli({"group", "add", "G6"}, master + "\n");
+    EXPECT_EQ(sixth.exitCode, 1);
+    EXPECT_EQ(sixth.err.trimmed(), QStringLiteral("最多只能创建5个分组"));
+    const Json groups = json({"group", "list", "--json"}, master + "\n");
+    ASSERT_EQ(groups.size(), 5u);
+    ASSERT_EQ(cli({"group", "rm", QString::fromStdString(groups[4]["id"].get<std::string>())}, master + "\n").exitCode, 0);
+    const Run duplicate = cli({"group", "add", "G1"}, master + "\n");
+    EXPECT_EQ(duplicate.exitCode, 1);
+    EXPECT_EQ(duplicate.err.trimmed(), QStringLiteral("分组\"G1\"已存在"));
+
+    add({"--title", "In group", "--group", "G2"}, "s");
+    add({"--title", "Loose"}, "s");
+    const Json inGroup = json({"list", "--json", "--group", "G2"}, master + "\n");
+    ASSERT_EQ(inGroup.size(), 1u);
+    EXPECT_EQ(inGroup[0]["title"], "In group");
+}
+
+TEST_F(CliTest, TotpCodesForFixedTime) {
+    // RFC 6238 appendix B, SHA-1, 8 digits.
+    const Run code = cli({"totp", "code", "--secret", "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ", "--time", "59", "--digits", "8"});
+    EXPECT_EQ(code.exitCode, 0) << code.err.toStdString();
+    EXPECT_EQ(code.out.trimmed(), QStringLiteral("94287082"));
+
+    initVault();
+    ASSERT_EQ(cli({"totp", "add", "otpauth://totp/Example:alice@example.com?secret=JBSWY3DPEHPK3PXP&issuer=Example"},
+                  master + "\n")
+                  .exitCode,
+              0);
+    ASSERT_EQ(cli({"totp", "add", "--issuer", "Acme", "--account", "bob"}, master + "\nGEZDGNBVGY3TQOJQ\n").exitCode, 0);
+    EXPECT_EQ(cli({"totp", "add", "otpauth://totp/x?secret=AAAA&digits=12"}, master + "\n").exitCode, 1);
+    const Json list = json({"totp", "list", "--json"}, master + "\n");
+    ASSERT_EQ(list.size(), 2u);
+    for (const auto& entry : list) {
+        EXPECT_FALSE(entry.contains("secret"));
+    }
+    const QString id = QString::fromStdString(list[0]["id"].get<std::string>());
+    const Run live = cli({"totp", "code", id}, master + "\n");
+    EXPECT_EQ(live.exitCode, 0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{6}$")).match(live.out.trimmed()).hasMatch()) << live.out.toStdString();
+    ASSERT_EQ(cli({"totp", "rm", id}, master + "\n").exitCode, 0);
+    EXPECT_EQ(json({"totp", "list", "--json"}, master + "\n").size(), 1u);
+
+    // The secret is sealed at rest: the raw box holds no Base32 text of it.
+    const Run dump = cli({"box", "dump", dataDir(), "totp"});
+    EXPECT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+    EXPECT_FALSE(dump.out.contains("JBSWY3DPEHPK3PXP"));
+    EXPECT_FALSE(dump.out.contains("GEZDGNBVGY3TQOJQ"));
+}
+
+TEST_F(CliTest, BoxDumpListsEveryKeyInOrder) {
+    initVault();
+    add({"--title", "A"}, "top-secret");
+    add({"--title", "B"}, "top-secret");
+    const Run dump = cli({"box", "dump", dataDir(), "passwords"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+    const QStringList lines = dump.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    QStringList keys;
+    for (const QString& line : lines) {
+        const Json record = Json::parse(line.toStdString());
+        ASSERT_TRUE(record.contains("key"));
+        ASSERT_TRUE(record["value"].is_object());
+        keys << QString::fromStdString(record["key"].get<std::string>());
+    }
+    QStringList sorted = keys;
+    sorted.sort();
+    EXPECT_EQ(keys, sorted);
+    EXPECT_FALSE(dump.out.contains("top-secret"));
+}
+
+TEST_F(CliTest, ExportImportRoundTripAndForeignBackup) {
+    initVault();
+    add({"--title", "Bank", "--type", "bank_card"}, "pin-1234");
+    const Run exported = cli({"export", "--out", homePath}, master + "\n");
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const QString path = exported.out.trimmed().split('\n').last();
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+
+    // Re-importing merges by id: still one item.
+    const Run again = cli({"import", path}, master + "\n");
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.startsWith(QStringLiteral("导入成功"))) << again.out.toStdString();
+
+    // Another installation (another master password) needs the backup's password.
+    QTemporaryDir otherHome;
+    homePath = otherHome.path();
+    initVault();
+    const Run refused = cli({"import", path}, master + "\n");
+    // Same password text, but a different salt: the vault key differs.
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("请输入导出此备份时使用的密码"))) << refused.err.toStdString();
+    const Run imported = cli({"import", path, "--backup-password-stdin"}, master + "\n" + master + "\n");
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    const Json list = json({"list", "--json"}, master + "\n");
+    ASSERT_EQ(list.size(), 1u);
+    const QString id = QString::fromStdString(list[0]["id"].get<std::string>());
+    EXPECT_EQ(json({"show", id, "--reveal", "--json"}, master + "\n")["password"], "pin-1234");
+}
+
+TEST_F(CliTest, PasswdKeepsEverySecret) {
+    initVault();
+    const QString id = add({"--title", "Mail", "--type", "email"}, "mail-secret");
+    ASSERT_EQ(cli({"totp", "add", "--issuer", "Acme", "--account", "bob"}, master + "\nJBSWY3DPEHPK3PXP\n").exitCode, 0);
+    EXPECT_EQ(cli({"passwd"}, QStringLiteral("wrong-password\nnew-password-1\n")).exitCode, 1);
+    const Run changed = cli({"passwd"}, master + "\nnew-password-1\n");
+    ASSERT_EQ(changed.exitCode, 0) << changed.err.toStdString();
+    EXPECT_EQ(cli({"list"}, master + "\n").exitCode, 1);
+    EXPECT_EQ(json({"show", id, "--reveal", "--json"}, QStringLiteral("new-password-1\n"))["password"], "mail-secret");
+    const Json totp = json({"totp", "list", "--json"}, QStringLiteral("new-password-1\n"));
+    ASSERT_EQ(totp.size(), 1u);
+    EXPECT_EQ(cli({"totp", "code", QString::fromStdString(totp[0]["id"].get<std::string>())},
+                  QStringLiteral("new-password-1\n"))
+                  .exitCode,
+              0);
+}
+
+TEST_F(CliTest, SyncAgainstLocalServer) {
+    testing::TestSyncServer server;
+    server.requireHeader("Authorization", "Bearer sync-token");
+    initVault();
+    add({"--title", "Synced"}, "synced-secret");
+    ASSERT_EQ(cli({"sync", "configure", "--url", server.url(), "--auth", "bearer", "--token-stdin"},
+                  master + "\nsync-token\n")
+                  .exitCode,
+              0);
+    const Run test = cli({"sync", "test"}, master + "\n");
+    EXPECT_EQ(test.exitCode, 0) << test.err.toStdString();
+    const Run upload = cli({"sync", "upload"}, master + "\n");
+    ASSERT_EQ(upload.exitCode, 0) << upload.err.toStdString();
+    EXPECT_EQ(upload.out.trimmed(), QStringLiteral("数据上传成功"));
+    ASSERT_TRUE(server.stored().has_value());
+    EXPECT_FALSE(server.stored()->contains("synced-secret"));
+    const Run download = cli({"sync", "download"}, master + "\n");
+    EXPECT_EQ(download.exitCode, 0) << download.err.toStdString();
+    EXPECT_TRUE(download.out.startsWith(QStringLiteral("下载完成，导入成功"))) << download.out.toStdString();
+}
+
+TEST_F(CliTest, VaultHeldByAnotherProgramIsReported) {
+    initVault();
+    BoxStore holder;
+    holder.setHome(dataDir());
+    holder.openBox(QStringLiteral("passwords"));
+    const Run run = cli({"list"}, master + "\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("locked by another process"))) << run.err.toStdString();
+    holder.closeAll();
+}
+
+TEST_F(CliTest, NoSecretInArgumentsOrOutput) {
+    initVault();
+    const QString id = add({"--title", "Quiet", "--username", "me"}, "never-printed");
+    for (const QStringList& args : {QStringList{"list"}, QStringList{"list", "--json"}, QStringList{"show", id}}) {
+        const Run run = cli(args, master + "\n");
+        EXPECT_FALSE(run.out.contains("never-printed"));
+        EXPECT_FALSE(run.out.contains(master));
+        EXPECT_FALSE(run.err.contains(master));
+    }
+}
+
+}  // namespace
+}  // namespace qm
