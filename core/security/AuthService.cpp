@@ -250,7 +250,10 @@ QCoro::Task<> AuthService::_storeMasterPasswordForBiometric(QString password) {
 
 QCoro::Task<std::optional<QString>> AuthService::getDecryptedMasterPassword() {
     try {
-        co_return co_await _credentials->read(QString::fromLatin1(biometricUnlockPasswordKey));
+        // Awaited into a local first: GCC 12 miscompiles "co_return co_await".
+        std::optional<QString> password =
+            co_await _credentials->read(QString::fromLatin1(biometricUnlockPasswordKey));
+        co_return password;
     } catch (...) {
         co_return std::nullopt;
     }
@@ -267,7 +270,9 @@ QCoro::Task<bool> AuthService::authenticateWithBiometrics() {
         options.stickyAuth = true;
         options.sensitiveTransaction = true;
         options.useErrorDialogs = true;
-        co_return co_await _biometrics->authenticate(QString::fromLatin1(biometricReason), options);
+        const bool verified =
+            co_await _biometrics->authenticate(QString::fromLatin1(biometricReason), options);
+        co_return verified;
     } catch (...) {
         co_return false;
     }
