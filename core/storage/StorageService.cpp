@@ -1,0 +1,515 @@
+#include "core/storage/StorageService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include "common/QmError.h"
+#include "common/TimeText.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/logging/LogService.h"
+#include "core/models/BoxJson.h"
+#include "core/models/EncryptedDataAdapter.h"
+
+namespace qm {
+
+namespace {
+
+const QString logSource = QStringLiteral("StorageService");
+
+QString notInitializedMessage() {
+    return QStringLiteral("StorageService not initialized. Call init() first.");
+}
+
+QString keyText(const BoxValue& key) {
+    switch (key.kind()) {
+        case BoxValue::Kind::text:
+            return key.toText();
+        case BoxValue::Kind::integer:
+            return QString::number(key.toInteger());
+        case BoxValue::Kind::number:
+            return QString::number(key.toNumber(), 'g', 17);
+        case BoxValue::Kind::boolean:
+            return key.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        case BoxValue::Kind::null:
+            return QStringLiteral("null");
+        default:
+            throw QmError::type(
+                QStringLiteral("A map key of kind %1 has no text form").arg(BoxValue::kindName(key.kind())));
+    }
+}
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+StorageService::Json convertValue(const BoxValue& value) {
+    switch (value.kind()) {
+        case BoxValue::Kind::map:
+            return StorageService::_convertJson(value);
+        case BoxValue::Kind::list:
+            return StorageService::_convertList(value);
+        case BoxValue::Kind::object:
+            // A value written through the EncryptedData adapter reads as its JSON map.
+            if (const auto* data = value.objectAs<EncryptedData>()) {
+                return data->toJson();
+            }
+            return boxjson::toJson(value);
+        default:
+            return boxjson::toJson(value);
+    }
+}
+
+// A copy of a stored record map with text keys: the form the record readers
+// expect. Keys that are not texts make the record unreadable.
+StorageService::Json textKeyedRecord(const BoxValue& map) {
+    StorageService::Json json = StorageService::Json::object();
+    for (const auto& [key, value] : map.toMap()) {
+        if (!key.isText()) {
+            throw QmError::type(
+                QStringLiteral("Record key of kind %1 is not a text").arg(BoxValue::kindName(key.kind())));
+        }
+        json[utf8(key.toText())] = convertValue(value);
+    }
+    return json;
+}
+
+// Records of groups and authenticator entries must be maps; anything else
+// means the box holds foreign data, which is raised rather than hidden.
+void requireMapOrNull(const BoxValue& value, const char* boxName, const BoxKey& key) {
+    if (!value.isNull() && !value.isMap()) {
+        throw QmError::type(
+            QStringLiteral("The value under \"%1\" in box \"%2\" is a %3, not a map")
+                .arg(key.toString(), QLatin1String(boxName), BoxValue::kindName(value.kind())));
+    }
+}
+
+std::vector<std::pair<BoxKey, BoxValue>> recordsOf(const Box& box) {
+    std::vector<std::pair<BoxKey, BoxValue>> records;
+    for (const BoxKey& key : box.keys()) {
+        if (auto value = box.get(key)) {
+            records.emplace_back(key, *value);
+        }
+    }
+    return records;
+}
+
+}  // namespace
+
+StorageService::StorageService(MasterKeySource masterKey, std::shared_ptr<BoxFileSystem> files,
+                               QString documentsDirectory)
+    : _masterKeySource(std::move(masterKey)),
+      _files(std::move(files)),
+      _documentsDirectory(std::move(documentsDirectory)),
+      _store(std::make_unique<BoxStore>(_files)) {
+    if (_documentsDirectory.isEmpty()) {
+        _documentsDirectory = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
+}
+
+StorageService::~StorageService() = default;
+
+void StorageService::setMasterKeySource(MasterKeySource masterKey) {
+    _masterKeySource = std::move(masterKey);
+}
+
+std::optional<SecureBytes> StorageService::_masterKey() const {
+    if (!_masterKeySource) {
+        return std::nullopt;
+    }
+    std::optional<SecureBytes> key = _masterKeySource();
+    if (key && key->isEmpty()) {
+        return std::nullopt;
+    }
+    return key;
+}
+
+QString StorageService::_resolveDirectory(const QString& dataDirectory, bool* isDefault) const {
+    *isDefault = dataDirectory.isEmpty();
+    if (*isDefault) {
+        return QDir::cleanPath(QDir(_documentsDirectory).filePath(QString::fromLatin1(defaultDirectoryName)));
+    }
+    // A relative directory lies in the documents folder, for the probe as for
+    // the box files.
+    if (QDir::isRelativePath(dataDirectory)) {
+        return QDir::cleanPath(QDir(_documentsDirectory).filePath(dataDirectory));
+    }
+    return QDir::cleanPath(dataDirectory);
+}
+
+void StorageService::_writeProbe(const QString& directory) const {
+    QFile probe(QDir(directory).filePath(QString::fromLatin1(writeProbeName)));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw QmError(
+            QStringLiteral("Cannot create file \"%1\": %2").arg(probe.fileName(), probe.errorString()));
+    }
+    const QByteArray text("test");
+    if (probe.write(text) != text.size() || !probe.flush()) {
+        const QString reason = probe.errorString();
+        probe.close();
+        probe.remove();
+        throw QmError(QStringLiteral("Cannot write file \"%1\": %2").arg(probe.fileName(), reason));
+    }
+    probe.close();
+    if (!probe.remove()) {
+        throw QmError(
+            QStringLiteral("Cannot delete file \"%1\": %2").arg(probe.fileName(), probe.errorString()));
+    }
+}
+
+QCoro::Task<> StorageService::init(QString dataDirectory) {
+    LogService& log = LogService::instance();
+    if (_initialized) {
+        log.d(QStringLiteral("StorageService: 已经初始化，跳过"), logSource);
+        co_return;
+    }
+    try {
+        bool isDefault = false;
+        const QString directory = _resolveDirectory(dataDirectory, &isDefault);
+        if (isDefault) {
+            log.i(QStringLiteral("StorageService: 使用默认目录: ") + directory, logSource);
+        } else {
+            log.i(QStringLiteral("StorageService: 使用自定义目录: ") + directory, logSource);
+        }
+
+        if (!QDir(directory).exists()) {
+            log.d(QStringLiteral("StorageService: 创建数据目录: ") + directory, logSource);
+            if (!QDir().mkpath(directory)) {
+                throw QmError(QStringLiteral("Cannot create directory \"%1\"").arg(directory));
+            }
+        }
+
+        try {
+            _writeProbe(directory);
+            log.d(QStringLiteral("StorageService: 目录可写验证成功"), logSource);
+        } catch (const std::exception& error) {
+            log.e(QStringLiteral("StorageService: 目录不可写!"), logSource, errorDisplayText(error));
+            throw;
+        }
+
+        log.d(QStringLiteral("StorageService: 初始化 ") + QLatin1String(BoxStore::storeName) +
+                  QStringLiteral("..."),
+              logSource);
+        if (_store->home() != directory) {
+            // Boxes left open by an earlier failed attempt belong to another directory.
+            _store->closeAll();
+        }
+        _store->setHome(directory);
+
+        if (!_store->isAdapterRegistered(EncryptedDataAdapter::id)) {
+            log.d(QStringLiteral("StorageService: 注册 EncryptedDataAdapter"), logSource);
+            _store->registerAdapter(std::make_shared<EncryptedDataAdapter>());
+        }
+
+        log.d(QStringLiteral("StorageService: 打开 boxes..."), logSource);
+        _passwords = _store->openBox(QString::fromLatin1(passwordsBox));
+        _groups = _store->openBox(QString::fromLatin1(groupsBox));
+        _settings = _store->openBox(QString::fromLatin1(settingsBox));
+        _totp = _store->openBox(QString::fromLatin1(totpBox));
+
+        _initialized = true;
+        _dataDirectory = directory;
+
+        log.i(QStringLiteral("StorageService: 初始化完成! 数据路径: ") + directory, logSource);
+        log.i(QStringLiteral("StorageService: 密码数量: ") + QString::number(_passwords->length()) +
+                  QStringLiteral(", 分组数量: ") + QString::number(_groups->length()),
+              logSource);
+    } catch (const std::exception& error) {
+        log.e(QStringLiteral("StorageService: 初始化失败!"), logSource, error);
+        throw;
+    }
+}
+
+void StorageService::_ensureInitialized() const {
+    const auto isOpen = [](const std::shared_ptr<Box>& box) { return box && box->isOpen(); };
+    if (!_initialized || !isOpen(_passwords) || !isOpen(_groups) || !isOpen(_settings) || !isOpen(_totp)) {
+        throw QmError(notInitializedMessage());
+    }
+}
+
+Box& StorageService::_box(const char* name) const {
+    _ensureInitialized();
+    const QString boxName = QString::fromLatin1(name);
+    for (const auto* box : {&_passwords, &_groups, &_settings, &_totp}) {
+        if ((*box)->name() == boxName) {
+            return **box;
+        }
+    }
+    throw QmError::state(QStringLiteral("No box named \"%1\"").arg(boxName));
+}
+
+StorageService::Json StorageService::_convertJson(const BoxValue& map) {
+    if (!map.isMap()) {
+        throw QmError::type(QStringLiteral("Expected a map, found %1").arg(BoxValue::kindName(map.kind())));
+    }
+    Json json = Json::object();
+    for (const auto& [key, value] : map.toMap()) {
+        json[utf8(keyText(key))] = convertValue(value);
+    }
+    return json;
+}
+
+StorageService::Json StorageService::_convertList(const BoxValue& list) {
+    if (list.kind() != BoxValue::Kind::list) {
+        // Typed lists hold scalars only.
+        return boxjson::toJson(list);
+    }
+    Json json = Json::array();
+    for (const BoxValue& element : list.toList()) {
+        json.push_back(convertValue(element));
+    }
+    return json;
+}
+
+QCoro::Task<std::vector<PasswordEntry>> StorageService::getPasswordEntries() {
+    _ensureInitialized();
+    std::vector<PasswordEntry> entries;
+    for (const BoxKey& key : _passwords->keys()) {
+        const std::optional<BoxValue> value = _passwords->get(key);
+        if (!value || value->isNull()) {
+            continue;
+        }
+        try {
+            entries.push_back(PasswordEntry::fromJson(_convertJson(*value)));
+        } catch (const std::exception&) {
+            // An unreadable record is left out; the others are still shown.
+        }
+    }
+    co_return entries;
+}
+
+QCoro::Task<> StorageService::savePasswordEntry(PasswordEntry entry) {
+    _ensureInitialized();
+    _passwords->put(BoxKey(entry.id), boxjson::toBoxValue(entry.toJson()));
+    co_return;
+}
+
+QCoro::Task<> StorageService::deletePasswordEntry(QString id) {
+    _ensureInitialized();
+    _passwords->remove(BoxKey(id));
+    co_return;
+}
+
+QCoro::Task<std::vector<PasswordGroup>> StorageService::getGroups() {
+    _ensureInitialized();
+    std::vector<PasswordGroup> groups;
+    for (const BoxKey& key : _groups->keys()) {
+        const std::optional<BoxValue> value = _groups->get(key);
+        if (!value) {
+            continue;
+        }
+        requireMapOrNull(*value, groupsBox, key);
+        if (value->isNull()) {
+            continue;
+        }
+        try {
+            groups.push_back(PasswordGroup::fromJson(textKeyedRecord(*value)));
+        } catch (const std::exception&) {
+        }
+    }
+    co_return groups;
+}
+
+QCoro::Task<> StorageService::saveGroup(PasswordGroup group) {
+    _ensureInitialized();
+    _groups->put(BoxKey(group.id), boxjson::toBoxValue(group.toJson()));
+    co_return;
+}
+
+QCoro::Task<> StorageService::deleteGroup(QString id) {
+    _ensureInitialized();
+    _groups->remove(BoxKey(id));
+    co_return;
+}
+
+QCoro::Task<std::vector<TotpEntry>> StorageService::getTotpEntries() {
+    _ensureInitialized();
+    const std::optional<SecureBytes> key = _masterKey();
+    std::vector<TotpEntry> entries;
+    for (const BoxKey& boxKey : _totp->keys()) {
+        const std::optional<BoxValue> value = _totp->get(boxKey);
+        if (!value) {
+            continue;
+        }
+        requireMapOrNull(*value, totpBox, boxKey);
+        if (value->isNull()) {
+            continue;
+        }
+        try {
+            Json json = textKeyedRecord(*value);
+            if (auto secret = json.find("secret"); secret != json.end() && secret->is_object()) {
+                if (!key) {
+                    throw QmError::state(QStringLiteral("The vault is locked"));
+                }
+                *secret = utf8(EncryptionService::decrypt(EncryptedData::fromJson(*secret), *key));
+            }
+            entries.push_back(TotpEntry::fromJson(json));
+        } catch (const std::exception&) {
+            // Unreadable, or sealed under a key that is not in memory.
+        }
+    }
+    co_return entries;
+}
+
+QCoro::Task<> StorageService::saveTotpEntry(TotpEntry entry) {
+    _ensureInitialized();
+    const std::optional<SecureBytes> key = _masterKey();
+    if (!key) {
+        throw QmError(QStringLiteral("Master key not available. User must be unlocked first."));
+    }
+    Json json = entry.toJson();
+    json["secret"] = EncryptionService::encrypt(entry.secret, *key).toJson();
+    _totp->put(BoxKey(entry.id), boxjson::toBoxValue(json));
+    co_return;
+}
+
+QCoro::Task<> StorageService::deleteTotpEntry(QString id) {
+    _ensureInitialized();
+    _totp->remove(BoxKey(id));
+    co_return;
+}
+
+QCoro::Task<StorageService::Json> StorageService::exportData() {
+    _ensureInitialized();
+    const std::vector<PasswordEntry> entries = co_await getPasswordEntries();
+    const std::vector<PasswordGroup> groups = co_await getGroups();
+    const std::vector<TotpEntry> totpEntries = co_await getTotpEntries();
+
+    Json document = Json::object();
+    document["version"] = documentVersion;
+    document["exportedAt"] = utf8(toTimeText(Timestamp::now()));
+    Json passwords = Json::array();
+    for (const PasswordEntry& entry : entries) {
+        passwords.push_back(entry.toJson());
+    }
+    Json groupList = Json::array();
+    for (const PasswordGroup& group : groups) {
+        groupList.push_back(group.toJson());
+    }
+    Json totpList = Json::array();
+    for (const TotpEntry& entry : totpEntries) {
+        totpList.push_back(entry.toJson());
+    }
+    document["passwords"] = std::move(passwords);
+    document["groups"] = std::move(groupList);
+    document["totpEntries"] = std::move(totpList);
+    co_return document;
+}
+
+QCoro::Task<ImportResult> StorageService::_importData(Json document, std::optional<SecureBytes> backupKey,
+                                                      std::optional<SecureBytes> newKey) {
+    _ensureInitialized();
+    const auto version = document.is_object() ? document.find("version") : document.end();
+    if (!document.is_object() || version == document.end() || !version->is_string() ||
+        version->get<std::string>() != documentVersion) {
+        throw QmError::format(QStringLiteral("不支持的备份数据版本"));
+    }
+    for (const char* section : {"passwords", "groups", "totpEntries"}) {
+        if (auto found = document.find(section); found != document.end() && !found->is_array()) {
+            throw QmError::format(QStringLiteral("备份中的 ") + QLatin1String(section) +
+                                  QStringLiteral(" 必须是列表"));
+        }
+    }
+    const auto sectionOf = [&document](const char* section) {
+        auto found = document.find(section);
+        return found == document.end() ? Json::array() : *found;
+    };
+    const auto requireRecord = [](const Json& element) {
+        if (!element.is_object()) {
+            throw QmError::type(QStringLiteral("A record of the document is not a map"));
+        }
+    };
+
+    ImportResult result;
+    for (const Json& element : sectionOf("passwords")) {
+        try {
+            requireRecord(element);
+            PasswordEntry entry = PasswordEntry::fromJson(element);
+            if (entry.id.isEmpty()) {
+                throw QmError(QStringLiteral("密码条目缺少 ID"));
+            }
+            if (backupKey) {
+                if (!newKey) {
+                    throw QmError::state(QStringLiteral("No key to seal imported passwords with"));
+                }
+                const QString secret = EncryptionService::decrypt(entry.encryptedPassword, *backupKey);
+                entry.encryptedPassword = EncryptionService::encrypt(secret, *newKey);
+            }
+            co_await savePasswordEntry(std::move(entry));
+            ++result.importedPasswords;
+        } catch (const std::exception&) {
+            ++result.failedPasswords;
+        }
+    }
+    for (const Json& element : sectionOf("groups")) {
+        try {
+            requireRecord(element);
+            PasswordGroup group = PasswordGroup::fromJson(element);
+            if (group.id.isEmpty()) {
+                throw QmError(QStringLiteral("分组缺少 ID"));
+            }
+            co_await saveGroup(std::move(group));
+            ++result.importedGroups;
+        } catch (const std::exception&) {
+            ++result.failedGroups;
+        }
+    }
+    for (const Json& element : sectionOf("totpEntries")) {
+        try {
+            requireRecord(element);
+            TotpEntry entry = TotpEntry::fromJson(element);
+            if (entry.id.isEmpty()) {
+                throw QmError(QStringLiteral("TOTP 条目缺少 ID"));
+            }
+            co_await saveTotpEntry(std::move(entry));
+            ++result.importedTotp;
+        } catch (const std::exception&) {
+            ++result.failedTotp;
+        }
+    }
+    result.success = result.failedTotal() == 0;
+    co_return result;
+}
+
+void StorageService::_copyRecordsFrom(const std::vector<std::pair<BoxKey, BoxValue>>& records,
+                                      const char* boxName) {
+    Box& box = _box(boxName);
+    for (const auto& [key, value] : records) {
+        box.put(key, value);
+    }
+}
+
+QCoro::Task<> StorageService::changeDataDirectory(QString directory) {
+    if (!_initialized) {
+        throw QmError(notInitializedMessage());
+    }
+    _ensureInitialized();
+    // The stored records themselves are carried over, not their decoded form:
+    // authenticator secrets stay sealed (no vault key needed) and records this
+    // version cannot read are not lost in the move.
+    const auto passwords = recordsOf(*_passwords);
+    const auto groups = recordsOf(*_groups);
+    const auto totp = recordsOf(*_totp);
+
+    co_await close();
+    co_await init(directory);
+
+    _copyRecordsFrom(passwords, passwordsBox);
+    _copyRecordsFrom(groups, groupsBox);
+    _copyRecordsFrom(totp, totpBox);
+}
+
+QCoro::Task<> StorageService::close() {
+    if (_initialized) {
+        for (auto* box : {&_passwords, &_groups, &_settings, &_totp}) {
+            if (*box) {
+                (*box)->close();
+                box->reset();
+            }
+        }
+        _initialized = false;
+    }
+    co_return;
+}
+
+}  // namespace qm

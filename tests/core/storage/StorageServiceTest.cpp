@@ -1,0 +1,453 @@
+#include "core/storage/StorageService.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "common/QmError.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/logging/LogService.h"
+#include "core/models/BoxJson.h"
+#include "crypto/SecureRandom.h"
+#include "support/AwaitTask.h"
+
+namespace qm {
+namespace {
+
+using testing::awaitTask;
+using Json = nlohmann::ordered_json;
+
+const QString notInitialized =
+    QStringLiteral("Exception: StorageService not initialized. Call init() first.");
+
+PasswordEntry makeEntry(const QString& id, const QString& title, const SecureBytes& key,
+                        const QString& secret = QStringLiteral("s3cret")) {
+    PasswordEntry entry;
+    entry.id = id;
+    entry.title = title;
+    entry.username = QStringLiteral("user-") + id;
+    entry.website = QStringLiteral("https://example.org");
+    entry.encryptedPassword = EncryptionService::encrypt(secret, key);
+    entry.groupId = QStringLiteral("default");
+    entry.createdAt = Timestamp::now();
+    entry.updatedAt = entry.createdAt;
+    return entry;
+}
+
+PasswordGroup makeGroup(const QString& id, const QString& name) {
+    PasswordGroup group;
+    group.id = id;
+    group.name = name;
+    group.order = 2;
+    group.createdAt = Timestamp::now();
+    group.updatedAt = group.createdAt;
+    return group;
+}
+
+TotpEntry makeTotp(const QString& id, const QString& secret = QStringLiteral("JBSWY3DPEHPK3PXP")) {
+    TotpEntry entry;
+    entry.id = id;
+    entry.name = QStringLiteral("name-") + id;
+    entry.issuer = QStringLiteral("Issuer");
+    entry.account = QStringLiteral("me@example.org");
+    entry.secret = secret;
+    entry.createdAt = Timestamp::now();
+    entry.updatedAt = entry.createdAt;
+    return entry;
+}
+
+QStringList idsOf(const auto& records) {
+    QStringList ids;
+    for (const auto& record : records) {
+        ids << record.id;
+    }
+    return ids;
+}
+
+QStringList logMessages() {
+    QStringList messages;
+    for (const LogEntry& entry : LogService::instance().logs()) {
+        messages << entry.message();
+    }
+    return messages;
+}
+
+QString thrownText(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return errorDisplayText(error);
+    }
+    return QStringLiteral("<nothing thrown>");
+}
+
+struct StorageFixture : ::testing::Test {
+    QTemporaryDir root;
+    SecureBytes key = SecureRandom::secureBytes(32);
+    bool locked = false;
+    StorageService storage{[this]() -> std::optional<SecureBytes> {
+                               if (locked) {
+                                   return std::nullopt;
+                               }
+                               return key.clone();
+                           },
+                           BoxFileSystem::standard(), QString()};
+
+    QString dir(const QString& name) const { return root.filePath(name); }
+    void open(const QString& name = QStringLiteral("vault")) { awaitTask(storage.init(dir(name))); }
+    void putRaw(const char* box, const QString& key, const BoxValue& value) {
+        storage._box(box).put(key, value);
+    }
+    BoxValue raw(const char* box, const QString& key) { return *storage._box(box).get(key); }
+
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        LogService::instance().clear();
+    }
+};
+
+TEST_F(StorageFixture, DefaultDirectoryIsInTheDocumentsFolder) {
+    StorageService defaults({}, BoxFileSystem::standard(), dir(QStringLiteral("Documents")));
+    awaitTask(defaults.init(QString()));
+    const QString expected = dir(QStringLiteral("Documents/quill_mere_data"));
+    EXPECT_EQ(defaults.dataDirectory(), expected);
+    EXPECT_TRUE(QFile::exists(expected + QStringLiteral("/passwords.qmbox")));
+    EXPECT_FALSE(QFile::exists(expected + QStringLiteral("/.write_test")));
+    const QStringList messages = logMessages();
+    EXPECT_TRUE(messages.contains(QStringLiteral("StorageService: 使用默认目录: ") + expected));
+    EXPECT_TRUE(messages.contains(QStringLiteral("StorageService: 创建数据目录: ") + expected));
+    EXPECT_TRUE(messages.contains(QStringLiteral("StorageService: 目录可写验证成功")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("StorageService: 初始化 BoxStore...")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("StorageService: 注册 EncryptedDataAdapter")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("StorageService: 打开 boxes...")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("StorageService: 初始化完成! 数据路径: ") + expected));
+    EXPECT_EQ(messages.last(), QStringLiteral("StorageService: 密码数量: 0, 分组数量: 0"));
+    for (const LogEntry& entry : LogService::instance().logs()) {
+        if (entry.message().startsWith(QStringLiteral("StorageService"))) {
+            EXPECT_EQ(entry.source(), QStringLiteral("StorageService"));
+        }
+    }
+}
+
+TEST_F(StorageFixture, CustomDirectoryIsLoggedAndSecondInitOnlyLogs) {
+    open();
+    EXPECT_TRUE(logMessages().contains(QStringLiteral("StorageService: 使用自定义目录: ") + dir("vault")));
+    LogService::instance().clear();
+    awaitTask(storage.init(dir(QStringLiteral("elsewhere"))));
+    EXPECT_EQ(logMessages().mid(1), QStringList{QStringLiteral("StorageService: 已经初始化，跳过")});
+    EXPECT_EQ(storage.dataDirectory(), dir("vault"));
+    EXPECT_FALSE(QDir(dir("elsewhere")).exists());
+}
+
+TEST_F(StorageFixture, UnwritableDirectoryFailsInitWithBothErrorLines) {
+    // A directory in the probe's place makes the probe write fail, also for root.
+    ASSERT_TRUE(QDir().mkpath(dir(QStringLiteral("vault/.write_test"))));
+    EXPECT_THROW(open(), QmError);
+    EXPECT_FALSE(storage.isInitialized());
+    QStringList errors;
+    for (const LogEntry& entry : LogService::instance().logs()) {
+        if (entry.level() == LogLevel::error) {
+            errors << entry.message().section(QLatin1Char('\n'), 0, 0);
+        }
+    }
+    EXPECT_EQ(errors, (QStringList{QStringLiteral("StorageService: 目录不可写!"),
+                                   QStringLiteral("StorageService: 初始化失败!")}));
+    EXPECT_EQ(thrownText([&] { awaitTask(storage.getGroups()); }), notInitialized);
+}
+
+TEST_F(StorageFixture, EveryOperationNeedsInit) {
+    const std::vector<std::function<void()>> operations = {
+        [&] { awaitTask(storage.getPasswordEntries()); },
+        [&] { awaitTask(storage.savePasswordEntry(makeEntry("a", "A", key))); },
+        [&] { awaitTask(storage.deleteTotpEntry(QStringLiteral("a"))); },
+        [&] { awaitTask(storage.exportData()); },
+        [&] { awaitTask(storage._importData(Json::object())); },
+        [&] { awaitTask(storage.changeDataDirectory(dir("other"))); },
+    };
+    for (const auto& operation : operations) {
+        EXPECT_EQ(thrownText(operation), notInitialized);
+    }
+    open();
+    awaitTask(storage.close());
+    for (const auto& operation : operations) {
+        EXPECT_EQ(thrownText(operation), notInitialized);
+    }
+    awaitTask(storage.close());  // harmless when closed
+}
+
+TEST_F(StorageFixture, EntriesComeBackInIdOrderAndSurviveReopening) {
+    open();
+    for (const char* id : {"b", "a", "c"}) {
+        awaitTask(storage.savePasswordEntry(makeEntry(id, QStringLiteral("T") + id, key)));
+    }
+    awaitTask(storage.saveGroup(makeGroup("g2", "Work")));
+    awaitTask(storage.saveGroup(makeGroup("g1", "Home")));
+    awaitTask(storage.savePasswordEntry(makeEntry("b", "renamed", key)));  // replaces
+    awaitTask(storage.deletePasswordEntry(QStringLiteral("missing")));     // no effect
+
+    awaitTask(storage.close());
+    StorageService reopened({}, BoxFileSystem::standard(), QString());
+    awaitTask(reopened.init(dir("vault")));
+    const auto entries = awaitTask(reopened.getPasswordEntries());
+    EXPECT_EQ(idsOf(entries), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(entries[1].title, QStringLiteral("renamed"));
+    EXPECT_EQ(EncryptionService::decrypt(entries[1].encryptedPassword, key), QStringLiteral("s3cret"));
+    const auto groups = awaitTask(reopened.getGroups());
+    EXPECT_EQ(idsOf(groups), (QStringList{"g1", "g2"}));
+    EXPECT_EQ(groups[1].order, 2);
+    EXPECT_TRUE(logMessages().contains(QStringLiteral("StorageService: 密码数量: 3, 分组数量: 2")));
+    awaitTask(reopened.deletePasswordEntry(QStringLiteral("a")));
+    EXPECT_EQ(idsOf(awaitTask(reopened.getPasswordEntries())), (QStringList{"b", "c"}));
+}
+
+TEST_F(StorageFixture, UnreadableRecordsAreSkipped) {
+    open();
+    awaitTask(storage.savePasswordEntry(makeEntry("a", "A", key)));
+    awaitTask(storage.savePasswordEntry(makeEntry("c", "C", key)));
+    Json broken = makeEntry("b", "B", key).toJson();
+    broken["encryptedPassword"].erase("tag");
+    putRaw("passwords", "b", boxjson::toBoxValue(broken));
+    putRaw("passwords", "d", BoxValue(QStringLiteral("not a map")));
+    putRaw("passwords", "e", BoxValue());
+    // Integer keys in the nested map are turned into their text form.
+    Json entry = makeEntry("f", "F", key).toJson();
+    BoxValue::Map nested;
+    for (const auto& [field, value] : entry["encryptedPassword"].items()) {
+        nested.emplace_back(BoxValue(QString::fromStdString(field)), BoxValue(QString::fromStdString(value)));
+    }
+    nested.emplace_back(BoxValue(7), BoxValue(true));
+    BoxValue::Map map;
+    for (const auto& [field, value] : entry.items()) {
+        map.emplace_back(BoxValue(QString::fromStdString(field)),
+                         field == "encryptedPassword" ? BoxValue(nested) : boxjson::toBoxValue(value));
+    }
+    putRaw("passwords", "f", BoxValue(map));
+    EXPECT_EQ(idsOf(awaitTask(storage.getPasswordEntries())), (QStringList{"a", "c", "f"}));
+
+    awaitTask(storage.saveGroup(makeGroup("g", "G")));
+    Json badGroup = makeGroup("h", "H").toJson();
+    badGroup.erase("order");
+    putRaw("groups", "h", boxjson::toBoxValue(badGroup));
+    putRaw("groups", "i", BoxValue::Map{{BoxValue(1), BoxValue("x")}});  // non-text key
+    putRaw("groups", "j", BoxValue());
+    EXPECT_EQ(idsOf(awaitTask(storage.getGroups())), (QStringList{"g"}));
+}
+
+TEST_F(StorageFixture, NonMapValuesInGroupsAndTotpRaise) {
+    open();
+    putRaw("groups", "x", BoxValue(42));
+    EXPECT_THROW(awaitTask(storage.getGroups()), QmError);
+    putRaw("totp", "x", BoxValue(QStringLiteral("text")));
+    EXPECT_THROW(awaitTask(storage.getTotpEntries()), QmError);
+}
+
+TEST_F(StorageFixture, TotpSecretIsSealedAtRestAndBase32Elsewhere) {
+    open();
+    const QString secret = QStringLiteral("JBSWY3DPEHPK3PXP");
+    awaitTask(storage.saveTotpEntry(makeTotp("t1", secret)));
+
+    const Json stored = StorageService::_convertJson(raw("totp", "t1"));
+    ASSERT_TRUE(stored["secret"].is_object());
+    EXPECT_EQ(std::vector<std::string>({"nonce", "ciphertext", "tag"}), [&] {
+        std::vector<std::string> keys;
+        for (const auto& [k, v] : stored["secret"].items())
+            keys.push_back(k);
+        return keys;
+    }());
+    EXPECT_EQ(EncryptionService::decrypt(EncryptedData::fromJson(stored["secret"]), key), secret);
+    EXPECT_EQ(stored.dump().find(secret.toStdString()), std::string::npos);
+
+    const auto entries = awaitTask(storage.getTotpEntries());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].secret, secret);
+    EXPECT_EQ(entries[0].name, QStringLiteral("name-t1"));
+
+    const Json document = awaitTask(storage.exportData());
+    EXPECT_EQ(document["totpEntries"][0]["secret"], secret.toStdString());
+}
+
+TEST_F(StorageFixture, PlainLegacySecretIsReadAndSealedOnNextSave) {
+    open();
+    putRaw("totp", "old", boxjson::toBoxValue(makeTotp("old", "GEZDGNBV").toJson()));
+    auto entries = awaitTask(storage.getTotpEntries());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].secret, QStringLiteral("GEZDGNBV"));
+    awaitTask(storage.saveTotpEntry(entries[0]));
+    EXPECT_TRUE(StorageService::_convertJson(raw("totp", "old"))["secret"].is_object());
+    EXPECT_EQ(awaitTask(storage.getTotpEntries())[0].secret, QStringLiteral("GEZDGNBV"));
+}
+
+TEST_F(StorageFixture, LockedVaultSkipsSealedSecretsAndRefusesToSave) {
+    open();
+    awaitTask(storage.saveTotpEntry(makeTotp("sealed")));
+    putRaw("totp", "plain", boxjson::toBoxValue(makeTotp("plain").toJson()));
+    locked = true;
+    EXPECT_EQ(idsOf(awaitTask(storage.getTotpEntries())), QStringList{"plain"});
+    EXPECT_EQ(thrownText([&] { awaitTask(storage.saveTotpEntry(makeTotp("new"))); }),
+              QStringLiteral("Exception: Master key not available. User must be unlocked first."));
+    EXPECT_FALSE(storage._box("totp").containsKey(QStringLiteral("new")));
+
+    // Another key cannot open it either.
+    locked = false;
+    key = SecureRandom::secureBytes(32);
+    EXPECT_EQ(idsOf(awaitTask(storage.getTotpEntries())), QStringList{"plain"});
+}
+
+TEST_F(StorageFixture, ExportDocumentHasItsKeysInOrder) {
+    open();
+    const PasswordEntry entry = makeEntry("p", "P", key);
+    awaitTask(storage.savePasswordEntry(entry));
+    awaitTask(storage.saveGroup(makeGroup("g", "G")));
+    const Json document = awaitTask(storage.exportData());
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : document.items()) {
+        keys.push_back(k);
+    }
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"version", "exportedAt", "passwords", "groups", "totpEntries"}));
+    EXPECT_EQ(document["version"], "1.0");
+    EXPECT_TRUE(parseTimeText(QString::fromStdString(document["exportedAt"].get<std::string>())).has_value());
+    EXPECT_EQ(document["passwords"][0], entry.toJson());
+    EXPECT_EQ(document["passwords"].size(), 1u);
+    EXPECT_EQ(document["groups"][0]["name"], "G");
+    EXPECT_TRUE(document["totpEntries"].is_array());
+}
+
+TEST_F(StorageFixture, ImportRejectsBadDocumentsBeforeWriting) {
+    open();
+    const Json entry = makeEntry("p", "P", key).toJson();
+    struct Case {
+        Json document;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {{{"version", "2.0"}, {"passwords", Json::array({entry})}}, "FormatException: 不支持的备份数据版本"},
+        {{{"version", 1.0}, {"passwords", Json::array({entry})}}, "FormatException: 不支持的备份数据版本"},
+        {{{"passwords", Json::array({entry})}}, "FormatException: 不支持的备份数据版本"},
+        {Json::array(), "FormatException: 不支持的备份数据版本"},
+        {{{"version", "1.0"}, {"passwords", Json::array({entry})}, {"groups", nullptr}},
+         "FormatException: 备份中的 groups 必须是列表"},
+        {{{"version", "1.0"}, {"passwords", Json::object()}},
+         "FormatException: 备份中的 passwords 必须是列表"},
+        {{{"version", "1.0"}, {"passwords", Json::array({entry})}, {"totpEntries", "x"}},
+         "FormatException: 备份中的 totpEntries 必须是列表"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(thrownText([&] { awaitTask(storage._importData(c.document)); }), c.error)
+            << c.document.dump();
+    }
+    EXPECT_EQ(storage._box("passwords").length(), 0);
+}
+
+TEST_F(StorageFixture, ImportCountsBadRecordsAndMerges) {
+    open();
+    awaitTask(storage.savePasswordEntry(makeEntry("kept", "Kept", key)));
+    awaitTask(storage.savePasswordEntry(makeEntry("p1", "Old title", key)));
+    Json noId = makeEntry("", "Nameless", key).toJson();
+    Json badGroup = makeGroup("g2", "Bad").toJson();
+    badGroup.erase("createdAt");
+    const Json document = {
+        {"version", "1.0"},
+        {"passwords", Json::array({makeEntry("p1", "New title", key).toJson(), noId})},
+        {"groups", Json::array({makeGroup("g1", "G").toJson(), badGroup, 5})},
+        // no "totpEntries": an empty section
+    };
+    const ImportResult result = awaitTask(storage._importData(document));
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.importedPasswords, 1);
+    EXPECT_EQ(result.failedPasswords, 1);
+    EXPECT_EQ(result.importedGroups, 1);
+    EXPECT_EQ(result.failedGroups, 2);
+    EXPECT_EQ(result.importedTotp + result.failedTotp, 0);
+    const auto entries = awaitTask(storage.getPasswordEntries());
+    EXPECT_EQ(idsOf(entries), (QStringList{"kept", "p1"}));
+    EXPECT_EQ(entries[1].title, QStringLiteral("New title"));
+}
+
+TEST_F(StorageFixture, ImportSealsPasswordsAgainUnderTheNewKeyAndCountsLockedTotp) {
+    open();
+    const SecureBytes backupKey = SecureRandom::secureBytes(32);
+    const Json document = {
+        {"version", "1.0"},
+        {"passwords", Json::array({makeEntry("p", "P", backupKey, "from-backup").toJson(),
+                                   makeEntry("q", "Q", key).toJson()})},
+        {"groups", Json::array()},
+        {"totpEntries", Json::array({makeTotp("t").toJson(), makeTotp("").toJson()})},
+    };
+    locked = true;
+    ImportResult result = awaitTask(storage._importData(document, backupKey.clone(), key.clone()));
+    EXPECT_EQ(result.importedPasswords, 1);  // q is not sealed under the backup key
+    EXPECT_EQ(result.failedPasswords, 1);
+    EXPECT_EQ(result.failedTotp, 2);  // locked: nothing to seal the secret with; and the empty id
+    const auto entries = awaitTask(storage.getPasswordEntries());
+    ASSERT_EQ(idsOf(entries), QStringList{"p"});
+    EXPECT_EQ(EncryptionService::decrypt(entries[0].encryptedPassword, key), QStringLiteral("from-backup"));
+
+    locked = false;
+    result = awaitTask(storage._importData(document, backupKey.clone(), key.clone()));
+    EXPECT_EQ(result.importedTotp, 1);
+    EXPECT_EQ(result.failedTotp, 1);
+    EXPECT_EQ(awaitTask(storage.getTotpEntries())[0].secret, QStringLiteral("JBSWY3DPEHPK3PXP"));
+}
+
+TEST(ImportResultTest, DisplayTexts) {
+    struct Case {
+        ImportResult result;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {{true, 3, 1, 0, 0, 0, 0}, "导入成功: 3 个密码、1 个分组、0 个 TOTP"},
+        {{false, 3, 1, 0, 0, 1, 0},
+         "部分导入: 已导入 3 个密码、1 个分组、0 个 TOTP；失败 1 项（密码 0、分组 1、TOTP 0）"},
+        {{false, 0, 0, 0, 2, 1, 4},
+         "导入失败: 已导入 0 个密码、0 个分组、0 个 TOTP；失败 7 项（密码 2、分组 1、TOTP 4）"},
+        {{false, 0, 0, 1, 0, 0, 1},
+         "部分导入: 已导入 0 个密码、0 个分组、1 个 TOTP；失败 1 项（密码 0、分组 0、TOTP 1）"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.result.displayText(), c.text);
+    }
+}
+
+TEST_F(StorageFixture, ChangeDataDirectoryCopiesTheVaultAndLeavesTheOldFiles) {
+    open();
+    awaitTask(storage.savePasswordEntry(makeEntry("p1", "One", key)));
+    awaitTask(storage.savePasswordEntry(makeEntry("p2", "Two", key)));
+    awaitTask(storage.saveGroup(makeGroup("g", "G")));
+    awaitTask(storage.saveTotpEntry(makeTotp("t")));
+    const Json before = awaitTask(storage.exportData());
+
+    locked = true;  // sealed secrets move as they are, without the key
+    awaitTask(storage.changeDataDirectory(dir("moved")));
+    locked = false;
+    EXPECT_EQ(storage.dataDirectory(), dir("moved"));
+    Json after = awaitTask(storage.exportData());
+    after["exportedAt"] = before["exportedAt"];
+    EXPECT_EQ(after, before);
+
+    for (const char* box : {"passwords", "groups", "totp"}) {
+        EXPECT_TRUE(QFile::exists(dir("vault") + "/" + box + ".qmbox")) << box;
+        EXPECT_TRUE(QFile::exists(dir("moved") + "/" + box + ".qmbox")) << box;
+    }
+    awaitTask(storage.close());
+    StorageService old({}, BoxFileSystem::standard(), QString());
+    awaitTask(old.init(dir("vault")));
+    EXPECT_EQ(idsOf(awaitTask(old.getPasswordEntries())), (QStringList{"p1", "p2"}));
+}
+
+TEST_F(StorageFixture, FailedMoveLeavesTheServiceClosedAndTheOldVaultIntact) {
+    open();
+    awaitTask(storage.savePasswordEntry(makeEntry("p1", "One", key)));
+    QFile blocker(dir("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_THROW(awaitTask(storage.changeDataDirectory(dir("blocked/sub"))), QmError);
+    EXPECT_EQ(thrownText([&] { awaitTask(storage.getPasswordEntries()); }), notInitialized);
+    awaitTask(storage.init(dir("vault")));
+    EXPECT_EQ(idsOf(awaitTask(storage.getPasswordEntries())), QStringList{"p1"});
+}
+
+}  // namespace
+}  // namespace qm
