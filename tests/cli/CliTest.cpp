@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <nlohmann/json.hpp>
@@ -17,7 +18,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct Run {
+struct CliRun {
     int exitCode = -1;
     QString out;
     QString err;
@@ -38,7 +39,7 @@ protected:
         }
     }
 
-    Run cli(const QStringList& args, const QString& input = {}) {
+    CliRun cli(const QStringList& args, const QString& input = {}) {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), homePath);
@@ -50,7 +51,7 @@ protected:
         const QString script = QStringLiteral(
             "eval \"$(printf %s cli-test-keyring | gnome-keyring-daemon --unlock --components=secrets "
             "2>/dev/null)\"; exec \"$@\"");
-        QStringList all = {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+        QStringList all = {QStringLiteral("--"), QStringLiteral("sh"),       QStringLiteral("-c"), script,
                            QStringLiteral("sh"), QStringLiteral(QM_CLI_PATH)};
         all += args;
         process.start(QStringLiteral("dbus-run-session"), all);
@@ -63,10 +64,13 @@ protected:
         if (process.state() != QProcess::NotRunning) {
             loop.exec();
         }
-        Run run;
+        CliRun run;
         run.exitCode = process.state() == QProcess::NotRunning ? process.exitCode() : -1;
         run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
+        // The private bus daemon may complain about its own limits; only the program's lines count.
+        QStringList lines = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'));
+        lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("dbus-daemon[")); });
+        run.err = lines.join(QLatin1Char('\n'));
         return run;
     }
 
@@ -80,18 +84,18 @@ protected:
     QString dataDir() const { return QDir(homePath).filePath(QStringLiteral("Documents/quill_mere_data")); }
 
     void initVault() {
-        const Run run = cli({QStringLiteral("init")}, master + QStringLiteral("\n"));
+        const CliRun run = cli({QStringLiteral("init")}, master + QStringLiteral("\n"));
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     }
 
     QString add(const QStringList& options, const QString& secret) {
-        const Run run = cli(QStringList{QStringLiteral("add")} + options, master + "\n" + secret + "\n");
+        const CliRun run = cli(QStringList{QStringLiteral("add")} + options, master + "\n" + secret + "\n");
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         return run.out.trimmed();
     }
 
     Json json(const QStringList& args, const QString& input) {
-        const Run run = cli(args, input);
+        const CliRun run = cli(args, input);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         return Json::parse(run.out.toStdString());
     }
@@ -104,18 +108,18 @@ protected:
 TEST_F(CliTest, InitThenWrongAndRightPassword) {
     initVault();
     EXPECT_TRUE(QFileInfo::exists(dataDir()));
-    const Run again = cli({QStringLiteral("init")}, master + "\n");
+    const CliRun again = cli({QStringLiteral("init")}, master + "\n");
     EXPECT_EQ(again.exitCode, 1);
-    const Run wrong = cli({QStringLiteral("list")}, QStringLiteral("not the password\n"));
+    const CliRun wrong = cli({QStringLiteral("list")}, QStringLiteral("not the password\n"));
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_EQ(wrong.err.trimmed(), QStringLiteral("密码错误"));
-    const Run right = cli({QStringLiteral("list"), QStringLiteral("--json")}, master + "\n");
+    const CliRun right = cli({QStringLiteral("list"), QStringLiteral("--json")}, master + "\n");
     EXPECT_EQ(right.exitCode, 0) << right.err.toStdString();
     EXPECT_EQ(right.out.trimmed(), QStringLiteral("[]"));
 }
 
 TEST_F(CliTest, ShortMasterPasswordRefused) {
-    const Run run = cli({QStringLiteral("init")}, QStringLiteral("1234567\n"));
+    const CliRun run = cli({QStringLiteral("init")}, QStringLiteral("1234567\n"));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.trimmed(), QStringLiteral("密码至少需要 8 个字符"));
 }
@@ -138,21 +142,22 @@ TEST_F(CliTest, UsageErrors) {
         {{QStringLiteral("list"), QStringLiteral("--password"), QStringLiteral("x")}},
     };
     for (const Case& c : cases) {
-        const Run run = cli(c.args);
+        const CliRun run = cli(c.args);
         EXPECT_EQ(run.exitCode, 2) << c.args.join(' ').toStdString() << " " << run.err.toStdString();
     }
-    const Run version = cli({QStringLiteral("--version")});
+    const CliRun version = cli({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.startsWith(QStringLiteral("quillmere-cli ")));
 }
 
 TEST_F(CliTest, ItemsOfEveryTypeListSearchSortShowEditRemove) {
     initVault();
-    const QStringList types = {"website", "application", "wifi",    "bank_card", "email", "database",
+    const QStringList types = {"website", "application", "wifi",    "bank_card",   "email", "database",
                                "server",  "ssh",         "api_key", "certificate", "other"};
     QMap<QString, QString> ids;
     for (const QString& type : types) {
-        ids[type] = add({"--title", "Item " + type, "--type", type, "--username", "user-" + type}, "secret-" + type);
+        ids[type] =
+            add({"--title", "Item " + type, "--type", type, "--username", "user-" + type}, "secret-" + type);
     }
     const Json all = json({"list", "--json", "--sort", "nameAscending"}, master + "\n");
     ASSERT_EQ(all.size(), types.size());
@@ -165,7 +170,7 @@ TEST_F(CliTest, ItemsOfEveryTypeListSearchSortShowEditRemove) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]["type"], "wifi");
 
-    const Run hidden = cli({"show", ids["ssh"]}, master + "\n");
+    const CliRun hidden = cli({"show", ids["ssh"]}, master + "\n");
     EXPECT_EQ(hidden.exitCode, 0);
     EXPECT_FALSE(hidden.out.contains("secret-ssh"));
     const Json revealed = json({"show", ids["ssh"], "--reveal", "--json"}, master + "\n");
@@ -173,7 +178,9 @@ TEST_F(CliTest, ItemsOfEveryTypeListSearchSortShowEditRemove) {
     EXPECT_TRUE(revealed.contains("notes"));
     EXPECT_FALSE(json({"show", ids["ssh"], "--json"}, master + "\n").contains("password"));
 
-    ASSERT_EQ(cli({"edit", ids["ssh"], "--title", "Renamed", "--secret-stdin"}, master + "\nnew-secret\n").exitCode, 0);
+    ASSERT_EQ(
+        cli({"edit", ids["ssh"], "--title", "Renamed", "--secret-stdin"}, master + "\nnew-secret\n").exitCode,
+        0);
     const Json edited = json({"show", ids["ssh"], "--reveal", "--json"}, master + "\n");
     EXPECT_EQ(edited["title"], "Renamed");
     EXPECT_EQ(edited["password"], "new-secret");
@@ -189,13 +196,15 @@ TEST_F(CliTest, GroupsLimitAndDuplicates) {
     for (int i = 1; i <= 5; ++i) {
         ASSERT_EQ(cli({"group", "add", QStringLiteral("G%1").arg(i)}, master + "\n").exitCode, 0);
     }
-    const Run sixth = cli({"group", "add", "G6"}, master + "\n");
+    const CliRun sixth = cli({"group", "add", "G6"}, master + "\n");
     EXPECT_EQ(sixth.exitCode, 1);
     EXPECT_EQ(sixth.err.trimmed(), QStringLiteral("最多只能创建5个分组"));
     const Json groups = json({"group", "list", "--json"}, master + "\n");
     ASSERT_EQ(groups.size(), 5u);
-    ASSERT_EQ(cli({"group", "rm", QString::fromStdString(groups[4]["id"].get<std::string>())}, master + "\n").exitCode, 0);
-    const Run duplicate = cli({"group", "add", "G1"}, master + "\n");
+    ASSERT_EQ(cli({"group", "rm", QString::fromStdString(groups[4]["id"].get<std::string>())}, master + "\n")
+                  .exitCode,
+              0);
+    const CliRun duplicate = cli({"group", "add", "G1"}, master + "\n");
     EXPECT_EQ(duplicate.exitCode, 1);
     EXPECT_EQ(duplicate.err.trimmed(), QStringLiteral("分组\"G1\"已存在"));
 
@@ -208,16 +217,20 @@ TEST_F(CliTest, GroupsLimitAndDuplicates) {
 
 TEST_F(CliTest, TotpCodesForFixedTime) {
     // RFC 6238 appendix B, SHA-1, 8 digits.
-    const Run code = cli({"totp", "code", "--secret", "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ", "--time", "59", "--digits", "8"});
+    const CliRun code = cli(
+        {"totp", "code", "--secret", "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ", "--time", "59", "--digits", "8"});
     EXPECT_EQ(code.exitCode, 0) << code.err.toStdString();
     EXPECT_EQ(code.out.trimmed(), QStringLiteral("94287082"));
 
     initVault();
-    ASSERT_EQ(cli({"totp", "add", "otpauth://totp/Example:alice@example.com?secret=JBSWY3DPEHPK3PXP&issuer=Example"},
+    ASSERT_EQ(cli({"totp", "add",
+                   "otpauth://totp/Example:alice@example.com?secret=JBSWY3DPEHPK3PXP&issuer=Example"},
                   master + "\n")
                   .exitCode,
               0);
-    ASSERT_EQ(cli({"totp", "add", "--issuer", "Acme", "--account", "bob"}, master + "\nGEZDGNBVGY3TQOJQ\n").exitCode, 0);
+    ASSERT_EQ(cli({"totp", "add", "--issuer", "Acme", "--account", "bob"}, master + "\nGEZDGNBVGY3TQOJQ\n")
+                  .exitCode,
+              0);
     EXPECT_EQ(cli({"totp", "add", "otpauth://totp/x?secret=AAAA&digits=12"}, master + "\n").exitCode, 1);
     const Json list = json({"totp", "list", "--json"}, master + "\n");
     ASSERT_EQ(list.size(), 2u);
@@ -225,14 +238,15 @@ TEST_F(CliTest, TotpCodesForFixedTime) {
         EXPECT_FALSE(entry.contains("secret"));
     }
     const QString id = QString::fromStdString(list[0]["id"].get<std::string>());
-    const Run live = cli({"totp", "code", id}, master + "\n");
+    const CliRun live = cli({"totp", "code", id}, master + "\n");
     EXPECT_EQ(live.exitCode, 0);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{6}$")).match(live.out.trimmed()).hasMatch()) << live.out.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{6}$")).match(live.out.trimmed()).hasMatch())
+        << live.out.toStdString();
     ASSERT_EQ(cli({"totp", "rm", id}, master + "\n").exitCode, 0);
     EXPECT_EQ(json({"totp", "list", "--json"}, master + "\n").size(), 1u);
 
     // The secret is sealed at rest: the raw box holds no Base32 text of it.
-    const Run dump = cli({"box", "dump", dataDir(), "totp"});
+    const CliRun dump = cli({"box", "dump", dataDir(), "totp"});
     EXPECT_EQ(dump.exitCode, 0) << dump.err.toStdString();
     EXPECT_FALSE(dump.out.contains("JBSWY3DPEHPK3PXP"));
     EXPECT_FALSE(dump.out.contains("GEZDGNBVGY3TQOJQ"));
@@ -242,7 +256,7 @@ TEST_F(CliTest, BoxDumpListsEveryKeyInOrder) {
     initVault();
     add({"--title", "A"}, "top-secret");
     add({"--title", "B"}, "top-secret");
-    const Run dump = cli({"box", "dump", dataDir(), "passwords"});
+    const CliRun dump = cli({"box", "dump", dataDir(), "passwords"});
     ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
     const QStringList lines = dump.out.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 2);
@@ -262,13 +276,13 @@ TEST_F(CliTest, BoxDumpListsEveryKeyInOrder) {
 TEST_F(CliTest, ExportImportRoundTripAndForeignBackup) {
     initVault();
     add({"--title", "Bank", "--type", "bank_card"}, "pin-1234");
-    const Run exported = cli({"export", "--out", homePath}, master + "\n");
+    const CliRun exported = cli({"export", "--out", homePath}, master + "\n");
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
     const QString path = exported.out.trimmed().split('\n').last();
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
 
     // Re-importing merges by id: still one item.
-    const Run again = cli({"import", path}, master + "\n");
+    const CliRun again = cli({"import", path}, master + "\n");
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_TRUE(again.out.startsWith(QStringLiteral("导入成功"))) << again.out.toStdString();
 
@@ -276,11 +290,12 @@ TEST_F(CliTest, ExportImportRoundTripAndForeignBackup) {
     QTemporaryDir otherHome;
     homePath = otherHome.path();
     initVault();
-    const Run refused = cli({"import", path}, master + "\n");
+    const CliRun refused = cli({"import", path}, master + "\n");
     // Same password text, but a different salt: the vault key differs.
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("请输入导出此备份时使用的密码"))) << refused.err.toStdString();
-    const Run imported = cli({"import", path, "--backup-password-stdin"}, master + "\n" + master + "\n");
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("请输入导出此备份时使用的密码")))
+        << refused.err.toStdString();
+    const CliRun imported = cli({"import", path, "--backup-password-stdin"}, master + "\n" + master + "\n");
     EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
     const Json list = json({"list", "--json"}, master + "\n");
     ASSERT_EQ(list.size(), 1u);
@@ -291,12 +306,15 @@ TEST_F(CliTest, ExportImportRoundTripAndForeignBackup) {
 TEST_F(CliTest, PasswdKeepsEverySecret) {
     initVault();
     const QString id = add({"--title", "Mail", "--type", "email"}, "mail-secret");
-    ASSERT_EQ(cli({"totp", "add", "--issuer", "Acme", "--account", "bob"}, master + "\nJBSWY3DPEHPK3PXP\n").exitCode, 0);
+    ASSERT_EQ(cli({"totp", "add", "--issuer", "Acme", "--account", "bob"}, master + "\nJBSWY3DPEHPK3PXP\n")
+                  .exitCode,
+              0);
     EXPECT_EQ(cli({"passwd"}, QStringLiteral("wrong-password\nnew-password-1\n")).exitCode, 1);
-    const Run changed = cli({"passwd"}, master + "\nnew-password-1\n");
+    const CliRun changed = cli({"passwd"}, master + "\nnew-password-1\n");
     ASSERT_EQ(changed.exitCode, 0) << changed.err.toStdString();
     EXPECT_EQ(cli({"list"}, master + "\n").exitCode, 1);
-    EXPECT_EQ(json({"show", id, "--reveal", "--json"}, QStringLiteral("new-password-1\n"))["password"], "mail-secret");
+    EXPECT_EQ(json({"show", id, "--reveal", "--json"}, QStringLiteral("new-password-1\n"))["password"],
+              "mail-secret");
     const Json totp = json({"totp", "list", "--json"}, QStringLiteral("new-password-1\n"));
     ASSERT_EQ(totp.size(), 1u);
     EXPECT_EQ(cli({"totp", "code", QString::fromStdString(totp[0]["id"].get<std::string>())},
@@ -314,14 +332,14 @@ TEST_F(CliTest, SyncAgainstLocalServer) {
                   master + "\nsync-token\n")
                   .exitCode,
               0);
-    const Run test = cli({"sync", "test"}, master + "\n");
+    const CliRun test = cli({"sync", "test"}, master + "\n");
     EXPECT_EQ(test.exitCode, 0) << test.err.toStdString();
-    const Run upload = cli({"sync", "upload"}, master + "\n");
+    const CliRun upload = cli({"sync", "upload"}, master + "\n");
     ASSERT_EQ(upload.exitCode, 0) << upload.err.toStdString();
     EXPECT_EQ(upload.out.trimmed(), QStringLiteral("数据上传成功"));
     ASSERT_TRUE(server.stored().has_value());
     EXPECT_FALSE(server.stored()->contains("synced-secret"));
-    const Run download = cli({"sync", "download"}, master + "\n");
+    const CliRun download = cli({"sync", "download"}, master + "\n");
     EXPECT_EQ(download.exitCode, 0) << download.err.toStdString();
     EXPECT_TRUE(download.out.startsWith(QStringLiteral("下载完成，导入成功"))) << download.out.toStdString();
 }
@@ -331,7 +349,7 @@ TEST_F(CliTest, VaultHeldByAnotherProgramIsReported) {
     BoxStore holder;
     holder.setHome(dataDir());
     holder.openBox(QStringLiteral("passwords"));
-    const Run run = cli({"list"}, master + "\n");
+    const CliRun run = cli({"list"}, master + "\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("locked by another process"))) << run.err.toStdString();
     holder.closeAll();
@@ -340,8 +358,9 @@ TEST_F(CliTest, VaultHeldByAnotherProgramIsReported) {
 TEST_F(CliTest, NoSecretInArgumentsOrOutput) {
     initVault();
     const QString id = add({"--title", "Quiet", "--username", "me"}, "never-printed");
-    for (const QStringList& args : {QStringList{"list"}, QStringList{"list", "--json"}, QStringList{"show", id}}) {
-        const Run run = cli(args, master + "\n");
+    for (const QStringList& args :
+         {QStringList{"list"}, QStringList{"list", "--json"}, QStringList{"show", id}}) {
+        const CliRun run = cli(args, master + "\n");
         EXPECT_FALSE(run.out.contains("never-printed"));
         EXPECT_FALSE(run.out.contains(master));
         EXPECT_FALSE(run.err.contains(master));

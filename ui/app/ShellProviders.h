@@ -10,23 +10,9 @@
 #include "platform/UnavailableBiometricAuthenticator.h"
 #include "state/CredentialStoreProvider.h"
 #include "state/Registry.h"
+#include "state/ServiceProviders.h"
 
 namespace qm {
-
-// The process-wide services as registry entries. Start-up replaces the first
-// two with the objects it created; nothing else creates them.
-inline const Provider<StorageService> storageServiceProvider(
-    QStringLiteral("storageServiceProvider"), [](Registry&) -> std::shared_ptr<StorageService> {
-        return std::make_shared<StorageService>();  // uninitialised; start-up overrides it
-    });
-
-inline const Provider<AuthService> authServiceProvider(QStringLiteral("authServiceProvider"),
-                                                       [](Registry&) -> std::shared_ptr<AuthService> {
-                                                           // The instance lives for the whole process; the
-                                                           // registry must not delete it.
-                                                           return std::shared_ptr<AuthService>(
-                                                               &AuthService::instance(), [](AuthService*) {});
-                                                       });
 
 // The platform biometric service (unavailable on builds without one).
 inline const Provider<BiometricAuthenticator> biometricAuthenticatorProvider(
