@@ -201,18 +201,24 @@ TEST_F(CliTest, GroupsLimitAndDuplicates) {
     EXPECT_EQ(sixth.err.trimmed(), QStringLiteral("最多只能创建5个分组"));
     const Json groups = json({"group", "list", "--json"}, master + "\n");
     ASSERT_EQ(groups.size(), 5u);
-    ASSERT_EQ(cli({"group", "rm", QString::fromStdString(groups[4]["id"].get<std::string>())}, master + "\n")
+    QString g5;
+    for (const auto& group : groups) {
+        if (group["name"] == "G5") {
+            g5 = QString::fromStdString(group["id"].get<std::string>());
+        }
+    }
+    ASSERT_EQ(cli({"group", "rm", g5}, master + "\n").exitCode, 0);
                   .exitCode,
               0);
-    const CliRun duplicate = cli({"group", "add", "G1"}, master + "\n");
-    EXPECT_EQ(duplicate.exitCode, 1);
-    EXPECT_EQ(duplicate.err.trimmed(), QStringLiteral("分组\"G1\"已存在"));
+                  const CliRun duplicate = cli({"group", "add", "G1"}, master + "\n");
+                  EXPECT_EQ(duplicate.exitCode, 1);
+                  EXPECT_EQ(duplicate.err.trimmed(), QStringLiteral("分组\"G1\"已存在"));
 
-    add({"--title", "In group", "--group", "G2"}, "s");
-    add({"--title", "Loose"}, "s");
-    const Json inGroup = json({"list", "--json", "--group", "G2"}, master + "\n");
-    ASSERT_EQ(inGroup.size(), 1u);
-    EXPECT_EQ(inGroup[0]["title"], "In group");
+                  add({"--title", "In group", "--group", "G2"}, "s");
+                  add({"--title", "Loose"}, "s");
+                  const Json inGroup = json({"list", "--json", "--group", "G2"}, master + "\n");
+                  ASSERT_EQ(inGroup.size(), 1u);
+                  EXPECT_EQ(inGroup[0]["title"], "In group");
 }
 
 TEST_F(CliTest, TotpCodesForFixedTime) {
