@@ -141,19 +141,22 @@ void StorageService::_writeProbe(const QString& directory) const {
     QFile probe(QDir(directory).filePath(QString::fromLatin1(writeProbeName)));
     if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         throw QmError(
-            QStringLiteral("Cannot create file \"%1\": %2").arg(probe.fileName(), probe.errorString()));
+            QStringLiteral("Cannot create file \"%1\": %2").arg(probe.fileName(), probe.errorString()),
+            QmError::Kind::general, QM_TRACE_HERE);
     }
     const QByteArray text("test");
     if (probe.write(text) != text.size() || !probe.flush()) {
         const QString reason = probe.errorString();
         probe.close();
         probe.remove();
-        throw QmError(QStringLiteral("Cannot write file \"%1\": %2").arg(probe.fileName(), reason));
+        throw QmError(QStringLiteral("Cannot write file \"%1\": %2").arg(probe.fileName(), reason),
+                      QmError::Kind::general, QM_TRACE_HERE);
     }
     probe.close();
     if (!probe.remove()) {
         throw QmError(
-            QStringLiteral("Cannot delete file \"%1\": %2").arg(probe.fileName(), probe.errorString()));
+            QStringLiteral("Cannot delete file \"%1\": %2").arg(probe.fileName(), probe.errorString()),
+            QmError::Kind::general, QM_TRACE_HERE);
     }
 }
 
@@ -175,7 +178,8 @@ QCoro::Task<> StorageService::init(QString dataDirectory) {
         if (!QDir(directory).exists()) {
             log.d(QStringLiteral("StorageService: 创建数据目录: ") + directory, logSource);
             if (!QDir().mkpath(directory)) {
-                throw QmError(QStringLiteral("Cannot create directory \"%1\"").arg(directory));
+                throw QmError(QStringLiteral("Cannot create directory \"%1\"").arg(directory),
+                              QmError::Kind::general, QM_TRACE_HERE);
             }
         }
 
@@ -223,7 +227,7 @@ QCoro::Task<> StorageService::init(QString dataDirectory) {
 void StorageService::_ensureInitialized() const {
     const auto isOpen = [](const std::shared_ptr<Box>& box) { return box && box->isOpen(); };
     if (!_initialized || !isOpen(_passwords) || !isOpen(_groups) || !isOpen(_settings) || !isOpen(_totp)) {
-        throw QmError(notInitializedMessage());
+        throw QmError(notInitializedMessage(), QmError::Kind::general, QM_TRACE_HERE);
     }
 }
 
@@ -355,7 +359,8 @@ QCoro::Task<> StorageService::saveTotpEntry(TotpEntry entry) {
     _ensureInitialized();
     const std::optional<SecureBytes> key = _masterKey();
     if (!key) {
-        throw QmError(QStringLiteral("Master key not available. User must be unlocked first."));
+        throw QmError(QStringLiteral("Master key not available. User must be unlocked first."),
+                      QmError::Kind::general, QM_TRACE_HERE);
     }
     Json json = entry.toJson();
     json["secret"] = EncryptionService::encrypt(entry.secret, *key).toJson();
@@ -402,12 +407,13 @@ QCoro::Task<ImportResult> StorageService::_importData(Json document, std::option
     const auto version = document.is_object() ? document.find("version") : document.end();
     if (!document.is_object() || version == document.end() || !version->is_string() ||
         version->get<std::string>() != documentVersion) {
-        throw QmError::format(QStringLiteral("不支持的备份数据版本"));
+        throw QmError(QStringLiteral("不支持的备份数据版本"), QmError::Kind::format, QM_TRACE_HERE);
     }
     for (const char* section : {"passwords", "groups", "totpEntries"}) {
         if (auto found = document.find(section); found != document.end() && !found->is_array()) {
-            throw QmError::format(QStringLiteral("备份中的 ") + QLatin1String(section) +
-                                  QStringLiteral(" 必须是列表"));
+            throw QmError(
+                QStringLiteral("备份中的 ") + QLatin1String(section) + QStringLiteral(" 必须是列表"),
+                QmError::Kind::format, QM_TRACE_HERE);
         }
     }
     const auto sectionOf = [&document](const char* section) {
@@ -481,7 +487,7 @@ void StorageService::_copyRecordsFrom(const std::vector<std::pair<BoxKey, BoxVal
 
 QCoro::Task<> StorageService::changeDataDirectory(QString directory) {
     if (!_initialized) {
-        throw QmError(notInitializedMessage());
+        throw QmError(notInitializedMessage(), QmError::Kind::general, QM_TRACE_HERE);
     }
     _ensureInitialized();
     // The stored records themselves are carried over, not their decoded form:

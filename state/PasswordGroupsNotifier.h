@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QCoroTask>
+#include <memory>
+#include <vector>
+
+#include "core/logging/LogService.h"
+#include "core/models/PasswordGroup.h"
+#include "core/storage/StorageService.h"
+#include "state/LoadState.h"
+#include "state/Registry.h"
+#include "state/ServiceProviders.h"
+#include "state/StateHolder.h"
+
+namespace qm {
+
+using PasswordGroupList = std::vector<PasswordGroup>;
+using PasswordGroupsState = LoadState<PasswordGroupList>;
+
+// The password groups, in storage order (ascending id). Deleting a group
+// leaves the entries that refer to it unchanged.
+class PasswordGroupsNotifier : public StateHolder<PasswordGroupsState> {
+    Q_OBJECT
+public:
+    explicit PasswordGroupsNotifier(std::shared_ptr<StorageService> storage,
+                                    LogService& log = LogService::instance());
+
+    QCoro::Task<> loadGroups();
+    QCoro::Task<> addGroup(PasswordGroup group);
+    QCoro::Task<> deleteGroup(QString id);
+
+private:
+    std::shared_ptr<StorageService> _storage;
+    LogService& _log;
+};
+
+inline const Provider<PasswordGroupsNotifier> passwordGroupsProvider(
+    QStringLiteral("passwordGroupsProvider"), [](Registry& registry) {
+        return std::make_shared<PasswordGroupsNotifier>(registry.read(storageServiceProvider));
+    });
+
+}  // namespace qm

@@ -1,0 +1,116 @@
+#include "state/TotpEntriesNotifier.h"
+
+#include <QPointer>
+#include <QUuid>
+#include <algorithm>
+
+#include "core/models/TotpEntryOtpAuth.h"
+#include "state/ListNotifierSupport.h"
+
+namespace qm {
+
+namespace {
+const QString providerSource = QStringLiteral("TotpProvider");
+const QString userSource = QStringLiteral("UserOperation");
+}  // namespace
+
+TotpEntriesNotifier::TotpEntriesNotifier(std::shared_ptr<StorageService> storage, LogService& log)
+    : StateHolder(TotpEntriesState::loading()), _storage(std::move(storage)), _log(log) {}
+
+QCoro::Task<> TotpEntriesNotifier::loadEntries() {
+    QPointer<TotpEntriesNotifier> guard(this);
+    const std::shared_ptr<StorageService> storage = _storage;
+    setState(TotpEntriesState::loading());
+    try {
+        TotpEntryList entries = co_await storage->getTotpEntries();
+        if (!guard) {
+            co_return;
+        }
+        _log.i(QStringLiteral("Loaded ") + QString::number(entries.size()) + QStringLiteral(" TOTP entries"),
+               providerSource);
+        setState(TotpEntriesState::data(std::move(entries)));
+    } catch (const std::exception& error) {
+        if (!guard) {
+            co_return;
+        }
+        _log.e(QStringLiteral("Error loading TOTP entries"), providerSource, error);
+        setState(listnotifier::errorState<TotpEntryList>(error));
+    }
+}
+
+QCoro::Task<> TotpEntriesNotifier::addEntry(TotpEntry entry) {
+    QPointer<TotpEntriesNotifier> guard(this);
+    const std::shared_ptr<StorageService> storage = _storage;
+    try {
+        co_await storage->saveTotpEntry(entry);
+        if (!guard) {
+            co_return;
+        }
+        _log.i(QStringLiteral("新增 TOTP: ") + entry.name, userSource);
+    } catch (const std::exception& error) {
+        if (guard) {
+            listnotifier::failIfLoaded(*this, error);
+        }
+        co_return;
+    }
+    co_await loadEntries();
+}
+
+QCoro::Task<bool> TotpEntriesNotifier::addFromUri(QString uri) {
+    std::optional<TotpEntry> entry = parseOtpAuthUri(uri);
+    if (!entry) {
+        co_return false;
+    }
+    co_await addEntry(std::move(*entry));
+    co_return true;
+}
+
+QCoro::Task<> TotpEntriesNotifier::addManual(QString name, QString issuer, QString account, QString secret) {
+    TotpEntry entry;
+    entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    entry.name = std::move(name);
+    entry.issuer = std::move(issuer);
+    entry.account = std::move(account);
+    entry.secret = secret.toUpper();
+    entry.digits = 6;
+    entry.period = 30;
+    entry.algorithm = QStringLiteral("SHA1");
+    entry.groupId = QStringLiteral("default");
+    entry.createdAt = Timestamp::now();
+    entry.updatedAt = entry.createdAt;
+    co_await addEntry(std::move(entry));
+}
+
+QCoro::Task<> TotpEntriesNotifier::deleteEntry(QString id) {
+    QPointer<TotpEntriesNotifier> guard(this);
+    const std::shared_ptr<StorageService> storage = _storage;
+    if (state().hasError()) {
+        co_return;
+    }
+    try {
+        std::optional<TotpEntry> found;
+        if (const TotpEntryList* entries = state().dataOrNull()) {
+            const auto it = std::find_if(entries->begin(), entries->end(),
+                                         [&id](const TotpEntry& entry) { return entry.id == id; });
+            if (it == entries->end()) {
+                throw QmError(QStringLiteral("No element"), QmError::Kind::state, QM_TRACE_HERE);
+            }
+            found = *it;
+        }
+        co_await storage->deleteTotpEntry(id);
+        if (!guard) {
+            co_return;
+        }
+        if (found) {
+            _log.i(QStringLiteral("删除 TOTP: ") + found->name, userSource);
+        }
+    } catch (const std::exception& error) {
+        if (guard) {
+            listnotifier::failIfLoaded(*this, error);
+        }
+        co_return;
+    }
+    co_await loadEntries();
+}
+
+}  // namespace qm

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCoroTask>
+#include <memory>
+#include <vector>
+
+#include "core/logging/LogService.h"
+#include "core/models/TotpEntry.h"
+#include "core/storage/StorageService.h"
+#include "state/LoadState.h"
+#include "state/Registry.h"
+#include "state/ServiceProviders.h"
+#include "state/StateHolder.h"
+
+namespace qm {
+
+using TotpEntryList = std::vector<TotpEntry>;
+using TotpEntriesState = LoadState<TotpEntryList>;
+
+// The authenticator entries, in storage order (ascending id). Changes go
+// through the storage service, are logged and end with a reload; storage
+// failures end in the state and are not passed to the caller.
+class TotpEntriesNotifier : public StateHolder<TotpEntriesState> {
+    Q_OBJECT
+public:
+    explicit TotpEntriesNotifier(std::shared_ptr<StorageService> storage,
+                                 LogService& log = LogService::instance());
+
+    QCoro::Task<> loadEntries();
+    QCoro::Task<> addEntry(TotpEntry entry);
+    // False when the link is not accepted; true once it was parsed, whatever
+    // the storage did.
+    QCoro::Task<bool> addFromUri(QString uri);
+    // A new entry with a random id, the secret upper-cased, 6 digits, 30 s, SHA1.
+    QCoro::Task<> addManual(QString name, QString issuer, QString account, QString secret);
+    QCoro::Task<> deleteEntry(QString id);
+
+private:
+    std::shared_ptr<StorageService> _storage;
+    LogService& _log;
+};
+
+inline const Provider<TotpEntriesNotifier> totpEntriesProvider(
+    QStringLiteral("totpEntriesProvider"), [](Registry& registry) {
+        return std::make_shared<TotpEntriesNotifier>(registry.read(storageServiceProvider));
+    });
+
+}  // namespace qm

@@ -1,0 +1,84 @@
+#include "state/TotpEntriesNotifier.h"
+
+#include <gtest/gtest.h>
+
+#include <QUuid>
+
+#include "state/VaultTestSupport.h"
+
+namespace qm {
+namespace {
+
+using testing::awaitTask;
+using testing::logMessagesFrom;
+using testing::TestVault;
+
+struct TotpFixture : ::testing::Test {
+    TestVault vault;
+    Registry registry;
+    std::shared_ptr<TotpEntriesNotifier> notifier;
+
+    void SetUp() override {
+        registry.overrideWithValue(storageServiceProvider, vault.storage);
+        notifier = registry.read(totpEntriesProvider);
+        LogService::instance().clear();
+    }
+};
+
+TEST_F(TotpFixture, ManualEntryGetsDefaultsAndIsStoredSealed) {
+    EXPECT_TRUE(notifier->state().isLoading());
+    awaitTask(notifier->addManual("GitHub", "GitHub Inc", "me", "jbswy3dp ehpk3pxp"));
+    ASSERT_TRUE(notifier->state().hasData());
+    ASSERT_EQ(notifier->state().data().size(), 1u);
+    const TotpEntry& entry = notifier->state().data()[0];
+    EXPECT_FALSE(QUuid::fromString(entry.id).isNull());
+    EXPECT_EQ(QUuid::fromString(entry.id).version(), QUuid::Random);
+    EXPECT_EQ(entry.secret, QStringLiteral("JBSWY3DP EHPK3PXP"));  // upper-cased, nothing removed
+    EXPECT_EQ(entry.digits, 6);
+    EXPECT_EQ(entry.period, 30);
+    EXPECT_EQ(entry.algorithm, QStringLiteral("SHA1"));
+    EXPECT_EQ(entry.groupId, QStringLiteral("default"));
+    EXPECT_EQ(entry.createdAt, entry.updatedAt);
+    EXPECT_EQ(logMessagesFrom("UserOperation"), QStringList{"新增 TOTP: GitHub"});
+    EXPECT_EQ(logMessagesFrom("TotpProvider"), QStringList{"Loaded 1 TOTP entries"});
+}
+
+TEST_F(TotpFixture, LinksAreParsedOrRefused) {
+    EXPECT_FALSE(awaitTask(notifier->addFromUri("https://example.org")));
+    EXPECT_TRUE(notifier->state().isLoading());  // nothing happened
+    EXPECT_TRUE(
+        awaitTask(notifier->addFromUri("otpauth://totp/Acme:me?secret=JBSWY3DPEHPK3PXP&issuer=Acme")));
+    ASSERT_EQ(notifier->state().data().size(), 1u);
+    EXPECT_EQ(notifier->state().data()[0].issuer, QStringLiteral("Acme"));
+
+    // Parsing succeeded, so the answer is yes even though the locked vault refused it.
+    vault.locked = true;
+    EXPECT_TRUE(awaitTask(notifier->addFromUri("otpauth://totp/Other:me?secret=GEZDGNBV")));
+    ASSERT_TRUE(notifier->state().hasError());
+    EXPECT_EQ(notifier->state().failure().message,
+              QStringLiteral("Exception: Master key not available. User must be unlocked first."));
+}
+
+TEST_F(TotpFixture, DeleteLooksTheEntryUpAndLogsItsName) {
+    awaitTask(notifier->addManual("One", "", "a", "GEZDGNBV"));
+    const QString id = notifier->state().data()[0].id;
+    awaitTask(notifier->deleteEntry(id));
+    EXPECT_TRUE(notifier->state().data().empty());
+    EXPECT_TRUE(awaitTask(vault.storage->getTotpEntries()).empty());
+    EXPECT_TRUE(logMessagesFrom("UserOperation").contains(QStringLiteral("删除 TOTP: One")));
+
+    awaitTask(notifier->deleteEntry(QStringLiteral("missing")));
+    EXPECT_TRUE(notifier->state().hasError());
+}
+
+TEST_F(TotpFixture, FailingLoadIsLoggedAndPublished) {
+    awaitTask(vault.storage->close());
+    awaitTask(notifier->loadEntries());
+    ASSERT_TRUE(notifier->state().hasError());
+    const QStringList lines = logMessagesFrom("TotpProvider");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error loading TOTP entries\n错误: Exception: ")));
+}
+
+}  // namespace
+}  // namespace qm
