@@ -418,6 +418,7 @@ TEST_F(BackupServiceTest, PruningKeepsTheFiveNewestBackupFiles) {
         QFile file(downloads.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("{}");
+        file.flush();  // a later flush would move the time again
         file.setFileTime(QDateTime(QDate(2024, 1, 1 + i), QTime(12, 0)), QFileDevice::FileModificationTime);
         names.append(name);
     }
