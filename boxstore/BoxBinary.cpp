@@ -98,6 +98,16 @@ QString BoxReader::readUtf8(std::size_t byteLength) {
     if (remaining() < byteLength) {
         fail(QStringLiteral("Not enough bytes"));
     }
+    // Plain ASCII needs no decoder; most keys and values are.
+    const char* begin = _data + _pos;
+    bool ascii = true;
+    for (std::size_t i = 0; i < byteLength && ascii; ++i) {
+        ascii = static_cast<unsigned char>(begin[i]) < 0x80;
+    }
+    if (ascii) {
+        _pos += byteLength;
+        return QString::fromLatin1(begin, qsizetype(byteLength));
+    }
     // A leading byte order mark is part of the text and must survive.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
