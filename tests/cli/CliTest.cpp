@@ -208,17 +208,15 @@ TEST_F(CliTest, GroupsLimitAndDuplicates) {
         }
     }
     ASSERT_EQ(cli({"group", "rm", g5}, master + "\n").exitCode, 0);
-                  .exitCode,
-              0);
-                  const CliRun duplicate = cli({"group", "add", "G1"}, master + "\n");
-                  EXPECT_EQ(duplicate.exitCode, 1);
-                  EXPECT_EQ(duplicate.err.trimmed(), QStringLiteral("分组\"G1\"已存在"));
+    const CliRun duplicate = cli({"group", "add", "G1"}, master + "\n");
+    EXPECT_EQ(duplicate.exitCode, 1);
+    EXPECT_EQ(duplicate.err.trimmed(), QStringLiteral("分组\"G1\"已存在"));
 
-                  add({"--title", "In group", "--group", "G2"}, "s");
-                  add({"--title", "Loose"}, "s");
-                  const Json inGroup = json({"list", "--json", "--group", "G2"}, master + "\n");
-                  ASSERT_EQ(inGroup.size(), 1u);
-                  EXPECT_EQ(inGroup[0]["title"], "In group");
+    add({"--title", "In group", "--group", "G2"}, "s");
+    add({"--title", "Loose"}, "s");
+    const Json inGroup = json({"list", "--json", "--group", "G2"}, master + "\n");
+    ASSERT_EQ(inGroup.size(), 1u);
+    EXPECT_EQ(inGroup[0]["title"], "In group");
 }
 
 TEST_F(CliTest, TotpCodesForFixedTime) {
