@@ -236,7 +236,8 @@ BoxValue BoxReader::readValue() {
             return BoxValue(std::move(map));
         }
         case codeReferenceList: {
-            const quint32 n = count(5);
+            // The shortest key is an empty text key: kind and length, two bytes.
+            const quint32 n = count(2);
             BoxValue::ReferenceList refs;
             const quint8 nameLength = readByte();
             if (remaining() < nameLength) {
