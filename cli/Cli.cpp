@@ -250,6 +250,7 @@ int totpCodeForSecret(const ParsedArgs& args) {
 
 QCoro::Task<int> Cli::_export(ParsedArgs args) {
     co_await _unlock();
+    std::optional<QString> failure;
     try {
         BackupService backup(*_services.storage, *_platform.credentials, *_platform.folders);
         QString path = co_await backup.exportEncryptedBackup(*_services.auth->masterKeyCopy());
@@ -268,15 +269,42 @@ QCoro::Task<int> Cli::_export(ParsedArgs args) {
         printOut(QStringLiteral("备份导出成功！"));
         printOut(QFileInfo(path).absoluteFilePath());
     } catch (const std::exception& error) {
-        throw Failure(QStringLiteral("导出失败: ") + errorDisplayText(error));
+        failure = QStringLiteral("导出失败: ") + errorDisplayText(error);
+    }
+    // Raised outside the handler: GCC 12 mishandles throws from a catch after a suspension.
+    if (failure) {
+        throw Failure(*failure);
     }
     co_return 0;
+}
+
+QCoro::Task<std::optional<ImportResult>> Cli::_importDocument(nlohmann::ordered_json document,
+                                                              bool passwordOnStdin) {
+    BackupService backup(*_services.storage, *_platform.credentials, *_platform.folders);
+    std::optional<DecryptedBackup> opened;
+    bool needsPassword = false;
+    try {
+        opened = co_await backup.decryptBackup(document, *_services.auth->masterKeyCopy());
+    } catch (const BackupPasswordRequired&) {
+        needsPassword = true;  // made elsewhere: its own password opens it
+    }
+    if (needsPassword) {
+        if (!passwordOnStdin) {
+            co_return std::nullopt;
+        }
+        const QString backupPassword = _secrets.next(QStringLiteral("备份密码"));
+        opened = co_await backup.decryptBackup(document, *_services.auth->masterKeyCopy(), backupPassword);
+    }
+    ImportResult result =
+        co_await backup.importDecryptedBackup(std::move(*opened), *_services.auth->masterKeyCopy());
+    co_return result;
 }
 
 QCoro::Task<int> Cli::_import(ParsedArgs args) {
     const QString path = args.positional().value(0);
     co_await _unlock();
-    ImportResult result;
+    std::optional<ImportResult> result;
+    std::optional<QString> failure;
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -288,31 +316,21 @@ QCoro::Task<int> Cli::_import(ParsedArgs args) {
         if (document.is_discarded() || !document.is_object()) {
             throw QmError::format(QStringLiteral("备份文件不是有效的 JSON 对象"));
         }
-        BackupService backup(*_services.storage, *_platform.credentials, *_platform.folders);
-        std::optional<DecryptedBackup> opened;
-        try {
-            opened = co_await backup.decryptBackup(document, *_services.auth->masterKeyCopy());
-        } catch (const BackupPasswordRequired&) {
-            if (!args.flag(QStringLiteral("backup-password-stdin"))) {
-                throw Failure(QStringLiteral("导入失败: ") + BackupPasswordRequired::text() +
-                              QStringLiteral(" (--backup-password-stdin)"));
-            }
-        }
-        if (!opened) {
-            const QString backupPassword = _secrets.next(QStringLiteral("备份密码"));
-            opened =
-                co_await backup.decryptBackup(document, *_services.auth->masterKeyCopy(), backupPassword);
-        }
-        result = co_await backup.importDecryptedBackup(std::move(*opened), *_services.auth->masterKeyCopy());
-    } catch (const Failure&) {
-        throw;
+        result = co_await _importDocument(document, args.flag(QStringLiteral("backup-password-stdin")));
     } catch (const std::exception& error) {
-        throw Failure(QStringLiteral("导入失败: ") + errorDisplayText(error));
+        failure = QStringLiteral("导入失败: ") + errorDisplayText(error);
     }
-    if (!result.success) {
-        throw Failure(result.displayText());  // partial imports count as failures for scripts
+    if (failure) {
+        throw Failure(*failure);
     }
-    printOut(result.displayText());
+    if (!result) {
+        throw Failure(QStringLiteral("导入失败: ") + BackupPasswordRequired::text() +
+                      QStringLiteral(" (--backup-password-stdin)"));
+    }
+    if (!result->success) {
+        throw Failure(result->displayText());  // partial imports count as failures for scripts
+    }
+    printOut(result->displayText());
     co_return 0;
 }
 
@@ -895,18 +913,22 @@ QCoro::Task<int> Cli::_sync(QString sub, ParsedArgs args) {
     }
 
     if (sub == QLatin1String("upload")) {
+        std::optional<QString> custom;
+        if (args.flag(QStringLiteral("custom-password-stdin"))) {
+            custom = _secrets.next(QStringLiteral("加密密码"));
+            if (custom->isEmpty()) {
+                throw Failure(QStringLiteral("上传失败: 密码不能为空"));
+            }
+        }
+        std::optional<QString> failure;
         try {
             const SecureBytes masterKey = *_services.auth->masterKeyCopy();
             SecureBytes backupKey = masterKey.clone();
             std::optional<QString> salt;
-            if (args.flag(QStringLiteral("custom-password-stdin"))) {
-                const QString custom = _secrets.next(QStringLiteral("加密密码"));
-                if (custom.isEmpty()) {
-                    throw Failure(QStringLiteral("上传失败: 密码不能为空"));
-                }
+            if (custom) {
                 const QByteArray saltBytes = EncryptionService::generateSalt();
                 salt = QString::fromLatin1(saltBytes.toHex());
-                backupKey = co_await EncryptionService::deriveKeyAsync(custom, saltBytes);
+                backupKey = co_await EncryptionService::deriveKeyAsync(*custom, saltBytes);
             } else {
                 salt = co_await _platform.credentials->read(QString::fromLatin1(AuthService::masterSaltKey));
             }
@@ -914,30 +936,37 @@ QCoro::Task<int> Cli::_sync(QString sub, ParsedArgs args) {
                 throw QmError::state(QStringLiteral("请先解锁 Quillmere"));
             }
             BackupService backup(*_services.storage, *_platform.credentials, *_platform.folders);
-            const auto document = co_await backup.createEncryptedBackup(backupKey.clone(), salt, masterKey.clone());
+            const auto document =
+                co_await backup.createEncryptedBackup(backupKey.clone(), salt, masterKey.clone());
             if (!co_await sync.uploadData(QString::fromStdString(document.dump()))) {
                 throw QmError(QStringLiteral("上传失败"));
             }
             SyncConfig synced = *stored;
             synced.lastSyncedAt = Timestamp::now();
             co_await _settings().updateSyncConfig(synced);
-        } catch (const Failure&) {
-            throw;
         } catch (const std::exception& error) {
-            throw Failure(QStringLiteral("上传失败: ") + errorDisplayText(error));
+            failure = QStringLiteral("上传失败: ") + errorDisplayText(error);
+        }
+        if (failure) {
+            throw Failure(*failure);
         }
         printOut(QStringLiteral("数据上传成功"));
         co_return 0;
     }
 
     // download
-    ImportResult result;
+    std::optional<ImportResult> result;
+    std::optional<QString> failure;
     try {
         std::optional<SyncData> data;
+        std::optional<QString> connectionFailure;
         try {
             data = co_await sync.downloadData();
         } catch (const std::exception& error) {
-            throw QmError(QStringLiteral("服务器连接失败: ") + errorDisplayText(error));
+            connectionFailure = QStringLiteral("服务器连接失败: ") + errorDisplayText(error);
+        }
+        if (connectionFailure) {
+            throw QmError(*connectionFailure);
         }
         if (!data) {
             throw QmError(QStringLiteral("服务器返回空数据，可能没有上传过数据"));
@@ -948,36 +977,26 @@ QCoro::Task<int> Cli::_sync(QString sub, ParsedArgs args) {
         if (document.is_discarded() || !document.is_object()) {
             throw QmError::format(QStringLiteral("服务器数据不是有效的 JSON 对象"));
         }
-        BackupService backup(*_services.storage, *_platform.credentials, *_platform.folders);
-        std::optional<DecryptedBackup> opened;
-        try {
-            opened = co_await backup.decryptBackup(document, *_services.auth->masterKeyCopy());
-        } catch (const BackupPasswordRequired&) {
-            if (!args.flag(QStringLiteral("backup-password-stdin"))) {
-                throw Failure(QStringLiteral("下载失败: ") + BackupPasswordRequired::text() +
-                              QStringLiteral(" (--backup-password-stdin)"));
-            }
-        }
-        if (!opened) {
-            const QString backupPassword = _secrets.next(QStringLiteral("备份密码"));
-            opened =
-                co_await backup.decryptBackup(document, *_services.auth->masterKeyCopy(), backupPassword);
-        }
-        result = co_await backup.importDecryptedBackup(std::move(*opened), *_services.auth->masterKeyCopy());
-        if (result.success) {
+        result = co_await _importDocument(document, args.flag(QStringLiteral("backup-password-stdin")));
+        if (result && result->success) {
             SyncConfig synced = *stored;
             synced.lastSyncedAt = Timestamp::now();
             co_await _settings().updateSyncConfig(synced);
         }
-    } catch (const Failure&) {
-        throw;
     } catch (const std::exception& error) {
-        throw Failure(QStringLiteral("下载失败: ") + errorDisplayText(error));
+        failure = QStringLiteral("下载失败: ") + errorDisplayText(error);
     }
-    if (!result.success) {
-        throw Failure(QStringLiteral("下载完成，") + result.displayText());
+    if (failure) {
+        throw Failure(*failure);
     }
-    printOut(QStringLiteral("下载完成，") + result.displayText());
+    if (!result) {
+        throw Failure(QStringLiteral("下载失败: ") + BackupPasswordRequired::text() +
+                      QStringLiteral(" (--backup-password-stdin)"));
+    }
+    if (!result->success) {
+        throw Failure(QStringLiteral("下载完成，") + result->displayText());
+    }
+    printOut(QStringLiteral("下载完成，") + result->displayText());
     co_return 0;
 }
 

@@ -5,8 +5,10 @@
 #include <QStringList>
 #include <memory>
 
+#include <nlohmann/json.hpp>
 #include "cli/CliArgs.h"
 #include "cli/SecretInput.h"
+#include "core/storage/ImportResult.h"
 #include "state/AppStartup.h"
 #include "state/Providers.h"
 #include "state/Registry.h"
@@ -46,6 +48,11 @@ private:
     int _boxDump(const ParsedArgs& args);
 
     QCoro::Task<QString> _groupIdByName(QString name);
+    // Opens a backup document (with its own password from input when it was
+    // made elsewhere and passwordOnStdin) and merges it; nothing when that
+    // password is needed but not offered.
+    QCoro::Task<std::optional<ImportResult>> _importDocument(nlohmann::ordered_json document,
+                                                             bool passwordOnStdin);
     QCoro::Task<std::optional<PasswordEntry>> _findEntry(QString id);
     PasswordEntriesNotifier& _entries();
     PasswordGroupsNotifier& _groups();
