@@ -19,7 +19,7 @@ struct GcmVector {
     const char* tag;
 };
 
-// The AES-256 cases (13 to 16) of the GCM specification's test vectors
+// The AES-256 cases (13 to 16) of the published GCM test vectors
 // submitted to NIST (McGrew and Viega).
 const GcmVector vectors[] = {
     {"case13", "0000000000000000000000000000000000000000000000000000000000000000", "000000000000000000000000",

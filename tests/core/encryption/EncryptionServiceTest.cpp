@@ -78,7 +78,7 @@ TEST_F(EncryptionServiceTest, RoundTripsTextsAndUsesFreshNonces) {
 }
 
 TEST_F(EncryptionServiceTest, ReproducesGcmVectorsThroughTheNonceSeam) {
-    // AES-256 test cases 13 and 14 of the GCM specification (zero key, zero
+    // AES-256 test cases 13 and 14 of the published GCM test vectors (zero key, zero
     // nonce, no associated data): empty plaintext and 16 zero bytes.
     const SecureBytes zeroKey(32);
     const QByteArray zeroNonce(12, '\0');
