@@ -17,6 +17,6 @@ XVFB_PID=$!
 trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
 export DISPLAY=:99
 sleep 1
-exec dbus-run-session -- bash -c '
+dbus-run-session -- bash -c '
   eval "$(echo -n quillmere | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
   exec "$0" "$@"' "$APP" "$@"
