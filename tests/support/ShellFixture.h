@@ -10,8 +10,10 @@
 #include "core/security/AuthService.h"
 #include "platform/InMemoryCredentialStore.h"
 #include "platform/ScriptedBiometricAuthenticator.h"
+#include "state/AutoUpdateManagerProvider.h"
 #include "state/Registry.h"
 #include "state/SettingsNotifier.h"
+#include "support/InMemoryPreferences.h"
 #include "ui/app/AppWindow.h"
 #include "ui/app/DialogSeam.h"
 #include "ui/app/Navigator.h"
@@ -27,6 +29,7 @@ class ShellFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         store = std::make_shared<InMemoryCredentialStore>();
+        preferences = std::make_shared<testing::InMemoryPreferences>();
         biometrics = std::make_shared<ScriptedBiometricAuthenticator>();
         auth = std::make_shared<AuthService>(store, biometrics);
         registry = std::make_unique<Registry>();
@@ -34,6 +37,7 @@ protected:
         registry->overrideWithValue(biometricAuthenticatorProvider,
                                     std::shared_ptr<BiometricAuthenticator>(biometrics));
         registry->overrideWithValue(authServiceProvider, auth);
+        registry->overrideWithValue(preferencesProvider, std::shared_ptr<Preferences>(preferences));
         NoticeOverlay::history().clear();
         DialogSeam::clearHooks();
     }
@@ -93,6 +97,7 @@ protected:
     }
 
     std::shared_ptr<InMemoryCredentialStore> store;
+    std::shared_ptr<testing::InMemoryPreferences> preferences;
     std::shared_ptr<ScriptedBiometricAuthenticator> biometrics;
     std::shared_ptr<AuthService> auth;
     std::unique_ptr<Registry> registry;

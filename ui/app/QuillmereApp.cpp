@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QTimer>
 
+#include "state/AutoUpdateManagerProvider.h"
 #include "state/SettingsNotifier.h"
 #include "ui/app/AppTheme.h"
 #include "ui/app/AppWindow.h"
@@ -12,17 +13,6 @@
 #include "ui/home/HomeScreen.h"
 
 namespace qm {
-
-namespace {
-QuillmereApp::AutoUpdateStarter& autoUpdateStarter() {
-    static QuillmereApp::AutoUpdateStarter starter;
-    return starter;
-}
-}  // namespace
-
-void QuillmereApp::setAutoUpdateStarter(AutoUpdateStarter starter) {
-    autoUpdateStarter() = std::move(starter);
-}
 
 QuillmereApp::QuillmereApp(Registry& registry, QObject* parent)
     : QObject(parent),
@@ -105,8 +95,8 @@ void QuillmereApp::_afterFirstFrame() {
     // Read once, without waiting: settings still loading mean no automatic updates here.
     try {
         const AppSettings* settings = _registry.read(settingsProvider)->settingsOrNull();
-        if (settings != nullptr && settings->autoUpdateEnabled && autoUpdateStarter()) {
-            autoUpdateStarter()(_registry);
+        if (settings != nullptr && settings->autoUpdateEnabled) {
+            _registry.read(autoUpdateManagerProvider)->initialize();  // runs on by itself
         }
     } catch (...) {
     }

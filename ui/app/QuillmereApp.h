@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QVariantAnimation>
-#include <functional>
 #include <memory>
 
 namespace qm {
@@ -17,8 +16,6 @@ class Navigator;
 class QuillmereApp : public QObject {
     Q_OBJECT
 public:
-    using AutoUpdateStarter = std::function<void(Registry&)>;
-
     explicit QuillmereApp(Registry& registry, QObject* parent = nullptr);
     ~QuillmereApp() override;
 
@@ -29,11 +26,6 @@ public:
     AppWindow* window() const { return _window.get(); }
     Navigator& navigator() const;
     Registry& registry() const { return _registry; }
-
-    // What starts the automatic update checks (installed by the update
-    // feature); called once after the first frame when the loaded settings
-    // have automatic updates on.
-    static void setAutoUpdateStarter(AutoUpdateStarter starter);
 
     // Current seed colour of the theme (the animation's end value).
     quint32 themeSeed() const { return _seed; }

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "UpdateTestSupport.h"
 #include "common/TimeText.h"
 #include "core/update/UpdateService.h"
 #include "support/AwaitTask.h"
 #include "support/InMemoryPreferences.h"
 #include "support/LogCapture.h"
 #include "support/TestHttpServer.h"
+#include "support/UpdateTestSupport.h"
 
 namespace qm {
 namespace {

@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "UpdateTestSupport.h"
 #include "support/AwaitTask.h"
 #include "support/LogCapture.h"
 #include "support/TestHttpServer.h"
+#include "support/UpdateTestSupport.h"
 
 namespace qm {
 namespace {

@@ -5,13 +5,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "UpdateTestSupport.h"
 #include "common/QmError.h"
 #include "core/config/ConfigService.h"
 #include "platform/FileOpener.h"
 #include "support/AwaitTask.h"
 #include "support/LogCapture.h"
 #include "support/TestHttpServer.h"
+#include "support/UpdateTestSupport.h"
 
 namespace qm {
 namespace {
@@ -20,20 +20,6 @@ using namespace std::chrono_literals;
 using testing::awaitTask;
 
 const QString source = QStringLiteral("UpdateInstaller");
-
-class RecordingOpener : public FileOpener {
-public:
-    QCoro::Task<Result> open(QString path) override {
-        opened << path;
-        if (raise) {
-            throw QmError("no shell");
-        }
-        co_return answer;
-    }
-    QStringList opened;
-    Result answer{true, {}};
-    bool raise = false;
-};
 
 class UpdateInstallerTest : public ::testing::Test {
 protected:
@@ -57,7 +43,7 @@ protected:
     UpdateInfo info;
     testing::TestHttpServer server;
     ConfigService config{temp.filePath("docs")};
-    std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
+    std::shared_ptr<testing::RecordingOpener> opener = std::make_shared<testing::RecordingOpener>();
     UpdateInstaller installer{opener, config, 5s};
 };
 

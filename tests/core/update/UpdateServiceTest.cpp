@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "UpdateTestSupport.h"
 #include "common/QmError.h"
 #include "core/update/HttpClient.h"
 #include "support/AwaitTask.h"
 #include "support/LogCapture.h"
 #include "support/TestHttpServer.h"
+#include "support/UpdateTestSupport.h"
 
 namespace qm {
 namespace {

@@ -3,7 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <QCryptographicHash>
+#include <QStringList>
 
+#include "common/QmError.h"
+#include "platform/FileOpener.h"
 #include "platform/PackageInfo.h"
 
 namespace qm::testing {
@@ -17,6 +20,21 @@ public:
 
 private:
     QString _version;
+};
+
+// Records what it was asked to open and answers as told.
+class RecordingOpener : public FileOpener {
+public:
+    QCoro::Task<Result> open(QString path) override {
+        opened << path;
+        if (raise) {
+            throw QmError("no shell");
+        }
+        co_return answer;
+    }
+    QStringList opened;
+    Result answer{true, {}};
+    bool raise = false;
 };
 
 inline QString md5Hex(const QByteArray& bytes) {
