@@ -70,22 +70,23 @@ void Box::_openFiles() {
         }
         qint64 end = 0;
         try {
-            end = boxframe::parse(content.constData(), content.size(), *_adapters, [this](BoxFrame&& frame) {
-                auto it = _index.find(frame.key);
-                if (it != _index.end()) {
-                    ++_deletedEntries;
-                }
-                if (!frame.value) {
+            end =
+                boxframe::scan(content.constData(), content.size(), *_adapters, [this](BoxFrameRef&& frame) {
+                    auto it = _index.find(frame.key);
                     if (it != _index.end()) {
-                        _index.erase(it);
+                        ++_deletedEntries;
                     }
-                } else if (it != _index.end()) {
-                    it->second = Entry{std::move(*frame.value), frame.offset, frame.length};
-                } else {
-                    _index.emplace(std::move(frame.key),
-                                   Entry{std::move(*frame.value), frame.offset, frame.length});
-                }
-            });
+                    if (frame.isDeletion) {
+                        if (it != _index.end()) {
+                            _index.erase(it);
+                        }
+                    } else if (it != _index.end()) {
+                        it->second = Entry{frame.offset, frame.length, nullptr};
+                    } else {
+                        _index.emplace_hint(_index.end(), std::move(frame.key),
+                                            Entry{frame.offset, frame.length, nullptr});
+                    }
+                });
         } catch (const BoxFrameError& error) {
             throw QmError(QStringLiteral("Box \"%1\" cannot be read: undecodable frame at offset %2: %3")
                               .arg(_name)
@@ -101,10 +102,12 @@ void Box::_openFiles() {
             _file->truncate(end);
             _file->sync();
         }
+        _content = content.left(end);
         _writeOffset = end;
         _open = true;
     } catch (...) {
         _index.clear();
+        _content.clear();
         _releaseFiles();
         throw;
     }
@@ -143,7 +146,7 @@ std::vector<BoxValue> Box::values() const {
     std::vector<BoxValue> result;
     result.reserve(_index.size());
     for (const auto& [key, entry] : _index) {
-        result.push_back(entry.value);
+        result.push_back(_valueOf(entry));
     }
     return result;
 }
@@ -154,7 +157,16 @@ std::optional<BoxValue> Box::get(const BoxKey& key) const {
     if (it == _index.end()) {
         return std::nullopt;
     }
-    return it->second.value;
+    return _valueOf(it->second);
+}
+
+const BoxValue& Box::_valueOf(const Entry& entry) const {
+    if (!entry.value) {
+        // Every frame in _content was checked when it was read or written.
+        entry.value = std::make_shared<const BoxValue>(
+            boxframe::decodeValue(_content.constData() + entry.offset, entry.length, *_adapters));
+    }
+    return *entry.value;
 }
 
 bool Box::containsKey(const BoxKey& key) const {
@@ -169,7 +181,9 @@ int Box::length() const {
 
 void Box::put(const BoxKey& key, const BoxValue& value) {
     _requireOpen();
-    _append(key, &value);
+    BoxBatch one = batch();
+    one.put(key, value);
+    _write(one);
 }
 
 void Box::remove(const BoxKey& key) {
@@ -177,44 +191,83 @@ void Box::remove(const BoxKey& key) {
     if (_index.count(key) == 0) {
         return;
     }
-    _append(key, nullptr);
+    BoxBatch one = batch();
+    one._add(key, nullptr);
+    _write(one);
 }
 
-void Box::_append(const BoxKey& key, const BoxValue* value) {
-    // Encoding errors (a key too long, a value without adapter) happen before
-    // anything changes.
-    const QByteArray frame = boxframe::encode(key, value, *_adapters);
+BoxBatch Box::batch() const {
+    return BoxBatch(_adapters);
+}
 
-    std::optional<Entry> previous;
-    auto it = _index.find(key);
-    if (it != _index.end()) {
-        previous = it->second;
-        ++_deletedEntries;
+void Box::putAll(const BoxBatch& batch) {
+    _requireOpen();
+    if (batch._adapters != _adapters) {
+        throw QmError::state(QStringLiteral("The batch was made for another box store"));
     }
-    if (value) {
-        _index.insert_or_assign(key, Entry{*value, _writeOffset, quint32(frame.size())});
-    } else {
-        _index.erase(key);
+    if (!batch.isEmpty()) {
+        _write(batch);
+    }
+}
+
+void Box::putAll(const std::vector<std::pair<BoxKey, BoxValue>>& records) {
+    _requireOpen();
+    BoxBatch all = batch();
+    for (const auto& [key, value] : records) {
+        all.put(key, value);
+    }
+    putAll(all);
+}
+
+void Box::_write(const BoxBatch& batch) {
+    // The index changes first, record by record as the equivalent single
+    // writes would, remembering each key's previous entry for the undo.
+    std::vector<std::pair<const BoxKey*, std::optional<Entry>>> undo;
+    undo.reserve(batch._records.size());
+    qint64 offset = _writeOffset;
+    for (const BoxBatch::Record& record : batch._records) {
+        auto it = _index.find(record.key);
+        if (it != _index.end()) {
+            undo.emplace_back(&record.key, it->second);
+            ++_deletedEntries;
+        } else {
+            undo.emplace_back(&record.key, std::nullopt);
+        }
+        if (record.removes) {
+            if (it != _index.end()) {
+                _index.erase(it);
+            }
+        } else if (it != _index.end()) {
+            it->second = Entry{offset, record.length, nullptr};
+        } else {
+            _index.emplace(record.key, Entry{offset, record.length, nullptr});
+        }
+        offset += record.length;
     }
 
     try {
-        _file->write(_writeOffset, frame.constData(), frame.size());
+        _file->write(_writeOffset, batch._frames.constData(), batch._frames.size());
         _file->sync();
     } catch (...) {
-        if (previous) {
-            _index.insert_or_assign(key, *previous);
-        } else {
-            _index.erase(key);
+        // Newest first, so a key written twice in the batch gets back the
+        // entry it had before the batch.
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+            if (it->second) {
+                _index.insert_or_assign(*it->first, *it->second);
+            } else {
+                _index.erase(*it->first);
+            }
         }
-        // Drop the partial frame so the file is exactly as before; if even this
-        // fails, the next frame overwrites it and a reopen cuts it.
+        // Drop the partial frames so the file is exactly as before; if even
+        // this fails, the next write overwrites them and a reopen cuts them.
         try {
             _file->truncate(_writeOffset);
         } catch (const QmError&) {
         }
         throw;
     }
-    _writeOffset += frame.size();
+    _content.append(batch._frames);
+    _writeOffset = offset;
 
     if (_needsCompaction()) {
         // The change itself is durable by now; a failed compaction leaves the
@@ -257,39 +310,29 @@ void Box::compact() {
     std::sort(frames.begin(), frames.end(),
               [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
 
-    qint64 written = 0;
+    // The live frames, byte for byte in file order. _content is the data
+    // file's valid part, so the copy is taken from memory.
+    QByteArray compacted;
+    qint64 total = 0;
+    for (const Entry* entry : frames) {
+        total += entry->length;
+    }
+    compacted.reserve(total);
+    for (const Entry* entry : frames) {
+        if (entry->offset + entry->length > _content.size()) {
+            throw QmError(QStringLiteral("Box \"%1\" cannot be compacted: the file ends inside the frame "
+                                         "at offset %2")
+                              .arg(_name)
+                              .arg(entry->offset));
+        }
+        compacted.append(_content.constData() + entry->offset, entry->length);
+    }
+
     try {
         auto out = _files->open(_compactionPath, true);
-        QByteArray buffer;
-        buffer.reserve(compactionBufferSize);
-        auto flush = [&]() {
-            out->write(written, buffer.constData(), buffer.size());
-            written += buffer.size();
-            buffer.clear();
-        };
-        for (const Entry* entry : frames) {
-            qint64 from = entry->offset;
-            qint64 left = entry->length;
-            while (left > 0) {
-                const qint64 take = std::min(left, compactionBufferSize - qint64(buffer.size()));
-                const QByteArray chunk = _file->read(from, take);
-                if (chunk.size() != take) {
-                    throw QmError(
-                        QStringLiteral("Box \"%1\" cannot be compacted: the file ends inside the frame "
-                                       "at offset %2")
-                            .arg(_name)
-                            .arg(entry->offset));
-                }
-                buffer.append(chunk);
-                from += take;
-                left -= take;
-                if (buffer.size() >= compactionBufferSize) {
-                    flush();
-                }
-            }
-        }
-        if (!buffer.isEmpty()) {
-            flush();
+        for (qint64 from = 0; from < compacted.size(); from += compactionBufferSize) {
+            out->write(from, compacted.constData() + from,
+                       std::min(compactionBufferSize, qint64(compacted.size()) - from));
         }
         out->sync();
         out.reset();
@@ -309,7 +352,8 @@ void Box::compact() {
         offset += entry->length;
     }
     _deletedEntries = 0;
-    _writeOffset = written;
+    _writeOffset = compacted.size();
+    _content = std::move(compacted);
     try {
         _file = _files->open(_dataPath, false);
     } catch (...) {
@@ -319,6 +363,18 @@ void Box::compact() {
     _files->syncDirectory(_home);
 }
 
+BoxBatch::BoxBatch(std::shared_ptr<const TypeAdapterRegistry> adapters) : _adapters(std::move(adapters)) {}
+
+void BoxBatch::put(const BoxKey& key, const BoxValue& value) {
+    _add(key, &value);
+}
+
+void BoxBatch::_add(const BoxKey& key, const BoxValue* value) {
+    const QByteArray frame = boxframe::encode(key, value, *_adapters);
+    _frames.append(frame);
+    _records.push_back(Record{key, quint32(frame.size()), value == nullptr});
+}
+
 void Box::close() {
     if (!_open) {
         return;
@@ -326,6 +382,7 @@ void Box::close() {
     _open = false;
     _releaseFiles();
     _index.clear();
+    _content = QByteArray();
     if (_onClosed) {
         auto onClosed = std::move(_onClosed);
         onClosed(_name);

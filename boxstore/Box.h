@@ -4,20 +4,53 @@
 #include "boxstore/BoxKey.h"
 #include "boxstore/BoxValue.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qm {
 
+class Box;
 class FileLock;
 class TypeAdapterRegistry;
 
+// Records encoded ahead of one batched write (Box::putAll). Each record is
+// encoded when it is added, so one that cannot be stored (a key longer than
+// 255 bytes, a value without adapter) is refused on its own and leaves the
+// batch as it was.
+class BoxBatch {
+public:
+    // Throws QmError when the record cannot be encoded.
+    void put(const BoxKey& key, const BoxValue& value);
+    std::size_t size() const { return _records.size(); }
+    bool isEmpty() const { return _records.empty(); }
+
+private:
+    friend class Box;
+    struct Record {
+        BoxKey key;
+        quint32 length;
+        bool removes;
+    };
+    explicit BoxBatch(std::shared_ptr<const TypeAdapterRegistry> adapters);
+    void _add(const BoxKey& key, const BoxValue* value);
+
+    std::shared_ptr<const TypeAdapterRegistry> _adapters;
+    QByteArray _frames;  // the frames back to back, as they go to the file
+    std::vector<Record> _records;
+};
+
 // An open box: every key and value in memory, every change appended to the
 // box file as one checksummed frame.
+//
+// Values are kept as the bytes of their frames (a copy of the file) and built
+// on their first read, then kept. Opening therefore only checks every frame,
+// without building any value, and costs little more memory than the file.
 //
 // All operations are synchronous and run on the calling (UI) thread. put and
 // remove return only after their frame has been written and flushed to stable
@@ -49,6 +82,18 @@ public:
     // Removes the key; does nothing when it is absent.
     void remove(const BoxKey& key);
 
+    // An empty batch for putAll on this box.
+    BoxBatch batch() const;
+    // Stores every record of the batch, in order, with one write and one
+    // flush: the same contents and file as the equivalent puts (a later record
+    // of the same key wins), but one wait for stable storage instead of one per
+    // record. On failure the file and the contents are as before the call and
+    // the error is thrown.
+    void putAll(const BoxBatch& batch);
+    // Same, encoding the records first: a record that cannot be encoded throws
+    // before anything changes.
+    void putAll(const std::vector<std::pair<BoxKey, BoxValue>>& records);
+
     // Rewrites the file with the live frames only (no-op when nothing is obsolete).
     void compact();
     // Releases the files and deletes the lock file. Closing twice is harmless.
@@ -62,16 +107,17 @@ public:
 private:
     friend class BoxStore;
     struct Entry {
-        BoxValue value;
-        qint64 offset = 0;
+        qint64 offset = 0;  // of the frame in the file and in _content
         quint32 length = 0;
+        mutable std::shared_ptr<const BoxValue> value;  // built on the first read
     };
 
     Box(QString name, QString home, std::shared_ptr<BoxFileSystem> files,
         std::shared_ptr<const TypeAdapterRegistry> adapters, std::function<void(const QString&)> onClosed);
     void _openFiles();
     void _requireOpen() const;
-    void _append(const BoxKey& key, const BoxValue* value);
+    void _write(const BoxBatch& batch);
+    const BoxValue& _valueOf(const Entry& entry) const;
     bool _needsCompaction() const;
     void _releaseFiles();
 
@@ -86,6 +132,7 @@ private:
     std::unique_ptr<BoxFile> _file;
     std::unique_ptr<FileLock> _lock;
     std::map<BoxKey, Entry> _index;
+    QByteArray _content;  // the data file up to the write offset
     int _deletedEntries = 0;
     qint64 _writeOffset = 0;
     bool _open = false;

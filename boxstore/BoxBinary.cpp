@@ -94,29 +94,94 @@ qint64 BoxReader::readInteger() {
     return static_cast<qint64>(value);  // truncates toward zero
 }
 
+namespace {
+
+// Length of the leading run of ASCII bytes, eight bytes at a time.
+std::size_t asciiPrefix(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ULL) {
+            break;
+        }
+    }
+    while (i < n && p[i] < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+// Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates,
+// nothing above U+10FFFF, no cut sequence. These are exactly the inputs the
+// UTF-8 decoder accepts without error.
+bool isWellFormedUtf8(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    while (true) {
+        i += asciiPrefix(p + i, n - i);
+        if (i >= n) {
+            return true;
+        }
+        const unsigned char lead = p[i];
+        std::size_t extra = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (n - i - 1 < extra || p[i + 1] < low || p[i + 1] > high) {
+            return false;
+        }
+        for (std::size_t k = 2; k <= extra; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += extra + 1;
+    }
+}
+
+}  // namespace
+
 QString BoxReader::readUtf8(std::size_t byteLength) {
     if (remaining() < byteLength) {
         fail(QStringLiteral("Not enough bytes"));
     }
     // Plain ASCII needs no decoder; most keys and values are.
     const char* begin = _data + _pos;
-    bool ascii = true;
-    for (std::size_t i = 0; i < byteLength && ascii; ++i) {
-        ascii = static_cast<unsigned char>(begin[i]) < 0x80;
-    }
-    if (ascii) {
+    if (asciiPrefix(reinterpret_cast<const unsigned char*>(begin), byteLength) == byteLength) {
         _pos += byteLength;
         return QString::fromLatin1(begin, qsizetype(byteLength));
     }
     // A leading byte order mark is part of the text and must survive.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(QByteArrayView(_data + _pos, qsizetype(byteLength)));
+    QString text = decoder.decode(QByteArrayView(begin, qsizetype(byteLength)));
     if (decoder.hasError()) {
         fail(QStringLiteral("Malformed UTF-8"));
     }
     _pos += byteLength;
     return text;
+}
+
+void BoxReader::_skipUtf8(std::size_t byteLength) {
+    if (remaining() < byteLength) {
+        fail(QStringLiteral("Not enough bytes"));
+    }
+    if (!isWellFormedUtf8(reinterpret_cast<const unsigned char*>(_data + _pos), byteLength)) {
+        fail(QStringLiteral("Malformed UTF-8"));
+    }
+    _pos += byteLength;
 }
 
 QString BoxReader::readText() {
@@ -134,7 +199,30 @@ BoxKey BoxReader::readKey() {
     fail(QStringLiteral("Unknown key kind %1").arg(kind));
 }
 
+void BoxReader::skipKey() {
+    const quint8 kind = readByte();
+    if (kind == 0) {
+        readUint32();
+    } else if (kind == 1) {
+        _skipUtf8(readByte());
+    } else {
+        fail(QStringLiteral("Unknown key kind %1").arg(kind));
+    }
+}
+
 BoxValue BoxReader::readValue() {
+    return _value<true>();
+}
+
+void BoxReader::skipValue() {
+    _value<false>();
+}
+
+// One walk over the encoding serves both reading (build) and checking (!build),
+// so the two cannot disagree about what is readable. When checking, nothing is
+// allocated and a null value is returned.
+template <bool build>
+BoxValue BoxReader::_value() {
     if (_depth >= maxDepth) {
         fail(QStringLiteral("Values nested too deeply"));
     }
@@ -153,132 +241,188 @@ BoxValue BoxReader::readValue() {
         }
         return n;
     };
+    auto text = [this]() {
+        if constexpr (build) {
+            return readText();
+        } else {
+            _skipUtf8(readUint32());
+            return 0;
+        }
+    };
+    // A run of n fixed-size elements read one by one.
+    auto elements = [this](quint32 n, auto readOne) {
+        using Element = decltype(readOne());
+        std::vector<Element> list;
+        if constexpr (build) {
+            list.reserve(n);
+        }
+        for (quint32 i = 0; i < n; ++i) {
+            if constexpr (build) {
+                list.push_back(readOne());
+            } else {
+                readOne();
+            }
+        }
+        return list;
+    };
 
     const quint8 code = readByte();
     switch (code) {
         case codeNull:
             return {};
-        case codeInteger:
-            return BoxValue(readInteger());
-        case codeNumber:
-            return BoxValue(readDouble());
-        case codeBoolean:
-            return BoxValue(readByte() != 0);
+        case codeInteger: {
+            const qint64 value = readInteger();
+            return build ? BoxValue(value) : BoxValue();
+        }
+        case codeNumber: {
+            const double value = readDouble();
+            return build ? BoxValue(value) : BoxValue();
+        }
+        case codeBoolean: {
+            const bool value = readByte() != 0;
+            return build ? BoxValue(value) : BoxValue();
+        }
         case codeText:
-            return BoxValue(readText());
+            if constexpr (build) {
+                return BoxValue(text());
+            }
+            text();
+            return {};
         case codeBytes: {
             const quint32 n = count(1);
-            QByteArray bytes(_data + _pos, qsizetype(n));
+            const char* begin = _data + _pos;
             _pos += n;
-            return BoxValue::bytes(std::move(bytes));
+            if constexpr (build) {
+                return BoxValue::bytes(QByteArray(begin, qsizetype(n)));
+            }
+            return {};
         }
         case codeIntegerList: {
-            const quint32 n = count(8);
-            std::vector<qint64> list;
-            list.reserve(n);
-            for (quint32 i = 0; i < n; ++i) {
-                list.push_back(readInteger());
+            auto list = elements(count(8), [this] { return readInteger(); });
+            if constexpr (build) {
+                return BoxValue::integerList(std::move(list));
             }
-            return BoxValue::integerList(std::move(list));
+            return {};
         }
         case codeNumberList: {
-            const quint32 n = count(8);
-            std::vector<double> list;
-            list.reserve(n);
-            for (quint32 i = 0; i < n; ++i) {
-                list.push_back(readDouble());
+            auto list = elements(count(8), [this] { return readDouble(); });
+            if constexpr (build) {
+                return BoxValue::numberList(std::move(list));
             }
-            return BoxValue::numberList(std::move(list));
+            return {};
         }
         case codeBooleanList: {
-            const quint32 n = count(1);
-            std::vector<bool> list;
-            list.reserve(n);
-            for (quint32 i = 0; i < n; ++i) {
-                list.push_back(readByte() != 0);
+            auto list = elements(count(1), [this] { return readByte() != 0; });
+            if constexpr (build) {
+                return BoxValue::booleanList(std::move(list));
             }
-            return BoxValue::booleanList(std::move(list));
+            return {};
         }
         case codeTextList: {
             const quint32 n = count(4);
             QStringList list;
-            list.reserve(n);
-            for (quint32 i = 0; i < n; ++i) {
-                list.push_back(readText());
+            if constexpr (build) {
+                list.reserve(n);
             }
-            return BoxValue::textList(std::move(list));
+            for (quint32 i = 0; i < n; ++i) {
+                if constexpr (build) {
+                    list.push_back(text());
+                } else {
+                    text();
+                }
+            }
+            if constexpr (build) {
+                return BoxValue::textList(std::move(list));
+            }
+            return {};
         }
         case codeList: {
-            const quint32 n = count(1);
-            BoxValue::List list;
-            list.reserve(n);
-            for (quint32 i = 0; i < n; ++i) {
-                list.push_back(readValue());
+            auto list = elements(count(1), [this] { return _value<build>(); });
+            if constexpr (build) {
+                return BoxValue(std::move(list));
             }
-            return BoxValue(std::move(list));
+            return {};
         }
         case codeMap: {
             const quint32 n = count(2);
             BoxValue::Map map;
-            map.reserve(n);
+            if constexpr (build) {
+                map.reserve(n);
+            }
             for (quint32 i = 0; i < n; ++i) {
-                BoxValue key = readValue();
-                BoxValue value = readValue();
-                // A repeated key keeps its first position and takes the later value.
-                auto existing =
-                    std::find_if(map.begin(), map.end(), [&](const auto& e) { return e.first == key; });
-                if (existing != map.end()) {
-                    existing->second = std::move(value);
-                } else {
-                    map.emplace_back(std::move(key), std::move(value));
+                BoxValue key = _value<build>();
+                BoxValue value = _value<build>();
+                if constexpr (build) {
+                    // A repeated key keeps its first position and takes the later value.
+                    auto existing =
+                        std::find_if(map.begin(), map.end(), [&](const auto& e) { return e.first == key; });
+                    if (existing != map.end()) {
+                        existing->second = std::move(value);
+                    } else {
+                        map.emplace_back(std::move(key), std::move(value));
+                    }
                 }
             }
-            return BoxValue(std::move(map));
+            if constexpr (build) {
+                return BoxValue(std::move(map));
+            }
+            return {};
         }
         case codeReferenceList: {
             // The shortest key is an empty text key: kind and length, two bytes.
             const quint32 n = count(2);
-            BoxValue::ReferenceList refs;
             const quint8 nameLength = readByte();
             if (remaining() < nameLength) {
                 fail(QStringLiteral("Not enough bytes"));
             }
-            refs.boxName = QString::fromLatin1(_data + _pos, nameLength);
+            const char* name = _data + _pos;
             _pos += nameLength;
-            refs.keys.reserve(n);
-            for (quint32 i = 0; i < n; ++i) {
-                refs.keys.push_back(readKey());
+            auto keys = elements(n, [this] {
+                if constexpr (build) {
+                    return readKey();
+                } else {
+                    skipKey();
+                    return 0;
+                }
+            });
+            if constexpr (build) {
+                return BoxValue::referenceList({QString::fromLatin1(name, nameLength), std::move(keys)});
             }
-            return BoxValue::referenceList(std::move(refs));
+            return {};
         }
-        case codeDateTime:
-            return BoxValue::dateTime({readInteger(), false, false});
+        case codeDateTime: {
+            const qint64 millis = readInteger();
+            return build ? BoxValue::dateTime({millis, false, false}) : BoxValue();
+        }
         case codeDateTimeWithZone: {
             const qint64 millis = readInteger();
-            return BoxValue::dateTime({millis, true, readByte() != 0});
+            const bool utc = readByte() != 0;
+            return build ? BoxValue::dateTime({millis, true, utc}) : BoxValue();
         }
         case codeBigInteger: {
             const quint8 n = readByte();
             if (remaining() < n) {
                 fail(QStringLiteral("Not enough bytes"));
             }
-            const QString text = QString::fromLatin1(_data + _pos, n);
+            const char* digits = _data + _pos;
             _pos += n;
-            bool ok = !text.isEmpty();
-            for (qsizetype i = 0; ok && i < text.size(); ++i) {
-                ok = (text[i] >= u'0' && text[i] <= u'9') || (i == 0 && text[i] == u'-' && text.size() > 1);
+            bool ok = n > 0;
+            for (quint8 i = 0; ok && i < n; ++i) {
+                ok = (digits[i] >= '0' && digits[i] <= '9') || (i == 0 && digits[i] == '-' && n > 1);
             }
             if (!ok) {
                 fail(QStringLiteral("Malformed big integer"));
             }
-            return BoxValue::bigInteger(text);
+            return build ? BoxValue::bigInteger(QString::fromLatin1(digits, n)) : BoxValue();
         }
         default:
             break;
     }
     if (code >= codeFirstAdapter) {
         if (const TypeAdapter* adapter = _adapters.byId(code - codeFirstAdapter)) {
-            return BoxValue::object(adapter->read(*this));
+            // Adapters only know how to read; a check reads and drops the object.
+            auto object = adapter->read(*this);
+            return build ? BoxValue::object(std::move(object)) : BoxValue();
         }
     }
     fail(QStringLiteral("Unknown value type code %1").arg(code));

@@ -29,8 +29,16 @@ public:
     QString readText();  // uint32 byte length, then UTF-8
     BoxKey readKey();
     BoxValue readValue();  // type code, then payload
+    // Checks a key or a value exactly as reading it would, without building
+    // it: whatever these accept, readKey and readValue accept too.
+    void skipKey();
+    void skipValue();
 
 private:
+    void _skipUtf8(std::size_t byteLength);
+    template <bool build>
+    BoxValue _value();
+
     const char* _data;
     std::size_t _size;
     std::size_t _pos = 0;

@@ -50,8 +50,13 @@ QByteArray encode(const BoxKey& key, const BoxValue* value, const TypeAdapterReg
     return std::move(frame);
 }
 
-qint64 parse(const char* data, qint64 size, const TypeAdapterRegistry& adapters,
-             const std::function<void(BoxFrame&&)>& onFrame) {
+namespace {
+
+// Walks the frames from offset 0 and hands each one with a correct length and
+// checksum to onFrame, as a reader over its key and value bytes. Returns the
+// end of the last good frame; content errors become BoxFrameError.
+template <class OnFrame>
+qint64 walk(const char* data, qint64 size, const TypeAdapterRegistry& adapters, OnFrame&& onFrame) {
     qint64 pos = 0;
     while (pos < size) {
         const qint64 left = size - pos;
@@ -65,21 +70,46 @@ qint64 parse(const char* data, qint64 size, const TypeAdapterRegistry& adapters,
         if (crc32(data + pos, length - 4) != readUint32(data + pos + length - 4)) {
             break;
         }
-        BoxFrame frame{BoxKey(0u), std::nullopt, pos, length};
         try {
             BoxReader reader(data + pos + 4, length - minimumLength, adapters);
-            frame.key = reader.readKey();
-            if (reader.remaining() > 0) {
-                frame.value = reader.readValue();
-                // Bytes after the value belong to nothing and are skipped.
-            }
+            onFrame(reader, pos, length);
         } catch (const QmError& error) {
             throw BoxFrameError{pos, error.message()};
         }
-        onFrame(std::move(frame));
         pos += length;
     }
     return pos;
+}
+
+}  // namespace
+
+qint64 parse(const char* data, qint64 size, const TypeAdapterRegistry& adapters,
+             const std::function<void(BoxFrame&&)>& onFrame) {
+    return walk(data, size, adapters, [&](BoxReader& reader, qint64 pos, quint32 length) {
+        BoxFrame frame{reader.readKey(), std::nullopt, pos, length};
+        if (reader.remaining() > 0) {
+            frame.value = reader.readValue();
+            // Bytes after the value belong to nothing and are skipped.
+        }
+        onFrame(std::move(frame));
+    });
+}
+
+qint64 scan(const char* data, qint64 size, const TypeAdapterRegistry& adapters,
+            const std::function<void(BoxFrameRef&&)>& onFrame) {
+    return walk(data, size, adapters, [&](BoxReader& reader, qint64 pos, quint32 length) {
+        BoxFrameRef frame{reader.readKey(), pos, length, reader.remaining() == 0};
+        if (!frame.isDeletion) {
+            reader.skipValue();
+        }
+        onFrame(std::move(frame));
+    });
+}
+
+BoxValue decodeValue(const char* frame, quint32 length, const TypeAdapterRegistry& adapters) {
+    BoxReader reader(frame + 4, length - minimumLength, adapters);
+    reader.skipKey();
+    return reader.readValue();
 }
 
 }  // namespace qm::boxframe

@@ -19,6 +19,15 @@ struct BoxFrame {
     quint32 length = 0;
 };
 
+// A frame whose checksum and content were checked but whose value was not
+// built; decodeValue builds it from the frame's bytes when it is needed.
+struct BoxFrameRef {
+    BoxKey key;
+    qint64 offset = 0;
+    quint32 length = 0;
+    bool isDeletion = false;
+};
+
 // Thrown when a frame has a correct checksum but content that cannot be decoded.
 // Such a file is not repaired.
 struct BoxFrameError {
@@ -39,6 +48,14 @@ QByteArray encode(const BoxKey& key, const BoxValue* value, const TypeAdapterReg
 // undecodable frame whose checksum is right.
 qint64 parse(const char* data, qint64 size, const TypeAdapterRegistry& adapters,
              const std::function<void(BoxFrame&&)>& onFrame);
+
+// The same walk as parse, with the same stopping points and errors, but each
+// value is only checked, not built: the fast way to open a box.
+qint64 scan(const char* data, qint64 size, const TypeAdapterRegistry& adapters,
+            const std::function<void(BoxFrameRef&&)>& onFrame);
+
+// The value of a value frame that scan accepted (frame points at its length field).
+BoxValue decodeValue(const char* frame, quint32 length, const TypeAdapterRegistry& adapters);
 
 // CRC-32 (IEEE 802.3, as zlib).
 quint32 crc32(const char* data, qint64 size);

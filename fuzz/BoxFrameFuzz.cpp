@@ -1,6 +1,8 @@
 // libFuzzer target for the box file frame parser: any byte string must parse
 // without crashing, and every frame it accepts must re-encode to bytes that
-// parse back to the same encoding.
+// parse back to the same encoding. The checking scan used to open boxes must
+// stop where the parser stops, fail where it fails, and every value it
+// accepts must decode to the parser's value.
 
 #include "boxstore/BoxFrame.h"
 #include "boxstore/TypeAdapter.h"
@@ -9,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,6 +48,19 @@ QByteArray framed(const uint8_t* data, size_t size) {
 
 }  // namespace
 
+// The scan's outcome: the end it reached (or -1 - the offset it failed at) and
+// the frames it accepted.
+std::pair<qint64, std::vector<qm::BoxFrameRef>> scanned(const char* data, qint64 size) {
+    std::vector<qm::BoxFrameRef> refs;
+    try {
+        const qint64 end = qm::boxframe::scan(data, size, adapters(),
+                                              [&](qm::BoxFrameRef&& ref) { refs.push_back(std::move(ref)); });
+        return {end, std::move(refs)};
+    } catch (const qm::BoxFrameError& error) {
+        return {-1 - error.offset, std::move(refs)};
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* rawData, size_t rawSize) {
     QByteArray wrapped;
     const uint8_t* data = rawData;
@@ -54,19 +70,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* rawData, size_t rawSize) {
         data = reinterpret_cast<const uint8_t*>(wrapped.constData());
         size = size_t(wrapped.size());
     }
+    const char* bytes = reinterpret_cast<const char*>(data);
+    const auto [scanEnd, refs] = scanned(bytes, qint64(size));
     std::vector<qm::BoxFrame> frames;
     qint64 end = 0;
     try {
-        end = qm::boxframe::parse(reinterpret_cast<const char*>(data), qint64(size), adapters(),
+        end = qm::boxframe::parse(bytes, qint64(size), adapters(),
                                   [&](qm::BoxFrame&& frame) { frames.push_back(std::move(frame)); });
     } catch (const qm::BoxFrameError& error) {
-        if (error.offset < 0 || quint64(error.offset) >= size) {
+        if (error.offset < 0 || quint64(error.offset) >= size || scanEnd != -1 - error.offset) {
             std::abort();
         }
         return 0;
     }
-    if (end < 0 || quint64(end) > size) {
+    if (end < 0 || quint64(end) > size || scanEnd != end || refs.size() != frames.size()) {
         std::abort();
+    }
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+        const qm::BoxFrameRef& ref = refs[i];
+        const qm::BoxFrame& frame = frames[i];
+        if (!(ref.key == frame.key) || ref.offset != frame.offset || ref.length != frame.length ||
+            ref.isDeletion != !frame.value) {
+            std::abort();
+        }
+        if (frame.value) {
+            const qm::BoxValue value = qm::boxframe::decodeValue(bytes + ref.offset, ref.length, adapters());
+            if (encode({ref.key, value, ref.offset, ref.length}) != encode(frame)) {
+                std::abort();
+            }
+        }
     }
     for (const qm::BoxFrame& frame : frames) {
         const QByteArray once = encode(frame);

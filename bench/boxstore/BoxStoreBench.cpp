@@ -8,6 +8,7 @@
 #include "boxstore/BoxStore.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <QFile>
 #include <QTemporaryDir>
@@ -47,6 +48,13 @@ void fillBox(qm::Box& box, int count) {
     for (int i = 0; i < count; ++i) {
         box.put(key(i), entryValue(i));
     }
+}
+
+// Leaves a closed box "bench" with count entries in the directory.
+void writeFilledBox(const QString& directory, int count) {
+    qm::BoxStore store;
+    store.setHome(directory);
+    fillBox(*store.openBox("bench"), count);
 }
 
 void BM_PutWithFlush(benchmark::State& state) {
@@ -98,28 +106,67 @@ long residentKiB() {
     return 0;
 }
 
+// Heap bytes in use (glibc): unlike the resident size it does not hide memory
+// that an earlier iteration freed and the allocator kept.
+long heapInUseKiB() {
+    const struct mallinfo2 info = mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024);
+}
+
 void BM_Open(benchmark::State& state) {
     QTemporaryDir dir;
-    {
-        qm::BoxStore store;
-        store.setHome(dir.path());
-        fillBox(*store.openBox("bench"), int(state.range(0)));
-    }
-    long before = 0;
-    long after = 0;
+    writeFilledBox(dir.path(), int(state.range(0)));
+    long rssGrowth = 0;
+    long heapGrowth = 0;
     for (auto _ : state) {
         qm::BoxStore store;
         store.setHome(dir.path());
-        before = residentKiB();
+        const long rssBefore = residentKiB();
+        const long heapBefore = heapInUseKiB();
         auto box = store.openBox("bench");
-        after = residentKiB();
+        rssGrowth = std::max(rssGrowth, residentKiB() - rssBefore);
+        heapGrowth = heapInUseKiB() - heapBefore;
         benchmark::DoNotOptimize(box->length());
     }
     state.counters["entries"] = double(state.range(0));
     state.counters["fileKiB"] = double(QFileInfo(dir.filePath("bench.qmbox")).size()) / 1024.0;
-    state.counters["rssGrowthKiB"] = double(after - before);
+    // Largest growth of the resident size over all iterations.
+    state.counters["rssGrowthKiB"] = double(rssGrowth);
+    state.counters["heapGrowthKiB"] = double(heapGrowth);
 }
 BENCHMARK(BM_Open)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Reading every value of an open box, as loading the password list does.
+void BM_ReadAll(benchmark::State& state) {
+    QTemporaryDir dir;
+    writeFilledBox(dir.path(), int(state.range(0)));
+    qm::BoxStore store;
+    store.setHome(dir.path());
+    auto box = store.openBox("bench");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(box->values());
+    }
+    state.counters["entries"] = double(state.range(0));
+}
+BENCHMARK(BM_ReadAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Opening and then reading every value once: the first list load after start.
+void BM_OpenAndReadAll(benchmark::State& state) {
+    QTemporaryDir dir;
+    writeFilledBox(dir.path(), int(state.range(0)));
+    long heapGrowth = 0;
+    for (auto _ : state) {
+        qm::BoxStore store;
+        store.setHome(dir.path());
+        const long heapBefore = heapInUseKiB();
+        auto box = store.openBox("bench");
+        benchmark::DoNotOptimize(box->values());
+        heapGrowth = heapInUseKiB() - heapBefore;
+    }
+    state.counters["entries"] = double(state.range(0));
+    state.counters["heapGrowthKiB"] = double(heapGrowth);
+}
+BENCHMARK(BM_OpenAndReadAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_Compact(benchmark::State& state) {
     QTemporaryDir dir;

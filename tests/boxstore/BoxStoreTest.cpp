@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BoxTestSupport.h"
+#include "boxstore/BoxFrame.h"
 #include "boxstore/BoxStore.h"
 #include "common/QmError.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <map>
 
 namespace qm {
 namespace {
@@ -31,6 +33,14 @@ protected:
     }
     QString compactionPath(const QString& name = QStringLiteral("vault")) const {
         return dataPath(name) + "c";
+    }
+
+    // A fresh store over a file layer that can be told to fail.
+    std::shared_ptr<FailingFileSystem> useFailingFiles() {
+        auto files = std::make_shared<FailingFileSystem>();
+        store = std::make_unique<BoxStore>(files);
+        store->setHome(dir.path());
+        return files;
     }
 
     std::shared_ptr<Box> reopen(const QString& name = QStringLiteral("vault")) {
@@ -334,9 +344,7 @@ TEST_F(BoxStoreTest, FailedWriteLeavesFileAndContentsAsBefore) {
     };
     for (const auto& c : cases) {
         QFile::remove(dataPath());
-        auto files = std::make_shared<FailingFileSystem>();
-        store = std::make_unique<BoxStore>(files);
-        store->setHome(dir.path());
+        auto files = useFailingFiles();
         auto box = store->openBox("vault");
         box->put("a", "old");
         const QByteArray before = readFile(dataPath());
@@ -411,6 +419,221 @@ TEST_F(BoxStoreTest, SecondOpenInThisProcessIsRefused) {
     EXPECT_TRUE(QFile::exists(dir.filePath("vault.lock")));
     box->close();
     EXPECT_NO_THROW(other.openBox("vault"));
+}
+
+using Records = std::vector<std::pair<BoxKey, BoxValue>>;
+
+// A batch with new keys, an overwrite of a stored key, and a key written twice.
+Records mixedBatch() {
+    return {{"n1", "new one"},
+            {"a", "a replaced"},
+            {"n2", BoxValue(BoxValue::Map{{BoxValue("x"), BoxValue(1)}})},
+            {"n1", "new one again"},
+            {5u, true}};
+}
+
+TEST_F(BoxStoreTest, PutAllWritesWhatTheEquivalentPutsWriteWithOneWriteAndOneFlush) {
+    auto files = useFailingFiles();
+    auto batched = store->openBox("vault");
+    auto single = store->openBox("single");
+    for (Box* box : {batched.get(), single.get()}) {
+        box->put("a", "a");
+        box->put("b", "b");
+    }
+    const int writesBefore = files->writes;
+    const int syncsBefore = files->syncs;
+    batched->putAll(mixedBatch());
+    EXPECT_EQ(files->writes - writesBefore, 1);
+    EXPECT_EQ(files->syncs - syncsBefore, 1);
+    for (const auto& [key, value] : mixedBatch()) {
+        single->put(key, value);
+    }
+
+    EXPECT_EQ(readFile(dataPath()), readFile(dataPath("single")));
+    EXPECT_EQ(batched->deletedEntries(), 2);  // "a" overwritten, "n1" superseded inside the batch
+    EXPECT_EQ(batched->deletedEntries(), single->deletedEntries());
+    EXPECT_EQ(batched->writeOffset(), single->writeOffset());
+    const QStringList keys = {"5", "a", "b", "n1", "n2"};
+    EXPECT_EQ(keyTexts(*batched), keys);
+    EXPECT_EQ(batched->get("n1")->toText(), QStringLiteral("new one again"));
+    EXPECT_EQ(batched->get("a")->toText(), QStringLiteral("a replaced"));
+    batched = reopen();
+    EXPECT_EQ(keyTexts(*batched), keys);
+    EXPECT_EQ(batched->get("n1")->toText(), QStringLiteral("new one again"));
+    EXPECT_EQ(batched->deletedEntries(), 2);
+}
+
+TEST_F(BoxStoreTest, EmptyPutAllWritesNothing) {
+    auto files = useFailingFiles();
+    auto box = store->openBox("vault");
+    box->putAll(Records{});
+    box->putAll(box->batch());
+    EXPECT_EQ(files->writes, 0);
+    EXPECT_EQ(files->syncs, 0);
+    box->close();
+    EXPECT_THROW(box->putAll(Records{{"a", 1}}), QmError);
+}
+
+TEST_F(BoxStoreTest, BatchRefusesARecordThatCannotBeStoredOnItsOwn) {
+    auto box = store->openBox("vault");
+    BoxBatch batch = box->batch();
+    batch.put("good", 1);
+    struct Unknown : BoxObject {};
+    EXPECT_THROW(batch.put(QString(256, QChar(u'k')), 1), QmError);
+    EXPECT_THROW(batch.put("obj", BoxValue::object(std::make_shared<Unknown>())), QmError);
+    batch.put("also good", 2);
+    EXPECT_EQ(batch.size(), 2u);
+    box->putAll(batch);
+    EXPECT_EQ(keyTexts(*box), (QStringList{"also good", "good"}));
+
+    // The plain form encodes everything first: one bad record, nothing written.
+    const QByteArray before = readFile(dataPath());
+    EXPECT_THROW(box->putAll(Records{{"c", 3}, {QString(256, QChar(u'k')), 1}}), QmError);
+    EXPECT_EQ(readFile(dataPath()), before);
+    EXPECT_FALSE(box->containsKey("c"));
+
+    // A batch belongs to the store whose adapters encoded it.
+    BoxStore other;
+    other.setHome(dir.filePath("other"));
+    EXPECT_THROW(other.openBox("vault")->putAll(batch), QmError);
+}
+
+TEST_F(BoxStoreTest, FailedPutAllLeavesFileAndContentsAsBefore) {
+    struct Case {
+        const char* name;
+        int failAfter;
+        bool failSync;
+    };
+    const Case cases[] = {
+        {"nothing written", 0, false},
+        {"torn inside the first frame", 3, false},
+        {"torn inside a later frame", 60, false},
+        {"flush fails", -1, true},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(dataPath());
+        auto files = useFailingFiles();
+        auto box = store->openBox("vault");
+        box->put("a", "old");
+        box->put("b", "old b");
+        const QByteArray before = readFile(dataPath());
+        const int deletedBefore = box->deletedEntries();
+
+        files->failWriteAfterBytes = c.failAfter;
+        files->failNextSync = c.failSync;
+        EXPECT_THROW(box->putAll(mixedBatch()), QmError) << c.name;
+        EXPECT_EQ(readFile(dataPath()), before) << c.name;
+        EXPECT_EQ(keyTexts(*box), (QStringList{"a", "b"})) << c.name;
+        EXPECT_EQ(box->get("a")->toText(), QStringLiteral("old")) << c.name;
+        EXPECT_EQ(box->writeOffset(), before.size()) << c.name;
+        EXPECT_GE(box->deletedEntries(), deletedBefore) << c.name;
+
+        box->put("c", "next");
+        EXPECT_EQ(readFile(dataPath()), before + frame(textKey("c") + textValue("next"))) << c.name;
+        box = reopen();
+        EXPECT_EQ(keyTexts(*box), (QStringList{"a", "b", "c"})) << c.name;
+        EXPECT_EQ(box->get("a")->toText(), QStringLiteral("old")) << c.name;
+        box->close();
+    }
+}
+
+TEST_F(BoxStoreTest, BatchCutAtEveryOffsetReopensWithTheFramesBeforeTheCut) {
+    auto box = store->openBox("vault");
+    box->put("a", "old");
+    const qint64 start = box->writeOffset();
+    const Records records = mixedBatch();
+    box->putAll(records);
+    box->close();
+    const QByteArray bytes = readFile(dataPath());
+
+    // Where each frame of the batch ends, from the frames themselves.
+    std::vector<qint64> ends;
+    const TypeAdapterRegistry adapters;
+    for (qint64 end = start; const auto& [key, value] : records) {
+        end += boxframe::encode(key, &value, adapters).size();
+        ends.push_back(end);
+    }
+    ASSERT_EQ(ends.back(), bytes.size());
+
+    for (qint64 cut = start; cut <= bytes.size(); ++cut) {
+        writeFile(dataPath(), bytes.left(cut));
+        box = reopen();
+        std::map<BoxKey, BoxValue> expected{{"a", BoxValue("old")}};
+        qint64 kept = start;
+        for (std::size_t i = 0; i < records.size() && ends[i] <= cut; ++i) {
+            expected.insert_or_assign(records[i].first, records[i].second);
+            kept = ends[i];
+        }
+        ASSERT_EQ(box->length(), int(expected.size())) << "cut at " << cut;
+        for (const auto& [key, value] : expected) {
+            EXPECT_TRUE(*box->get(key) == value)
+                << "cut at " << cut << ", key " << key.toString().toStdString();
+        }
+        EXPECT_EQ(QFileInfo(dataPath()).size(), kept) << "cut at " << cut;
+        box->close();
+    }
+}
+
+TEST_F(BoxStoreTest, PutAllChecksForCompactionOnceAtTheEnd) {
+    for (const int overwrites : {60, 61}) {
+        QFile::remove(dataPath());
+        auto box = reopen();
+        box->put("k", 0);
+        Records records;
+        for (int i = 1; i <= overwrites; ++i) {
+            records.emplace_back("k", i);
+        }
+        box->putAll(records);
+        EXPECT_EQ(box->get("k")->toInteger(), overwrites);
+        if (overwrites == 60) {
+            EXPECT_EQ(box->deletedEntries(), 60);
+            const qint64 frameSize = frame(textKey("k") + QByteArray("\x01", 1) + le64Double(0)).size();
+            EXPECT_EQ(QFileInfo(dataPath()).size(), 61 * frameSize);
+        } else {
+            EXPECT_EQ(box->deletedEntries(), 0);
+            EXPECT_EQ(readFile(dataPath()), frame(textKey("k") + QByteArray("\x01", 1) + le64Double(61)));
+        }
+        EXPECT_EQ(reopen()->get("k")->toInteger(), overwrites);
+    }
+}
+
+TEST_F(BoxStoreTest, TextsAreCheckedAtOpenExactlyAsReadingDecodesThem) {
+    // Boundary cases of UTF-8: the open must refuse exactly the texts the
+    // decoder refuses, since values are only built on their first read.
+    struct Case {
+        QByteArray utf8;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"plain", true},
+        {"\xc2\x80", true},                // U+0080
+        {"\xc1\xbf", false},               // overlong
+        {"\xe0\x9f\xbf", false},           // overlong
+        {"\xe0\xa0\x80", true},            // U+0800
+        {"\xed\x9f\xbf", true},            // U+D7FF
+        {"\xed\xa0\x80", false},           // a surrogate
+        {"\xef\xbf\xbf", true},            // U+FFFF, a noncharacter
+        {"\xef\xbb\xbftext", true},        // byte order mark
+        {"\xf0\x8f\xbf\xbf", false},       // overlong
+        {"\xf4\x8f\xbf\xbf", true},        // U+10FFFF
+        {"\xf4\x90\x80\x80", false},       // above U+10FFFF
+        {"\xf5\x80\x80\x80", false},       // no such lead byte
+        {"abcdefgh\xe4\xb8", false},       // cut after an ASCII run
+        {"\x80", false},                   // lone continuation byte
+        {"abcdefghij\xe5\xaf\x86", true},  // ASCII run then 密
+    };
+    for (const auto& c : cases) {
+        writeFile(dataPath(), frame(textKey("k") + textValue(c.utf8)));
+        bool opened = false;
+        try {
+            auto box = reopen();
+            opened = true;
+            EXPECT_EQ(box->get("k")->toText().toUtf8(), c.utf8) << c.utf8.toHex().constData();
+            box->close();
+        } catch (const QmError&) {
+        }
+        EXPECT_EQ(opened, c.wellFormed) << c.utf8.toHex().constData();
+    }
 }
 
 // Helper run in a child process by the next test.

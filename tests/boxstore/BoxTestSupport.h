@@ -62,11 +62,13 @@ inline QByteArray textValue(const QByteArray& utf8) {
 }
 
 // A file layer whose files can be told to fail the next write part-way, or
-// the next flush.
+// the next flush, and that counts the writes and flushes it was asked for.
 class FailingFileSystem : public BoxFileSystem {
 public:
     int failWriteAfterBytes = -1;  // >= 0: the next write stores this many bytes, then fails
     bool failNextSync = false;
+    int writes = 0;
+    int syncs = 0;
 
     std::unique_ptr<BoxFile> open(const QString& path, bool truncate) override {
         return std::make_unique<File>(BoxFileSystem::open(path, truncate), *this);
@@ -80,6 +82,7 @@ private:
         qint64 size() const override { return _inner->size(); }
         QByteArray read(qint64 offset, qint64 length) const override { return _inner->read(offset, length); }
         void write(qint64 offset, const char* data, qint64 length) override {
+            ++_owner.writes;
             if (_owner.failWriteAfterBytes >= 0) {
                 const qint64 part = std::min<qint64>(_owner.failWriteAfterBytes, length);
                 _owner.failWriteAfterBytes = -1;
@@ -90,6 +93,7 @@ private:
         }
         void truncate(qint64 length) override { _inner->truncate(length); }
         void sync() override {
+            ++_owner.syncs;
             if (_owner.failNextSync) {
                 _owner.failNextSync = false;
                 throw QmError(QStringLiteral("Input/output error"));
