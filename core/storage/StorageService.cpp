@@ -84,6 +84,37 @@ void requireMapOrNull(const BoxValue& value, const char* boxName, const BoxKey& 
     }
 }
 
+// Converts every element of one document section with toRecord, which throws
+// for an element that cannot be imported (counted as failed), then stores the
+// good records with one batched write: one flush for the whole section
+// instead of one per record. When that write fails, none of its records is
+// stored and all of them count as failed.
+template <class ToRecord>
+void importSection(const StorageService::Json& section, Box& box, int& imported, int& failed,
+                   ToRecord&& toRecord) {
+    BoxBatch batch = box.batch();
+    for (const StorageService::Json& element : section) {
+        try {
+            if (!element.is_object()) {
+                throw QmError::type(QStringLiteral("A record of the document is not a map"));
+            }
+            const auto [key, value] = toRecord(element);
+            batch.put(key, value);
+        } catch (const std::exception&) {
+            ++failed;
+        }
+    }
+    if (batch.isEmpty()) {
+        return;
+    }
+    try {
+        box.putAll(batch);
+        imported += int(batch.size());
+    } catch (const std::exception&) {
+        failed += int(batch.size());
+    }
+}
+
 std::vector<std::pair<BoxKey, BoxValue>> recordsOf(const Box& box) {
     std::vector<std::pair<BoxKey, BoxValue>> records;
     for (const BoxKey& key : box.keys()) {
@@ -357,15 +388,18 @@ QCoro::Task<std::vector<TotpEntry>> StorageService::getTotpEntries() {
 
 QCoro::Task<> StorageService::saveTotpEntry(TotpEntry entry) {
     _ensureInitialized();
-    const std::optional<SecureBytes> key = _masterKey();
+    _totp->put(BoxKey(entry.id), _sealedTotpRecord(entry, _masterKey()));
+    co_return;
+}
+
+BoxValue StorageService::_sealedTotpRecord(const TotpEntry& entry, const std::optional<SecureBytes>& key) {
     if (!key) {
         throw QmError(QStringLiteral("Master key not available. User must be unlocked first."),
                       QmError::Kind::general, QM_TRACE_HERE);
     }
     Json json = entry.toJson();
     json["secret"] = EncryptionService::encrypt(entry.secret, *key).toJson();
-    _totp->put(BoxKey(entry.id), boxjson::toBoxValue(json));
-    co_return;
+    return boxjson::toBoxValue(json);
 }
 
 QCoro::Task<> StorageService::deleteTotpEntry(QString id) {
@@ -420,69 +454,49 @@ QCoro::Task<ImportResult> StorageService::_importData(Json document, std::option
         auto found = document.find(section);
         return found == document.end() ? Json::array() : *found;
     };
-    const auto requireRecord = [](const Json& element) {
-        if (!element.is_object()) {
-            throw QmError::type(QStringLiteral("A record of the document is not a map"));
-        }
-    };
+    using Record = std::pair<BoxKey, BoxValue>;
 
     ImportResult result;
-    for (const Json& element : sectionOf("passwords")) {
-        try {
-            requireRecord(element);
-            PasswordEntry entry = PasswordEntry::fromJson(element);
-            if (entry.id.isEmpty()) {
-                throw QmError(QStringLiteral("密码条目缺少 ID"));
-            }
-            if (backupKey) {
-                if (!newKey) {
-                    throw QmError::state(QStringLiteral("No key to seal imported passwords with"));
-                }
-                const QString secret = EncryptionService::decrypt(entry.encryptedPassword, *backupKey);
-                entry.encryptedPassword = EncryptionService::encrypt(secret, *newKey);
-            }
-            co_await savePasswordEntry(std::move(entry));
-            ++result.importedPasswords;
-        } catch (const std::exception&) {
-            ++result.failedPasswords;
-        }
-    }
-    for (const Json& element : sectionOf("groups")) {
-        try {
-            requireRecord(element);
-            PasswordGroup group = PasswordGroup::fromJson(element);
-            if (group.id.isEmpty()) {
-                throw QmError(QStringLiteral("分组缺少 ID"));
-            }
-            co_await saveGroup(std::move(group));
-            ++result.importedGroups;
-        } catch (const std::exception&) {
-            ++result.failedGroups;
-        }
-    }
-    for (const Json& element : sectionOf("totpEntries")) {
-        try {
-            requireRecord(element);
-            TotpEntry entry = TotpEntry::fromJson(element);
-            if (entry.id.isEmpty()) {
-                throw QmError(QStringLiteral("TOTP 条目缺少 ID"));
-            }
-            co_await saveTotpEntry(std::move(entry));
-            ++result.importedTotp;
-        } catch (const std::exception&) {
-            ++result.failedTotp;
-        }
-    }
+    importSection(sectionOf("passwords"), *_passwords, result.importedPasswords, result.failedPasswords,
+                  [&](const Json& element) {
+                      PasswordEntry entry = PasswordEntry::fromJson(element);
+                      if (entry.id.isEmpty()) {
+                          throw QmError(QStringLiteral("密码条目缺少 ID"));
+                      }
+                      if (backupKey) {
+                          if (!newKey) {
+                              throw QmError::state(QStringLiteral("No key to seal imported passwords with"));
+                          }
+                          const QString secret =
+                              EncryptionService::decrypt(entry.encryptedPassword, *backupKey);
+                          entry.encryptedPassword = EncryptionService::encrypt(secret, *newKey);
+                      }
+                      return Record(BoxKey(entry.id), boxjson::toBoxValue(entry.toJson()));
+                  });
+    importSection(sectionOf("groups"), *_groups, result.importedGroups, result.failedGroups,
+                  [](const Json& element) {
+                      const PasswordGroup group = PasswordGroup::fromJson(element);
+                      if (group.id.isEmpty()) {
+                          throw QmError(QStringLiteral("分组缺少 ID"));
+                      }
+                      return Record(BoxKey(group.id), boxjson::toBoxValue(group.toJson()));
+                  });
+    const std::optional<SecureBytes> vaultKey = _masterKey();
+    importSection(sectionOf("totpEntries"), *_totp, result.importedTotp, result.failedTotp,
+                  [&](const Json& element) {
+                      const TotpEntry entry = TotpEntry::fromJson(element);
+                      if (entry.id.isEmpty()) {
+                          throw QmError(QStringLiteral("TOTP 条目缺少 ID"));
+                      }
+                      return Record(BoxKey(entry.id), _sealedTotpRecord(entry, vaultKey));
+                  });
     result.success = result.failedTotal() == 0;
     co_return result;
 }
 
 void StorageService::_copyRecordsFrom(const std::vector<std::pair<BoxKey, BoxValue>>& records,
                                       const char* boxName) {
-    Box& box = _box(boxName);
-    for (const auto& [key, value] : records) {
-        box.put(key, value);
-    }
+    _box(boxName).putAll(records);
 }
 
 QCoro::Task<> StorageService::changeDataDirectory(QString directory) {

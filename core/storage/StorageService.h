@@ -121,6 +121,9 @@ public:
 private:
     QString _resolveDirectory(const QString& dataDirectory, bool* isDefault) const;
     void _writeProbe(const QString& directory) const;
+    // The stored form of an authenticator entry: its secret sealed under key.
+    // Raises "Master key not available. User must be unlocked first." without key.
+    static BoxValue _sealedTotpRecord(const TotpEntry& entry, const std::optional<SecureBytes>& key);
     void _copyRecordsFrom(const std::vector<std::pair<BoxKey, BoxValue>>& records, const char* boxName);
 
     MasterKeySource _masterKeySource;

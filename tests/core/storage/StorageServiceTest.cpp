@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <map>
 
 #include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
@@ -447,6 +448,104 @@ TEST_F(StorageFixture, FailedMoveLeavesTheServiceClosedAndTheOldVaultIntact) {
     EXPECT_EQ(thrownText([&] { awaitTask(storage.getPasswordEntries()); }), notInitialized);
     awaitTask(storage.init(dir("vault")));
     EXPECT_EQ(idsOf(awaitTask(storage.getPasswordEntries())), QStringList{"p1"});
+}
+
+// The real file system, except that flushing the data file of the box named
+// in failingBox fails; counts the flushes of each box's data file.
+class FlakyBoxFiles : public BoxFileSystem {
+public:
+    QString failingBox;
+    std::map<QString, int> syncs;
+
+    std::unique_ptr<BoxFile> open(const QString& path, bool truncate) override {
+        return std::make_unique<File>(BoxFileSystem::open(path, truncate), QFileInfo(path).completeBaseName(),
+                                      *this);
+    }
+
+private:
+    class File : public BoxFile {
+    public:
+        File(std::unique_ptr<BoxFile> real, QString box, FlakyBoxFiles& owner)
+            : _real(std::move(real)), _box(std::move(box)), _owner(owner) {}
+        qint64 size() const override { return _real->size(); }
+        QByteArray read(qint64 offset, qint64 length) const override { return _real->read(offset, length); }
+        void write(qint64 offset, const char* data, qint64 length) override {
+            _real->write(offset, data, length);
+        }
+        void truncate(qint64 length) override { _real->truncate(length); }
+        void sync() override {
+            ++_owner.syncs[_box];
+            if (_box == _owner.failingBox) {
+                throw QmError(QStringLiteral("Input/output error"));
+            }
+            _real->sync();
+        }
+
+    private:
+        std::unique_ptr<BoxFile> _real;
+        QString _box;
+        FlakyBoxFiles& _owner;
+    };
+};
+
+TEST(StorageImportWrites, EachSectionIsOneWriteAndAFailedWriteFailsItsWholeSection) {
+    QTemporaryDir root;
+    const SecureBytes key = SecureRandom::secureBytes(32);
+    auto files = std::make_shared<FlakyBoxFiles>();
+    StorageService storage([&key] { return std::optional<SecureBytes>(key.clone()); }, files, QString());
+    awaitTask(storage.init(root.path()));
+    awaitTask(storage.saveGroup(makeGroup("g0", "Stored")));
+    files->syncs.clear();
+
+    Json passwords = Json::array();
+    for (int i = 0; i < 20; ++i) {
+        passwords.push_back(makeEntry(QStringLiteral("p%1").arg(i), "P", key).toJson());
+    }
+    passwords.push_back(makeEntry("", "No id", key).toJson());
+    const Json document = {
+        {"version", "1.0"},
+        {"passwords", passwords},
+        {"groups", Json::array({makeGroup("g0", "Replaced").toJson(), makeGroup("g1", "G1").toJson(), 7})},
+        {"totpEntries", Json::array({makeTotp("t1").toJson(), makeTotp("t2").toJson()})},
+    };
+
+    files->failingBox = QStringLiteral("groups");
+    ImportResult result = awaitTask(storage._importData(document));
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.importedPasswords, 20);
+    EXPECT_EQ(result.failedPasswords, 1);
+    EXPECT_EQ(result.importedGroups, 0);
+    EXPECT_EQ(result.failedGroups, 3);  // the unreadable one and both of the failed write
+    EXPECT_EQ(result.importedTotp, 2);
+    EXPECT_EQ(result.failedTotp, 0);
+    EXPECT_EQ(files->syncs, (std::map<QString, int>{{"passwords", 1}, {"groups", 1}, {"totp", 1}}));
+    const auto groups = awaitTask(storage.getGroups());
+    ASSERT_EQ(idsOf(groups), QStringList{"g0"});
+    EXPECT_EQ(groups[0].name, QStringLiteral("Stored"));
+    EXPECT_EQ(awaitTask(storage.getPasswordEntries()).size(), 20u);
+
+    files->failingBox.clear();
+    result = awaitTask(storage._importData(document));
+    EXPECT_EQ(result.importedGroups, 2);
+    EXPECT_EQ(result.failedGroups, 1);
+    EXPECT_EQ(idsOf(awaitTask(storage.getGroups())), (QStringList{"g0", "g1"}));
+    EXPECT_EQ(awaitTask(storage.getGroups())[0].name, QStringLiteral("Replaced"));
+}
+
+TEST(StorageImportWrites, IdTooLongToStoreFailsOnlyItsOwnRecord) {
+    QTemporaryDir root;
+    const SecureBytes key = SecureRandom::secureBytes(32);
+    StorageService storage([&key] { return std::optional<SecureBytes>(key.clone()); });
+    awaitTask(storage.init(root.path()));
+    const Json document = {
+        {"version", "1.0"},
+        {"passwords", Json::array({makeEntry(QString(300, QChar(u'x')), "Long", key).toJson(),
+                                   makeEntry("short", "Short", key).toJson()})},
+    };
+    const ImportResult result = awaitTask(storage._importData(document));
+    EXPECT_EQ(result.importedPasswords, 1);
+    EXPECT_EQ(result.failedPasswords, 1);
+    EXPECT_EQ(idsOf(awaitTask(storage.getPasswordEntries())), QStringList{"short"});
 }
 
 }  // namespace
