@@ -233,14 +233,14 @@ void Box::_write(const BoxBatch& batch) {
         } else {
             undo.emplace_back(&record.key, std::nullopt);
         }
-        if (record.removes) {
+        if (!record.value) {
             if (it != _index.end()) {
                 _index.erase(it);
             }
         } else if (it != _index.end()) {
-            it->second = Entry{offset, record.length, nullptr};
+            it->second = Entry{offset, record.length, record.value};
         } else {
-            _index.emplace(record.key, Entry{offset, record.length, nullptr});
+            _index.emplace(record.key, Entry{offset, record.length, record.value});
         }
         offset += record.length;
     }
@@ -372,7 +372,10 @@ void BoxBatch::put(const BoxKey& key, const BoxValue& value) {
 void BoxBatch::_add(const BoxKey& key, const BoxValue* value) {
     const QByteArray frame = boxframe::encode(key, value, *_adapters);
     _frames.append(frame);
-    _records.push_back(Record{key, quint32(frame.size()), value == nullptr});
+    // Reads return the value as it was given, without building it again from
+    // its frame.
+    _records.push_back(
+        Record{key, quint32(frame.size()), value ? std::make_shared<const BoxValue>(*value) : nullptr});
 }
 
 void Box::close() {

@@ -35,7 +35,7 @@ private:
     struct Record {
         BoxKey key;
         quint32 length;
-        bool removes;
+        std::shared_ptr<const BoxValue> value;  // nullptr: the record removes the key
     };
     explicit BoxBatch(std::shared_ptr<const TypeAdapterRegistry> adapters);
     void _add(const BoxKey& key, const BoxValue* value);
@@ -48,8 +48,9 @@ private:
 // An open box: every key and value in memory, every change appended to the
 // box file as one checksummed frame.
 //
-// Values are kept as the bytes of their frames (a copy of the file) and built
-// on their first read, then kept. Opening therefore only checks every frame,
+// The box keeps a copy of its file's bytes. Values found in the file are
+// built from their frames on their first read, then kept; values written
+// since opening are kept as given. Opening therefore only checks every frame,
 // without building any value, and costs little more memory than the file.
 //
 // All operations are synchronous and run on the calling (UI) thread. put and
