@@ -11,7 +11,7 @@ BIN="$ROOT/build/Release"
 [[ -x "$BIN/quillmere" ]] || { echo "bench-startup: build the program first (scripts/build.sh Release)"; exit 1; }
 
 need=()
-for p in keepassxc xdotool xvfb dbus gnome-keyring; do
+for p in keepassxc python3-xlib xvfb dbus gnome-keyring; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || need+=("$p")
 done
 if ((${#need[@]})); then
@@ -28,34 +28,34 @@ XVFB_PID=$!
 sleep 1
 
 # One private session: keyring unlocked, a Quillmere vault and a KeePassXC database made first.
-dbus-run-session -- bash -s "$BIN" "$RUNS" <<'INNER'
+dbus-run-session -- bash -s "$BIN" "$RUNS" "$ROOT/scripts/bench/wait-window.py" <<'INNER'
 set -euo pipefail
-BIN="$1"; RUNS="$2"
+BIN="$1"; RUNS="$2"; WAITER="$3"
 eval "$(printf %s bench | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)"
 printf 'bench-master-password\n' | "$BIN/quillmere-cli" init >/dev/null
 printf 'bench-master-password\nbench-master-password\n' | keepassxc-cli db-create -p "$HOME/bench.kdbx" >/dev/null 2>&1 || true
 
-# Milliseconds from start until a visible window with the title exists; then RSS in KiB.
+# Milliseconds from start until a window with the title is mapped; then RSS in KiB.
 measure() {
   local title="$1"; shift
-  local start end pid rss
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 &
-  pid=$!
-  xdotool search --sync --onlyvisible --name "$title" >/dev/null
-  end=$(date +%s%N)
+  local out ms pid rss
+  out=$(/usr/bin/python3 "$WAITER" "$title" "$@") || { tail -20 "$HOME/bench-programs.log" >&2; exit 1; }
+  read -r ms pid <<<"$out"
   sleep 1
   rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
-  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
-  echo "$(( (end - start) / 1000000 )) $rss"
+  kill "$pid" 2>/dev/null; while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+  echo "  $(basename "$1"): $ms ms, $rss KiB" >&2
+  echo "$ms $rss"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 q_ms=(); q_rss=(); k_ms=(); k_rss=()
 for ((i = 0; i < RUNS; i++)); do
-  read -r ms rss < <(measure '^Quillmere$' "$BIN/quillmere"); q_ms+=("$ms"); q_rss+=("$rss")
-  read -r ms rss < <(measure 'KeePassXC' keepassxc "$HOME/bench.kdbx"); k_ms+=("$ms"); k_rss+=("$rss")
+  out=$(measure '^Quillmere$' "$BIN/quillmere") || exit 1
+  read -r ms rss <<<"$out"; q_ms+=("$ms"); q_rss+=("$rss")
+  out=$(measure 'KeePassXC' keepassxc "$HOME/bench.kdbx") || exit 1
+  read -r ms rss <<<"$out"; k_ms+=("$ms"); k_rss+=("$rss")
 done
 qm=$(printf '%s\n' "${q_ms[@]}" | median); qr=$(printf '%s\n' "${q_rss[@]}" | median)
 km=$(printf '%s\n' "${k_ms[@]}" | median); kr=$(printf '%s\n' "${k_rss[@]}" | median)
