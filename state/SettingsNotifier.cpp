@@ -56,46 +56,60 @@ QCoro::Task<> SettingsNotifier::_write(QString key, QString text, AppSettingsCha
     }
 }
 
+// Every argument of a _write is a named local: GCC 12 destroys braced
+// temporaries of a co_await expression twice.
 QCoro::Task<> SettingsNotifier::updateBiometricEnabled(bool enabled) {
-    co_await _write(SettingsKeys::biometricEnabled, SettingsStorage::boolText(enabled),
-                    {.biometricEnabled = enabled});
+    const QString text = SettingsStorage::boolText(enabled);
+    AppSettingsChanges changes{.biometricEnabled = enabled};
+    co_await _write(SettingsKeys::biometricEnabled, text, std::move(changes));
 }
 
 QCoro::Task<> SettingsNotifier::updateBiometricFullUnlock(bool enabled) {
-    co_await _write(SettingsKeys::biometricFullUnlock, SettingsStorage::boolText(enabled),
-                    {.biometricFullUnlock = enabled});
+    const QString text = SettingsStorage::boolText(enabled);
+    AppSettingsChanges changes{.biometricFullUnlock = enabled};
+    co_await _write(SettingsKeys::biometricFullUnlock, text, std::move(changes));
 }
 
 QCoro::Task<> SettingsNotifier::updateAutoLockTimeout(std::chrono::microseconds timeout) {
-    co_await _write(SettingsKeys::autoLockTimeout, SettingsStorage::durationText(timeout),
-                    {.autoLockTimeout = timeout});
+    const QString text = SettingsStorage::durationText(timeout);
+    AppSettingsChanges changes{.autoLockTimeout = timeout};
+    co_await _write(SettingsKeys::autoLockTimeout, text, std::move(changes));
 }
 
 QCoro::Task<> SettingsNotifier::updatePasswordVerificationTimeout(std::chrono::microseconds timeout) {
-    co_await _write(SettingsKeys::passwordVerificationTimeout, SettingsStorage::durationText(timeout),
-                    {.passwordVerificationTimeout = timeout});
+    const QString text = SettingsStorage::durationText(timeout);
+    AppSettingsChanges changes{.passwordVerificationTimeout = timeout};
+    co_await _write(SettingsKeys::passwordVerificationTimeout, text, std::move(changes));
 }
 
 QCoro::Task<> SettingsNotifier::updateSyncEnabled(bool enabled) {
-    co_await _write(SettingsKeys::syncEnabled, SettingsStorage::boolText(enabled), {.syncEnabled = enabled});
+    const QString text = SettingsStorage::boolText(enabled);
+    AppSettingsChanges changes{.syncEnabled = enabled};
+    co_await _write(SettingsKeys::syncEnabled, text, std::move(changes));
 }
 
 QCoro::Task<> SettingsNotifier::updateSyncConfig(SyncConfig config) {
     const QString text = SettingsStorage::syncConfigText(config);
-    co_await _write(SettingsKeys::syncConfig, text, {.syncConfig = std::move(config)});
+    AppSettingsChanges changes{.syncConfig = std::move(config)};
+    co_await _write(SettingsKeys::syncConfig, text, std::move(changes));
 }
 
 QCoro::Task<> SettingsNotifier::updateDataDirectory(QString path) {
-    co_await _write(SettingsKeys::dataDirectory, path, {.dataDirectory = path});
+    const QString text = path;
+    AppSettingsChanges changes{.dataDirectory = path};
+    co_await _write(SettingsKeys::dataDirectory, text, std::move(changes));
 }
 
 QCoro::Task<> SettingsNotifier::updateThemeColor(quint32 argb) {
-    co_await _write(SettingsKeys::themeColor, SettingsStorage::themeColorText(argb), {.themeColor = argb});
+    const QString text = SettingsStorage::themeColorText(argb);
+    AppSettingsChanges changes{.themeColor = argb};
+    co_await _write(SettingsKeys::themeColor, text, std::move(changes));
 }
 
 QCoro::Task<> SettingsNotifier::updateAutoUpdateEnabled(bool enabled) {
-    co_await _write(SettingsKeys::autoUpdateEnabled, SettingsStorage::boolText(enabled),
-                    {.autoUpdateEnabled = enabled});
+    const QString text = SettingsStorage::boolText(enabled);
+    AppSettingsChanges changes{.autoUpdateEnabled = enabled};
+    co_await _write(SettingsKeys::autoUpdateEnabled, text, std::move(changes));
 }
 
 }  // namespace qm
