@@ -56,8 +56,10 @@ BoxValue withField(const BoxValue& record, const char* field, const EncryptedDat
     return BoxValue(std::move(map));
 }
 
-// Re-seals `field` of every record of the box that opens under `from`.
+// Re-seals `field` of every record of the box that opens under `from`, with
+// one batched write: the box changes as a whole or not at all.
 void reencryptBox(Box& box, const char* field, const SecureBytes& from, const SecureBytes& to) {
+    BoxBatch batch = box.batch();
     for (const BoxKey& key : box.keys()) {
         const std::optional<BoxValue> record = box.get(key);
         if (!record) {
@@ -73,8 +75,9 @@ void reencryptBox(Box& box, const char* field, const SecureBytes& from, const Se
         } catch (const std::exception&) {
             continue;  // already under `to`, or under neither key
         }
-        box.put(key, withField(*record, field, EncryptionService::encrypt(secret, to)));
+        batch.put(key, withField(*record, field, EncryptionService::encrypt(secret, to)));
     }
+    box.putAll(batch);
 }
 
 // Every record of the box in its JSON form, secrets as stored; plain legacy

@@ -244,7 +244,7 @@ TEST_F(PasswordChangeFixture, ChangeKeepsEverySecretReadable) {
 
 TEST_F(PasswordChangeFixture, FailureMidwayIsUndone) {
     const SecureBytes oldKey = auth.masterKey()->clone();
-    files->failAfter(2, false);  // the third re-sealed record cannot be written
+    files->failAfter(1, false);  // passwords re-sealed, then the authenticator box cannot be written
     EXPECT_THROW(awaitTask(auth.changeMasterPassword("old password", "new password")), QmError);
     expectEverythingOpensWith(oldKey);
     EXPECT_TRUE(awaitTask(auth.verifyMasterPassword("old password")));
@@ -253,7 +253,7 @@ TEST_F(PasswordChangeFixture, FailureMidwayIsUndone) {
 
 TEST_F(PasswordChangeFixture, FailureThatCannotBeUndoneKeepsTheRecoveryFile) {
     const SecureBytes oldKey = auth.masterKey()->clone();
-    files->failAfter(2, true);  // the disk stays full, so the undo fails too
+    files->failAfter(1, true);  // the disk stays full, so the undo fails too
     EXPECT_THROW(awaitTask(auth.changeMasterPassword("old password", "new password")), QmError);
     EXPECT_TRUE(awaitTask(auth.verifyMasterPassword("old password")));
     ASSERT_TRUE(QFile::exists(reencryptor.recoveryFilePath()));
