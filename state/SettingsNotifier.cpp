@@ -56,60 +56,47 @@ QCoro::Task<> SettingsNotifier::_write(QString key, QString text, AppSettingsCha
     }
 }
 
-// Every argument of a _write is a named local: GCC 12 destroys braced
-// temporaries of a co_await expression twice.
+// The updates hand their task straight back instead of awaiting it: GCC 12
+// destroys braced temporaries of a co_await expression twice.
 QCoro::Task<> SettingsNotifier::updateBiometricEnabled(bool enabled) {
-    const QString text = SettingsStorage::boolText(enabled);
-    AppSettingsChanges changes{.biometricEnabled = enabled};
-    co_await _write(SettingsKeys::biometricEnabled, text, std::move(changes));
+    return _write(SettingsKeys::biometricEnabled, SettingsStorage::boolText(enabled),
+                  {.biometricEnabled = enabled});
 }
 
 QCoro::Task<> SettingsNotifier::updateBiometricFullUnlock(bool enabled) {
-    const QString text = SettingsStorage::boolText(enabled);
-    AppSettingsChanges changes{.biometricFullUnlock = enabled};
-    co_await _write(SettingsKeys::biometricFullUnlock, text, std::move(changes));
+    return _write(SettingsKeys::biometricFullUnlock, SettingsStorage::boolText(enabled),
+                  {.biometricFullUnlock = enabled});
 }
 
 QCoro::Task<> SettingsNotifier::updateAutoLockTimeout(std::chrono::microseconds timeout) {
-    const QString text = SettingsStorage::durationText(timeout);
-    AppSettingsChanges changes{.autoLockTimeout = timeout};
-    co_await _write(SettingsKeys::autoLockTimeout, text, std::move(changes));
+    return _write(SettingsKeys::autoLockTimeout, SettingsStorage::durationText(timeout),
+                  {.autoLockTimeout = timeout});
 }
 
 QCoro::Task<> SettingsNotifier::updatePasswordVerificationTimeout(std::chrono::microseconds timeout) {
-    const QString text = SettingsStorage::durationText(timeout);
-    AppSettingsChanges changes{.passwordVerificationTimeout = timeout};
-    co_await _write(SettingsKeys::passwordVerificationTimeout, text, std::move(changes));
+    return _write(SettingsKeys::passwordVerificationTimeout, SettingsStorage::durationText(timeout),
+                  {.passwordVerificationTimeout = timeout});
 }
 
 QCoro::Task<> SettingsNotifier::updateSyncEnabled(bool enabled) {
-    const QString text = SettingsStorage::boolText(enabled);
-    AppSettingsChanges changes{.syncEnabled = enabled};
-    co_await _write(SettingsKeys::syncEnabled, text, std::move(changes));
+    return _write(SettingsKeys::syncEnabled, SettingsStorage::boolText(enabled), {.syncEnabled = enabled});
 }
 
 QCoro::Task<> SettingsNotifier::updateSyncConfig(SyncConfig config) {
-    const QString text = SettingsStorage::syncConfigText(config);
-    AppSettingsChanges changes{.syncConfig = std::move(config)};
-    co_await _write(SettingsKeys::syncConfig, text, std::move(changes));
+    return _write(SettingsKeys::syncConfig, SettingsStorage::syncConfigText(config), {.syncConfig = config});
 }
 
 QCoro::Task<> SettingsNotifier::updateDataDirectory(QString path) {
-    const QString text = path;
-    AppSettingsChanges changes{.dataDirectory = path};
-    co_await _write(SettingsKeys::dataDirectory, text, std::move(changes));
+    return _write(SettingsKeys::dataDirectory, path, {.dataDirectory = path});
 }
 
 QCoro::Task<> SettingsNotifier::updateThemeColor(quint32 argb) {
-    const QString text = SettingsStorage::themeColorText(argb);
-    AppSettingsChanges changes{.themeColor = argb};
-    co_await _write(SettingsKeys::themeColor, text, std::move(changes));
+    return _write(SettingsKeys::themeColor, SettingsStorage::themeColorText(argb), {.themeColor = argb});
 }
 
 QCoro::Task<> SettingsNotifier::updateAutoUpdateEnabled(bool enabled) {
-    const QString text = SettingsStorage::boolText(enabled);
-    AppSettingsChanges changes{.autoUpdateEnabled = enabled};
-    co_await _write(SettingsKeys::autoUpdateEnabled, text, std::move(changes));
+    return _write(SettingsKeys::autoUpdateEnabled, SettingsStorage::boolText(enabled),
+                  {.autoUpdateEnabled = enabled});
 }
 
 }  // namespace qm
