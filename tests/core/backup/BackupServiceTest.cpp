@@ -463,7 +463,7 @@ TEST_F(BackupServiceTest, PruningFailureIsLoggedNotRaised) {
     EXPECT_PREFIX(last.message(), "清理备份文件失败: Exception: ") << last.message().toStdString();
 }
 
-TEST_F(BackupServiceTest, BackupDirectoryFallsBackToDocuments) {
+TEST_F(BackupServiceTest, BackupDirectoryFallsBackOnTheDocumentsFolder) {
     EXPECT_EQ(backup._getBackupDirectory(), downloadsDir.path());
     folders.downloadsPath.clear();
     EXPECT_EQ(backup._getBackupDirectory(), documentsDir.path());
