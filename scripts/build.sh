@@ -4,5 +4,11 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TYPE="${1:-RelWithDebInfo}"
 BUILD="${QM_BUILD_DIR:-$ROOT/build/$TYPE}"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$TYPE" >/dev/null
+LAUNCHER=()
+if command -v ccache >/dev/null; then
+  # Paths relative to the tree, so clones and work trees share cached objects.
+  export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$TYPE" "${LAUNCHER[@]}" ${QM_CMAKE_ARGS:-} >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" "${@:2}"

@@ -10,7 +10,9 @@ PACKAGES=(
   libssl-dev zlib1g-dev nlohmann-json3-dev libyaml-cpp-dev libzxing-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools fonts-noto-cjk
-  imagemagick
+  imagemagick ccache
+  libprotobuf-dev protobuf-compiler libqrencode-dev qrencode libzxcvbn-dev diceware keepassxc
+  python3-xlib
 )
 
 missing=()
