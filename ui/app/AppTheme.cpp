@@ -54,6 +54,11 @@ QToolTip { background: @onSurface; color: white; border: none; border-radius: 6p
 QFrame[card="true"] { background: white; border: none; border-radius: 16px; }
 QFrame[outlinedCard="true"] { background: white; border: 1px solid @outlineVariant; border-radius: 16px; }
 QFrame[divider="true"] { background: @outlineVariant; border: none; max-height: 1px; min-height: 1px; }
+QFrame[settingsRow="true"] { background: transparent; border: 1px solid transparent; border-radius: 12px; }
+QFrame[settingsRow="true"]:hover { background: @primaryContainerSoft; }
+QFrame[settingsRow="true"]:focus { background: @primaryContainerSoft; border: 1px solid @primary; }
+QPushButton[variant="tonal"] { background: @primaryContainer; color: @onPrimaryContainer; border: none; }
+QPushButton[variant="tonal"]:hover { background: @primaryContainerSoft; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {
     background: white; border: 1px solid @outlineVariant; border-radius: 12px;

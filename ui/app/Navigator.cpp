@@ -69,7 +69,7 @@ void Navigator::pushReplacement(QWidget* page) {
     }
 }
 
-void Navigator::push(QWidget* page, const QString& title) {
+void Navigator::push(QWidget* page, const QString& title, QWidget* actions) {
     auto* frame = new QWidget;
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -85,15 +85,19 @@ void Navigator::push(QWidget* page, const QString& title) {
     back->setIconSize(QSize(22, 22));
     back->setFixedSize(40, 40);
     back->setToolTip(QStringLiteral("返回"));
+    back->setAccessibleName(QStringLiteral("返回"));
     back->setCursor(Qt::PointingHandCursor);
     auto* label = new QLabel(title, bar);
     label->setProperty("title", true);
     label->setAlignment(Qt::AlignCenter);
-    auto* spacer = new QWidget(bar);
-    spacer->setFixedSize(40, 40);
+    QWidget* end = actions;
+    if (end == nullptr) {
+        end = new QWidget(bar);
+        end->setFixedSize(40, 40);
+    }
     barLayout->addWidget(back);
     barLayout->addWidget(label, 1);
-    barLayout->addWidget(spacer);
+    barLayout->addWidget(end);
     layout->addWidget(bar);
     layout->addWidget(page, 1);
     connect(back, &QToolButton::clicked, this, [this, frame] {

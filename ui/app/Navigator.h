@@ -28,8 +28,9 @@ public:
     void pushReplacementNamed(const QString& name);
     // Replaces the top page with a page that has no route name.
     void pushReplacement(QWidget* page);
-    // Pushes a full page with a title bar and a back arrow above the current one.
-    void push(QWidget* page, const QString& title);
+    // Pushes a full page with a title bar and a back arrow above the current one;
+    // the page's own actions (if any) go to the right end of the bar.
+    void push(QWidget* page, const QString& title, QWidget* actions = nullptr);
     // Pushes a page as is (it brings its own way back).
     void pushPlain(QWidget* page, const QString& routeName = {});
     // Takes the top page off; the page below shows again. No-op on the last page.

@@ -9,6 +9,8 @@
 
 #include "ui/app/AppTheme.h"
 #include "ui/home/NavigationMenu.h"
+#include "ui/logs/LogsLayout.h"
+#include "ui/settings/SettingsScreen.h"
 #include "ui/widgets/AppVersionLabel.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/Icons.h"
@@ -178,7 +180,14 @@ QWidget* HomeScreen::_buildPage(int index) {
             return page;
         }
     }
-    return titlePage(sections()[section].label);
+    switch (section) {
+        case 2:
+            return new LogsLayout(_registry);
+        case 4:
+            return new SettingsScreen(_registry);
+        default:
+            return titlePage(sections()[section].label);
+    }
 }
 
 }  // namespace qm

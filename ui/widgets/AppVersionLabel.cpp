@@ -35,6 +35,14 @@ void AppVersionLabel::setPackageInfo(std::shared_ptr<PackageInfo> info) {
     cache().reset();
 }
 
+QString AppVersionLabel::version() {
+    return packageInfo() ? packageInfo()->version : QString();
+}
+
+QString AppVersionLabel::buildNumber() {
+    return packageInfo() ? packageInfo()->buildNumber : QString();
+}
+
 AppVersionLabel::AppVersionLabel(bool compact, QWidget* parent) : QLabel(parent), _compact(compact) {
     setObjectName(QStringLiteral("qmAppVersion"));
     setAlignment(Qt::AlignCenter);

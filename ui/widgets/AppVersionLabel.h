@@ -16,6 +16,9 @@ public:
 
     // Replaces the source of version and build number (start-up, tests).
     static void setPackageInfo(std::shared_ptr<PackageInfo> info);
+    // The program's version and build number, as the labels show them.
+    static QString version();
+    static QString buildNumber();
 
 private:
     bool _compact;

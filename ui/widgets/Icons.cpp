@@ -1,5 +1,7 @@
 #include "ui/widgets/Icons.h"
 
+#include <QAbstractButton>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
@@ -64,6 +66,62 @@ const QHash<QString, QString>& paths() {
              "<path d='M6.5 6.5a7.5 7.5 0 0 1 13 5v1.5'/><path d='M4.5 10.5a7.5 7.5 0 0 0-.2 2.5'/>"
              "<path d='M8.5 18.5c.6-1.6 1-3.4 1-5.5a2.5 2.5 0 0 1 5 0c0 2.7-.5 5.2-1.5 7.5'/>"
              "<path d='M12 13c0 3.2-.7 6-2 8.5'/><path d='M17.5 16.5c-.2 1.5-.6 2.9-1.1 4'/>")},
+        // Settings, logs and updates.
+        {QStringLiteral("timer"),
+         QStringLiteral(
+             "<circle cx='12' cy='13.5' r='7.5'/><path d='M12 9.5v4l2.5 1.5'/><path d='M9.5 2.5h5'/>")},
+        {QStringLiteral("palette"),
+         QStringLiteral(
+             "<path d='M12 3a9 9 0 0 0 0 18c1.4 0 2-.9 2-1.8 0-1.3-1.2-1.7-1.2-2.9 0-1 .8-1.8 1.8-1.8H17a4 4 "
+             "0 "
+             "0 0 4-4C21 6.4 17 3 12 3z'/><circle cx='7.5' cy='11' r='.6'/><circle cx='10' cy='7' r='.6'/>"
+             "<circle cx='15' cy='7.2' r='.6'/>")},
+        {QStringLiteral("system_update"),
+         QStringLiteral("<rect x='5.5' y='2.5' width='13' height='19' rx='3'/><path d='M12 7.5v7'/>"
+                        "<path d='M9 11.5l3 3 3-3'/><path d='M10.5 18.5h3'/>")},
+        {QStringLiteral("bug"),
+         QStringLiteral(
+             "<rect x='7.5' y='7.5' width='9' height='12' rx='4.5'/><path d='M9.5 7.5a2.5 2.5 0 0 1 5 0'/>"
+             "<path d='M12 11v8.5M3.5 13.5h4M16.5 13.5h4M4.5 8.5l3 2M19.5 8.5l-3 2M4.5 19l3-2M19.5 "
+             "19l-3-2'/>")},
+        {QStringLiteral("download"),
+         QStringLiteral(
+             "<path d='M12 3.5v11'/><path d='M7.5 10.5l4.5 4.5 4.5-4.5'/><path d='M4.5 19.5h15'/>")},
+        {QStringLiteral("download_done"),
+         QStringLiteral("<path d='M6.5 11l4 4 8-8.5'/><path d='M4.5 19.5h15'/>")},
+        {QStringLiteral("cancel"),
+         QStringLiteral("<circle cx='12' cy='12' r='9'/><path d='M9 9l6 6M15 9l-6 6'/>")},
+        {QStringLiteral("wifi_off"),
+         QStringLiteral(
+             "<path d='M2.5 9a14 14 0 0 1 5-3M21.5 9a14 14 0 0 0-8.7-3.5'/><path d='M5.5 12.5a9.5 9.5 0 0 1 "
+             "3.5-2.1M18.5 12.5a9.5 9.5 0 0 0-2.5-1.6'/><path d='M9 16a4.5 4.5 0 0 1 6 0'/>"
+             "<path d='M12 19.5v.1'/><path d='M3 3l18 18'/>")},
+        {QStringLiteral("cloud_off"),
+         QStringLiteral(
+             "<path d='M7 18.5h10.5a3.5 3.5 0 0 0 1.2-6.8A6 6 0 0 0 8.8 7.3M5.6 8.7A5 5 0 0 0 7 18.5'/>"
+             "<path d='M3 3l18 18'/>")},
+        {QStringLiteral("refresh"),
+         QStringLiteral("<path d='M19.5 12a7.5 7.5 0 1 1-2.2-5.3'/><path d='M19.5 4v4.5H15'/>")},
+        {QStringLiteral("search"),
+         QStringLiteral("<circle cx='10.5' cy='10.5' r='6.5'/><path d='M15.5 15.5l5 5'/>")},
+        {QStringLiteral("search_off"),
+         QStringLiteral(
+             "<circle cx='10.5' cy='10.5' r='6.5'/><path d='M15.5 15.5l5 5'/><path d='M8 8l5 5M13 8l-5 "
+             "5'/>")},
+        {QStringLiteral("close"), QStringLiteral("<path d='M6 6l12 12M18 6L6 18'/>")},
+        {QStringLiteral("note"),
+         QStringLiteral("<path d='M5.5 3.5h9l4 4v13h-13z'/><path d='M14.5 3.5v4h4'/><path d='M8.5 12.5h7M8.5 "
+                        "16h5'/>")},
+        {QStringLiteral("delete"),
+         QStringLiteral("<path d='M4.5 6.5h15'/><path d='M9.5 6.5V4h5v2.5'/><path d='M6.5 6.5l1 14h9l1-14'/>"
+                        "<path d='M10.5 10.5v6M13.5 10.5v6'/>")},
+        {QStringLiteral("arrow_downward"), QStringLiteral("<path d='M12 4v15'/><path d='M6 13l6 6 6-6'/>")},
+        {QStringLiteral("unfold"),
+         QStringLiteral("<path d='M12 3.5v17'/><path d='M8 7.5l4-4 4 4'/><path d='M8 16.5l4 4 4-4'/>")},
+        {QStringLiteral("export"),
+         QStringLiteral(
+             "<path d='M12 14.5v-11'/><path d='M7.5 8l4.5-4.5L16.5 8'/><path d='M4.5 13v6.5h15V13'/>")},
+        {QStringLiteral("check"), QStringLiteral("<path d='M5 12.5l4.5 4.5L19 7.5'/>")},
     };
     return table;
 }
@@ -102,6 +160,52 @@ QIcon Icons::icon(const QString& name, const QColor& color, int size) {
     disabled.setAlphaF(0.4);
     icon.addPixmap(pixmap(name, disabled, size), QIcon::Disabled);
     return icon;
+}
+
+namespace {
+
+// Re-tints its button's icon whenever the button is re-styled.
+class IconBinding : public QObject {
+public:
+    IconBinding(QAbstractButton* button, QString name, std::function<QColor()> color, int size)
+        : QObject(button), _button(button), _name(std::move(name)), _color(std::move(color)), _size(size) {
+        button->installEventFilter(this);
+        _apply();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
+            _apply();
+        }
+        return false;
+    }
+
+private:
+    void _apply() {
+        const QColor color = _color();
+        if (color != _applied) {
+            _applied = color;
+            _button->setIcon(Icons::icon(_name, color, _size));
+        }
+    }
+
+    QAbstractButton* _button;
+    QString _name;
+    std::function<QColor()> _color;
+    int _size;
+    QColor _applied;
+};
+
+}  // namespace
+
+void Icons::bind(QAbstractButton* button, const QString& name, std::function<QColor()> color, int size) {
+    for (QObject* child : button->children()) {
+        if (auto* old = dynamic_cast<IconBinding*>(child)) {
+            delete old;
+        }
+    }
+    new IconBinding(button, name, std::move(color), size);
 }
 
 }  // namespace qm

@@ -1,66 +1,118 @@
 #include "ui/widgets/SettingsCard.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "ui/app/AppTheme.h"
 #include "ui/widgets/IconLabel.h"
+#include "ui/widgets/ToggleSwitch.h"
 
 namespace qm {
 
-namespace {
-
-// One row; the whole row is the tap target.
-class SettingsRow : public QFrame {
-public:
-    SettingsRow(const SettingsItem& item, QWidget* parent) : QFrame(parent), _onTap(item.onTap) {
-        setObjectName(QStringLiteral("qmSettingsRow"));
+SettingsRow::SettingsRow(const SettingsItem& item, QWidget* parent) : QFrame(parent), _onTap(item.onTap) {
+    setObjectName(QStringLiteral("qmSettingsRow"));
+    setProperty("settingsRow", true);
+    setAccessibleName(item.title);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 12, 12);
+    layout->setSpacing(16);
+    layout->addWidget(new IconLabel(
+        item.icon, 22, [] { return AppTheme::current().colors.primary; }, this));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    _title = new QLabel(item.title, this);
+    _title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 500;"));
+    _subtitle = new QLabel(item.subtitle, this);
+    _subtitle->setProperty("muted", true);
+    _subtitle->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    _subtitle->setWordWrap(true);
+    texts->addWidget(_title);
+    texts->addWidget(_subtitle);
+    layout->addLayout(texts, 1);
+    if (item.switchValue) {
+        _onTap = nullptr;
+        _switch = new ToggleSwitch(item.title, this);
+        _switch->setChecked(*item.switchValue);
+        _switch->setAccessibleDescription(item.subtitle);
+        if (item.onSwitch) {
+            // The switch shows the stored value: flip it back until the owner
+            // publishes the new one.
+            connect(_switch, &QAbstractButton::clicked, this, [this, onSwitch = item.onSwitch](bool on) {
+                _switch->setChecked(!on);
+                onSwitch(on);
+            });
+        }
+        layout->addWidget(_switch);
+    } else if (_onTap) {
         setCursor(Qt::PointingHandCursor);
-        setStyleSheet(
-            QStringLiteral("QFrame#qmSettingsRow { background: transparent; border-radius: 12px; }"
-                           "QFrame#qmSettingsRow:hover { background: rgba(0, 72, 120, 0.05); }"));
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(16, 12, 12, 12);
-        layout->setSpacing(16);
-        layout->addWidget(new IconLabel(
-            item.icon, 22, [] { return AppTheme::current().colors.primary; }, this));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* title = new QLabel(item.title, this);
-        title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 500;"));
-        auto* subtitle = new QLabel(item.subtitle, this);
-        subtitle->setProperty("muted", true);
-        subtitle->setStyleSheet(QStringLiteral("font-size: 13px;"));
-        subtitle->setWordWrap(true);
-        texts->addWidget(title);
-        texts->addWidget(subtitle);
-        layout->addLayout(texts, 1);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleDescription(item.subtitle);
         layout->addWidget(new IconLabel(
             QStringLiteral("chevron_right"), 20, [] { return AppTheme::current().colors.outline; }, this));
     }
+}
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) {
-            _onTap();
-        }
+QString SettingsRow::title() const {
+    return _title->text();
+}
+
+QString SettingsRow::subtitle() const {
+    return _subtitle->text();
+}
+
+void SettingsRow::setSubtitle(const QString& text) {
+    _subtitle->setText(text);
+    if (_switch != nullptr) {
+        _switch->setAccessibleDescription(text);
+    } else {
+        setAccessibleDescription(text);
     }
+}
 
-private:
-    std::function<void()> _onTap;
-};
+void SettingsRow::setSwitchValue(bool on) {
+    if (_switch != nullptr) {
+        _switch->setChecked(on);
+    }
+}
 
-}  // namespace
+void SettingsRow::activate() {
+    if (_onTap) {
+        _onTap();
+    }
+}
+
+void SettingsRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        activate();
+    }
+}
+
+void SettingsRow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (_onTap) {
+                activate();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QFrame::keyPressEvent(event);
+}
 
 SettingsCard::SettingsCard(const QString& title, const QString& icon, const QList<SettingsItem>& items,
                            QWidget* parent)
     : QFrame(parent) {
     setProperty("outlinedCard", true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(0);
+    _layout = new QVBoxLayout(this);
+    _layout->setContentsMargins(8, 8, 8, 12);
+    _layout->setSpacing(0);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 8, 12, 8);
     header->setSpacing(12);
@@ -71,16 +123,34 @@ SettingsCard::SettingsCard(const QString& title, const QString& icon, const QLis
     titleLabel->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600;"));
     header->addWidget(headerIcon);
     header->addWidget(titleLabel, 1);
-    layout->addLayout(header);
-    for (int i = 0; i < items.size(); ++i) {
-        layout->addWidget(new SettingsRow(items[i], this));
-        if (i + 1 < items.size()) {
-            auto* divider = new QFrame(this);
-            divider->setProperty("divider", true);
-            layout->addWidget(divider);
-        }
+    _layout->addLayout(header);
+    for (const SettingsItem& item : items) {
+        addRow(item);
     }
-    layout->addSpacing(4);
+}
+
+SettingsRow* SettingsCard::addRow(const SettingsItem& item) {
+    if (!_rows.isEmpty()) {
+        auto* divider = new QFrame(this);
+        divider->setProperty("divider", true);
+        _layout->addWidget(divider);
+        _dividers.append(divider);
+    }
+    auto* row = new SettingsRow(item, this);
+    _layout->addWidget(row);
+    _rows.append(row);
+    return row;
+}
+
+void SettingsCard::setRowVisible(SettingsRow* row, bool visible) {
+    const int index = _rows.indexOf(row);
+    if (index < 0) {
+        return;
+    }
+    row->setVisible(visible);
+    if (index > 0) {
+        _dividers[index - 1]->setVisible(visible);
+    }
 }
 
 }  // namespace qm

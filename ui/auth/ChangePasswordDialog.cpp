@@ -1,0 +1,179 @@
+#include "ui/auth/ChangePasswordDialog.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/QmError.h"
+#include "state/ServiceProviders.h"
+#include "ui/app/AppTheme.h"
+#include "ui/app/NoticeOverlay.h"
+#include "ui/auth/PasswordVerification.h"
+#include "ui/widgets/BusyButton.h"
+#include "ui/widgets/IconLabel.h"
+#include "ui/widgets/Icons.h"
+#include "ui/widgets/LabeledField.h"
+
+namespace qm {
+
+namespace {
+
+LabeledField* passwordField(const QString& label, QWidget* parent) {
+    auto* field = new LabeledField(label, parent);
+    field->setSecret(true, true);
+    auto* lock = new QAction(field->edit());
+    lock->setEnabled(false);
+    lock->setIcon(Icons::icon(QStringLiteral("lock"), AppTheme::current().colors.onSurfaceVariant, 20));
+    field->edit()->addAction(lock, QLineEdit::LeadingPosition);
+    return field;
+}
+
+}  // namespace
+
+ChangePasswordDialog::ChangePasswordDialog(Registry& registry, QWidget* parent)
+    : QDialog(parent), _registry(registry) {
+    setObjectName(QStringLiteral("qmChangePasswordDialog"));
+    setWindowTitle(QStringLiteral("修改主密码"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(12);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(12);
+    auto* symbol = new IconLabel(
+        QStringLiteral("password"), 22, [] { return AppTheme::current().colors.primary; }, this);
+    symbol->setTile(40, 10, [] { return AppTheme::current().colors.primaryContainer; });
+    auto* title = new QLabel(QStringLiteral("修改主密码"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    titleRow->addWidget(symbol);
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
+
+    auto* column = new QWidget(this);
+    column->setFixedWidth(400);
+    auto* fields = new QVBoxLayout(column);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(10);
+    _current = passwordField(QStringLiteral("当前密码"), column);
+    _new = passwordField(QStringLiteral("新密码"), column);
+    _confirm = passwordField(QStringLiteral("确认新密码"), column);
+    fields->addWidget(_current);
+    fields->addWidget(_new);
+    fields->addWidget(_confirm);
+    layout->addWidget(column);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    _cancel = new QPushButton(QStringLiteral("取消"), this);
+    _cancel->setProperty("variant", "text");
+    _cancel->setAutoDefault(false);
+    _change = new BusyButton(QStringLiteral("修改"), this);
+    _change->setProperty("variant", "filled");
+    _change->setAutoDefault(false);
+    _change->setMinimumWidth(96);
+    buttons->addWidget(_cancel);
+    buttons->addWidget(_change);
+    layout->addLayout(buttons);
+
+    connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_change, &QPushButton::clicked, this, [this] { _changePassword(); });
+    for (LabeledField* field : {_current, _new, _confirm}) {
+        connect(field, &LabeledField::submitted, this, [this] {
+            if (!_loading) {
+                _changePassword();
+            }
+        });
+    }
+    _current->edit()->setFocus();
+}
+
+ChangePasswordDialog::~ChangePasswordDialog() {
+    _clearTexts();
+}
+
+void ChangePasswordDialog::_clearTexts() {
+    for (LabeledField* field : {_current, _new, _confirm}) {
+        field->edit()->clear();
+        field->edit()->setText(QString());  // also drops the undo history
+    }
+}
+
+void ChangePasswordDialog::done(int result) {
+    if (_loading) {
+        return;  // Escape while the change runs: it finishes first
+    }
+    _clearTexts();
+    QDialog::done(result);
+}
+
+bool ChangePasswordDialog::_validate() {
+    const QString current = _current->text();
+    const QString next = _new->text();
+    const QString confirmation = _confirm->text();
+    QString nextError;
+    if (next.isEmpty()) {
+        nextError = QStringLiteral("请输入新密码");
+    } else if (next.size() < 8) {  // UTF-16 code units
+        nextError = QStringLiteral("密码至少需要 8 个字符");
+    }
+    QString confirmError;
+    if (confirmation.isEmpty()) {
+        confirmError = QStringLiteral("请确认新密码");
+    } else if (confirmation != next) {
+        confirmError = QStringLiteral("两次输入的密码不一致");
+    }
+    _current->setError(current.isEmpty() ? QStringLiteral("请输入当前密码") : QString());
+    _new->setError(nextError);
+    _confirm->setError(confirmError);
+    return !current.isEmpty() && nextError.isEmpty() && confirmError.isEmpty();
+}
+
+void ChangePasswordDialog::_setLoading(bool loading) {
+    _loading = loading;
+    _cancel->setEnabled(!loading);
+    _change->setBusy(loading);
+    for (LabeledField* field : {_current, _new, _confirm}) {
+        field->edit()->setReadOnly(loading);
+    }
+}
+
+QCoro::Task<> ChangePasswordDialog::_changePassword() {
+    if (_loading || !_validate()) {
+        co_return;
+    }
+    QPointer<ChangePasswordDialog> self(this);
+    const bool proven = co_await requestMasterPasswordVerification(this, _registry);
+    if (!proven || !self || !self->isVisible()) {
+        co_return;
+    }
+    self->_setLoading(true);
+    auto auth = self->_registry.read(authServiceProvider);
+    bool changed = false;
+    QString failure;
+    bool failed = false;
+    try {
+        changed = co_await auth->changeMasterPassword(self->_current->text(), self->_new->text());
+    } catch (const std::exception& error) {
+        failed = true;
+        failure = errorDisplayText(error);
+    }
+    if (!self || !self->isVisible()) {
+        co_return;
+    }
+    self->_setLoading(false);
+    QWidget* below = self->parentWidget() != nullptr ? self->parentWidget() : self.data();
+    if (failed) {
+        NoticeOverlay::show(below, QStringLiteral("修改失败: ") + failure, NoticeKind::failure);
+    } else if (changed) {
+        self->accept();
+        NoticeOverlay::show(below, QStringLiteral("密码已成功修改"), NoticeKind::success);
+    } else {
+        NoticeOverlay::show(below, QStringLiteral("当前密码不正确"), NoticeKind::failure);
+    }
+}
+
+}  // namespace qm

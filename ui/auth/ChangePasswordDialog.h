@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDialog>
+
+class QPushButton;
+
+namespace qm {
+
+class Registry;
+class LabeledField;
+class BusyButton;
+
+// Replaces the master password: the current one, the new one twice, a fresh
+// proof of the master password, then the change itself. The typed texts
+// are cleared when the dialog closes, whichever way, and never logged.
+class ChangePasswordDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ChangePasswordDialog(Registry& registry, QWidget* parent = nullptr);
+    ~ChangePasswordDialog() override;
+
+    LabeledField* currentField() const { return _current; }
+    LabeledField* newField() const { return _new; }
+    LabeledField* confirmField() const { return _confirm; }
+    QPushButton* cancelButton() const { return _cancel; }
+    BusyButton* changeButton() const { return _change; }
+    bool isLoading() const { return _loading; }
+
+    QCoro::Task<> _changePassword();
+
+    void done(int result) override;
+
+private:
+    bool _validate();
+    void _setLoading(bool loading);
+    void _clearTexts();
+
+    Registry& _registry;
+    bool _loading = false;
+    LabeledField* _current;
+    LabeledField* _new;
+    LabeledField* _confirm;
+    QPushButton* _cancel;
+    BusyButton* _change;
+};
+
+}  // namespace qm

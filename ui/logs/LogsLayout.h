@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QListView;
+class QStackedWidget;
+class QTabBar;
+
+namespace qm {
+
+class Registry;
+class LogListModel;
+
+// The home section "操作日志": the log at the shared level, by tab, newest
+// first, on one card (no search here).
+class LogsLayout : public QWidget {
+    Q_OBJECT
+public:
+    explicit LogsLayout(Registry& registry, QWidget* parent = nullptr);
+
+    QTabBar* tabs() const { return _tabs; }
+    QListView* list() const { return _list; }
+    LogListModel* model() const { return _model; }
+    QString emptyText() const;
+
+private:
+    void _refresh();
+
+    Registry& _registry;
+    QTabBar* _tabs;
+    QStackedWidget* _body;
+    QListView* _list;
+    LogListModel* _model;
+    QLabel* _empty;
+};
+
+}  // namespace qm

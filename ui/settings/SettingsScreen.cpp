@@ -1,0 +1,352 @@
+#include "ui/settings/SettingsScreen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "common/QmError.h"
+#include "state/SettingsNotifier.h"
+#include "ui/app/DialogSeam.h"
+#include "ui/app/Mounted.h"
+#include "ui/app/Navigator.h"
+#include "ui/app/NoticeOverlay.h"
+#include "ui/app/ShellProviders.h"
+#include "ui/auth/ChangePasswordDialog.h"
+#include "ui/auth/MasterPasswordDialog.h"
+#include "ui/logs/LogsScreen.h"
+#include "ui/settings/SettingsDialogs.h"
+#include "ui/settings/VersionInfoCard.h"
+#include "ui/update/UpdateScreen.h"
+#include "ui/widgets/ProgressRing.h"
+#include "ui/widgets/SettingsCard.h"
+#include "ui/widgets/ToggleSwitch.h"
+
+namespace qm {
+
+namespace {
+
+const QString changePasswordTitle = QStringLiteral("修改主密码");
+const QString autoLockTitle = QStringLiteral("自动锁定");
+const QString verificationTitle = QStringLiteral("密码验证超时");
+const QString biometricTitle = QStringLiteral("生物识别解锁");
+const QString fullUnlockTitle = QStringLiteral("指纹完全解锁");
+const QString themeTitle = QStringLiteral("主题颜色");
+const QString autoUpdateTitle = QStringLiteral("自动更新");
+const QString checkUpdateTitle = QStringLiteral("检查更新");
+const QString logsTitle = QStringLiteral("系统日志");
+const QString dataDirectoryTitle = QStringLiteral("数据存储目录");
+
+// Settings writes started from a tap are not awaited; a failed one leaves
+// the shown value as it was, so there is nothing more to say.
+QCoro::Task<> runQuietly(QCoro::Task<> task) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+QString enabledText(bool on) {
+    return on ? QStringLiteral("已启用") : QStringLiteral("已禁用");
+}
+
+}  // namespace
+
+bool SettingsScreen::phoneLayoutByDefault() {
+#if defined(Q_OS_ANDROID) || defined(Q_OS_IOS)
+    return true;
+#else
+    return false;
+#endif
+}
+
+SettingsScreen::SettingsScreen(Registry& registry, QWidget* parent)
+    : SettingsScreen(registry, phoneLayoutByDefault(), parent) {}
+
+SettingsScreen::SettingsScreen(Registry& registry, bool phoneLayout, QWidget* parent)
+    : QWidget(parent), _registry(registry), _phone(phoneLayout) {
+    setObjectName(QStringLiteral("qmSettingsScreen"));
+    setProperty("qmPage", true);
+    _stack = new QStackedLayout(this);
+
+    auto* loading = new QWidget(this);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new ProgressRing(36, loading), 0, Qt::AlignCenter);
+    _stack->addWidget(loading);
+
+    _error = new QLabel(this);
+    _error->setAlignment(Qt::AlignCenter);
+    _error->setWordWrap(true);
+    _stack->addWidget(_error);
+
+    _build();
+
+    auto settings = registry.read(settingsProvider);
+    settings->listen(this, [this](const LoadState<AppSettings>& state) { _show(state); });
+    _show(settings->state());
+}
+
+const AppSettings* SettingsScreen::_settings() const {
+    return _registry.read(settingsProvider)->settingsOrNull();
+}
+
+void SettingsScreen::_build() {
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(32, 28, 32, 28);
+    layout->setSpacing(16);
+
+    auto* heading = new QLabel(QStringLiteral("设置"), content);
+    heading->setObjectName(QStringLiteral("qmSettingsHeading"));
+    heading->setProperty("pageTitle", true);
+    // The heading keeps its dark blue whatever the theme, like the other section titles.
+    heading->setStyleSheet(QStringLiteral("color: #004878; font-weight: 700;"));
+    if (_phone) {
+        heading->setAlignment(Qt::AlignCenter);
+    }
+    layout->addWidget(heading);
+
+    auto settings = _registry.read(settingsProvider);
+    _security = new SettingsCard(QStringLiteral("安全设置"), QStringLiteral("shield"), {}, content);
+    _security->addRow({.icon = QStringLiteral("password"),
+                       .title = changePasswordTitle,
+                       .subtitle = QStringLiteral("更改您的访问密码"),
+                       .onTap = [this] { _showChangePasswordDialog(); }});
+    _security->addRow(
+        {.icon = QStringLiteral("timer"), .title = autoLockTitle, .onTap = [this] { _showTimeoutDialog(); }});
+    _security->addRow({.icon = QStringLiteral("shield"), .title = verificationTitle, .onTap = [this] {
+                           _showPasswordVerificationTimeoutDialog();
+                       }});
+    _security->addRow(
+        {.icon = QStringLiteral("fingerprint"),
+         .title = biometricTitle,
+         .switchValue = false,
+         .onSwitch = [settings](bool on) { runQuietly(settings->updateBiometricEnabled(on)); }});
+    _security->addRow({.icon = QStringLiteral("fingerprint"),
+                       .title = fullUnlockTitle,
+                       .switchValue = false,
+                       .onSwitch = [this](bool on) { _handleBiometricFullUnlockChange(on); }});
+    layout->addWidget(_security);
+    _cards << _security;
+
+    auto* appearance = new SettingsCard(QStringLiteral("外观"), QStringLiteral("palette"), {}, content);
+    appearance->addRow({.icon = QStringLiteral("palette"),
+                        .title = themeTitle,
+                        .subtitle = QStringLiteral("自定义应用主题颜色"),
+                        .onTap = [this] { _showThemeColorDialog(); }});
+    layout->addWidget(appearance);
+    _cards << appearance;
+
+    if (_phone) {
+        // Storage directory and backup flows live with the sync and backup screens.
+        auto* storage = new SettingsCard(QStringLiteral("数据存储"), QStringLiteral("history"), {}, content);
+        storage->addRow({.icon = QStringLiteral("history"), .title = dataDirectoryTitle});
+        storage->addRow({.icon = QStringLiteral("export"),
+                         .title = QStringLiteral("导出备份"),
+                         .subtitle = QStringLiteral("下载加密备份文件")});
+        storage->addRow({.icon = QStringLiteral("download"),
+                         .title = QStringLiteral("导入备份"),
+                         .subtitle = QStringLiteral("从加密备份文件恢复")});
+        layout->addWidget(storage);
+        _cards << storage;
+    }
+
+    auto* system = new SettingsCard(QStringLiteral("系统"), QStringLiteral("system_update"), {}, content);
+    if (!_phone) {
+        system->addRow(
+            {.icon = QStringLiteral("sync"),
+             .title = autoUpdateTitle,
+             .switchValue = false,
+             .onSwitch = [settings](bool on) { runQuietly(settings->updateAutoUpdateEnabled(on)); }});
+    }
+    system->addRow({.icon = QStringLiteral("system_update"),
+                    .title = checkUpdateTitle,
+                    .subtitle = QStringLiteral("查看应用是否有新版本"),
+                    .onTap = [this] { _openUpdateScreen(); }});
+    system->addRow({.icon = QStringLiteral("bug"),
+                    .title = logsTitle,
+                    .subtitle = QStringLiteral("查看应用程序运行日志"),
+                    .onTap = [this] { _openLogsScreen(); }});
+    layout->addWidget(system);
+    _cards << system;
+
+    _version = new VersionInfoCard(
+        !_phone, [this] { _openUpdateScreen(); }, content);
+    layout->addWidget(_version);
+    layout->addStretch(1);
+
+    content->setMaximumWidth(880);
+    auto* centre = new QWidget(scroll);
+    auto* centreLayout = new QHBoxLayout(centre);
+    centreLayout->setContentsMargins(0, 0, 0, 0);
+    centreLayout->addWidget(content, 1);
+    scroll->setWidget(centre);
+    _stack->addWidget(scroll);
+}
+
+void SettingsScreen::_show(const LoadState<AppSettings>& state) {
+    if (state.isLoading()) {
+        _stack->setCurrentIndex(0);
+        return;
+    }
+    if (state.hasError()) {
+        _error->setText(QStringLiteral("错误: ") + state.failure().message);
+        _stack->setCurrentIndex(1);
+        return;
+    }
+    const AppSettings& s = state.data();
+    row(autoLockTitle)->setSubtitle(formatTimeout(s.autoLockTimeout) + QStringLiteral(" - 不操作时自动锁定"));
+    row(verificationTitle)
+        ->setSubtitle(formatTimeout(s.passwordVerificationTimeout) + QStringLiteral(" - 敏感操作需验证"));
+    SettingsRow* biometric = row(biometricTitle);
+    biometric->setSwitchValue(s.biometricEnabled);
+    biometric->setSubtitle(enabledText(s.biometricEnabled));
+    SettingsRow* fullUnlock = row(fullUnlockTitle);
+    fullUnlock->setSwitchValue(s.biometricFullUnlock);
+    fullUnlock->setSubtitle(s.biometricFullUnlock ? QStringLiteral("已启用 - 指纹可直接解锁")
+                                                  : QStringLiteral("已禁用 - 指纹后需输入密码"));
+    _security->setRowVisible(fullUnlock, s.biometricEnabled);
+    if (SettingsRow* autoUpdate = row(autoUpdateTitle)) {
+        autoUpdate->setSwitchValue(s.autoUpdateEnabled);
+        autoUpdate->setSubtitle(s.autoUpdateEnabled ? QStringLiteral("每24小时自动检查")
+                                                    : QStringLiteral("已禁用"));
+    }
+    if (SettingsRow* directory = row(dataDirectoryTitle)) {
+        directory->setSubtitle(s.dataDirectory);
+    }
+    _stack->setCurrentIndex(2);
+}
+
+SettingsRow* SettingsScreen::row(const QString& title) const {
+    for (SettingsCard* card : _cards) {
+        for (SettingsRow* candidate : card->rows()) {
+            if (candidate->title() == title) {
+                return candidate;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool SettingsScreen::isRowShown(const QString& title) const {
+    const SettingsRow* found = row(title);
+    return found != nullptr && _stack->currentIndex() == 2 && !found->isHidden();
+}
+
+QString SettingsScreen::errorText() const {
+    return _stack->currentIndex() == 1 ? _error->text() : QString();
+}
+
+bool SettingsScreen::isLoadingShown() const {
+    return _stack->currentIndex() == 0;
+}
+
+void SettingsScreen::_showChangePasswordDialog() {
+    DialogSeam::present(new ChangePasswordDialog(_registry, window()));
+}
+
+void SettingsScreen::_showTimeoutDialog() {
+    const AppSettings* s = _settings();
+    if (s == nullptr) {
+        return;
+    }
+    auto settings = _registry.read(settingsProvider);
+    DialogSeam::present(newAutoLockTimeoutDialog(
+        s->autoLockTimeout,
+        [settings](std::chrono::seconds value) { runQuietly(settings->updateAutoLockTimeout(value)); },
+        window()));
+}
+
+void SettingsScreen::_showPasswordVerificationTimeoutDialog() {
+    const AppSettings* s = _settings();
+    if (s == nullptr) {
+        return;
+    }
+    auto settings = _registry.read(settingsProvider);
+    DialogSeam::present(newVerificationTimeoutDialog(
+        s->passwordVerificationTimeout,
+        [settings](std::chrono::seconds value) {
+            runQuietly(settings->updatePasswordVerificationTimeout(value));
+        },
+        window()));
+}
+
+void SettingsScreen::_showThemeColorDialog() {
+    const AppSettings* s = _settings();
+    if (s == nullptr) {
+        return;
+    }
+    auto settings = _registry.read(settingsProvider);
+    DialogSeam::present(new ThemeColorDialog(
+        s->themeColor, [settings](quint32 argb) { return settings->updateThemeColor(argb); }, window()));
+}
+
+QCoro::Task<> SettingsScreen::_handleBiometricFullUnlockChange(bool enabled) {
+    QPointer<SettingsScreen> self(this);
+    auto settings = _registry.read(settingsProvider);
+    auto auth = _registry.read(authServiceProvider);
+    if (!enabled) {
+        try {
+            co_await auth->updateBiometricEnabled();
+            co_await settings->updateBiometricFullUnlock(false);
+        } catch (...) {
+            co_return;  // the switch keeps showing what is stored
+        }
+        if (isMounted(self)) {
+            NoticeOverlay::show(self, QStringLiteral("已禁用指纹完全解锁"));
+        }
+        co_return;
+    }
+    const bool proceed = co_await DialogSeam::confirm(
+        window(), QStringLiteral("启用指纹完全解锁"),
+        QStringLiteral(
+            "启用后，您可以使用指纹直接解锁应用，无需输入主密码。\n\n为了安全，需要验证您的主密码。"),
+        QStringLiteral("继续"), QStringLiteral("取消"));
+    if (!proceed || !isMounted(self)) {
+        co_return;
+    }
+    const std::optional<QString> password = co_await showMasterPasswordDialog(
+        self, QStringLiteral("请输入主密码以继续"),
+        [auth](QString typed) { return auth->verifyMasterPassword(std::move(typed)); },
+        QStringLiteral("验证主密码"));
+    if (!password || !isMounted(self)) {
+        co_return;
+    }
+    bool failed = false;
+    QString failure;
+    try {
+        co_await auth->storeEncryptedMasterPassword(*password);
+        co_await settings->updateBiometricFullUnlock(true);
+    } catch (const std::exception& error) {
+        failed = true;
+        failure = errorDisplayText(error);
+    }
+    if (!isMounted(self)) {
+        co_return;
+    }
+    if (!failed) {
+        NoticeOverlay::show(self, QStringLiteral("已启用指纹完全解锁"), NoticeKind::success);
+    } else {
+        NoticeOverlay::show(self, QStringLiteral("启用失败: ") + failure, NoticeKind::failure);
+    }
+}
+
+void SettingsScreen::_openUpdateScreen() {
+    if (Navigator* navigator = Navigator::of(this)) {
+        navigator->push(new UpdateScreen(_registry), QStringLiteral("检查更新"));
+    }
+}
+
+void SettingsScreen::_openLogsScreen() {
+    if (Navigator* navigator = Navigator::of(this)) {
+        auto* logs = new LogsScreen(_registry);
+        navigator->push(logs, QStringLiteral("系统日志"), logs->takeActions());
+    }
+}
+
+}  // namespace qm

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include "core/settings/AppSettings.h"
+#include "state/LoadState.h"
+
+class QLabel;
+class QStackedLayout;
+
+namespace qm {
+
+class Registry;
+class SettingsCard;
+class SettingsRow;
+class VersionInfoCard;
+
+// The settings section of the home screen: security, appearance and system
+// cards over the stored settings, and the version card. It follows the
+// settings state: a progress indicator while loading, the error text when
+// the load failed, else the cards (updated in place, so focus stays put).
+class SettingsScreen : public QWidget {
+    Q_OBJECT
+public:
+    // The phone layout is the default on Android and iOS only.
+    static bool phoneLayoutByDefault();
+
+    explicit SettingsScreen(Registry& registry, QWidget* parent = nullptr);
+    SettingsScreen(Registry& registry, bool phoneLayout, QWidget* parent = nullptr);
+
+    bool isPhoneLayout() const { return _phone; }
+    // The row with this title, or null (also for rows of the other layout).
+    SettingsRow* row(const QString& title) const;
+    bool isRowShown(const QString& title) const;
+    QString errorText() const;
+    bool isLoadingShown() const;
+    VersionInfoCard* versionCard() const { return _version; }
+
+    void _showChangePasswordDialog();
+    void _showTimeoutDialog();
+    void _showPasswordVerificationTimeoutDialog();
+    void _showThemeColorDialog();
+    QCoro::Task<> _handleBiometricFullUnlockChange(bool enabled);
+    void _openUpdateScreen();
+    void _openLogsScreen();
+
+private:
+    void _build();
+    void _show(const LoadState<AppSettings>& state);
+    const AppSettings* _settings() const;
+
+    Registry& _registry;
+    bool _phone;
+    QStackedLayout* _stack;
+    QLabel* _error;
+    SettingsCard* _security = nullptr;
+    QList<SettingsCard*> _cards;
+    VersionInfoCard* _version = nullptr;
+};
+
+}  // namespace qm
