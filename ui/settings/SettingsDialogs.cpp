@@ -54,6 +54,8 @@ public:
     using QRadioButton::QRadioButton;
 
 protected:
+    // The whole row is the tap target, not only the mark and its text.
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             click();

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -52,8 +53,7 @@ protected:
         for (auto [field, text] :
              {std::pair{dialog->currentField(), current}, std::pair{dialog->newField(), next},
               std::pair{dialog->confirmField(), confirmation}}) {
-            field->edit()->clear();
-            QTest::keyClicks(field->edit(), text);
+            field->edit()->setText(text);  // typed texts include CJK, which QTest cannot key in
         }
     }
 

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -138,8 +140,7 @@ TEST_F(LogsScreenTest, SearchMatchesMessageOrSourceIgnoringCaseAndClears) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        screen->searchField()->clear();
-        QTest::keyClicks(screen->searchField(), QString::fromUtf8(c.typed));
+        screen->searchField()->setText(QString::fromUtf8(c.typed));  // as typing it would
         EXPECT_EQ(messages(screen->model()), c.shown);
         EXPECT_EQ(screen->emptyText(), c.empty);
     }

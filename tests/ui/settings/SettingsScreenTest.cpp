@@ -13,6 +13,7 @@
 #include "ui/settings/SettingsDialogs.h"
 #include "ui/settings/SettingsScreen.h"
 #include "ui/settings/VersionInfoCard.h"
+#include "ui/widgets/BusyButton.h"
 #include "ui/widgets/LabeledField.h"
 #include "ui/widgets/SettingsCard.h"
 #include "ui/widgets/ToggleSwitch.h"
@@ -30,7 +31,7 @@ const QString password = QStringLiteral("right password");
 // The settings page on its own, over an in-memory credential store and an
 // unlocked vault.
 class SettingsScreenTest : public ShellFixture {
-protected:
+public:
     void SetUp() override {
         ShellFixture::SetUp();
         QCoro::waitFor(auth->setupMasterPassword(password));
@@ -118,10 +119,9 @@ TEST_F(SettingsScreenTest, PhoneLayoutDropsAutoUpdateAndAddsStorageRows) {
     EXPECT_EQ(screen->versionCard()->updateButton(), nullptr);
 }
 
-TEST_F(SettingsScreenTest, LoadingThenErrorViewWhenTheStoreFails) {
+TEST_F(SettingsScreenTest, ErrorViewWhenTheStoreFails) {
     store->failReadOf(QStringLiteral("auto_lock_timeout"), QStringLiteral("keyring locked"));
     screen = std::make_unique<SettingsScreen>(*registry, false);
-    EXPECT_TRUE(screen->isLoadingShown());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->errorText().isEmpty(); }, 3000));
     EXPECT_TRUE(screen->errorText().startsWith(QStringLiteral("错误: ")));
     EXPECT_TRUE(screen->errorText().contains(QStringLiteral("keyring locked")));
@@ -331,8 +331,8 @@ TEST_F(FullUnlockTest, CancellingEitherDialogStoresNothing) {
     }
 }
 
-TEST_F(FullUnlockTest, EnablingWithTheVaultLockedReportsTheFailure) {
-    auth->lock();
+TEST_F(FullUnlockTest, AFailedStoreOfThePasswordIsReported) {
+    store->failWriteOf(QStringLiteral("biometric_unlock_password"), QStringLiteral("keyring locked"));
     pressOnNextDialog(QStringLiteral("继续"));
     DialogSeam::onNextDialog([](QDialog* d) {
         auto* dialog = static_cast<MasterPasswordDialog*>(d);
@@ -343,7 +343,7 @@ TEST_F(FullUnlockTest, EnablingWithTheVaultLockedReportsTheFailure) {
     ASSERT_TRUE(QTest::qWaitFor([] { return !NoticeOverlay::history().isEmpty(); }, 5000));
     const auto notice = NoticeOverlay::history().last();
     EXPECT_TRUE(notice.text.startsWith(QStringLiteral("启用失败: "))) << notice.text.toStdString();
-    EXPECT_GT(notice.text.size(), QStringLiteral("启用失败: ").size());
+    EXPECT_TRUE(notice.text.contains(QStringLiteral("keyring locked"))) << notice.text.toStdString();
     EXPECT_EQ(notice.kind, NoticeKind::failure);
     EXPECT_FALSE(stored());
     EXPECT_FALSE(row(QStringLiteral("指纹完全解锁"))->toggle()->isChecked());

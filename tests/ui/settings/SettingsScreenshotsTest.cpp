@@ -8,6 +8,7 @@
 #include "support/ShellFixture.h"
 #include "support/TestHttpServer.h"
 #include "support/UpdateTestSupport.h"
+#include "ui/app/AppTheme.h"
 #include "ui/auth/AuthScreen.h"
 #include "ui/auth/ChangePasswordDialog.h"
 #include "ui/home/HomeScreen.h"
@@ -15,8 +16,10 @@
 #include "ui/settings/SettingsDialogs.h"
 #include "ui/settings/SettingsScreen.h"
 #include "ui/update/UpdateScreen.h"
+#include "ui/widgets/BusyButton.h"
 #include "ui/widgets/LabeledField.h"
 #include "ui/widgets/SettingsCard.h"
+#include "ui/widgets/ToggleSwitch.h"
 
 namespace qm::test {
 namespace {

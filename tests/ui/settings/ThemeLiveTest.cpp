@@ -2,6 +2,7 @@
 
 #include "support/DialogDriver.h"
 #include "support/ShellFixture.h"
+#include "ui/app/AppTheme.h"
 #include "ui/auth/AuthScreen.h"
 #include "ui/home/HomeScreen.h"
 #include "ui/settings/SettingsDialogs.h"

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 // The update page over a real notifier, talking to the test update server and
 // a download server that trickles the installer.
 class UpdateScreenTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         auto json = testing::updateJson("2.0.0", downloadServer.url() + "/setup-2.0.0.exe", installer.size());
         json["md5Checksum"] = testing::md5Hex(installer).toStdString();
