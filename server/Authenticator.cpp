@@ -23,8 +23,9 @@ std::optional<QByteArray> credentialsOf(const std::optional<QByteArray>& header,
 }  // namespace
 
 Authenticator::Authenticator(AuthSettings settings) : _settings(std::move(settings)) {
-    const QByteArray expected =
-        _settings.type == AuthSettings::Type::basic ? _settings.user + ':' + _settings.secret : _settings.secret;
+    const QByteArray expected = _settings.type == AuthSettings::Type::basic
+                                    ? _settings.user + ':' + _settings.secret
+                                    : _settings.secret;
     _expectedDigest = Digest::sha256(expected);
 }
 
@@ -38,7 +39,8 @@ bool Authenticator::accepts(const HttpRequest& request) const {
             break;
         case AuthSettings::Type::basic:
             if (const auto encoded = credentialsOf(request.header("authorization"), "Basic")) {
-                auto decoded = QByteArray::fromBase64Encoding(*encoded, QByteArray::AbortOnBase64DecodingErrors);
+                auto decoded =
+                    QByteArray::fromBase64Encoding(*encoded, QByteArray::AbortOnBase64DecodingErrors);
                 if (decoded) {
                     offered = *decoded;
                 }

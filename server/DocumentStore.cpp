@@ -31,8 +31,9 @@ constexpr int sequenceDigits = 20;
 constexpr qint64 maxHeaderBytes = 4096;
 
 QmError osError(const QString& what, const QString& path) {
-    return QmError(what + QStringLiteral(" ") + path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)),
-                   QmError::Kind::general, QM_TRACE_HERE);
+    return QmError(
+        what + QStringLiteral(" ") + path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)),
+        QmError::Kind::general, QM_TRACE_HERE);
 }
 
 QmError damaged(const QString& path) {
@@ -100,7 +101,9 @@ private:
 };
 
 QString fileName(quint64 sequence) {
-    return QStringLiteral("%1%2").arg(sequence, sequenceDigits, 10, QLatin1Char('0')).arg(QLatin1String(suffix));
+    return QStringLiteral("%1%2")
+        .arg(sequence, sequenceDigits, 10, QLatin1Char('0'))
+        .arg(QLatin1String(suffix));
 }
 
 QByteArray headerLine(const DocumentStore::Entry& entry) {
@@ -133,13 +136,15 @@ DocumentStore::Entry parseHeader(QByteArrayView line, quint64 sequence, const QS
 
 }  // namespace
 
-DocumentStore::DocumentStore(QString folder, int keep) : _folder(std::move(folder)), _keep(std::max(1, keep)) {
+DocumentStore::DocumentStore(QString folder, int keep)
+    : _folder(std::move(folder)), _keep(std::max(1, keep)) {
     makePrivateFolder(_folder);
     makePrivateFolder(_uploads());
     // Leftovers of writes that a crash interrupted; never current, never history.
     const WriteLock lock(_folder + QLatin1Char('/') + QLatin1String(lockName));
     const QStringList leftovers =
-        QDir(_uploads()).entryList({QLatin1String(tempPrefix) + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+        QDir(_uploads())
+            .entryList({QLatin1String(tempPrefix) + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
     for (const QString& name : leftovers) {
         QFile::remove(_uploads() + QLatin1Char('/') + name);
     }
@@ -154,8 +159,9 @@ QByteArray DocumentStore::etagOf(QByteArrayView document) {
 }
 
 QList<quint64> DocumentStore::_sequences() const {
-    const QStringList names = QDir(_uploads()).entryList({QLatin1Char('*') + QLatin1String(suffix)}, QDir::Files,
-                                                         QDir::Name | QDir::Reversed);
+    const QStringList names =
+        QDir(_uploads())
+            .entryList({QLatin1Char('*') + QLatin1String(suffix)}, QDir::Files, QDir::Name | QDir::Reversed);
     QList<quint64> sequences;
     for (const QString& name : names) {
         bool ok = false;
@@ -228,7 +234,8 @@ std::optional<DocumentStore::Document> DocumentStore::historyDocument(int n) {
     return _read(sequences[n - 1]);
 }
 
-DocumentStore::Entry DocumentStore::store(const QByteArray& document, const QString& deviceId, qint64 timestamp) {
+DocumentStore::Entry DocumentStore::store(const QByteArray& document, const QString& deviceId,
+                                          qint64 timestamp) {
     Entry entry;
     entry.deviceId = deviceId;
     entry.timestamp = timestamp;
@@ -243,8 +250,9 @@ DocumentStore::Entry DocumentStore::restore(int n) {
     // on the folder may keep more than a restore was told.
     const QList<quint64> sequences = _sequences();
     if (n < 1 || n > sequences.size()) {
-        throw QmError(QStringLiteral("there is no upload %1 in the history (it holds %2)").arg(n).arg(sequences.size()),
-                      QmError::Kind::state, QM_TRACE_HERE);
+        throw QmError(
+            QStringLiteral("there is no upload %1 in the history (it holds %2)").arg(n).arg(sequences.size()),
+            QmError::Kind::state, QM_TRACE_HERE);
     }
     const Document old = _read(sequences[n - 1]);
     Entry entry = old.entry;

@@ -36,8 +36,8 @@ void FailureThrottle::recordFailure(const QHostAddress& address, Clock::time_poi
     it->last = now;
     const int over = it->failures - freeAttempts;
     if (over > 0) {
-        const auto delay = std::min<std::chrono::seconds>(std::chrono::seconds(1LL << std::min(over - 1, 20)),
-                                                          maxDelay);
+        const auto delay =
+            std::min<std::chrono::seconds>(std::chrono::seconds(1LL << std::min(over - 1, 20)), maxDelay);
         it->blockedUntil = now + delay;
     }
 }

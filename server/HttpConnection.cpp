@@ -48,9 +48,9 @@ std::optional<HeadError> parseHead(QByteArrayView head, HttpRequest& request) {
         start = end + 1;
     }
     const QList<QByteArray> parts = lines.front().toByteArray().split(' ');
-    if (parts.size() != 3 || !std::all_of(parts[0].begin(), parts[0].end(), [](char c) {
-            return c >= 'A' && c <= 'Z';
-        }) || parts[0].isEmpty()) {
+    if (parts.size() != 3 ||
+        !std::all_of(parts[0].begin(), parts[0].end(), [](char c) { return c >= 'A' && c <= 'Z'; }) ||
+        parts[0].isEmpty()) {
         return HeadError{400, "malformed request line"};
     }
     request.method = parts[0];
@@ -298,8 +298,8 @@ void HttpConnection::_answer(HttpResponse response) {
     _state = State::writing;
     _outStatus = response.status;
     _closeAfter = response.close;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) +
-                      "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     if (!response.contentType.isEmpty()) {
         head += "Content-Type: " + response.contentType + "\r\n";
     }
@@ -374,11 +374,9 @@ void HttpConnection::_onIdle() {
             }
             [[fallthrough]];
         case State::body: {
-            HttpResponse response =
-                HttpResponse::error(408, QStringLiteral("nothing received for %1 seconds")
-                                             .arg(std::chrono::duration_cast<std::chrono::seconds>(
-                                                      _limits.idleTimeout)
-                                                      .count()));
+            HttpResponse response = HttpResponse::error(
+                408, QStringLiteral("nothing received for %1 seconds")
+                         .arg(std::chrono::duration_cast<std::chrono::seconds>(_limits.idleTimeout).count()));
             response.close = true;
             _discard = 0;
             _buffer.clear();

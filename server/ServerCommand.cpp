@@ -46,7 +46,8 @@ ServerCommand::~ServerCommand() {
     stop();
 }
 
-std::optional<int> ServerCommand::start(const QStringList& arguments, const QProcessEnvironment& environment) {
+std::optional<int> ServerCommand::start(const QStringList& arguments,
+                                        const QProcessEnvironment& environment) {
     ServerOptions options;
     try {
         options = parseServerOptions(arguments, environment);
@@ -60,26 +61,29 @@ std::optional<int> ServerCommand::start(const QStringList& arguments, const QPro
     }
     if (options.command == ServerOptions::Command::version) {
         const AppPackageInfo package;
-        printLine(QStringLiteral("quillmere-sync-server %1+%2").arg(package.version(), package.buildNumber()));
+        printLine(
+            QStringLiteral("quillmere-sync-server %1+%2").arg(package.version(), package.buildNumber()));
         return 0;
     }
     try {
         _store = std::make_unique<DocumentStore>(options.dataFolder, options.keep);
         if (options.command == ServerOptions::Command::restore) {
             const DocumentStore::Entry entry = _store->restore(options.restoreNumber);
-            printLine(QStringLiteral("upload %1 (device %2, sent %3, %4 bytes) is the current document again, "
-                                     "ETag %5")
-                          .arg(options.restoreNumber)
-                          .arg(entry.deviceId,
-                               QDateTime::fromSecsSinceEpoch(entry.timestamp, Qt::UTC).toString(Qt::ISODate))
-                          .arg(entry.size)
-                          .arg(QString::fromLatin1(entry.etag)));
+            printLine(
+                QStringLiteral("upload %1 (device %2, sent %3, %4 bytes) is the current document again, "
+                               "ETag %5")
+                    .arg(options.restoreNumber)
+                    .arg(entry.deviceId,
+                         QDateTime::fromSecsSinceEpoch(entry.timestamp, Qt::UTC).toString(Qt::ISODate))
+                    .arg(entry.size)
+                    .arg(QString::fromLatin1(entry.etag)));
             return 0;
         }
         try {
             _lock = FileLock::acquire(options.dataFolder + QStringLiteral("/server.lock"));
         } catch (const QmError&) {
-            throw QmError(QStringLiteral("another quillmere-sync-server already serves %1").arg(options.dataFolder));
+            throw QmError(
+                QStringLiteral("another quillmere-sync-server already serves %1").arg(options.dataFolder));
         }
         _server = std::make_unique<SyncServer>(options, *_store, printLine);
         _server->listen();
@@ -92,18 +96,21 @@ std::optional<int> ServerCommand::start(const QStringList& arguments, const QPro
     }
 
     const AppPackageInfo package;
-    printLine(QStringLiteral("quillmere-sync-server %1 listening on %2").arg(package.version(), _server->url()));
+    printLine(
+        QStringLiteral("quillmere-sync-server %1 listening on %2").arg(package.version(), _server->url()));
     printLine(QStringLiteral("data folder %1, keeping %2 uploads, authentication: %3")
                   .arg(options.dataFolder)
                   .arg(options.keep)
                   .arg(authDescription(options.auth)));
     if (options.address.isLoopback()) {
-        printLine(QStringLiteral("only this machine can connect (loopback address); "
-                                 "--listen ADDR:PORT accepts other machines"));
+        printLine(
+            QStringLiteral("only this machine can connect (loopback address); "
+                           "--listen ADDR:PORT accepts other machines"));
     } else if (options.certificateFile.isEmpty()) {
-        printLine(QStringLiteral("warning: plain HTTP on an address other machines reach: the vault document is "
-                                 "encrypted, but the credentials travel readable; use --cert and --key, or a TLS "
-                                 "proxy in front"));
+        printLine(
+            QStringLiteral("warning: plain HTTP on an address other machines reach: the vault document is "
+                           "encrypted, but the credentials travel readable; use --cert and --key, or a TLS "
+                           "proxy in front"));
     }
     return std::nullopt;
 }

@@ -14,8 +14,8 @@ QByteArray readSecret(const QString& file, const QProcessEnvironment& environmen
     if (!file.isEmpty()) {
         QFile input(file);
         if (!input.open(QIODevice::ReadOnly)) {
-            throw OptionsError(QStringLiteral("cannot read %1 %2: %3").arg(QLatin1String(option), file,
-                                                                           input.errorString()));
+            throw OptionsError(QStringLiteral("cannot read %1 %2: %3")
+                                   .arg(QLatin1String(option), file, input.errorString()));
         }
         secret = input.readLine(64 * 1024);
         while (secret.endsWith('\n') || secret.endsWith('\r')) {
@@ -42,7 +42,8 @@ void parseListen(const QString& text, ServerOptions& options) {
     QHostAddress address;
     if (!ok || port > 65535 || !address.setAddress(host)) {
         throw OptionsError(
-            QStringLiteral("--listen wants ADDRESS:PORT, for example 127.0.0.1:8787 or [::]:8787; got %1").arg(text));
+            QStringLiteral("--listen wants ADDRESS:PORT, for example 127.0.0.1:8787 or [::]:8787; got %1")
+                .arg(text));
     }
     options.address = address;
     options.port = quint16(port);
@@ -50,8 +51,9 @@ void parseListen(const QString& text, ServerOptions& options) {
 }
 
 qint64 parseSize(const QString& text) {
-    static const QList<QPair<QChar, qint64>> units{
-        {QLatin1Char('K'), 1024LL}, {QLatin1Char('M'), 1024LL * 1024}, {QLatin1Char('G'), 1024LL * 1024 * 1024}};
+    static const QList<QPair<QChar, qint64>> units{{QLatin1Char('K'), 1024LL},
+                                                   {QLatin1Char('M'), 1024LL * 1024},
+                                                   {QLatin1Char('G'), 1024LL * 1024 * 1024}};
     QString digits = text.trimmed().toUpper();
     qint64 unit = 1;
     for (const auto& [letter, factor] : units) {
@@ -132,14 +134,16 @@ ServerOptions parseServerOptions(const QStringList& arguments, const QProcessEnv
         options.command = ServerOptions::Command::restore;
         args.removeFirst();
         if (args.isEmpty() || args.front().startsWith(QLatin1String("--"))) {
-            throw OptionsError(QStringLiteral("restore wants the number of an upload in the history (1 = current)"));
+            throw OptionsError(
+                QStringLiteral("restore wants the number of an upload in the history (1 = current)"));
         }
         options.restoreNumber = parseCount(args.takeFirst(), "restore", 1, 1000000);
     }
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString name = args[i];
         std::optional<QString> inlineValue;
-        if (const qsizetype equals = name.indexOf(QLatin1Char('=')); name.startsWith(QLatin1String("--")) && equals > 0) {
+        if (const qsizetype equals = name.indexOf(QLatin1Char('='));
+            name.startsWith(QLatin1String("--")) && equals > 0) {
             inlineValue = name.mid(equals + 1);
             name = name.left(equals);
         }
@@ -193,14 +197,16 @@ ServerOptions parseServerOptions(const QStringList& arguments, const QProcessEnv
         } else if (name == QLatin1String("--max-body-size")) {
             options.limits.maxBodyBytes = parseSize(value());
         } else if (name == QLatin1String("--idle-timeout")) {
-            options.limits.idleTimeout = std::chrono::seconds(parseCount(value(), "--idle-timeout", 1, 86400));
+            options.limits.idleTimeout =
+                std::chrono::seconds(parseCount(value(), "--idle-timeout", 1, 86400));
         } else if (name == QLatin1String("--request-timeout")) {
             options.limits.requestTimeout =
                 std::chrono::seconds(parseCount(value(), "--request-timeout", 1, 86400));
         } else if (name == QLatin1String("--token") || name == QLatin1String("--password")) {
-            throw OptionsError(QStringLiteral("secrets are never taken from the command line (other users can "
-                                              "read it): use %1-file FILE or the environment")
-                                   .arg(name));
+            throw OptionsError(
+                QStringLiteral("secrets are never taken from the command line (other users can "
+                               "read it): use %1-file FILE or the environment")
+                    .arg(name));
         } else {
             throw OptionsError(QStringLiteral("unknown option %1 (see --help)").arg(name));
         }
@@ -212,8 +218,8 @@ ServerOptions parseServerOptions(const QStringList& arguments, const QProcessEnv
         return options;
     }
 
-    if (pathGiven && (!options.path.startsWith('/') || options.path.contains('?') || options.path.contains('#') ||
-                      options.path.contains(' '))) {
+    if (pathGiven && (!options.path.startsWith('/') || options.path.contains('?') ||
+                      options.path.contains('#') || options.path.contains(' '))) {
         throw OptionsError(QStringLiteral("--path wants an absolute path such as /api/v1/sync"));
     }
     while (options.path.size() > 1 && options.path.endsWith('/')) {
@@ -225,7 +231,8 @@ ServerOptions parseServerOptions(const QStringList& arguments, const QProcessEnv
 
     const auto refuseStray = [](bool given, const char* option, const char* type) {
         if (given) {
-            throw OptionsError(QStringLiteral("%1 belongs to --auth %2").arg(QLatin1String(option), QLatin1String(type)));
+            throw OptionsError(
+                QStringLiteral("%1 belongs to --auth %2").arg(QLatin1String(option), QLatin1String(type)));
         }
     };
     if (authType.isEmpty()) {
@@ -239,9 +246,10 @@ ServerOptions parseServerOptions(const QStringList& arguments, const QProcessEnv
                 "or --no-auth on a loopback address"));
         }
         if (!options.address.isLoopback()) {
-            throw OptionsError(QStringLiteral("--no-auth is accepted only on a loopback address (127.0.0.1, ::1); "
-                                              "%1 is reachable from other machines")
-                                   .arg(options.address.toString()));
+            throw OptionsError(
+                QStringLiteral("--no-auth is accepted only on a loopback address (127.0.0.1, ::1); "
+                               "%1 is reachable from other machines")
+                    .arg(options.address.toString()));
         }
         return options;
     }
@@ -253,7 +261,8 @@ ServerOptions parseServerOptions(const QStringList& arguments, const QProcessEnv
         refuseStray(!headerName.isEmpty() || !headerValueFile.isEmpty(), "--header/--header-value-file",
                     "custom");
         options.auth.type = AuthSettings::Type::bearer;
-        options.auth.secret = readSecret(tokenFile, environment, ServerOptions::tokenVariable, "--token-file");
+        options.auth.secret =
+            readSecret(tokenFile, environment, ServerOptions::tokenVariable, "--token-file");
     } else if (authType == QLatin1String("basic")) {
         refuseStray(!tokenFile.isEmpty(), "--token-file", "bearer");
         refuseStray(!headerName.isEmpty() || !headerValueFile.isEmpty(), "--header/--header-value-file",
@@ -279,8 +288,8 @@ ServerOptions parseServerOptions(const QStringList& arguments, const QProcessEnv
         }
         options.auth.type = AuthSettings::Type::custom;
         options.auth.headerName = header;
-        options.auth.secret =
-            readSecret(headerValueFile, environment, ServerOptions::headerValueVariable, "--header-value-file");
+        options.auth.secret = readSecret(headerValueFile, environment, ServerOptions::headerValueVariable,
+                                         "--header-value-file");
     } else {
         throw OptionsError(QStringLiteral("--auth wants bearer, basic or custom; got %1").arg(authType));
     }

@@ -23,7 +23,8 @@ QmError failure(const QString& message) {
 QByteArray readFile(const QString& path, const char* what) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw failure(QStringLiteral("cannot read %1 %2: %3").arg(QLatin1String(what), path, file.errorString()));
+        throw failure(
+            QStringLiteral("cannot read %1 %2: %3").arg(QLatin1String(what), path, file.errorString()));
     }
     return file.readAll();
 }
@@ -170,7 +171,8 @@ std::optional<HttpResponse> SyncServer::checkHead(const HttpRequest& head, const
         const auto now = FailureThrottle::Clock::now();
         if (const int wait = _throttle.retryAfter(peer, now); wait > 0) {
             HttpResponse response = HttpResponse::error(
-                429, QStringLiteral("too many refused credentials from this address; retry in %1 s").arg(wait));
+                429,
+                QStringLiteral("too many refused credentials from this address; retry in %1 s").arg(wait));
             response.headers.append({"Retry-After", QByteArray::number(wait)});
             return response;
         }
@@ -185,7 +187,8 @@ std::optional<HttpResponse> SyncServer::checkHead(const HttpRequest& head, const
     const bool post = head.method == "POST";
     if (head.method != "GET" && !(post && route == Route::document)) {
         HttpResponse response = HttpResponse::error(405, QStringLiteral("method not allowed here"));
-        response.headers.append({QByteArray("Allow"), QByteArray(route == Route::document ? "GET, POST" : "GET")});
+        response.headers.append(
+            {QByteArray("Allow"), QByteArray(route == Route::document ? "GET, POST" : "GET")});
         return response;
     }
     return std::nullopt;
@@ -229,7 +232,8 @@ HttpResponse SyncServer::_post(const HttpRequest& request) {
     if (const auto ifMatch = request.header("if-match")) {
         if (!matches(*ifMatch, _store.current())) {
             HttpResponse response = HttpResponse::error(
-                412, QStringLiteral("the stored document has changed since you last saw it; download it first"));
+                412,
+                QStringLiteral("the stored document has changed since you last saw it; download it first"));
             _addEtag(response);
             return response;
         }
@@ -281,8 +285,8 @@ void SyncServer::exchanged(const HttpExchange& exchange) {
     const quint32 v4 = exchange.peer.toIPv4Address(&mapped);
     const QString peer = mapped ? QHostAddress(v4).toString() : exchange.peer.toString();
     _log(QStringLiteral("%1 %2 %3 %4 %5 in=%6 out=%7 %8ms")
-             .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), peer, loggable(exchange.method),
-                  loggable(exchange.path),
+             .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), peer,
+                  loggable(exchange.method), loggable(exchange.path),
                   exchange.status == 0 ? QStringLiteral("-") : QString::number(exchange.status))
              .arg(exchange.bytesIn)
              .arg(exchange.bytesOut)

@@ -31,8 +31,8 @@ const Json& member(const Json& object, const char* key, Json::value_t type, cons
     const bool integer = type == Json::value_t::number_integer &&
                          (it != object.end() && (it->is_number_integer() || it->is_number_unsigned()));
     if (it == object.end() || (!integer && it->type() != type)) {
-        throw UploadRejected(
-            QStringLiteral("%1%2 must be %3").arg(QLatin1String(where), QLatin1String(key), QLatin1String(typeName)));
+        throw UploadRejected(QStringLiteral("%1%2 must be %3")
+                                 .arg(QLatin1String(where), QLatin1String(key), QLatin1String(typeName)));
     }
     return *it;
 }
@@ -59,10 +59,11 @@ Upload checkUpload(QByteArrayView body) {
     }
 
     const auto& documentText = encrypted.get_ref<const std::string&>();
-    const Json document = parseObject(QByteArrayView(documentText.data(), qsizetype(documentText.size())),
-                                      "encrypted_data");
+    const Json document =
+        parseObject(QByteArrayView(documentText.data(), qsizetype(documentText.size())), "encrypted_data");
     member(document, "version", Json::value_t::string, "a string", "encrypted_data: ");
-    const Json& exportedAt = member(document, "exportedAt", Json::value_t::string, "a string", "encrypted_data: ");
+    const Json& exportedAt =
+        member(document, "exportedAt", Json::value_t::string, "a string", "encrypted_data: ");
     if (!parseTimeText(QString::fromStdString(exportedAt.get<std::string>()))) {
         throw UploadRejected(QStringLiteral("encrypted_data: exportedAt must be a date and time"));
     }
