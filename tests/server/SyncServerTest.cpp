@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QFile>
 #include <QProcess>
 #include <QSslConfiguration>
@@ -57,6 +59,8 @@ template <typename T>
 QString raisedText(QCoro::Task<T> task) {
     try {
         awaitTask(std::move(task));
+    } catch (const SyncConflict& conflict) {
+        return conflict.displayText();
     } catch (const std::exception& error) {
         return errorDisplayText(error);
     }
@@ -486,11 +490,11 @@ TEST_F(SyncServerTest, RefusesToStartWithoutSafeAuthentication) {
 
 TEST_F(SyncServerTest, LoopbackWithoutAuthenticationSaysSoAndServes) {
     ASSERT_TRUE(server.start({QStringLiteral("--no-auth")})) << server.process->output().toStdString();
-    EXPECT_THAT(server.process->output().toStdString(), HasSubstr("only this machine can connect"));
     SyncConfig config = bearerConfig(server.process->url(), {});
     config.token.reset();
     service.init(config);
     EXPECT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(1)))));
+    EXPECT_THAT(server.process->output().toStdString(), HasSubstr("only this machine can connect"));
 }
 
 TEST_F(SyncServerTest, StoresPrivatelyLogsEachRequestWithoutSecretsAndStopsOnSigterm) {
