@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/QmError.h"
+#include "core/security/MasterPasswordRules.h"
 #include "state/ServiceProviders.h"
 #include "ui/app/AppTheme.h"
 #include "ui/app/NoticeOverlay.h"
@@ -112,24 +113,12 @@ void ChangePasswordDialog::done(int result) {
 
 bool ChangePasswordDialog::_validate() {
     const QString current = _current->text();
-    const QString next = _new->text();
-    const QString confirmation = _confirm->text();
-    QString nextError;
-    if (next.isEmpty()) {
-        nextError = QStringLiteral("请输入新密码");
-    } else if (next.size() < 8) {  // UTF-16 code units
-        nextError = QStringLiteral("密码至少需要 8 个字符");
-    }
-    QString confirmError;
-    if (confirmation.isEmpty()) {
-        confirmError = QStringLiteral("请确认新密码");
-    } else if (confirmation != next) {
-        confirmError = QStringLiteral("两次输入的密码不一致");
-    }
+    const auto problems =
+        masterPasswordRules::check(_new->text(), _confirm->text(), masterPasswordRules::Form::change);
     _current->setError(current.isEmpty() ? QStringLiteral("请输入当前密码") : QString());
-    _new->setError(nextError);
-    _confirm->setError(confirmError);
-    return !current.isEmpty() && nextError.isEmpty() && confirmError.isEmpty();
+    _new->setError(problems.password);
+    _confirm->setError(problems.confirmation);
+    return !current.isEmpty() && problems.ok();
 }
 
 void ChangePasswordDialog::_setLoading(bool loading) {

@@ -11,6 +11,7 @@
 #include "ui/home/NavigationMenu.h"
 #include "ui/logs/LogsLayout.h"
 #include "ui/settings/SettingsScreen.h"
+#include "ui/totp/TotpScreen.h"
 #include "ui/widgets/AppVersionLabel.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/Icons.h"
@@ -36,7 +37,11 @@ const QList<Section>& sections() {
 }
 
 QHash<int, HomeScreen::PageFactory>& pageFactories() {
-    static QHash<int, HomeScreen::PageFactory> factories;
+    static QHash<int, HomeScreen::PageFactory> factories = {
+        {1, [](Registry& registry) -> QWidget* { return new TotpScreen(registry); }},
+        {2, [](Registry& registry) -> QWidget* { return new LogsLayout(registry); }},
+        {4, [](Registry& registry) -> QWidget* { return new SettingsScreen(registry); }},
+    };
     return factories;
 }
 
@@ -180,14 +185,7 @@ QWidget* HomeScreen::_buildPage(int index) {
             return page;
         }
     }
-    switch (section) {
-        case 2:
-            return new LogsLayout(_registry);
-        case 4:
-            return new SettingsScreen(_registry);
-        default:
-            return titlePage(sections()[section].label);
-    }
+    return titlePage(sections()[section].label);
 }
 
 }  // namespace qm

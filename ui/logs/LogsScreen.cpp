@@ -20,7 +20,6 @@
 
 #include "common/QmError.h"
 #include "core/logging/LogExport.h"
-#include "platform/StandardFolders.h"
 #include "state/LogListNotifier.h"
 #include "ui/app/AppTheme.h"
 #include "ui/app/DialogSeam.h"
@@ -338,13 +337,14 @@ QCoro::Task<> LogsScreen::_confirmClear() {
 QCoro::Task<> LogsScreen::_export() {
     QPointer<LogsScreen> self(this);
     auto log = _registry.read(logServiceProvider);
+    const QString downloads = _registry.read(foldersProvider)->downloads();
     const int choice = co_await DialogSeam::exec(new LogExportDialog(int(log->logs().size()), window()));
     if (choice == 0 || !isMounted(self)) {
         co_return;
     }
     const LogExportFormat format = choice == 2 ? LogExportFormat::json : LogExportFormat::text;
     try {
-        const QString path = exportLogFile(*log, format, StandardFolders().downloads());
+        const QString path = exportLogFile(*log, format, downloads);
         NoticeOverlay::show(self, QStringLiteral("日志已导出: ") + QDir::toNativeSeparators(path),
                             NoticeKind::success);
     } catch (const std::exception& error) {

@@ -17,7 +17,7 @@
 #include <QToolButton>
 
 #include "core/logging/LogExport.h"
-#include "platform/StandardFolders.h"
+#include "platform/Folders.h"
 #include "state/LogListNotifier.h"
 #include "support/DialogDriver.h"
 #include "ui/app/DialogSeam.h"
@@ -232,10 +232,15 @@ TEST_F(LogsScreenTest, RowsReadLikeTheyLookToScreenReaders) {
 // The export writes the file for real, private to the user, and names it.
 TEST_F(LogsScreenTest, ExportWritesAPrivateFileInDownloadsAndSaysWhere) {
     QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
+    struct HomeFolders : Folders {
+        QString dir;
+        QString documents() const override { return dir; }
+        QString downloads() const override { return dir + QStringLiteral("/Downloads"); }
+        QString temporary() const override { return dir; }
+    };
+    auto folders = std::make_shared<HomeFolders>();
+    folders->dir = home.path();
+    registry.overrideWithValue(foldersProvider, std::shared_ptr<Folders>(folders));
     open();
     const struct {
         const char* button;
@@ -256,7 +261,7 @@ TEST_F(LogsScreenTest, ExportWritesAPrivateFileInDownloadsAndSaysWhere) {
         const QFileInfo info(path);
         EXPECT_TRUE(info.fileName().startsWith(QStringLiteral("quillmere_logs_")));
         EXPECT_TRUE(info.fileName().endsWith(QString::fromUtf8(c.suffix)));
-        EXPECT_EQ(info.absolutePath(), QDir(StandardFolders().downloads()).absolutePath());
+        EXPECT_EQ(info.absolutePath(), QDir(home.filePath("Downloads")).absolutePath());
         EXPECT_TRUE(info.absolutePath().startsWith(home.path()));
         EXPECT_EQ(info.permissions() & 0x0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QFile file(path);
@@ -272,8 +277,6 @@ TEST_F(LogsScreenTest, ExportWritesAPrivateFileInDownloadsAndSaysWhere) {
             EXPECT_EQ(entries[1].toObject().value("level").toString(), QStringLiteral("INFO"));
         }
     }
-    qputenv("HOME", oldHome);
-    qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 TEST(LogExportTest, TakenNamesGetANumberAndAnUnwritableFolderRaises) {
