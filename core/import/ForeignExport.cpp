@@ -7,6 +7,7 @@
 #include "common/QmError.h"
 #include "core/backup/JsonText.h"
 #include "core/import/CsvReader.h"
+#include "core/models/OtpMigrationLink.h"
 #include "core/models/TotpEntryOtpAuth.h"
 
 namespace qm {
@@ -530,8 +531,15 @@ void readTwoFasJson(const Json& json, ForeignExport& result) {
 
 // A phone authenticator's export link: every TOTP account it carries.
 void appendMigrationLink(const QString& link, const QString& label, ForeignExport& result) {
-    (void)link;
-    result.failures.append(label + QStringLiteral("：迁移链接暂不支持"));
+    try {
+        OtpMigrationBatch batch = OtpMigrationLink::decode(link);
+        result.unsupported += batch.skipped;
+        for (TotpEntry& entry : batch.entries) {
+            result.totpEntries.push_back(std::move(entry));
+        }
+    } catch (const QmError& error) {
+        result.failures.append(label + QStringLiteral("：") + error.message());
+    }
 }
 
 void readOtpauthList(const QByteArray& bytes, ForeignExport& result) {

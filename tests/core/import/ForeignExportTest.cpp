@@ -4,6 +4,7 @@
 
 #include "common/QmError.h"
 #include "core/import/CsvReader.h"
+#include "support/MigrationLinks.h"
 
 namespace qm {
 namespace {
@@ -234,6 +235,24 @@ TEST(ForeignExportTest, OtpauthListSkipsHotpAndNamesBadLines) {
     EXPECT_EQ(read.unsupported, 1);
     ASSERT_EQ(read.failures.size(), 1);
     EXPECT_TRUE(read.failures[0].startsWith("第 4 行"));
+}
+
+TEST(ForeignExportTest, OtpauthListReadsMigrationLinks) {
+    using B = test::MigrationLinkBuilder;
+    const QString link =
+        B().add(QByteArray("12345678901234567890"), QStringLiteral("ann"), QStringLiteral("Git"))
+            .add(QByteArray("abcdefghij"), QStringLiteral("Mail:bob"), QString())
+            .add(QByteArray("abcdefghij"), QStringLiteral("count"), QStringLiteral("Bank"), B::hotp)
+            .link();
+    const auto read =
+        readForeignExport((link + QStringLiteral("\notpauth-migration://offline?data=%%%\n")).toUtf8());
+    EXPECT_EQ(read.format, ForeignFormat::otpauthList);
+    ASSERT_EQ(read.totpEntries.size(), 2u);
+    EXPECT_EQ(read.totpEntries[1].issuer, "Mail");
+    EXPECT_EQ(read.totpEntries[1].account, "bob");
+    EXPECT_EQ(read.unsupported, 1);
+    ASSERT_EQ(read.failures.size(), 1) << "a damaged payload adds nothing";
+    EXPECT_TRUE(read.failures[0].startsWith("第 2 行"));
 }
 
 TEST(ForeignExportTest, GivenFormatMustMatchTheFile) {
