@@ -11,6 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "boxstore/BoxStore.h"
+#include "core/sync/SyncService.h"
+#include "platform/InMemoryCredentialStore.h"
+#include "support/AwaitTask.h"
 #include "support/SyncServerProcess.h"
 #include "support/TestSyncServer.h"
 
@@ -424,6 +427,44 @@ TEST_F(CliTest, SyncAgainstTheSyncServer) {
     EXPECT_EQ(download.exitCode, 0) << download.err.toStdString();
     EXPECT_TRUE(download.out.startsWith(QStringLiteral("下载完成，导入成功"))) << download.out.toStdString();
     EXPECT_FALSE(server.output().contains(QStringLiteral("server-pw")));
+
+    // Another device (knowing no ETags) uploads a document of its own meanwhile.
+    InMemoryCredentialStore otherDevice;
+    SyncConfig config;
+    config.enabled = true;
+    config.endpointUrl = server.url();
+    config.authType = SyncAuthType::basic;
+    config.username = QStringLiteral("alice");
+    config.password = QStringLiteral("server-pw");
+    SyncService other(otherDevice);
+    other.init(config);
+    const auto current = testing::awaitTask(other.downloadData());
+    ASSERT_TRUE(current);
+    Json changed = Json::parse(current->documentJson.toStdString());
+    changed["exportedAt"] = "2030-01-01T00:00:00.000";
+    const auto served = [&other] {
+        return testing::awaitTask(other.downloadData())->documentJson.toStdString();
+    };
+    ASSERT_TRUE(testing::awaitTask(other.uploadData(QString::fromStdString(changed.dump()))));
+
+    // This installation last saw the earlier document: no silent overwrite.
+    const CliRun conflict = cli({"sync", "upload"}, master + "\n");
+    EXPECT_NE(conflict.exitCode, 0);
+    EXPECT_TRUE(conflict.err.contains(QStringLiteral("上传失败：服务器上的数据已被其他设备更新，请先下载")))
+        << conflict.err.toStdString();
+    EXPECT_EQ(served(), changed.dump());
+    // On purpose it may.
+    const CliRun forced = cli({"sync", "upload", "--force"}, master + "\n");
+    EXPECT_EQ(forced.exitCode, 0) << forced.err.toStdString();
+    EXPECT_NE(served(), changed.dump());
+
+    // After a download that merged the other device's document, uploads go through again.
+    ASSERT_TRUE(testing::awaitTask(other.uploadData(QString::fromStdString(changed.dump()))));
+    EXPECT_NE(cli({"sync", "upload"}, master + "\n").exitCode, 0);
+    const CliRun merged = cli({"sync", "download"}, master + "\n");
+    EXPECT_EQ(merged.exitCode, 0) << merged.err.toStdString();
+    const CliRun after = cli({"sync", "upload"}, master + "\n");
+    EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
 }
 
 }  // namespace
