@@ -7,11 +7,11 @@
 
 #include "core/backup/JsonText.h"
 #include "state/Providers.h"
-#include "ui/sync/VaultScreenFixture.h"
 #include "ui/backup/BackupHelper.h"
 #include "ui/backup/ExportSuccessDialog.h"
 #include "ui/backup/ImportConfirmDialog.h"
 #include "ui/backup/ProgressDialog.h"
+#include "ui/sync/VaultScreenFixture.h"
 
 namespace qm::test {
 namespace {

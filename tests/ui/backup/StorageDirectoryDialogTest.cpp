@@ -2,8 +2,8 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "ui/sync/VaultScreenFixture.h"
 #include "ui/backup/StorageDirectoryDialog.h"
+#include "ui/sync/VaultScreenFixture.h"
 #include "ui/widgets/BusyButton.h"
 
 namespace qm::test {

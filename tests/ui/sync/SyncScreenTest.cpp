@@ -6,13 +6,13 @@
 
 #include "support/RawHttpServer.h"
 #include "support/TestSyncServer.h"
-#include "ui/sync/VaultScreenFixture.h"
 #include "ui/backup/StorageDirectoryDialog.h"
 #include "ui/sync/ApiHelpDialog.h"
 #include "ui/sync/EncryptionChoiceDialog.h"
 #include "ui/sync/SyncButtons.h"
 #include "ui/sync/SyncScreen.h"
 #include "ui/sync/SyncSettingsDialog.h"
+#include "ui/sync/VaultScreenFixture.h"
 #include "ui/widgets/BusyButton.h"
 
 namespace qm::test {
@@ -282,15 +282,20 @@ TEST_F(SyncScreenTest, CancellingAnyPromptEndsTheFlowQuietly) {
 TEST_F(SyncScreenTest, LockedVaultUploadsNothingAndDownloadReportsTheState) {
     configure(*vault, server.url());
     auto* screen = vault->show<SyncScreen>();
+    answerUpload(std::nullopt);
+    QTest::mouseClick(screen->syncButtons()->uploadButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForNotice(QStringLiteral("数据上传成功"), NoticeKind::success));
+    waitIdle(screen->syncButtons());
+    const qsizetype requests = server.requests().size();
+
     vault->auth->lock();
     DialogSeam::onNextDialog(
         [](QDialog* d) { qobject_cast<EncryptionChoiceDialog*>(d)->masterButton()->click(); });
     QTest::mouseClick(screen->syncButtons()->uploadButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForNotice(QStringLiteral("请先解锁 Quillmere"), NoticeKind::failure));
     waitIdle(screen->syncButtons());
-    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(server.requests().size(), requests);  // nothing was sent
 
-    server.setStored("{\"version\":\"1.0\"}");
     DialogSeam::onNextDialog([](QDialog* d) { buttonNamed(d, QStringLiteral("下载"))->click(); });
     QTest::mouseClick(screen->syncButtons()->downloadButton(), Qt::LeftButton);
     ASSERT_TRUE(
@@ -316,19 +321,18 @@ TEST_F(SyncScreenTest, ClosingTheScreenAtTheConfirmationSendsNothingAndShowsNoth
 }
 
 TEST_F(SyncScreenTest, ClosingTheScreenDuringTheUploadLeavesNoNoticeBehind) {
-    configure(*vault, server.url());
+    // A server that takes the request and never answers keeps the upload in flight.
+    testing::RawHttpServer silent;
+    silent.setSilent(true);
+    configure(*vault, silent.url());
     auto* screen = vault->show<SyncScreen>();
     QPointer<SyncScreen> guard(screen);
-    DialogSeam::onNextDialog(
-        [](QDialog* d) { qobject_cast<EncryptionChoiceDialog*>(d)->masterButton()->click(); });
-    DialogSeam::onNextDialog([guard](QDialog* d) {
-        buttonNamed(d, QStringLiteral("上传"))->click();
-        EXPECT_TRUE(guard->syncButtons()->isBusy());  // the request is on its way
-        QTimer::singleShot(0, [guard] { delete guard.data(); });
-    });
     const auto before = storedConfig(*vault);
+    answerUpload(std::nullopt);
     QTest::mouseClick(screen->syncButtons()->uploadButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.stored().has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.connections() > 0; }, 10000));
+    EXPECT_TRUE(screen->syncButtons()->isBusy());
+    delete screen;
     QTest::qWait(200);
     EXPECT_TRUE(guard.isNull());
     EXPECT_TRUE(NoticeOverlay::history().isEmpty());

@@ -1,13 +1,13 @@
 #include <QDir>
 #include <QFileDialog>
 
-#include "ui/sync/VaultScreenFixture.h"
 #include "ui/backup/ExportSuccessDialog.h"
 #include "ui/backup/ImportConfirmDialog.h"
 #include "ui/backup/StorageDirectoryDialog.h"
 #include "ui/sync/ApiHelpDialog.h"
 #include "ui/sync/SyncScreen.h"
 #include "ui/sync/SyncSettingsDialog.h"
+#include "ui/sync/VaultScreenFixture.h"
 
 namespace qm::test {
 namespace {
@@ -72,13 +72,13 @@ TEST(SyncScreenshots, SyncPageAndItsDialogs) {
     confirm.show();
     save(&confirm, QStringLiteral("backup-import-confirm.png"));
     ImportConfirmDialog unreadable(
-        QStringLiteral("/tmp/notes.json"),
-        [](QString) { return infoOf(std::nullopt); }, vault.window.get());
+        QStringLiteral("/tmp/notes.json"), [](QString) { return infoOf(std::nullopt); }, vault.window.get());
     unreadable.show();
     save(&unreadable, QStringLiteral("backup-import-unreadable.png"));
 
     ExportSuccessDialog success(
-        QStringLiteral("/home/user/Downloads/quillmere_backup_2026-01-20T10-00-00.000.json"), vault.window.get());
+        QStringLiteral("/home/user/Downloads/quillmere_backup_2026-01-20T10-00-00.000.json"),
+        vault.window.get());
     success.show();
     save(&success, QStringLiteral("backup-export-success.png"));
 

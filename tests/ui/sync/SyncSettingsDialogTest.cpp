@@ -5,9 +5,9 @@
 
 #include "core/logging/LogService.h"
 #include "support/TestSyncServer.h"
-#include "ui/sync/VaultScreenFixture.h"
 #include "ui/sync/ApiHelpDialog.h"
 #include "ui/sync/SyncSettingsDialog.h"
+#include "ui/sync/VaultScreenFixture.h"
 #include "ui/widgets/BusyButton.h"
 
 namespace qm::test {
@@ -71,6 +71,9 @@ TEST_F(SyncSettingsDialogTest, StoredSecretsStayHiddenUntilRevealedAndOnlyTheCho
     const QStringList secrets = {QStringLiteral("hunter2-password"), QStringLiteral("header-secret")};
     for (QWidget* widget : dialog->findChildren<QWidget*>()) {
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+        if (node == nullptr) {
+            continue;
+        }
         const QString seen =
             node->text(QAccessible::Name) + node->text(QAccessible::Description) +
             node->text(QAccessible::Value) +
@@ -212,12 +215,15 @@ TEST_F(SyncSettingsDialogTest, EveryControlIsNamedAndReachableByKeyboard) {
     ASSERT_GE(focusable.size(), 7);
     for (QWidget* widget : focusable) {
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(node, nullptr);
         EXPECT_FALSE(node->text(QAccessible::Name).isEmpty()) << widget->metaObject()->className();
     }
     // Tab visits every one of them.
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     dialog->addressField()->edit()->setFocus();
     QSet<QWidget*> visited;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 40 && QApplication::focusWidget() != nullptr; ++i) {
         visited.insert(QApplication::focusWidget());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
