@@ -215,8 +215,6 @@ QCoro::Task<BackupService::Json> BackupService::createEncryptedBackup(SecureByte
     if (work->error) {
         std::rethrow_exception(work->error);
     }
-    const QString checksum = work->checksum;
-    const EncryptedData data = *work->data;
 
     Json kdf = Json::object();
     kdf["name"] = kdfName;
@@ -229,8 +227,9 @@ QCoro::Task<BackupService::Json> BackupService::createEncryptedBackup(SecureByte
     document["encrypted"] = true;
     document["salt"] = salt->toStdString();
     document["kdf"] = std::move(kdf);
-    document["data"] = data.toJson();
-    document["checksum"] = checksum.toStdString();
+    // Read through work: GCC 12 destroys a copied local of a coroutine twice here.
+    document["data"] = work->data->toJson();
+    document["checksum"] = work->checksum.toStdString();
     document["exportedAt"] = toTimeText(Timestamp::now()).toStdString();
     co_return document;
 }

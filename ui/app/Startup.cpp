@@ -13,7 +13,7 @@
 #include "platform/KeychainCredentialStore.h"
 #include "platform/StandardFolders.h"
 #include "platform/UnavailableBiometricAuthenticator.h"
-#include "state/FoldersProvider.h"
+#include "state/ServiceProviders.h"
 #include "ui/app/AppTheme.h"
 #include "ui/app/QuillmereApp.h"
 #include "ui/app/ShellProviders.h"

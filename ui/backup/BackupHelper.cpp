@@ -1,17 +1,10 @@
 #include "ui/backup/BackupHelper.h"
 
-#include <QCoroFuture>
-#include <QFile>
 #include <QFileDialog>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
-#include <exception>
 
-#include "common/QmError.h"
 #include "core/backup/BackupService.h"
-#include "core/backup/JsonText.h"
 #include "state/CredentialStoreProvider.h"
-#include "state/FoldersProvider.h"
 #include "state/Providers.h"
 #include "ui/app/DialogSeam.h"
 #include "ui/app/Mounted.h"
@@ -24,8 +17,8 @@ namespace qm {
 
 namespace {
 
-std::optional<SecureBytes> currentKey(Registry& registry) {
-    return registry.read(authServiceProvider)->masterKeyCopy();
+bool isLocked(Registry& registry) {
+    return !registry.read(authServiceProvider)->masterKey().has_value();
 }
 
 ProgressDialog* openProgress(QWidget* screen, const QString& text) {
@@ -63,54 +56,41 @@ QCoro::Task<std::optional<QString>> pickBackupFile(QWidget* screen) {
     co_return file;
 }
 
-struct ParsedDocument {
-    nlohmann::ordered_json document;
-    std::exception_ptr error;
-};
-
-QByteArray readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw QmError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, file.errorString()));
-    }
-    return file.readAll();
-}
-
-// One try of the backup password prompt: yes keeps what it opened.
-QCoro::Task<bool> tryBackupPassword(BackupService& backup, std::shared_ptr<nlohmann::ordered_json> document,
-                                    std::shared_ptr<SecureBytes> key, QString password,
-                                    std::shared_ptr<std::optional<DecryptedBackup>> kept) {
-    bool opened = false;
-    try {
-        DecryptedBackup result = co_await backup.decryptBackup(*document, key->clone(), std::move(password));
-        kept->emplace(std::move(result));
-        opened = true;
-    } catch (const std::exception&) {
-        opened = false;  // any failure is a wrong password to the prompt
-    }
-    co_return opened;
+QCoro::Task<std::optional<QString>> noAnswer() {
+    co_return std::nullopt;
 }
 
 }  // namespace
 
-QCoro::Task<nlohmann::ordered_json> BackupHelper::parseJsonObject(QByteArray text, QString notAnObject) {
-    // A large vault takes long enough to parse to stall the window.
-    auto parsed = std::make_shared<ParsedDocument>();
-    auto bytes = std::make_shared<const QByteArray>(std::move(text));
-    co_await QtConcurrent::run([parsed, bytes] {
-        try {
-            parsed->document = jsontext::parse(*bytes);
-        } catch (...) {
-            parsed->error = std::current_exception();
+NoticeKind BackupHelper::noticeKindOf(FlowNotice::Tone tone) {
+    switch (tone) {
+        case FlowNotice::Tone::success:
+            return NoticeKind::success;
+        case FlowNotice::Tone::warning:
+            return NoticeKind::hint;
+        case FlowNotice::Tone::failure:
+            return NoticeKind::failure;
+        case FlowNotice::Tone::plain:
+            break;
+    }
+    return NoticeKind::info;
+}
+
+void BackupHelper::showOutcome(QWidget* screen, const FlowOutcome& outcome) {
+    if (outcome.notice && isMounted(screen)) {
+        NoticeOverlay::show(screen, outcome.notice->text, noticeKindOf(outcome.notice->tone));
+    }
+}
+
+PasswordPrompt BackupHelper::passwordPrompt(QWidget* screen) {
+    QPointer<QWidget> guard(screen);
+    return [guard](PasswordCheck check) {
+        if (!isMounted(guard)) {
+            return noAnswer();  // the screen is gone: ask nothing
         }
-    });
-    if (parsed->error) {
-        std::rethrow_exception(parsed->error);
-    }
-    if (!parsed->document.is_object()) {
-        throw QmError::type(notAnObject);
-    }
-    co_return std::move(parsed->document);
+        return showMasterPasswordDialog(guard, QStringLiteral("请输入导出此备份时使用的密码"),
+                                        std::move(check), QStringLiteral("输入备份密码"));
+    };
 }
 
 std::unique_ptr<BackupService> BackupHelper::makeBackupService(Registry& registry) {
@@ -119,155 +99,51 @@ std::unique_ptr<BackupService> BackupHelper::makeBackupService(Registry& registr
                                            *registry.read(foldersProvider));
 }
 
-NoticeKind BackupHelper::noticeKindFor(const ImportResult& result) {
-    if (result.success) {
-        return NoticeKind::success;
-    }
-    return result.importedAny() ? NoticeKind::hint : NoticeKind::failure;
-}
-
-QCoro::Task<bool> BackupHelper::reloadLists(QWidget* screen, Registry& registry) {
-    QPointer<QWidget> guard(screen);
-    auto entries = registry.read(passwordEntriesProvider);
-    auto groups = registry.read(passwordGroupsProvider);
-    auto totp = registry.read(totpEntriesProvider);
-    co_await entries->loadEntries();
-    if (!isMounted(guard)) {
-        co_return false;
-    }
-    co_await groups->loadGroups();
-    if (!isMounted(guard)) {
-        co_return false;
-    }
-    co_await totp->loadEntries();
-    co_return isMounted(guard);
-}
-
 QCoro::Task<> BackupHelper::exportBackup(QWidget* screen, Registry& registry) {
     QPointer<QWidget> guard(screen);
-    const std::optional<SecureBytes> key = currentKey(registry);
-    if (!key) {
+    if (isLocked(registry)) {
         NoticeOverlay::show(screen, QString::fromUtf8(lockedMessage));
         co_return;
     }
-    if (!isMounted(guard)) {
-        co_return;
-    }
     QPointer<ProgressDialog> progress = openProgress(screen, QStringLiteral("正在导出备份..."));
-    std::optional<QString> failure;
-    QString path;
-    try {
-        const auto backup = makeBackupService(registry);
-        path = co_await backup->exportEncryptedBackup(key->clone());
-        co_await backup->cleanupOldBackups();
-    } catch (const std::exception& error) {
-        failure = QStringLiteral("导出失败: ") + errorDisplayText(error);
-    }
-    if (!isMounted(guard)) {
-        closeProgress(progress);
-        co_return;
-    }
+    BackupFlows flows(registry);
+    const FlowOutcome outcome = co_await flows.exportBackup();
     closeProgress(progress);
-    if (failure) {
-        NoticeOverlay::show(guard, *failure, NoticeKind::failure);
+    if (!isMounted(guard)) {
         co_return;
     }
-    co_await DialogSeam::exec(new ExportSuccessDialog(path, guard->window()));
-}
-
-QCoro::Task<std::optional<DecryptedBackup>> BackupHelper::decryptWithPasswordPrompt(
-    QWidget* screen, BackupService& backup, nlohmann::ordered_json document, SecureBytes key) {
-    QPointer<QWidget> guard(screen);
-    bool needsPassword = false;
-    std::optional<DecryptedBackup> opened;
-    try {
-        opened = co_await backup.decryptBackup(document, key.clone());
-    } catch (const BackupPasswordRequired&) {
-        needsPassword = true;  // exported elsewhere: its own password opens it
+    if (!outcome.done()) {
+        showOutcome(guard, outcome);
+        co_return;
     }
-    if (!needsPassword) {
-        co_return opened;
-    }
-    if (!isMounted(guard)) {
-        co_return std::nullopt;
-    }
-    // The check keeps what the accepted password opened, so it is not opened twice.
-    auto kept = std::make_shared<std::optional<DecryptedBackup>>();
-    auto sharedKey = std::make_shared<SecureBytes>(std::move(key));
-    auto sharedDocument = std::make_shared<nlohmann::ordered_json>(std::move(document));
-    BackupService* service = &backup;
-    MasterPasswordDialog::Check check = [kept, sharedKey, sharedDocument, service](QString password) {
-        return tryBackupPassword(*service, sharedDocument, sharedKey, std::move(password), kept);
-    };
-    const std::optional<QString> accepted = co_await showMasterPasswordDialog(
-        guard, QStringLiteral("请输入导出此备份时使用的密码"), check, QStringLiteral("输入备份密码"));
-    if (!accepted || !kept->has_value()) {
-        co_return std::nullopt;
-    }
-    co_return std::move(**kept);
+    co_await DialogSeam::exec(new ExportSuccessDialog(outcome.path, guard->window()));
 }
 
 QCoro::Task<> BackupHelper::importBackup(QWidget* screen, Registry& registry) {
     QPointer<QWidget> guard(screen);
-    if (!currentKey(registry)) {
+    if (isLocked(registry)) {
         NoticeOverlay::show(screen, QString::fromUtf8(lockedMessage));
         co_return;
     }
-    QPointer<ProgressDialog> progress;
-    std::optional<QString> failure;
-    try {
-        const std::optional<QString> file = co_await pickBackupFile(screen);
-        if (!file || !isMounted(guard)) {
-            co_return;
-        }
-        const auto backup = makeBackupService(registry);
-        BackupService* service = backup.get();
-        ImportConfirmDialog::InfoLoader loader = [service](QString path) {
-            return service->getBackupInfo(std::move(path));
-        };
-        auto* confirm = new ImportConfirmDialog(*file, loader, guard->window());
-        const int answer = co_await DialogSeam::exec(confirm);
-        if (answer != QDialog::Accepted || !isMounted(guard)) {
-            co_return;
-        }
-        QByteArray text = readWholeFile(*file);
-        const QString notAnObject = QStringLiteral("备份文件不是 JSON 对象");
-        const nlohmann::ordered_json document = co_await parseJsonObject(std::move(text), notAnObject);
-        std::optional<SecureBytes> key = currentKey(registry);
-        if (!key) {
-            throw QmError::state(QString::fromUtf8(lockedMessage));
-        }
-        std::optional<DecryptedBackup> opened =
-            co_await decryptWithPasswordPrompt(guard, *backup, document, std::move(*key));
-        if (!opened || !isMounted(guard)) {
-            co_return;
-        }
-        key = currentKey(registry);
-        if (!key) {
-            throw QmError::state(QString::fromUtf8(lockedMessage));
-        }
-        progress = openProgress(guard, QStringLiteral("正在导入备份..."));
-        const ImportResult result =
-            co_await backup->importDecryptedBackup(std::move(*opened), std::move(*key));
-        if (!isMounted(guard)) {
-            closeProgress(progress);
-            co_return;
-        }
-        closeProgress(progress);
-        if (result.success || result.importedAny()) {
-            const bool stillShown = co_await reloadLists(guard, registry);
-            if (!stillShown) {
-                co_return;
-            }
-        }
-        NoticeOverlay::show(guard, result.displayText(), noticeKindFor(result));
-    } catch (const std::exception& error) {
-        failure = QStringLiteral("导入失败: ") + errorDisplayText(error);
+    const std::optional<QString> file = co_await pickBackupFile(screen);
+    if (!file || !isMounted(guard)) {
+        co_return;
     }
+    const auto backup = makeBackupService(registry);
+    BackupService* service = backup.get();
+    ImportConfirmDialog::InfoLoader loader = [service](QString path) {
+        return service->getBackupInfo(std::move(path));
+    };
+    const int answer = co_await DialogSeam::exec(new ImportConfirmDialog(*file, loader, guard->window()));
+    if (answer != QDialog::Accepted || !isMounted(guard)) {
+        co_return;
+    }
+    // The password dialog, when one is needed, opens above the progress.
+    QPointer<ProgressDialog> progress = openProgress(guard, QStringLiteral("正在导入备份..."));
+    BackupFlows flows(registry);
+    const FlowOutcome outcome = co_await flows.importFile(*file, passwordPrompt(guard));
     closeProgress(progress);
-    if (failure && isMounted(guard)) {
-        NoticeOverlay::show(guard, *failure, NoticeKind::failure);
-    }
+    showOutcome(guard, outcome);
 }
 
 }  // namespace qm

@@ -5,12 +5,9 @@
 #include <QPointer>
 #include <memory>
 
-#include "common/QmError.h"
-#include "core/backup/BackupService.h"
-#include "core/encryption/EncryptionService.h"
-#include "core/sync/SyncService.h"
 #include "state/Providers.h"
 #include "state/SettingsNotifier.h"
+#include "state/SyncFlows.h"
 #include "ui/app/AppTheme.h"
 #include "ui/app/DialogSeam.h"
 #include "ui/app/Mounted.h"
@@ -104,31 +101,16 @@ QCoro::Task<> SyncButtons::_uploadData() {
     }
     const bool custom = choiceGuard->choice() == EncryptionChoiceDialog::Choice::customPassword;
 
-    std::optional<SecureBytes> backupKey;
-    std::optional<QString> salt;
-    auto credentials = registry.read(credentialStoreProvider);
+    SyncUploadOptions options;
     if (custom) {
-        const std::optional<QString> password = co_await showMasterPasswordDialog(
+        options.customPassword = co_await showMasterPasswordDialog(
             self, QStringLiteral("此密码将用于加密备份数据"), acceptNonEmpty, QStringLiteral("输入加密密码"));
-        if (!password || !isMounted(self)) {
+        if (!options.customPassword || !isMounted(self)) {
             co_return;
         }
-        const QByteArray saltBytes = EncryptionService::generateSalt();
-        salt = QString::fromLatin1(saltBytes.toHex());
-        backupKey = co_await EncryptionService::deriveKeyAsync(*password, saltBytes);
-        if (!isMounted(self)) {
-            co_return;
-        }
-    } else {
-        backupKey = registry.read(authServiceProvider)->masterKeyCopy();
-        if (!backupKey) {
-            NoticeOverlay::show(self, QString::fromUtf8(BackupHelper::lockedMessage), NoticeKind::failure);
-            co_return;
-        }
-        salt = co_await credentials->read(QString::fromLatin1(AuthService::masterSaltKey));
-        if (!isMounted(self)) {
-            co_return;
-        }
+    } else if (!registry.read(authServiceProvider)->masterKey()) {
+        NoticeOverlay::show(self, QString::fromUtf8(BackupHelper::lockedMessage), NoticeKind::failure);
+        co_return;
     }
 
     const QString question = QStringLiteral("上传将覆盖服务器上的数据") +
@@ -141,40 +123,14 @@ QCoro::Task<> SyncButtons::_uploadData() {
     }
 
     self->_setBusy(true, self->_upload);
-    std::optional<QString> failure;
-    bool uploaded = false;
-    try {
-        const std::optional<SecureBytes> masterKey = registry.read(authServiceProvider)->masterKeyCopy();
-        if (!masterKey || !salt) {
-            throw QmError::state(QString::fromUtf8(BackupHelper::lockedMessage));
-        }
-        const SyncConfig config = *registry.read(settingsProvider)->settingsOrNull()->syncConfig;
-        const auto backup = BackupHelper::makeBackupService(registry);
-        const auto document =
-            co_await backup->createEncryptedBackup(backupKey->clone(), salt, masterKey->clone());
-        auto sync = std::make_unique<SyncService>(*credentials);
-        sync->init(config);
-        // A server that refuses to overwrite a newer copy is answered here.
-        const bool accepted = co_await sync->uploadData(QString::fromStdString(document.dump()));
-        if (isMounted(self)) {
-            if (!accepted) {
-                throw QmError(QStringLiteral("上传失败"));
-            }
-            const SyncConfig synced = config.copyWith(Timestamp::now());
-            co_await registry.read(settingsProvider)->updateSyncConfig(synced);
-            uploaded = true;
-        }
-    } catch (const std::exception& error) {
-        failure = QStringLiteral("上传失败: ") + errorDisplayText(error);
-    }
+    SyncFlows flows(registry);
+    // A server that refuses to overwrite a newer copy ends here as a failure;
+    // asking whether to overwrite it anyway belongs right after this call.
+    const FlowOutcome outcome = co_await flows.upload(options);
     if (!isMounted(self)) {
         co_return;
     }
-    if (failure) {
-        NoticeOverlay::show(self, *failure, NoticeKind::failure);
-    } else if (uploaded) {
-        NoticeOverlay::show(self, QStringLiteral("数据上传成功"), NoticeKind::success);
-    }
+    BackupHelper::showOutcome(self, outcome);
     self->_setBusy(false, self->_upload);
 }
 
@@ -190,76 +146,13 @@ QCoro::Task<> SyncButtons::_downloadData() {
     if (!confirmed || !isMounted(self)) {
         co_return;
     }
-
     self->_setBusy(true, self->_download);
-    std::optional<QString> failure;
-    std::optional<ImportResult> result;
-    try {
-        const SyncConfig config = *registry.read(settingsProvider)->settingsOrNull()->syncConfig;
-        auto sync = std::make_unique<SyncService>(*registry.read(credentialStoreProvider));
-        sync->init(config);
-        std::optional<SyncData> data;
-        std::optional<QString> connectionFailure;
-        try {
-            data = co_await sync->downloadData();
-        } catch (const std::exception& error) {
-            connectionFailure = QStringLiteral("服务器连接失败: ") + errorDisplayText(error);
-        }
-        if (connectionFailure) {
-            throw QmError(*connectionFailure);
-        }
-        if (!data) {
-            throw QmError(QStringLiteral("服务器返回空数据，可能没有上传过数据"));
-        }
-        QByteArray text = data->documentJson.toUtf8();
-        const QString notAnObject = QStringLiteral("服务器返回的数据不是 JSON 对象");
-        const auto document = co_await BackupHelper::parseJsonObject(std::move(text), notAnObject);
-        if (!isMounted(self)) {
-            co_return;
-        }
-        std::optional<SecureBytes> key = registry.read(authServiceProvider)->masterKeyCopy();
-        if (!key) {
-            throw QmError::state(QString::fromUtf8(BackupHelper::lockedMessage));
-        }
-        const auto backup = BackupHelper::makeBackupService(registry);
-        std::optional<DecryptedBackup> opened =
-            co_await BackupHelper::decryptWithPasswordPrompt(self, *backup, document, std::move(*key));
-        if (!opened || !isMounted(self)) {
-            if (self) {
-                self->_setBusy(false, self->_download);
-            }
-            co_return;
-        }
-        key = registry.read(authServiceProvider)->masterKeyCopy();
-        if (!key) {
-            throw QmError::state(QString::fromUtf8(BackupHelper::lockedMessage));
-        }
-        result = co_await backup->importDecryptedBackup(std::move(*opened), std::move(*key));
-        if (!isMounted(self)) {
-            co_return;
-        }
-        if (result->success || result->importedAny()) {
-            const bool stillShown = co_await BackupHelper::reloadLists(self, registry);
-            if (!stillShown) {
-                co_return;
-            }
-        }
-        if (result->success) {
-            const SyncConfig synced = config.copyWith(Timestamp::now());
-            co_await registry.read(settingsProvider)->updateSyncConfig(synced);
-        }
-    } catch (const std::exception& error) {
-        failure = QStringLiteral("下载失败: ") + errorDisplayText(error);
-    }
+    SyncFlows flows(registry);
+    const FlowOutcome outcome = co_await flows.download(BackupHelper::passwordPrompt(self));
     if (!isMounted(self)) {
         co_return;
     }
-    if (failure) {
-        NoticeOverlay::show(self, *failure, NoticeKind::failure);
-    } else if (result) {
-        NoticeOverlay::show(self, QStringLiteral("下载完成，") + result->displayText(),
-                            BackupHelper::noticeKindFor(*result));
-    }
+    BackupHelper::showOutcome(self, outcome);
     self->_setBusy(false, self->_download);
 }
 

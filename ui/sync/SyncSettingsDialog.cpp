@@ -9,15 +9,14 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <memory>
 
 #include "common/QmError.h"
 #include "core/sync/SyncConfigCheck.h"
-#include "core/sync/SyncService.h"
-#include "state/CredentialStoreProvider.h"
 #include "state/SettingsNotifier.h"
+#include "state/SyncFlows.h"
 #include "ui/app/AppTheme.h"
 #include "ui/app/NoticeOverlay.h"
+#include "ui/backup/BackupHelper.h"
 #include "ui/sync/ApiHelpDialog.h"
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/IconLabel.h"
@@ -277,25 +276,12 @@ QCoro::Task<> SyncSettingsDialog::_testConnection() {
     QPointer<SyncSettingsDialog> self(this);
     _testing = true;
     _test->setBusy(true);
-    std::optional<bool> connected;
-    std::optional<QString> failure;
-    try {
-        auto sync = std::make_unique<SyncService>(*_registry.read(credentialStoreProvider));
-        sync->init(config);
-        connected = co_await sync->testConnection();
-    } catch (const std::exception& error) {
-        failure = QStringLiteral("错误: ") + errorDisplayText(error);
-    }
+    SyncFlows flows(_registry);
+    const FlowOutcome outcome = co_await flows.testConnection(config);
     if (!self || !self->isVisible()) {
         co_return;
     }
-    if (failure) {
-        NoticeOverlay::show(self, *failure, NoticeKind::failure);
-    } else if (*connected) {
-        NoticeOverlay::show(self, QStringLiteral("连接成功！"), NoticeKind::success);
-    } else {
-        NoticeOverlay::show(self, QStringLiteral("连接失败"), NoticeKind::failure);
-    }
+    BackupHelper::showOutcome(self, outcome);
     self->_testing = false;
     self->_test->setBusy(false);
 }

@@ -17,7 +17,7 @@
 #include "core/storage/StorageService.h"
 #include "platform/InMemoryCredentialStore.h"
 #include "platform/ScriptedBiometricAuthenticator.h"
-#include "state/FoldersProvider.h"
+#include "state/ServiceProviders.h"
 #include "state/Providers.h"
 #include "state/SettingsNotifier.h"
 #include "support/AwaitTask.h"
