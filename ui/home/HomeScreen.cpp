@@ -11,6 +11,7 @@
 #include "ui/home/NavigationMenu.h"
 #include "ui/logs/LogsLayout.h"
 #include "ui/settings/SettingsScreen.h"
+#include "ui/sync/SyncScreen.h"
 #include "ui/totp/TotpScreen.h"
 #include "ui/widgets/AppVersionLabel.h"
 #include "ui/widgets/IconLabel.h"
@@ -41,6 +42,7 @@ QHash<int, HomeScreen::PageFactory>& pageFactories() {
         {1, [](Registry& registry) -> QWidget* { return new TotpScreen(registry); }},
         {2, [](Registry& registry) -> QWidget* { return new LogsLayout(registry); }},
         {4, [](Registry& registry) -> QWidget* { return new SettingsScreen(registry); }},
+        {3, [](Registry& registry) -> QWidget* { return new SyncScreen(registry); }},
     };
     return factories;
 }

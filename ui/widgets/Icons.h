@@ -17,6 +17,10 @@ namespace qm {
 // timer, palette, system_update, bug, download, download_done, cancel,
 // wifi_off, cloud_off, refresh, search, search_off, close, note, delete,
 // arrow_downward, unfold, export, check.
+// fingerprint, check_circle, info, warning.
+// Sync and backup: check, close, upload_file, description, tag, schedule, cloud_sync,
+// cloud_upload, cloud_download, upload, download, help, code, link, key, person,
+// wifi_find, folder, folder_open, import_export, restore, storage.
 class Icons {
 public:
     static QPixmap pixmap(const QString& name, const QColor& color, int size, qreal devicePixelRatio = 0);
