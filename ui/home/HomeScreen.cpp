@@ -9,6 +9,7 @@
 
 #include "ui/app/AppTheme.h"
 #include "ui/home/NavigationMenu.h"
+#include "ui/passwords/PasswordsScreen.h"
 #include "ui/widgets/AppVersionLabel.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/Icons.h"
@@ -34,7 +35,9 @@ const QList<Section>& sections() {
 }
 
 QHash<int, HomeScreen::PageFactory>& pageFactories() {
-    static QHash<int, HomeScreen::PageFactory> factories;
+    static QHash<int, HomeScreen::PageFactory> factories = {
+        {0, [](Registry& registry) -> QWidget* { return new PasswordsScreen(registry); }},
+    };
     return factories;
 }
 
