@@ -37,9 +37,10 @@ QLabel* fieldLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-void addLeadingIcon(QLineEdit* edit, const QString& icon) {
+// A decorative icon; screen readers hear what it stands for.
+void addLeadingIcon(QLineEdit* edit, const QString& icon, const QString& meaning) {
     const QColor color = AppTheme::current().colors.onSurfaceVariant;
-    edit->addAction(Icons::icon(icon, color, 20), QLineEdit::LeadingPosition);
+    edit->addAction(Icons::icon(icon, color, 20), QLineEdit::LeadingPosition)->setText(meaning);
 }
 
 // Lines of a plain text edit at its current font, plus its frame.
@@ -82,14 +83,14 @@ PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> edit
 
     _title = new LabeledField(QStringLiteral("标题"), this);
     _title->setPlaceholder(QStringLiteral("例如：Google 账号"));
-    addLeadingIcon(_title->edit(), QStringLiteral("title"));
+    addLeadingIcon(_title->edit(), QStringLiteral("title"), QStringLiteral("标题"));
     _address = new LabeledField(QString(), this);
-    addLeadingIcon(_address->edit(), QStringLiteral("language"));
+    addLeadingIcon(_address->edit(), QStringLiteral("language"), QStringLiteral("地址"));
     _username = new LabeledField(QString(), this);
     _username->setObjectName(QStringLiteral("qmUsernameField"));
     _secret = new LabeledField(QString(), this);
     _secret->setSecret(true, true);
-    addLeadingIcon(_secret->edit(), QStringLiteral("lock"));
+    addLeadingIcon(_secret->edit(), QStringLiteral("lock"), QStringLiteral("密钥"));
     _generate = _secret->edit()->addAction(
         Icons::icon(QStringLiteral("refresh"), colors.onSurfaceVariant, 20), QLineEdit::TrailingPosition);
     _generate->setObjectName(QStringLiteral("qmGeneratePassword"));
@@ -240,7 +241,7 @@ void PasswordForm::_applyType() {
         _username->edit()->removeAction(action);
         action->deleteLater();
     }
-    addLeadingIcon(_username->edit(), userIcon);
+    addLeadingIcon(_username->edit(), userIcon, QStringLiteral("用户"));
     _secret->setVisible(!certificate);
     _certificateBox->setVisible(certificate);
     // Messages of the earlier type's rules no longer apply.

@@ -33,8 +33,8 @@
 #include "ui/passwords/PasswordForm.h"
 #include "ui/passwords/PasswordListModel.h"
 #include "ui/widgets/IconLabel.h"
-#include "ui/widgets/LabeledField.h"
 #include "ui/widgets/Icons.h"
+#include "ui/widgets/LabeledField.h"
 #include "ui/widgets/ProgressRing.h"
 
 namespace qm {
@@ -149,8 +149,10 @@ void PasswordsScreen::_buildToolbar(QWidget* column) {
     _search->setPlaceholderText(QStringLiteral("搜索密码..."));
     _search->setAccessibleName(QStringLiteral("搜索密码"));
     _search->setClearButtonEnabled(true);
-    _search->addAction(Icons::icon(QStringLiteral("search"), colors.onSurfaceVariant, 20),
-                       QLineEdit::LeadingPosition);
+    _search
+        ->addAction(Icons::icon(QStringLiteral("search"), colors.onSurfaceVariant, 20),
+                    QLineEdit::LeadingPosition)
+        ->setText(QStringLiteral("搜索"));
     connect(_search, &QLineEdit::textChanged, &_page, &PasswordsPageState::setSearchText);
     bar->addWidget(_search);
 

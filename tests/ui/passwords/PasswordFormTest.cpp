@@ -126,7 +126,8 @@ TEST_F(PasswordFormTest, CertificateIsClearMultiLineWithoutGeneratorAndOthersGen
     QCoro::waitFor(screen->openForEdit(entries[0]));
     ASSERT_NE(screen->form(), nullptr);
     EXPECT_EQ(screen->form()->certificateEdit()->toPlainText(), pem);
-    EXPECT_TRUE(screen->form()->certificateEdit()->isVisible());
+    EXPECT_TRUE(screen->form()->certificateEdit()->isVisibleTo(screen->form()));
+    EXPECT_FALSE(screen->form()->secretField()->isVisibleTo(screen->form()));
 }
 
 TEST_F(PasswordFormTest, EditWithoutChangesReencryptsAndKeepsCreation) {

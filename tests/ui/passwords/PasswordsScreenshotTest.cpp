@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "tests/ui/passwords/PasswordsTestSupport.h"
 #include "ui/app/AppTheme.h"

@@ -23,6 +23,9 @@
 #include "ui/app/DialogSeam.h"
 #include "ui/app/NoticeOverlay.h"
 #include "ui/app/ShellProviders.h"
+#include "ui/passwords/PasswordCardDelegate.h"
+#include "ui/passwords/PasswordCardView.h"
+#include "ui/passwords/PasswordListModel.h"
 #include "ui/passwords/PasswordsScreen.h"
 
 namespace qm::test {
@@ -71,6 +74,8 @@ protected:
         registry->overrideWithValue(authServiceProvider, auth);
         registry->overrideWithValue(storageServiceProvider, storage);
         registry->overrideWithValue(clipboardProvider, std::shared_ptr<Clipboard>(clipboard));
+        // As right after unlocking: a proof of the master password is fresh.
+        registry->read(passwordVerificationServiceProvider)->markAsVerified();
         auto settings = registry->read(settingsProvider);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !settings->state().isLoading(); }, 5000));
         NoticeOverlay::history().clear();
