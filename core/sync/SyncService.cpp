@@ -10,6 +10,8 @@
 
 #include "common/QmError.h"
 #include "core/backup/JsonText.h"
+#include "core/sync/SyncConflict.h"
+#include "crypto/Digest.h"
 
 namespace qm {
 
@@ -54,6 +56,27 @@ SyncService::~SyncService() = default;
 
 void SyncService::init(SyncConfig config) {
     _config = std::move(config);
+}
+
+QString SyncService::etagKey(const QString& endpointUrl) {
+    // Hashed: URLs hold characters that preferences keys may not.
+    return QStringLiteral("sync_etag_") +
+           QString::fromLatin1(Digest::sha256(endpointUrl.toUtf8()).toHex().left(32));
+}
+
+void SyncService::_rememberEtag(const QByteArray& etag) {
+    if (!_etags || !_config) {
+        return;
+    }
+    if (etag.isEmpty()) {
+        _etags->remove(etagKey(_config->endpointUrl));
+    } else {
+        _etags->setString(etagKey(_config->endpointUrl), QString::fromLatin1(etag));
+    }
+}
+
+void SyncService::rememberDownloaded(const SyncData& data) {
+    _rememberEtag(data.etag);
 }
 
 void SyncService::_requireEnabled() const {
@@ -125,7 +148,7 @@ QNetworkRequest SyncService::_request() const {
     return request;
 }
 
-QCoro::Task<SyncService::Response> SyncService::_finish(QNetworkReply* reply) {
+QCoro::Task<SyncService::Response> SyncService::_finish(QNetworkReply* reply, bool allowPreconditionFailed) {
     // The reply goes with this task, whatever way it ends.
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
         reply, [](QNetworkReply* r) { r->deleteLater(); });
@@ -149,6 +172,9 @@ QCoro::Task<SyncService::Response> SyncService::_finish(QNetworkReply* reply) {
     }
     Response response;
     response.status = status.toInt();
+    if (allowPreconditionFailed && response.status == 412) {
+        co_return response;
+    }
     if (response.status < 200 || response.status > 299) {
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         throw general(reason.isEmpty()
@@ -160,12 +186,14 @@ QCoro::Task<SyncService::Response> SyncService::_finish(QNetworkReply* reply) {
         throw general(reply->errorString());
     }
     response.contentType = reply->rawHeader("Content-Type");
+    response.etag = reply->rawHeader("ETag");
     response.body = reply->readAll();
     co_return response;
 }
 
-QCoro::Task<bool> SyncService::uploadData(QString text) {
+QCoro::Task<bool> SyncService::uploadData(QString text, bool overwrite) {
     _requireEnabled();
+    bool conflict = false;
     try {
         const QString deviceId = co_await _getDeviceId();
         Json envelope = Json::object();
@@ -173,16 +201,30 @@ QCoro::Task<bool> SyncService::uploadData(QString text) {
         envelope["timestamp"] = QDateTime::currentMSecsSinceEpoch() / 1000;
         envelope["encrypted_data"] = text.toStdString();
         envelope["version"] = "1.0";
-        QNetworkReply* reply = _network->post(_request(), jsontext::compact(envelope));
-        const Response response = co_await _finish(reply);
-        if (response.status == 200 || response.status == 201) {
+        QNetworkRequest request = _request();
+        const std::optional<QString> seen =
+            _etags && !overwrite ? _etags->getString(etagKey(_config->endpointUrl)) : std::nullopt;
+        if (seen && !seen->isEmpty()) {
+            request.setRawHeader("If-Match", seen->toLatin1());
+        }
+        QNetworkReply* reply = _network->post(request, jsontext::compact(envelope));
+        const Response response = co_await _finish(reply, true);
+        if (response.status == 412) {
+            conflict = true;
+        } else if (response.status == 200 || response.status == 201) {
+            _rememberEtag(response.etag);
             _updateLastSyncTime();
             co_return true;
+        } else {
+            co_return false;
         }
-        co_return false;
     } catch (const std::exception& error) {
         throw general(QStringLiteral("Upload failed: ") + errorDisplayText(error));
     }
+    if (conflict) {
+        throw SyncConflict();
+    }
+    co_return false;
 }
 
 QCoro::Task<std::optional<SyncData>> SyncService::downloadData() {
@@ -191,6 +233,8 @@ QCoro::Task<std::optional<SyncData>> SyncService::downloadData() {
         QNetworkReply* reply = _network->get(_request());
         const Response response = co_await _finish(reply);
         if (response.status != 200 || response.body.isEmpty()) {
+            // Nothing stored there: an ETag remembered from before names nothing.
+            _rememberEtag({});
             co_return std::nullopt;
         }
         Json body;
@@ -208,7 +252,7 @@ QCoro::Task<std::optional<SyncData>> SyncService::downloadData() {
             throw general(QStringLiteral("服务器返回数据格式错误：期望 JSON 对象，实际收到 ") +
                           jsontext::typeName(body));
         }
-        SyncData data{QString::fromUtf8(jsontext::compact(body))};
+        SyncData data{QString::fromUtf8(jsontext::compact(body)), response.etag};
 
         const Json* encrypted = present(body, "data");
         const Json* nonce = encrypted && encrypted->is_object() ? present(*encrypted, "nonce") : nullptr;

@@ -10,15 +10,18 @@
 
 #include "core/sync/SyncConfig.h"
 #include "platform/CredentialStore.h"
+#include "platform/Preferences.h"
 
 class QNetworkReply;
 class QNetworkRequest;
 
 namespace qm {
 
-// Result of a download: the backup document as compact JSON text.
+// Result of a download: the backup document as compact JSON text, and the
+// server's ETag of it (empty when the server sends none).
 struct SyncData {
     QString documentJson;
+    QByteArray etag;
 };
 
 // Moves one encrypted backup document between this installation and the
@@ -45,19 +48,32 @@ public:
     SyncService& operator=(const SyncService&) = delete;
 
     void init(SyncConfig config);
+    // Where the ETag of the document last seen on each endpoint is kept
+    // (preferences, keyed by the endpoint address). Without it no upload
+    // names what it replaces.
+    void setEtagMemory(Preferences* preferences) { _etags = preferences; }
     // The held configuration; its lastSyncedAt moves on after a success.
     const std::optional<SyncConfig>& config() const { return _config; }
 
     // True when the server answered 200 or 201, false for another 2xx
-    // status. Raises "Sync is not enabled", or "Upload failed: " + the
-    // error's display text for anything else.
-    QCoro::Task<bool> uploadData(QString text);
+    // status. Raises "Sync is not enabled", SyncConflict when the server
+    // refused with 412 because its document changed since this installation
+    // last saw it, or "Upload failed: " + the error's display text for
+    // anything else. The upload names the remembered ETag (If-Match) unless
+    // `overwrite` is set; its answer's ETag is remembered.
+    QCoro::Task<bool> uploadData(QString text, bool overwrite = false);
     // Nothing when the server answered another 2xx status or an empty 200.
     // Raises "Sync is not enabled", or "Download failed: " + the error's
     // display text (including a body that is not a backup document).
     QCoro::Task<std::optional<SyncData>> downloadData();
     // Whether a download completes without error.
     QCoro::Task<bool> testConnection();
+    // Remembers a downloaded document's ETag; called once its content has
+    // been taken into the vault, so an upload never replaces what was not.
+    void rememberDownloaded(const SyncData& data);
+
+    // The preferences key of an endpoint's remembered ETag.
+    static QString etagKey(const QString& endpointUrl);
 
     // Content type plus the chosen authentication; custom headers replace
     // headers of the same name (compared without regard to case, as HTTP does).
@@ -73,19 +89,23 @@ private:
     struct Response {
         int status = 0;
         QByteArray contentType;
+        QByteArray etag;
         QByteArray body;
     };
 
     void _requireEnabled() const;
+    void _rememberEtag(const QByteArray& etag);
     QNetworkRequest _request() const;
     // Waits for the reply; raises for transport failures, truncated or
     // oversized bodies and statuses outside 200..299.
-    QCoro::Task<Response> _finish(QNetworkReply* reply);
+    // A 412 comes back as a response when allowPreconditionFailed is set.
+    QCoro::Task<Response> _finish(QNetworkReply* reply, bool allowPreconditionFailed = false);
 
     CredentialStore& _credentials;
     UuidGenerator _uuid;
     std::unique_ptr<QNetworkAccessManager> _network;
     std::optional<SyncConfig> _config;
+    Preferences* _etags = nullptr;
     std::chrono::milliseconds _transferTimeout = defaultTransferTimeout;
     qint64 _maxResponseBytes = defaultMaxResponseBytes;
 };

@@ -10,6 +10,7 @@
 #include "ui/app/AppTheme.h"
 #include "ui/home/NavigationMenu.h"
 #include "ui/passwords/PasswordsScreen.h"
+#include "ui/totp/TotpScreen.h"
 #include "ui/widgets/AppVersionLabel.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/Icons.h"
@@ -37,6 +38,7 @@ const QList<Section>& sections() {
 QHash<int, HomeScreen::PageFactory>& pageFactories() {
     static QHash<int, HomeScreen::PageFactory> factories = {
         {0, [](Registry& registry) -> QWidget* { return new PasswordsScreen(registry); }},
+        {1, [](Registry& registry) -> QWidget* { return new TotpScreen(registry); }},
     };
     return factories;
 }

@@ -8,14 +8,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QUuid>
 #include <QVBoxLayout>
 
 #include "common/QmError.h"
-#include "core/encryption/EncryptionService.h"
 #include "core/security/PasswordGenerator.h"
+#include "state/GroupRules.h"
 #include "state/PasswordEntriesNotifier.h"
-#include "state/PasswordFieldRules.h"
+#include "state/PasswordEntryForm.h"
 #include "state/PasswordGroupsNotifier.h"
 #include "state/PasswordSecrets.h"
 #include "state/ServiceProviders.h"
@@ -211,7 +210,7 @@ PasswordEntryType PasswordForm::chosenType() const {
 }
 
 QString PasswordForm::chosenGroupId() const {
-    return _chosenGroup.value_or(QStringLiteral("default"));
+    return _chosenGroup.value_or(QString::fromLatin1(groupRules::noGroupId));
 }
 
 QString PasswordForm::secretText() const {
@@ -220,8 +219,8 @@ QString PasswordForm::secretText() const {
 
 void PasswordForm::_applyType() {
     const PasswordEntryType type = chosenType();
-    const PasswordFieldLabels labels = passwordFieldLabels(type);
-    const bool certificate = labels.secretMultiline;
+    const passwordEntryForm::Labels labels = passwordEntryForm::labelsFor(type);
+    const bool certificate = type == PasswordEntryType::certificate;
     // What was typed stays when the type changes.
     if (certificate && _secret->isVisibleTo(this)) {
         _certificate->setPlainText(_secret->text());
@@ -229,7 +228,9 @@ void PasswordForm::_applyType() {
         _secret->edit()->setText(_certificate->toPlainText());
     }
     _address->setLabel(labels.address);
-    _address->setPlaceholder(labels.addressHint);
+    _address->setPlaceholder(type == PasswordEntryType::website
+                                 ? QStringLiteral("例如：https://www.google.com")
+                                 : QStringLiteral("根据需要填写"));
     _username->setLabel(labels.username);
     _secret->setLabel(labels.secret);
     _certificateLabel->setText(labels.secret);
@@ -258,7 +259,7 @@ void PasswordForm::_fillGroups() {
         return;  // no choices while loading
     }
     _group->addItem(Icons::icon(QStringLiteral("folder"), AppTheme::current().colors.onSurfaceVariant, 18),
-                    QStringLiteral("无分组"), QString());
+                    QString::fromUtf8(groupRules::noGroupName), QString());
     int shown = 0;
     if (const PasswordGroupList* groups = state.dataOrNull()) {
         for (const PasswordGroup& group : *groups) {
@@ -274,10 +275,9 @@ void PasswordForm::_fillGroups() {
 }
 
 bool PasswordForm::_validate() {
-    const PasswordFieldErrors errors = validatePasswordFields(chosenType(), _title->text(), _address->text(),
-                                                              _username->text(), secretText());
+    const passwordEntryForm::Problems errors = passwordEntryForm::validate(_values());
     _title->setError(errors.title);
-    _address->setError(errors.address);
+    _address->setError(errors.website);
     _username->setError(errors.username);
     if (chosenType() == PasswordEntryType::certificate) {
         _certificateError->setText(errors.secret);
@@ -285,7 +285,7 @@ bool PasswordForm::_validate() {
     } else {
         _secret->setError(errors.secret);
     }
-    return errors.acceptable();
+    return errors.ok();
 }
 
 void PasswordForm::_setBusy(bool busy) {
@@ -295,40 +295,17 @@ void PasswordForm::_setBusy(bool busy) {
     }
 }
 
-// PROVISIONAL until the shared entry-building flow lands.
-PasswordEntry PasswordForm::_buildEntry() const {
-    auto auth = _registry.read(authServiceProvider);
-    if (!auth->masterKey()) {
-        throw QmError(QStringLiteral("密码库已锁定"));
-    }
-    const EncryptedData secret = EncryptionService::encrypt(secretText(), *auth->masterKey());
-    const QString notes = _notes->toPlainText();
-    if (_editing) {
-        PasswordEntry entry = *_editing;
-        entry.title = _title->text();
-        entry.website = _address->text();
-        entry.username = _username->text();
-        entry.encryptedPassword = secret;
-        entry.notes = notes.isEmpty() ? std::nullopt : std::optional<QString>(notes);
-        entry.groupId = chosenGroupId();
-        entry.type = chosenType();
-        entry.updatedAt = Timestamp::now();
-        entry.syncEnabled = _sync->isChecked();
-        return entry;
-    }
-    PasswordEntry entry;
-    entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    entry.title = _title->text();
-    entry.website = _address->text();
-    entry.username = _username->text();
-    entry.encryptedPassword = secret;
-    entry.notes = notes.isEmpty() ? std::nullopt : std::optional<QString>(notes);
-    entry.groupId = chosenGroupId();
-    entry.createdAt = Timestamp::now();
-    entry.updatedAt = Timestamp::now();
-    entry.type = chosenType();
-    entry.syncEnabled = _sync->isChecked();
-    return entry;
+passwordEntryForm::Values PasswordForm::_values() const {
+    passwordEntryForm::Values values;
+    values.title = _title->text();
+    values.website = _address->text();
+    values.username = _username->text();
+    values.secret = secretText();
+    values.notes = _notes->toPlainText();
+    values.groupId = _chosenGroup;
+    values.type = chosenType();
+    values.syncEnabled = _sync->isChecked();
+    return values;
 }
 
 void PasswordForm::_clearTexts() {
@@ -352,7 +329,9 @@ QCoro::Task<> PasswordForm::save() {
     _setBusy(true);
     QString failure;
     try {
-        const PasswordEntry entry = _buildEntry();
+        const auto key = _registry.read(authServiceProvider)->masterKeyCopy();
+        const PasswordEntry entry = isEdit() ? passwordEntryForm::buildEdited(*_editing, _values(), key)
+                                             : passwordEntryForm::buildNew(_values(), key);
         auto entries = _registry.read(passwordEntriesProvider);
         if (isEdit()) {
             co_await entries->updateEntry(entry);

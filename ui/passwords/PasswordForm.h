@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/models/PasswordEntry.h"
+#include "state/PasswordEntryForm.h"
 
 class QAction;
 class QCheckBox;
@@ -63,7 +64,7 @@ private:
     void _setBusy(bool busy);
     bool _validate();
     void _clearTexts();
-    PasswordEntry _buildEntry() const;
+    passwordEntryForm::Values _values() const;
 
     Registry& _registry;
     std::optional<PasswordEntry> _editing;

@@ -14,11 +14,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "state/ClipboardProvider.h"
 #include "state/GroupRules.h"
 #include "state/PasswordEntriesNotifier.h"
 #include "state/PasswordGroupsNotifier.h"
 #include "state/PasswordSecrets.h"
+#include "state/PlatformProviders.h"
 #include "state/ServiceProviders.h"
 #include "state/SettingsNotifier.h"
 #include "ui/app/AppTheme.h"
