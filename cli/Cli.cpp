@@ -52,7 +52,8 @@ const char* const usageText =
     "  import PATH [--backup-password-stdin]\n"
     "  sync configure --url URL --auth bearer|basic|custom [--token-stdin] [--username U --password-stdin]\n"
     "                 [--header NAME=VALUE ...]\n"
-    "  sync upload [--custom-password-stdin] | sync download [--backup-password-stdin] | sync test\n"
+    "  sync upload [--custom-password-stdin] [--force] | sync download [--backup-password-stdin] | sync "
+    "test\n"
     "  passwd                                change the master password\n"
     "  box dump DIR NAME                     every key and value of a box, one JSON object per line\n"
     "  --version | --help | COMMAND --help\n";
@@ -359,7 +360,7 @@ OptionSpec specFor(const QString& command, const QString& sub) {
             spec.repeatable = set({"header"});
             spec.flags = set({"token-stdin", "password-stdin"});
         } else if (sub == QLatin1String("upload")) {
-            spec.flags = set({"custom-password-stdin"});
+            spec.flags = set({"custom-password-stdin", "force"});
         } else if (sub == QLatin1String("download")) {
             spec.flags = set({"backup-password-stdin"});
         }
@@ -871,6 +872,8 @@ QCoro::Task<int> Cli::_sync(QString sub, ParsedArgs args) {
         if (args.flag(QStringLiteral("custom-password-stdin"))) {
             options.customPassword = _secrets.next(QStringLiteral("加密密码"));
         }
+        // Replaces the server's document even when another device changed it since.
+        options.overwrite = args.flag(QStringLiteral("force"));
         const FlowOutcome outcome = co_await flows.upload(options);
         co_return report(outcome);
     }

@@ -5,10 +5,19 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # A keyring with a throw-away password, unlocked for the tests.
 eval "$(echo -n "quillmere-test-keyring" | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
 export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK
-cd "$BUILD"
 status=0
+cd "$BUILD"
 ctest --output-on-failure -j2 || status=$?
+if [[ -n "${ASAN_BUILD:-}" ]]; then
+  echo "test: the suite again, built with ASan and UBSan"
+  start=$SECONDS
+  cd "$ASAN_BUILD"
+  ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --output-on-failure -j2 || status=$?
+  echo "test: sanitizer suite took $((SECONDS - start)) s"
+fi
 if [[ -x "$ROOT/scripts/fuzz.sh" ]]; then
-  "$ROOT/scripts/fuzz.sh" || status=$?
+  "$ROOT/scripts/fuzz.sh" --run-only || status=$?
 fi
 exit $status

@@ -10,6 +10,7 @@
 #include "ui/app/AppTheme.h"
 #include "ui/home/NavigationMenu.h"
 #include "ui/passwords/PasswordsScreen.h"
+#include "ui/sync/SyncScreen.h"
 #include "ui/totp/TotpScreen.h"
 #include "ui/widgets/AppVersionLabel.h"
 #include "ui/widgets/IconLabel.h"
@@ -39,6 +40,7 @@ QHash<int, HomeScreen::PageFactory>& pageFactories() {
     static QHash<int, HomeScreen::PageFactory> factories = {
         {0, [](Registry& registry) -> QWidget* { return new PasswordsScreen(registry); }},
         {1, [](Registry& registry) -> QWidget* { return new TotpScreen(registry); }},
+        {3, [](Registry& registry) -> QWidget* { return new SyncScreen(registry); }},
     };
     return factories;
 }

@@ -1,0 +1,641 @@
+#include "core/import/ForeignExport.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QUrl>
+
+#include "common/QmError.h"
+#include "core/backup/JsonText.h"
+#include "core/import/CsvReader.h"
+#include "core/models/OtpMigrationLink.h"
+#include "core/models/TotpEntryOtpAuth.h"
+
+namespace qm {
+
+using Json = nlohmann::ordered_json;
+
+namespace foreignFormat {
+
+const std::vector<ForeignFormat>& all() {
+    static const std::vector<ForeignFormat> formats = {
+        ForeignFormat::browserCsv,   ForeignFormat::keepassxcCsv, ForeignFormat::bitwardenJson,
+        ForeignFormat::bitwardenCsv, ForeignFormat::aegisJson,    ForeignFormat::twoFasJson,
+        ForeignFormat::otpauthList,
+    };
+    return formats;
+}
+
+QString name(ForeignFormat format) {
+    switch (format) {
+        case ForeignFormat::browserCsv:
+            return QStringLiteral("browser-csv");
+        case ForeignFormat::keepassxcCsv:
+            return QStringLiteral("keepassxc-csv");
+        case ForeignFormat::bitwardenJson:
+            return QStringLiteral("bitwarden-json");
+        case ForeignFormat::bitwardenCsv:
+            return QStringLiteral("bitwarden-csv");
+        case ForeignFormat::aegisJson:
+            return QStringLiteral("aegis-json");
+        case ForeignFormat::twoFasJson:
+            return QStringLiteral("2fas-json");
+        case ForeignFormat::otpauthList:
+            return QStringLiteral("otpauth-list");
+    }
+    return {};
+}
+
+std::optional<ForeignFormat> fromName(const QString& text) {
+    for (const ForeignFormat format : all()) {
+        if (name(format) == text) {
+            return format;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace foreignFormat
+
+namespace {
+
+const QStringList kChromeHeader = {"name", "url", "username", "password", "note"};
+const QStringList kChromeOldHeader = {"name", "url", "username", "password"};
+const QStringList kFirefoxHeader = {"url",         "username",         "password",
+                                    "httpRealm",   "formActionOrigin", "guid",
+                                    "timeCreated", "timeLastUsed",     "timePasswordChanged"};
+const QStringList kKeePassXcHeader = {"Group", "Title", "Username", "Password",      "URL",
+                                      "Notes", "TOTP",  "Icon",     "Last Modified", "Created"};
+const QStringList kBitwardenHeader = {"folder",         "favorite",       "type",      "name",
+                                      "notes",          "fields",         "reprompt",  "login_uri",
+                                      "login_username", "login_password", "login_totp"};
+
+QStringList without(QStringList list, const QString& name) {
+    list.removeAll(name);
+    return list;
+}
+
+bool headerIs(const QStringList& row, const QStringList& header) {
+    if (row.size() != header.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        if (row[i].trimmed().compare(header[i], Qt::CaseInsensitive) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<ForeignFormat> csvFormat(const QStringList& header) {
+    if (headerIs(header, kChromeHeader) || headerIs(header, kChromeOldHeader) ||
+        headerIs(header, kFirefoxHeader)) {
+        return ForeignFormat::browserCsv;
+    }
+    if (headerIs(header, kKeePassXcHeader)) {
+        return ForeignFormat::keepassxcCsv;
+    }
+    if (headerIs(header, kBitwardenHeader) || headerIs(header, without(kBitwardenHeader, "reprompt"))) {
+        return ForeignFormat::bitwardenCsv;
+    }
+    return std::nullopt;
+}
+
+QString firstLine(const QByteArray& bytes) {
+    QByteArrayView text(bytes);
+    if (text.startsWith("\xEF\xBB\xBF")) {
+        text = text.sliced(3);
+    }
+    for (const QByteArrayView line : text.toByteArray().split('\n')) {
+        const QString trimmed = QString::fromUtf8(line).trimmed();
+        if (!trimmed.isEmpty()) {
+            return trimmed;
+        }
+    }
+    return {};
+}
+
+bool isLink(const QString& line) {
+    return line.startsWith(QLatin1String("otpauth://"), Qt::CaseInsensitive) ||
+           line.startsWith(QLatin1String("otpauth-migration://"), Qt::CaseInsensitive);
+}
+
+std::optional<ForeignFormat> jsonFormat(const Json& json) {
+    if (!json.is_object()) {
+        return std::nullopt;
+    }
+    if (json.contains("encrypted") && json["encrypted"].is_boolean() && json.contains("items")) {
+        return ForeignFormat::bitwardenJson;
+    }
+    if (json.contains("encrypted") && json["encrypted"].is_boolean() &&
+        (json.contains("data") || json.contains("encKeyValidation_DO_NOT_EDIT"))) {
+        return ForeignFormat::bitwardenJson;
+    }
+    if (json.contains("header") && json.contains("db")) {
+        return ForeignFormat::aegisJson;
+    }
+    if (json.contains("services") || json.contains("servicesEncrypted")) {
+        return ForeignFormat::twoFasJson;
+    }
+    return std::nullopt;
+}
+
+// --- JSON member access that never raises on a wrong type ---------------
+
+QString text(const Json& object, const char* key) {
+    if (!object.is_object()) {
+        return {};
+    }
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) {
+        return {};
+    }
+    return QString::fromStdString(it->get<std::string>());
+}
+
+const Json* member(const Json& object, const char* key) {
+    if (!object.is_object()) {
+        return nullptr;
+    }
+    const auto it = object.find(key);
+    return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+std::optional<qint64> integer(const Json& object, const char* key) {
+    const Json* value = member(object, key);
+    if (value && value->is_number_integer()) {
+        return value->get<qint64>();
+    }
+    if (value && value->is_string()) {
+        bool ok = false;
+        const qint64 n = QString::fromStdString(value->get<std::string>()).trimmed().toLongLong(&ok);
+        if (ok) {
+            return n;
+        }
+    }
+    return std::nullopt;
+}
+
+// --- authenticator entries ------------------------------------------------
+
+QString percent(const QString& text) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+// Goes through the link parser so imported entries obey the same rules as
+// a scanned link. A failure names the account, never the secret.
+std::optional<TotpEntry> totpFromParts(const QString& secret, const QString& issuer, const QString& account,
+                                       std::optional<qint64> digits, std::optional<qint64> period,
+                                       const QString& algorithm) {
+    QString link = QStringLiteral("otpauth://totp/");
+    link += percent(issuer.isEmpty() ? account : issuer + QLatin1Char(':') + account);
+    link += QStringLiteral("?secret=") + percent(secret);
+    if (!issuer.isEmpty()) {
+        link += QStringLiteral("&issuer=") + percent(issuer);
+    }
+    if (digits) {
+        link += QStringLiteral("&digits=") + QString::number(*digits);
+    }
+    if (period) {
+        link += QStringLiteral("&period=") + QString::number(*period);
+    }
+    if (!algorithm.isEmpty()) {
+        link += QStringLiteral("&algorithm=") + percent(algorithm);
+    }
+    auto entry = parseOtpAuthUri(link);
+    if (entry) {
+        entry->issuer = issuer;
+        entry->account = account;
+        entry->name = account;
+    }
+    return entry;
+}
+
+// An otpauth link, or a bare Base32 secret (as password managers store it).
+std::optional<TotpEntry> totpFromField(const QString& field, const QString& issuer, const QString& account) {
+    const QString value = field.trimmed();
+    if (value.startsWith(QLatin1String("otpauth://"), Qt::CaseInsensitive)) {
+        auto entry = parseOtpAuthUri(value);
+        if (entry) {
+            if (entry->issuer.isEmpty()) {
+                entry->issuer = issuer;
+            }
+            if (entry->account.isEmpty()) {
+                entry->account = account;
+                entry->name = account;
+            }
+        }
+        return entry;
+    }
+    return totpFromParts(value, issuer, account, std::nullopt, std::nullopt, QString());
+}
+
+QString itemLabel(const QString& title, qsizetype index) {
+    return title.isEmpty() ? QStringLiteral("第 %1 项").arg(index + 1) : QStringLiteral("“%1”").arg(title);
+}
+
+void addTotp(ForeignExport& result, const QString& field, const QString& issuer, const QString& account,
+             const QString& label) {
+    if (field.trimmed().isEmpty()) {
+        return;
+    }
+    if (field.trimmed().startsWith(QLatin1String("otpauth://hotp"), Qt::CaseInsensitive)) {
+        ++result.unsupported;
+        return;
+    }
+    if (auto entry = totpFromField(field, issuer, account)) {
+        result.totpEntries.push_back(std::move(*entry));
+    } else {
+        result.failures.append(label + QStringLiteral("：验证器密钥无效"));
+    }
+}
+
+std::optional<Timestamp> localTime(const QDateTime& time) {
+    if (!time.isValid()) {
+        return std::nullopt;
+    }
+    Timestamp stamp;
+    stamp.dateTime = time.toLocalTime();
+    return stamp;
+}
+
+std::optional<Timestamp> timeFromText(const QString& text) {
+    const auto parsed = parseTimeText(text.trimmed());
+    if (!parsed) {
+        return std::nullopt;
+    }
+    Timestamp stamp = *parsed;
+    stamp.dateTime = stamp.dateTime.toLocalTime();
+    return stamp;
+}
+
+std::optional<Timestamp> timeFromMillis(const QString& text) {
+    bool ok = false;
+    const qint64 millis = text.trimmed().toLongLong(&ok);
+    if (!ok || millis <= 0) {
+        return std::nullopt;
+    }
+    return localTime(QDateTime::fromMSecsSinceEpoch(millis));
+}
+
+QString hostOf(const QString& address) {
+    const QUrl url(address.trimmed());
+    return url.host().isEmpty() ? address.trimmed() : url.host();
+}
+
+QString lastGroupPart(const QString& path) {
+    QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return parts.isEmpty() ? QString() : parts.last().trimmed();
+}
+
+void joinLine(QString& notes, const QString& line) {
+    if (line.isEmpty()) {
+        return;
+    }
+    if (!notes.isEmpty()) {
+        notes += QLatin1Char('\n');
+    }
+    notes += line;
+}
+
+// --- CSV formats ------------------------------------------------------------
+
+// Maps each row to a name→field table by the header; short rows (a missing
+// optional column) read as empty fields.
+QHash<QString, QString> fieldsOf(const QStringList& header, const QStringList& row) {
+    QHash<QString, QString> fields;
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        fields.insert(header[i].trimmed().toLower(), i < row.size() ? row[i] : QString());
+    }
+    return fields;
+}
+
+void readBrowserCsv(const std::vector<QStringList>& rows, ForeignExport& result) {
+    const bool firefox = headerIs(rows.front(), kFirefoxHeader);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const auto f = fieldsOf(rows.front(), rows[i]);
+        ForeignPassword item;
+        item.website = f.value("url");
+        item.title = firefox ? hostOf(item.website) : f.value("name");
+        if (item.title.isEmpty()) {
+            item.title = hostOf(item.website);
+        }
+        item.username = f.value("username");
+        item.secret = f.value("password");
+        item.notes = f.value("note");
+        if (firefox) {
+            item.createdAt = timeFromMillis(f.value("timecreated"));
+            item.updatedAt = timeFromMillis(f.value("timepasswordchanged"));
+        }
+        result.passwords.push_back(std::move(item));
+    }
+}
+
+void readKeePassXcCsv(const std::vector<QStringList>& rows, ForeignExport& result) {
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const auto f = fieldsOf(rows.front(), rows[i]);
+        ForeignPassword item;
+        // The export names every group by its path from the root group.
+        const QStringList path = f.value("group").split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        item.groupName = path.size() > 1 ? path.last().trimmed() : QString();
+        item.title = f.value("title");
+        item.username = f.value("username");
+        item.secret = f.value("password");
+        item.website = f.value("url");
+        item.notes = f.value("notes");
+        item.updatedAt = timeFromText(f.value("last modified"));
+        item.createdAt = timeFromText(f.value("created"));
+        addTotp(result, f.value("totp"), item.title, item.username, itemLabel(item.title, qsizetype(i - 1)));
+        result.passwords.push_back(std::move(item));
+    }
+}
+
+void readBitwardenCsv(const std::vector<QStringList>& rows, ForeignExport& result) {
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const auto f = fieldsOf(rows.front(), rows[i]);
+        const QString type = f.value("type").trimmed();
+        ForeignPassword item;
+        item.title = f.value("name");
+        item.notes = f.value("notes");
+        item.groupName = lastGroupPart(f.value("folder"));
+        if (type == QLatin1String("login")) {
+            item.website = f.value("login_uri").split(QLatin1Char(',')).first().trimmed();
+            item.username = f.value("login_username");
+            item.secret = f.value("login_password");
+            addTotp(result, f.value("login_totp"), item.title, item.username,
+                    itemLabel(item.title, qsizetype(i - 1)));
+        } else if (type == QLatin1String("note")) {
+            item.type = PasswordEntryType::other;
+        } else {
+            ++result.unsupported;
+            continue;
+        }
+        result.passwords.push_back(std::move(item));
+    }
+}
+
+// --- JSON formats -----------------------------------------------------------
+
+void readBitwardenJson(const Json& json, ForeignExport& result) {
+    const Json* encrypted = member(json, "encrypted");
+    if ((encrypted && encrypted->is_boolean() && encrypted->get<bool>()) ||
+        member(json, "passwordProtected")) {
+        throw QmError::format(kEncryptedExportMessage);
+    }
+    QHash<QString, QString> folders;
+    if (const Json* list = member(json, "folders"); list && list->is_array()) {
+        for (const Json& folder : *list) {
+            folders.insert(text(folder, "id"), lastGroupPart(text(folder, "name")));
+        }
+    }
+    const Json* items = member(json, "items");
+    if (!items || !items->is_array()) {
+        throw QmError::format(QStringLiteral("Bitwarden 导出文件缺少 items 列表"));
+    }
+    qsizetype index = 0;
+    for (const Json& source : *items) {
+        const QString label = itemLabel(text(source, "name"), index++);
+        if (!source.is_object()) {
+            result.failures.append(label + QStringLiteral("：不是对象"));
+            continue;
+        }
+        ForeignPassword item;
+        item.title = text(source, "name");
+        item.notes = text(source, "notes");
+        item.groupName = folders.value(text(source, "folderId"));
+        item.createdAt = timeFromText(text(source, "creationDate"));
+        item.updatedAt = timeFromText(text(source, "revisionDate"));
+        switch (integer(source, "type").value_or(0)) {
+            case 1: {
+                const Json* login = member(source, "login");
+                if (!login) {
+                    break;
+                }
+                if (const Json* uris = member(*login, "uris"); uris && uris->is_array() && !uris->empty()) {
+                    item.website = text(uris->front(), "uri");
+                }
+                item.username = text(*login, "username");
+                item.secret = text(*login, "password");
+                addTotp(result, text(*login, "totp"), item.title, item.username, label);
+                break;
+            }
+            case 2:
+                item.type = PasswordEntryType::other;
+                break;
+            case 3: {
+                const Json* card = member(source, "card");
+                item.type = PasswordEntryType::bankCard;
+                if (card) {
+                    item.username = text(*card, "number");
+                    item.secret = text(*card, "code");
+                    joinLine(item.notes, text(*card, "cardholderName").isEmpty()
+                                             ? QString()
+                                             : QStringLiteral("持卡人：") + text(*card, "cardholderName"));
+                    const QString month = text(*card, "expMonth");
+                    const QString year = text(*card, "expYear");
+                    if (!month.isEmpty() || !year.isEmpty()) {
+                        joinLine(item.notes, QStringLiteral("有效期：") + month + QLatin1Char('/') + year);
+                    }
+                }
+                break;
+            }
+            case 5: {
+                const Json* key = member(source, "sshKey");
+                item.type = PasswordEntryType::ssh;
+                if (key) {
+                    item.secret = text(*key, "privateKey");
+                    joinLine(item.notes, text(*key, "publicKey").isEmpty()
+                                             ? QString()
+                                             : QStringLiteral("公钥：") + text(*key, "publicKey"));
+                    joinLine(item.notes, text(*key, "keyFingerprint").isEmpty()
+                                             ? QString()
+                                             : QStringLiteral("指纹：") + text(*key, "keyFingerprint"));
+                }
+                break;
+            }
+            default:
+                ++result.unsupported;
+                continue;
+        }
+        result.passwords.push_back(std::move(item));
+    }
+}
+
+void readAegisJson(const Json& json, ForeignExport& result) {
+    const Json* header = member(json, "header");
+    const Json* keySlots = header ? member(*header, "slots") : nullptr;
+    const Json* db = member(json, "db");
+    if (keySlots || (db && db->is_string())) {
+        throw QmError::format(kEncryptedExportMessage);
+    }
+    const Json* entries = db ? member(*db, "entries") : nullptr;
+    if (!entries || !entries->is_array()) {
+        throw QmError::format(QStringLiteral("Aegis 导出文件缺少 entries 列表"));
+    }
+    qsizetype index = 0;
+    for (const Json& source : *entries) {
+        const QString label = itemLabel(
+            text(source, "issuer").isEmpty() ? text(source, "name") : text(source, "issuer"), index++);
+        if (text(source, "type").compare(QLatin1String("totp"), Qt::CaseInsensitive) != 0) {
+            ++result.unsupported;
+            continue;
+        }
+        const Json* info = member(source, "info");
+        if (!info) {
+            result.failures.append(label + QStringLiteral("：缺少 info"));
+            continue;
+        }
+        auto entry = totpFromParts(text(*info, "secret"), text(source, "issuer"), text(source, "name"),
+                                   integer(*info, "digits"), integer(*info, "period"), text(*info, "algo"));
+        if (!entry) {
+            result.failures.append(label + QStringLiteral("：验证器参数无效"));
+            continue;
+        }
+        result.totpEntries.push_back(std::move(*entry));
+    }
+}
+
+void readTwoFasJson(const Json& json, ForeignExport& result) {
+    const Json* services = member(json, "services");
+    const Json* sealed = member(json, "servicesEncrypted");
+    if (sealed && sealed->is_string() && !sealed->get<std::string>().empty()) {
+        throw QmError::format(kEncryptedExportMessage);
+    }
+    if (!services || !services->is_array()) {
+        throw QmError::format(QStringLiteral("2FAS 导出文件缺少 services 列表"));
+    }
+    qsizetype index = 0;
+    for (const Json& source : *services) {
+        const Json* otp = member(source, "otp");
+        const Json empty = Json::object();
+        const Json& o = otp ? *otp : empty;
+        QString issuer = text(o, "issuer");
+        if (issuer.isEmpty()) {
+            issuer = text(source, "name");
+        }
+        const QString label = itemLabel(issuer, index++);
+        const QString kind = text(o, "tokenType");
+        if (!kind.isEmpty() && kind.compare(QLatin1String("TOTP"), Qt::CaseInsensitive) != 0) {
+            ++result.unsupported;
+            continue;
+        }
+        // The secret member is authoritative; otp.link may disagree with it.
+        auto entry = totpFromParts(text(source, "secret"), issuer, text(o, "account"), integer(o, "digits"),
+                                   integer(o, "period"), text(o, "algorithm"));
+        if (!entry) {
+            result.failures.append(label + QStringLiteral("：验证器参数无效"));
+            continue;
+        }
+        result.totpEntries.push_back(std::move(*entry));
+    }
+}
+
+// A phone authenticator's export link: every TOTP account it carries.
+void appendMigrationLink(const QString& link, const QString& label, ForeignExport& result) {
+    try {
+        OtpMigrationBatch batch = OtpMigrationLink::decode(link);
+        result.unsupported += batch.skipped;
+        for (TotpEntry& entry : batch.entries) {
+            result.totpEntries.push_back(std::move(entry));
+        }
+    } catch (const QmError& error) {
+        result.failures.append(label + QStringLiteral("：") + error.message());
+    }
+}
+
+void readOtpauthList(const QByteArray& bytes, ForeignExport& result) {
+    qsizetype number = 0;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        ++number;
+        QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QChar(0xFEFF))) {
+            line = line.mid(1).trimmed();
+        }
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
+            continue;
+        }
+        const QString label = QStringLiteral("第 %1 行").arg(number);
+        if (line.startsWith(QLatin1String("otpauth-migration://"), Qt::CaseInsensitive)) {
+            appendMigrationLink(line, label, result);
+        } else if (line.startsWith(QLatin1String("otpauth://hotp"), Qt::CaseInsensitive)) {
+            ++result.unsupported;
+        } else if (auto entry = parseOtpAuthUri(line)) {
+            result.totpEntries.push_back(std::move(*entry));
+        } else {
+            result.failures.append(label + QStringLiteral("：不是有效的验证器链接"));
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<ForeignFormat> detectForeignFormat(const QByteArray& bytes) {
+    const QString first = firstLine(bytes);
+    if (isLink(first)) {
+        return ForeignFormat::otpauthList;
+    }
+    if (first.startsWith(QLatin1Char('{'))) {
+        try {
+            return jsonFormat(jsontext::parse(bytes));
+        } catch (const QmError&) {
+            return std::nullopt;
+        }
+    }
+    try {
+        const auto rows = csv::read(bytes);
+        return rows.empty() ? std::nullopt : csvFormat(rows.front());
+    } catch (const QmError&) {
+        return std::nullopt;
+    }
+}
+
+ForeignExport readForeignExport(const QByteArray& bytes, std::optional<ForeignFormat> format) {
+    if (!format) {
+        format = detectForeignFormat(bytes);
+        if (!format) {
+            throw QmError::format(kUnknownExportMessage);
+        }
+    }
+    ForeignExport result;
+    result.format = *format;
+    switch (*format) {
+        case ForeignFormat::browserCsv:
+        case ForeignFormat::keepassxcCsv:
+        case ForeignFormat::bitwardenCsv: {
+            const auto rows = csv::read(bytes);
+            if (rows.empty() || csvFormat(rows.front()) != format) {
+                throw QmError::format(QStringLiteral("文件的表头不是 ") + foreignFormat::name(*format) +
+                                      QStringLiteral(" 格式"));
+            }
+            if (*format == ForeignFormat::browserCsv) {
+                readBrowserCsv(rows, result);
+            } else if (*format == ForeignFormat::keepassxcCsv) {
+                readKeePassXcCsv(rows, result);
+            } else {
+                readBitwardenCsv(rows, result);
+            }
+            break;
+        }
+        case ForeignFormat::bitwardenJson:
+        case ForeignFormat::aegisJson:
+        case ForeignFormat::twoFasJson: {
+            const Json json = jsontext::parse(bytes);
+            if (!json.is_object()) {
+                throw QmError::format(QStringLiteral("导入文件不是 JSON 对象"));
+            }
+            if (*format == ForeignFormat::bitwardenJson) {
+                readBitwardenJson(json, result);
+            } else if (*format == ForeignFormat::aegisJson) {
+                readAegisJson(json, result);
+            } else {
+                readTwoFasJson(json, result);
+            }
+            break;
+        }
+        case ForeignFormat::otpauthList:
+            readOtpauthList(bytes, result);
+            break;
+    }
+    return result;
+}
+
+}  // namespace qm

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "common/TimeText.h"
+#include "core/models/PasswordEntryType.h"
+#include "core/models/TotpEntry.h"
+
+namespace qm {
+
+// Export files of other password managers and authenticators that can be
+// read in.
+enum class ForeignFormat {
+    browserCsv,
+    keepassxcCsv,
+    bitwardenJson,
+    bitwardenCsv,
+    aegisJson,
+    twoFasJson,
+    otpauthList
+};
+
+namespace foreignFormat {
+const std::vector<ForeignFormat>& all();
+// Command-line name: "browser-csv", "keepassxc-csv", ...
+QString name(ForeignFormat format);
+std::optional<ForeignFormat> fromName(const QString& name);
+}  // namespace foreignFormat
+
+// One password item as another app exported it; the secret is still clear
+// text and must be sealed before anything stores it.
+struct ForeignPassword {
+    PasswordEntryType type = PasswordEntryType::website;
+    QString title;
+    QString website;
+    QString username;
+    QString secret;
+    QString notes;
+    // The source folder or group (its last path part); empty for none.
+    QString groupName;
+    std::optional<Timestamp> createdAt{};
+    std::optional<Timestamp> updatedAt{};
+};
+
+// Everything read from one export file, nothing stored yet.
+struct ForeignExport {
+    ForeignFormat format = ForeignFormat::browserCsv;
+    std::vector<ForeignPassword> passwords;
+    // Authenticator entries without id or times: those are given when stored.
+    std::vector<TotpEntry> totpEntries;
+    // Items of a kind this vault has no place for (identities, HOTP, ...).
+    int unsupported = 0;
+    // Items that could not be read, each with its reason (never a secret).
+    QStringList failures;
+};
+
+inline const QString kEncryptedExportMessage =
+    QStringLiteral("这是加密的导出文件，请在原应用中导出未加密的文件后再导入");
+inline const QString kUnknownExportMessage = QStringLiteral("无法识别的导入文件格式");
+
+// The format of a file by its header line or shape; nothing when unknown.
+std::optional<ForeignFormat> detectForeignFormat(const QByteArray& bytes);
+
+// Reads the whole file before anything is stored. Raises a format QmError
+// with kEncryptedExportMessage for encrypted exports, kUnknownExportMessage
+// when no format is given and none is recognised, and a description when
+// the file is not what the format says. A bad item only counts as failed.
+ForeignExport readForeignExport(const QByteArray& bytes, std::optional<ForeignFormat> format = std::nullopt);
+
+}  // namespace qm

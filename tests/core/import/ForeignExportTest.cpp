@@ -1,0 +1,265 @@
+#include "core/import/ForeignExport.h"
+
+#include <gtest/gtest.h>
+
+#include "common/QmError.h"
+#include "core/import/CsvReader.h"
+#include "support/MigrationLinks.h"
+
+namespace qm {
+namespace {
+
+QByteArray bytes(const char* text) {
+    return QByteArray(text);
+}
+
+QString raisedMessage(const QByteArray& file, std::optional<ForeignFormat> format = std::nullopt) {
+    try {
+        readForeignExport(file, format);
+    } catch (const QmError& error) {
+        return error.message();
+    }
+    return QStringLiteral("(nothing raised)");
+}
+
+TEST(CsvReaderTest, QuotedFieldsLineBreaksCrlfAndByteOrderMark) {
+    const auto rows =
+        csv::read(bytes("\xEF\xBB\xBF"
+                        "a,b,c\r\n"
+                        "\"x, y\",\"line1\r\nline2\",\"say \"\"hi\"\"\"\r\n"
+                        "\r\n"
+                        " lead ,,last\n"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(rows[1], (QStringList{"x, y", "line1\r\nline2", "say \"hi\""}));
+    EXPECT_EQ(rows[2], (QStringList{" lead ", "", "last"}));
+}
+
+TEST(CsvReaderTest, UnterminatedQuoteAndBadUtf8AreFormatErrors) {
+    EXPECT_THROW(csv::read(bytes("a,b\n\"open,x\n")), QmError);
+    EXPECT_THROW(csv::read(bytes("a,b\n\xff\xfe,x\n")), QmError);
+}
+
+struct DetectCase {
+    const char* file;
+    std::optional<ForeignFormat> format;
+};
+
+TEST(ForeignExportTest, FormatsAreRecognisedByHeaderOrShape) {
+    const DetectCase cases[] = {
+        {"name,url,username,password,note\n", ForeignFormat::browserCsv},
+        {"name,url,username,password\n", ForeignFormat::browserCsv},
+        {"\"url\",\"username\",\"password\",\"httpRealm\",\"formActionOrigin\",\"guid\",\"timeCreated\","
+         "\"timeLastUsed\",\"timePasswordChanged\"\n",
+         ForeignFormat::browserCsv},
+        {"\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\",\"Icon\",\"Last "
+         "Modified\","
+         "\"Created\"\n",
+         ForeignFormat::keepassxcCsv},
+        {"folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,login_"
+         "totp\n",
+         ForeignFormat::bitwardenCsv},
+        {"folder,favorite,type,name,notes,fields,login_uri,login_username,login_password,login_totp\n",
+         ForeignFormat::bitwardenCsv},
+        {"{\"encrypted\":false,\"folders\":[],\"items\":[]}", ForeignFormat::bitwardenJson},
+        {"{\"version\":1,\"header\":{\"slots\":null},\"db\":{\"entries\":[]}}", ForeignFormat::aegisJson},
+        {"{\"services\":[],\"schemaVersion\":4}", ForeignFormat::twoFasJson},
+        {"\n  otpauth://totp/A:b?secret=JBSWY3DPEHPK3PXP\n", ForeignFormat::otpauthList},
+        {"title,user\n", std::nullopt},
+        {"{\"something\":1}", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(detectForeignFormat(bytes(c.file)), c.format) << c.file;
+    }
+    EXPECT_EQ(raisedMessage(bytes("title,user\n")), kUnknownExportMessage);
+}
+
+TEST(ForeignExportTest, ChromeCsvWithAwkwardFields) {
+    const auto read =
+        readForeignExport(bytes("\xEF\xBB\xBFname,url,username,password,note\r\n"
+                                "Mail,https://mail.example.com/login,me@example.com,\" p,w\"\"1 \","
+                                "\"first\nsecond\"\r\n"
+                                "NoPassword,https://x.example,bob,,\r\n"
+                                "Short,https://short.example,sam\r\n"));
+    ASSERT_EQ(read.passwords.size(), 3u);
+    EXPECT_EQ(read.passwords[0].title, "Mail");
+    EXPECT_EQ(read.passwords[0].website, "https://mail.example.com/login");
+    EXPECT_EQ(read.passwords[0].username, "me@example.com");
+    EXPECT_EQ(read.passwords[0].secret, " p,w\"1 ");
+    EXPECT_EQ(read.passwords[0].notes, "first\nsecond");
+    EXPECT_EQ(read.passwords[0].type, PasswordEntryType::website);
+    EXPECT_TRUE(read.passwords[1].secret.isEmpty());
+    EXPECT_EQ(read.passwords[2].username, "sam");
+    EXPECT_TRUE(read.passwords[2].secret.isEmpty()) << "a missing column reads as empty";
+}
+
+TEST(ForeignExportTest, FirefoxCsvTakesTitleFromHostAndTimesFromMilliseconds) {
+    const auto read = readForeignExport(
+        bytes("\"url\",\"username\",\"password\",\"httpRealm\",\"formActionOrigin\",\"guid\",\"timeCreated\","
+              "\"timeLastUsed\",\"timePasswordChanged\"\n"
+              "\"https://shop.example.org\",\"ann\",\"s3cret\",,\"https://shop.example.org\",\"{g}\","
+              "\"1600000000000\",\"1700000000000\",\"1650000000000\"\n"));
+    ASSERT_EQ(read.passwords.size(), 1u);
+    EXPECT_EQ(read.passwords[0].title, "shop.example.org");
+    ASSERT_TRUE(read.passwords[0].createdAt);
+    EXPECT_EQ(read.passwords[0].createdAt->dateTime.toMSecsSinceEpoch(), 1600000000000);
+    EXPECT_EQ(read.passwords[0].updatedAt->dateTime.toMSecsSinceEpoch(), 1650000000000);
+}
+
+TEST(ForeignExportTest, KeePassXcCsvGroupsTimesAndTotp) {
+    const auto read = readForeignExport(bytes(
+        "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\",\"Icon\",\"Last Modified\","
+        "\"Created\"\n"
+        "\"Root\",\"Top\",\"u1\",\"p1\",\"\",\"\",\"\",\"0\",\"2024-03-01T10:00:00Z\",\"2023-01-01T08:00:"
+        "00Z\"\n"
+        "\"Root/Passwords/Email\",\"Mail\",\"u2\",\"p2\",\"https://m.example\",\"n\",\"otpauth://totp/"
+        "Mail:u2?secret=JBSWY3DPEHPK3PXP&issuer=Mail\",\"0\",\"2024-03-01T10:00:00Z\","
+        "\"2023-01-01T08:00:00Z\"\n"));
+    ASSERT_EQ(read.passwords.size(), 2u);
+    EXPECT_EQ(read.passwords[0].groupName, "") << "entries of the root group get no group";
+    EXPECT_EQ(read.passwords[1].groupName, "Email");
+    ASSERT_TRUE(read.passwords[1].updatedAt);
+    EXPECT_EQ(read.passwords[1].updatedAt->dateTime.toUTC().toString(Qt::ISODate), "2024-03-01T10:00:00Z");
+    EXPECT_EQ(read.passwords[1].createdAt->dateTime.toUTC().toString(Qt::ISODate), "2023-01-01T08:00:00Z");
+    ASSERT_EQ(read.totpEntries.size(), 1u);
+    EXPECT_EQ(read.totpEntries[0].issuer, "Mail");
+    EXPECT_EQ(read.totpEntries[0].account, "u2");
+    EXPECT_EQ(read.totpEntries[0].secret, "JBSWY3DPEHPK3PXP");
+}
+
+TEST(ForeignExportTest, BitwardenJsonMapsEachItemType) {
+    const auto read = readForeignExport(bytes(R"({"encrypted":false,
+      "folders":[{"id":"f1","name":"Work/Email"}],
+      "items":[
+        {"type":1,"name":"Mail","folderId":"f1","notes":null,
+         "login":{"uris":[{"uri":"https://a.example"},{"uri":"https://b.example"}],"username":"me","password":"pw",
+                  "totp":"JBSWY3DPEHPK3PXP"}},
+        {"type":2,"name":"Note","notes":"just text","secureNote":{"type":0}},
+        {"type":3,"name":"Card","card":{"cardholderName":"A B","number":"4111111111111111","code":"123",
+                                        "expMonth":"7","expYear":"2030"}},
+        {"type":4,"name":"Me","identity":{}},
+        {"type":5,"name":"Key","sshKey":{"privateKey":"-----BEGIN-----","publicKey":"ssh-ed25519 AAA",
+                                         "keyFingerprint":"SHA256:xyz"}}
+      ]})"));
+    ASSERT_EQ(read.passwords.size(), 4u);
+    EXPECT_EQ(read.unsupported, 1) << "identity";
+    const auto& login = read.passwords[0];
+    EXPECT_EQ(login.type, PasswordEntryType::website);
+    EXPECT_EQ(login.website, "https://a.example");
+    EXPECT_EQ(login.groupName, "Email");
+    const auto& note = read.passwords[1];
+    EXPECT_EQ(note.type, PasswordEntryType::other);
+    EXPECT_TRUE(note.secret.isEmpty());
+    EXPECT_EQ(note.notes, "just text");
+    const auto& card = read.passwords[2];
+    EXPECT_EQ(card.type, PasswordEntryType::bankCard);
+    EXPECT_EQ(card.username, "4111111111111111");
+    EXPECT_EQ(card.secret, "123");
+    EXPECT_TRUE(card.notes.contains("A B"));
+    EXPECT_TRUE(card.notes.contains("7/2030"));
+    const auto& key = read.passwords[3];
+    EXPECT_EQ(key.type, PasswordEntryType::ssh);
+    EXPECT_EQ(key.secret, "-----BEGIN-----");
+    EXPECT_TRUE(key.notes.contains("ssh-ed25519 AAA"));
+    EXPECT_TRUE(key.notes.contains("SHA256:xyz"));
+    ASSERT_EQ(read.totpEntries.size(), 1u) << "a bare Base32 secret";
+    EXPECT_EQ(read.totpEntries[0].issuer, "Mail");
+    EXPECT_EQ(read.totpEntries[0].account, "me");
+}
+
+TEST(ForeignExportTest, BitwardenCsvWithoutRepromptColumn) {
+    const auto read = readForeignExport(bytes(
+        "folder,favorite,type,name,notes,fields,login_uri,login_username,login_password,login_totp\n"
+        "Social,1,login,Chat,,,https://chat.example,al,pw,otpauth://totp/Chat:al?secret=JBSWY3DPEHPK3PXP\n"
+        ",,note,Memo,\"multi\nline\",,,,,\n"
+        ",,card,Card,,,,,,\n"));
+    ASSERT_EQ(read.passwords.size(), 2u);
+    EXPECT_EQ(read.passwords[0].groupName, "Social");
+    EXPECT_EQ(read.passwords[1].notes, "multi\nline");
+    EXPECT_EQ(read.unsupported, 1);
+    EXPECT_EQ(read.totpEntries.size(), 1u);
+}
+
+TEST(ForeignExportTest, AegisTakesTotpOnlyAndCountsTheRest) {
+    const auto read = readForeignExport(bytes(R"({"version":1,"header":{"slots":null,"params":null},
+      "db":{"version":2,"entries":[
+        {"type":"totp","uuid":"u1","name":"ann@example.com","issuer":"Shop","note":"",
+         "info":{"secret":"JBSWY3DPEHPK3PXP","algo":"SHA256","digits":8,"period":60}},
+        {"type":"hotp","uuid":"u2","name":"x","issuer":"Y","info":{"secret":"JBSWY3DPEHPK3PXP","counter":3}},
+        {"type":"steam","uuid":"u3","name":"s","issuer":"Steam","info":{"secret":"JBSWY3DPEHPK3PXP"}},
+        {"type":"totp","uuid":"u4","name":"bad","issuer":"Bad","info":{"secret":"!!!!","algo":"SHA1"}}
+      ]}})"));
+    ASSERT_EQ(read.totpEntries.size(), 1u);
+    EXPECT_EQ(read.totpEntries[0].issuer, "Shop");
+    EXPECT_EQ(read.totpEntries[0].account, "ann@example.com");
+    EXPECT_EQ(read.totpEntries[0].algorithm, "SHA256");
+    EXPECT_EQ(read.totpEntries[0].digits, 8);
+    EXPECT_EQ(read.totpEntries[0].period, 60);
+    EXPECT_EQ(read.unsupported, 2);
+    ASSERT_EQ(read.failures.size(), 1);
+    EXPECT_FALSE(read.failures[0].contains("!!!!")) << "a failure never shows the secret";
+}
+
+TEST(ForeignExportTest, TwoFasTakesTheSecretMemberNotTheLink) {
+    const auto read = readForeignExport(bytes(R"({"schemaVersion":4,"services":[
+        {"name":"Git","secret":"JBSWY3DPEHPK3PXP",
+         "otp":{"link":"otpauth://totp/Git:me?secret=GEZDGNBVGY3TQOJQ","account":"me","issuer":"Git",
+                "digits":6,"period":30,"algorithm":"SHA1","tokenType":"TOTP"}},
+        {"name":"Counter","secret":"JBSWY3DPEHPK3PXP","otp":{"tokenType":"HOTP"}}]})"));
+    ASSERT_EQ(read.totpEntries.size(), 1u);
+    EXPECT_EQ(read.totpEntries[0].secret, "JBSWY3DPEHPK3PXP");
+    EXPECT_EQ(read.totpEntries[0].issuer, "Git");
+    EXPECT_EQ(read.unsupported, 1);
+}
+
+TEST(ForeignExportTest, EncryptedExportsAreRefused) {
+    const char* files[] = {
+        R"({"encrypted":true,"encKeyValidation_DO_NOT_EDIT":"x","data":"y"})",
+        R"({"encrypted":true,"passwordProtected":true,"salt":"s","data":"y"})",
+        R"({"version":1,"header":{"slots":[{"type":1}],"params":{}},"db":"c2VhbGVk"})",
+        R"({"services":[],"servicesEncrypted":"abc:def"})",
+    };
+    for (const char* file : files) {
+        EXPECT_EQ(raisedMessage(bytes(file)), kEncryptedExportMessage) << file;
+    }
+}
+
+TEST(ForeignExportTest, OtpauthListSkipsHotpAndNamesBadLines) {
+    const auto read =
+        readForeignExport(bytes("otpauth://totp/A:a?secret=JBSWY3DPEHPK3PXP\r\n"
+                                "# comment\n"
+                                "otpauth://hotp/B:b?secret=JBSWY3DPEHPK3PXP&counter=1\n"
+                                "not a link\n"));
+    EXPECT_EQ(read.totpEntries.size(), 1u);
+    EXPECT_EQ(read.unsupported, 1);
+    ASSERT_EQ(read.failures.size(), 1);
+    EXPECT_TRUE(read.failures[0].startsWith("第 4 行"));
+}
+
+TEST(ForeignExportTest, OtpauthListReadsMigrationLinks) {
+    using B = test::MigrationLinkBuilder;
+    const QString link =
+        B().add(QByteArray("12345678901234567890"), QStringLiteral("ann"), QStringLiteral("Git"))
+            .add(QByteArray("abcdefghij"), QStringLiteral("Mail:bob"), QString())
+            .add(QByteArray("abcdefghij"), QStringLiteral("count"), QStringLiteral("Bank"), B::hotp)
+            .link();
+    const auto read =
+        readForeignExport((link + QStringLiteral("\notpauth-migration://offline?data=%%%\n")).toUtf8());
+    EXPECT_EQ(read.format, ForeignFormat::otpauthList);
+    ASSERT_EQ(read.totpEntries.size(), 2u);
+    EXPECT_EQ(read.totpEntries[1].issuer, "Mail");
+    EXPECT_EQ(read.totpEntries[1].account, "bob");
+    EXPECT_EQ(read.unsupported, 1);
+    ASSERT_EQ(read.failures.size(), 1) << "a damaged payload adds nothing";
+    EXPECT_TRUE(read.failures[0].startsWith("第 2 行"));
+}
+
+TEST(ForeignExportTest, GivenFormatMustMatchTheFile) {
+    EXPECT_NE(raisedMessage(bytes("name,url,username,password\n"), ForeignFormat::keepassxcCsv),
+              "(nothing raised)");
+    EXPECT_NE(raisedMessage(bytes("[1,2]"), ForeignFormat::aegisJson), "(nothing raised)");
+}
+
+}  // namespace
+}  // namespace qm
