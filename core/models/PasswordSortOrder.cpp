@@ -57,43 +57,46 @@ QString toString(PasswordSortOrder order) {
 
 namespace {
 
-int compareInstants(const Timestamp& a, const Timestamp& b) {
-    const qint64 x = a.microsSinceEpoch();
-    const qint64 y = b.microsSinceEpoch();
+int compareNumbers(qint64 x, qint64 y) {
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-// By UTF-16 code unit, no locale collation.
-int compareTitles(const PasswordEntry& a, const PasswordEntry& b) {
-    return QString::compare(a.title.toLower(), b.title.toLower(), Qt::CaseSensitive);
-}
-
-int compareKeys(PasswordSortOrder order, const PasswordEntry& a, const PasswordEntry& b) {
+// Titles by UTF-16 code unit after lower-casing, no locale collation.
+int compareKeys(PasswordSortOrder order, const SortKey& a, const SortKey& b) {
     switch (order) {
         case PasswordSortOrder::createdAtDescending:
-            return compareInstants(b.createdAt, a.createdAt);
+            return compareNumbers(b.createdMicros, a.createdMicros);
         case PasswordSortOrder::createdAtAscending:
-            return compareInstants(a.createdAt, b.createdAt);
+            return compareNumbers(a.createdMicros, b.createdMicros);
         case PasswordSortOrder::updatedAtDescending:
-            return compareInstants(b.updatedAt, a.updatedAt);
+            return compareNumbers(b.updatedMicros, a.updatedMicros);
         case PasswordSortOrder::updatedAtAscending:
-            return compareInstants(a.updatedAt, b.updatedAt);
+            return compareNumbers(a.updatedMicros, b.updatedMicros);
         case PasswordSortOrder::nameAscending:
-            return compareTitles(a, b);
+            return QString::compare(a.lowerTitle, b.lowerTitle, Qt::CaseSensitive);
         case PasswordSortOrder::nameDescending:
-            return compareTitles(b, a);
+            return QString::compare(b.lowerTitle, a.lowerTitle, Qt::CaseSensitive);
     }
     return 0;
 }
 
 }  // namespace
 
-bool before(PasswordSortOrder order, const PasswordEntry& a, const PasswordEntry& b) {
+SortKey SortKey::of(const PasswordEntry& entry) {
+    return SortKey{entry.createdAt.microsSinceEpoch(), entry.updatedAt.microsSinceEpoch(),
+                   entry.title.toLower(), entry.id};
+}
+
+bool before(PasswordSortOrder order, const SortKey& a, const SortKey& b) {
     const int byKey = compareKeys(order, a, b);
     if (byKey != 0) {
         return byKey < 0;
     }
     return QString::compare(a.id, b.id, Qt::CaseSensitive) < 0;
+}
+
+bool before(PasswordSortOrder order, const PasswordEntry& a, const PasswordEntry& b) {
+    return before(order, SortKey::of(a), SortKey::of(b));
 }
 
 std::vector<PasswordEntry> sort(PasswordSortOrder order, const std::vector<PasswordEntry>& entries) {
@@ -105,6 +108,10 @@ std::vector<PasswordEntry> sort(PasswordSortOrder order, const std::vector<Passw
 
 }  // namespace passwordSortOrder
 
+bool matchesSearch(const QString& lowerTitle, const QString& lowerUsername, const QString& lowerSearch) {
+    return lowerTitle.contains(lowerSearch) || lowerUsername.contains(lowerSearch);
+}
+
 std::vector<PasswordEntry> visiblePasswordEntries(const std::vector<PasswordEntry>& entries,
                                                   const QString& searchText, PasswordSortOrder order) {
     const QString needle = searchText.toLower();
@@ -113,7 +120,7 @@ std::vector<PasswordEntry> visiblePasswordEntries(const std::vector<PasswordEntr
     }
     std::vector<PasswordEntry> matching;
     for (const PasswordEntry& entry : entries) {
-        if (entry.title.toLower().contains(needle) || entry.username.toLower().contains(needle)) {
+        if (matchesSearch(entry.title.toLower(), entry.username.toLower(), needle)) {
             matching.push_back(entry);
         }
     }

@@ -4,6 +4,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 
 #include "ui/widgets/Icons.h"
 
@@ -54,13 +55,31 @@ NoticeOverlay::NoticeOverlay(QWidget* window) : QFrame(window) {
     _label->setTextFormat(Qt::PlainText);
     layout->addWidget(_icon, 0, Qt::AlignVCenter);
     layout->addWidget(_label, 1);
+    _action = new QPushButton(this);
+    _action->setObjectName(QStringLiteral("qmNoticeAction"));
+    _action->setCursor(Qt::PointingHandCursor);
+    _action->hide();
+    layout->addWidget(_action, 0, Qt::AlignVCenter);
+    connect(_action, &QPushButton::clicked, this, [this] {
+        const std::function<void()> action = std::move(_onAction);
+        _onAction = {};
+        hide();
+        if (action) {
+            action();
+        }
+    });
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 4);
     shadow->setColor(QColor(0, 0, 0, 60));
     setGraphicsEffect(shadow);
     _timer.setSingleShot(true);
-    connect(&_timer, &QTimer::timeout, this, &QWidget::hide);
+    connect(&_timer, &QTimer::timeout, this, [this] {
+        hide();
+        // A revealed secret leaves the screen and the widget with the notice.
+        _label->clear();
+        _onAction = {};
+    });
     window->installEventFilter(this);
     hide();
 }
@@ -83,7 +102,22 @@ void NoticeOverlay::show(const QWidget* context, const QString& text, NoticeKind
     if (context == nullptr) {
         return;
     }
-    forWindow(context->window())->_display(text, kind, durationMs);
+    NoticeOverlay* overlay = forWindow(context->window());
+    overlay->_onAction = {};
+    overlay->_action->hide();
+    overlay->_display(text, kind, durationMs);
+}
+
+void NoticeOverlay::showWithAction(const QWidget* context, const QString& text, NoticeKind kind,
+                                   int durationMs, const QString& actionText, std::function<void()> action) {
+    if (context == nullptr) {
+        return;
+    }
+    NoticeOverlay* overlay = forWindow(context->window());
+    overlay->_onAction = std::move(action);
+    overlay->_action->setText(actionText);
+    overlay->_action->show();
+    overlay->_display(text, kind, durationMs);
 }
 
 QString NoticeOverlay::currentText() const {
@@ -95,7 +129,10 @@ void NoticeOverlay::_display(const QString& text, NoticeKind kind, int durationM
     _label->setText(text);
     _icon->setPixmap(Icons::pixmap(iconName(kind), Qt::white, 20));
     setStyleSheet(QStringLiteral("QFrame#qmNotice { background: %1; border-radius: 12px; }"
-                                 "QLabel { color: white; font-size: 14px; background: transparent; }")
+                                 "QLabel { color: white; font-size: 14px; background: transparent; }"
+                                 "QPushButton#qmNoticeAction { color: white; background: transparent; "
+                                 "border: 1px solid rgba(255,255,255,0.6); border-radius: 8px; "
+                                 "padding: 4px 12px; font-weight: 600; }")
                       .arg(background(kind).name()));
     _place();
     QFrame::show();

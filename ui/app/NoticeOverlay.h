@@ -4,8 +4,10 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <functional>
 
 class QLabel;
+class QPushButton;
 
 namespace qm {
 
@@ -27,11 +29,18 @@ public:
     // Shows the notice in the window that holds the widget.
     static void show(const QWidget* context, const QString& text, NoticeKind kind = NoticeKind::info,
                      int durationMs = defaultDurationMs);
+    // A notice with one action button (it runs the action and hides the
+    // notice). Its text may be a secret the user asked to see, so it is not
+    // added to the history.
+    static void showWithAction(const QWidget* context, const QString& text, NoticeKind kind, int durationMs,
+                               const QString& actionText, std::function<void()> action);
     // The overlay of a window, created on first use.
     static NoticeOverlay* forWindow(QWidget* window);
 
     // Text on screen now, empty when hidden.
     QString currentText() const;
+    // The action button (hidden when the notice has none).
+    QPushButton* actionButton() const { return _action; }
     NoticeKind currentKind() const { return _kind; }
     // Every notice shown in this process, oldest first (tests read it).
     static QList<Record>& history();
@@ -46,6 +55,8 @@ private:
 
     QLabel* _icon;
     QLabel* _label;
+    QPushButton* _action;
+    std::function<void()> _onAction;
     QTimer _timer;
     NoticeKind _kind = NoticeKind::info;
 };

@@ -11,6 +11,7 @@
 #include "ui/home/NavigationMenu.h"
 #include "ui/logs/LogsLayout.h"
 #include "ui/settings/SettingsScreen.h"
+#include "ui/passwords/PasswordsScreen.h"
 #include "ui/sync/SyncScreen.h"
 #include "ui/totp/TotpScreen.h"
 #include "ui/widgets/AppVersionLabel.h"
@@ -39,6 +40,7 @@ const QList<Section>& sections() {
 
 QHash<int, HomeScreen::PageFactory>& pageFactories() {
     static QHash<int, HomeScreen::PageFactory> factories = {
+        {0, [](Registry& registry) -> QWidget* { return new PasswordsScreen(registry); }},
         {1, [](Registry& registry) -> QWidget* { return new TotpScreen(registry); }},
         {2, [](Registry& registry) -> QWidget* { return new LogsLayout(registry); }},
         {4, [](Registry& registry) -> QWidget* { return new SettingsScreen(registry); }},

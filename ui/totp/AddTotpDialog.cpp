@@ -1,5 +1,6 @@
 #include "ui/totp/AddTotpDialog.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -174,9 +175,11 @@ QWidget* AddTotpDialog::_buildManualTab() {
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(8, 16, 8, 0);
     layout->setSpacing(12);
+    // The leading icon is decoration; its button reads as the field's label.
     const auto iconAction = [](LabeledField* field, const QString& icon) {
-        field->edit()->addAction(Icons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 20),
-                                 QLineEdit::LeadingPosition);
+        QAction* action = field->edit()->addAction(
+            Icons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
+        action->setText(field->findChild<QLabel*>()->text());
     };
     _issuer = new LabeledField(QStringLiteral("发行者（可选）"), tab);
     _issuer->setPlaceholder(QStringLiteral("例如：Google、GitHub"));

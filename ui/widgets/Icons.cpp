@@ -211,6 +211,56 @@ const QHash<QString, QString>& paths() {
              "<circle cx='12' cy='13.5' r='7.5'/><path d='M12 9.5v4l2.5 2'/><path d='M9.5 2.5h5'/>")},
         {QStringLiteral("numbers"),
          QStringLiteral("<path d='M9.5 3.5l-2 17M16.5 3.5l-2 17M4.5 8.5h16M3.5 15.5h16'/>")},
+        // Passwords page.
+        {QStringLiteral("title"), QStringLiteral("<path d='M5 5.5h14'/><path d='M12 5.5v13'/>")},
+        {QStringLiteral("checklist"),
+         QStringLiteral("<path d='M3.5 6.5l1.8 1.8 3.2-3.3'/><path d='M3.5 15.5l1.8 1.8 3.2-3.3'/><path "
+                        "d='M12 7h8.5'/><path d='M12 16h8.5'/>")},
+        {QStringLiteral("search"),
+         QStringLiteral("<circle cx='10.5' cy='10.5' r='6.5'/><path d='M15.5 15.5l5 5'/>")},
+        {QStringLiteral("sort"),
+         QStringLiteral("<path d='M4 7h16'/><path d='M7 12h10'/><path d='M10 17h4'/>")},
+        {QStringLiteral("folder"),
+         QStringLiteral(
+             "<path d='M3.5 7a2 2 0 0 1 2-2h4l2 2.5h7a2 2 0 0 1 2 2V17a2 2 0 0 1-2 2h-13a2 2 0 0 1-2-2z'/>")},
+        {QStringLiteral("category"),
+         QStringLiteral("<rect x='3.5' y='3.5' width='7' height='7' rx='1.5'/><rect x='13.5' y='3.5' "
+                        "width='7' height='7' rx='3.5'/><rect x='3.5' y='13.5' width='7' height='7' "
+                        "rx='1.5'/><rect x='13.5' y='13.5' width='7' height='7' rx='1.5'/>")},
+        {QStringLiteral("language"),
+         QStringLiteral("<circle cx='12' cy='12' r='9'/><path d='M3 12h18'/><path d='M12 3c2.5 2.5 3.5 5.5 "
+                        "3.5 9s-1 6.5-3.5 9c-2.5-2.5-3.5-5.5-3.5-9S9.5 5.5 12 3z'/>")},
+        {QStringLiteral("wifi"),
+         QStringLiteral("<path d='M2.5 9a14 14 0 0 1 19 0'/><path d='M5.5 12.5a9.5 9.5 0 0 1 13 0'/><path "
+                        "d='M8.5 16a5 5 0 0 1 7 0'/><path d='M12 19.5v.1'/>")},
+        {QStringLiteral("notes"),
+         QStringLiteral("<rect x='4.5' y='3.5' width='15' height='17' rx='2.5'/><path d='M8 8.5h8'/><path "
+                        "d='M8 12h8'/><path d='M8 15.5h5'/>")},
+        {QStringLiteral("refresh"),
+         QStringLiteral("<path d='M19.5 12a7.5 7.5 0 1 1-2.2-5.3'/><path d='M19.5 4.5v4h-4'/>")},
+        {QStringLiteral("apps"),
+         QStringLiteral("<rect x='4' y='4' width='6' height='6' rx='1.5'/><rect x='14' y='4' width='6' "
+                        "height='6' rx='1.5'/><rect x='4' y='14' width='6' height='6' rx='1.5'/><rect x='14' "
+                        "y='14' width='6' height='6' rx='1.5'/>")},
+        {QStringLiteral("credit_card"),
+         QStringLiteral("<rect x='2.5' y='5' width='19' height='14' rx='2.5'/><path d='M2.5 10h19'/><path "
+                        "d='M6.5 15h4'/>")},
+        {QStringLiteral("email"),
+         QStringLiteral("<rect x='3' y='5' width='18' height='14' rx='2.5'/><path d='M3.5 7l8.5 6 8.5-6'/>")},
+        {QStringLiteral("storage"),
+         QStringLiteral("<ellipse cx='12' cy='6' rx='7.5' ry='2.5'/><path d='M4.5 6v12c0 1.4 3.4 2.5 7.5 "
+                        "2.5s7.5-1.1 7.5-2.5V6'/><path d='M4.5 12c0 1.4 3.4 2.5 7.5 2.5s7.5-1.1 7.5-2.5'/>")},
+        {QStringLiteral("dns"),
+         QStringLiteral("<rect x='3.5' y='4' width='17' height='6.5' rx='2'/><rect x='3.5' y='13.5' "
+                        "width='17' height='6.5' rx='2'/><path d='M7 7.2v.1'/><path d='M7 16.7v.1'/>")},
+        {QStringLiteral("terminal"),
+         QStringLiteral("<rect x='2.5' y='4' width='19' height='16' rx='2.5'/><path d='M6.5 9l3 3-3 "
+                        "3'/><path d='M12 15.5h5'/>")},
+        {QStringLiteral("verified_user"),
+         QStringLiteral("<path d='M12 2.5l7.5 3v6c0 4.8-3.2 8.5-7.5 10-4.3-1.5-7.5-5.2-7.5-10v-6z'/><path "
+                        "d='M8.5 12l2.5 2.5 4.5-5'/>")},
+        {QStringLiteral("more_horiz"),
+         QStringLiteral("<path d='M6 12h.1'/><path d='M12 12h.1'/><path d='M18 12h.1'/>")},
     };
     return table;
 }

@@ -21,6 +21,9 @@ namespace qm {
 // Sync and backup: check, close, upload_file, description, tag, schedule, cloud_sync,
 // cloud_upload, cloud_download, upload, download, help, code, link, key, person,
 // wifi_find, folder, folder_open, import_export, restore, storage.
+// Passwords page: add, checklist, delete, copy, search, sort, edit, category, title,
+// notes, refresh and the entry type icons (language, apps, wifi, credit_card, email,
+// dns, terminal, verified_user, more_horiz).
 class Icons {
 public:
     static QPixmap pixmap(const QString& name, const QColor& color, int size, qreal devicePixelRatio = 0);

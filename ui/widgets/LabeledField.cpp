@@ -7,6 +7,7 @@
 
 #include "ui/app/AppTheme.h"
 #include "ui/widgets/Icons.h"
+#include "ui/widgets/SecretAccessible.h"
 
 namespace qm {
 
@@ -32,12 +33,18 @@ LabeledField::LabeledField(const QString& label, QWidget* parent) : QWidget(pare
     connect(_edit, &QLineEdit::returnPressed, this, &LabeledField::submitted);
 }
 
+void LabeledField::setLabel(const QString& label) {
+    _label->setText(label);
+    _edit->setAccessibleName(label);
+}
+
 void LabeledField::setSecret(bool secret, bool withToggle) {
     _edit->setEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
     if (secret) {
         // Keep the secret out of input-method dictionaries and predictions.
         _edit->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhHiddenText |
                                    Qt::ImhNoAutoUppercase);
+        markSecretForAccessibility(_edit);
     }
     if (withToggle && _toggle == nullptr) {
         _toggle = _edit->addAction(QIcon(), QLineEdit::TrailingPosition);
@@ -61,6 +68,7 @@ void LabeledField::_updateToggleIcon() {
     _toggle->setIcon(Icons::icon(hidden ? QStringLiteral("eye") : QStringLiteral("eye_off"),
                                  AppTheme::current().colors.onSurfaceVariant, 20));
     _toggle->setToolTip(hidden ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码"));
+    _toggle->setText(_toggle->toolTip());  // the icon button's accessible name
 }
 
 void LabeledField::setHelperText(const QString& text) {

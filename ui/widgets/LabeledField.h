@@ -18,6 +18,8 @@ public:
 
     QLineEdit* edit() const { return _edit; }
     QString text() const { return _edit->text(); }
+    // Renames the field (label and accessible name) in place.
+    void setLabel(const QString& label);
 
     void setSecret(bool secret, bool withToggle);
     bool isObscured() const { return _edit->echoMode() == QLineEdit::Password; }

@@ -270,6 +270,7 @@ TEST_F(TotpScreenTest, QrDisplayAfterVerification) {
     EXPECT_EQ(back->account, QStringLiteral("me@example.com"));
     EXPECT_EQ(TotpService::_decodeBase32(back->secret), TotpService::_decodeBase32(rfcKey));
 
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() == TotpScreen::panelWidth; }, 2000));
     QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
     EXPECT_FALSE(panel->isQrShown());
     EXPECT_TRUE(panel->qrLabel()->pixmap().isNull());

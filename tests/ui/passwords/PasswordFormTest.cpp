@@ -1,0 +1,217 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "core/security/PasswordGenerator.h"
+#include "tests/ui/passwords/PasswordsTestSupport.h"
+#include "ui/passwords/PasswordForm.h"
+#include "ui/widgets/BusyButton.h"
+#include "ui/widgets/LabeledField.h"
+
+namespace qm::test {
+namespace {
+
+using PasswordFormTest = PasswordsPageFixture;
+
+PasswordEntry stored(StorageService& storage, const QString& id) {
+    for (const PasswordEntry& e : testing::awaitTask(storage.getPasswordEntries())) {
+        if (e.id == id) {
+            return e;
+        }
+    }
+    ADD_FAILURE() << "no entry " << id.toStdString();
+    return {};
+}
+
+void chooseType(PasswordForm* form, PasswordEntryType type) {
+    form->typeBox()->setCurrentIndex(static_cast<int>(type));
+}
+
+// Opens the add form through the toolbar.
+PasswordForm* openAdd(PasswordsScreen* screen) {
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    return screen->form();
+}
+
+TEST_F(PasswordFormTest, AddressRuleFollowsTheTypeAndOtherFieldsAlwaysAsk) {
+    open();
+    PasswordForm* form = openAdd(screen);
+    ASSERT_NE(form, nullptr);
+    struct Case {
+        PasswordEntryType type;
+        QString addressError;
+        QString usernameError;
+        QString secretError;
+    } cases[] = {
+        {PasswordEntryType::website, QStringLiteral("请输入网站"), QStringLiteral("请输入用户名 / 邮箱"),
+         QStringLiteral("请输入密码")},
+        {PasswordEntryType::application, QString(), QStringLiteral("请输入用户名"),
+         QStringLiteral("请输入密码")},
+        {PasswordEntryType::server, QStringLiteral("请输入服务器地址"), QStringLiteral("请输入用户名"),
+         QStringLiteral("请输入密码")},
+        {PasswordEntryType::database, QStringLiteral("请输入数据库地址"), QStringLiteral("请输入数据库名"),
+         QStringLiteral("请输入密码")},
+        {PasswordEntryType::ssh, QString(), QStringLiteral("请输入SSH用户名"),
+         QStringLiteral("请输入SSH密钥")},
+        {PasswordEntryType::wifi, QString(), QStringLiteral("请输入WiFi名称"),
+         QStringLiteral("请输入WiFi密码")},
+        {PasswordEntryType::bankCard, QString(), QStringLiteral("请输入卡号"),
+         QStringLiteral("请输入CVV/CVC")},
+    };
+    for (const Case& c : cases) {
+        chooseType(form, c.type);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        const QString type = passwordEntryType::name(c.type);
+        EXPECT_EQ(form->titleField()->errorText(), QStringLiteral("请输入标题")) << type.toStdString();
+        EXPECT_EQ(form->addressField()->errorText(), c.addressError) << type.toStdString();
+        EXPECT_EQ(form->usernameField()->errorText(), c.usernameError) << type.toStdString();
+        EXPECT_EQ(form->secretField()->errorText(), c.secretError) << type.toStdString();
+    }
+    EXPECT_TRUE(testing::awaitTask(storage->getPasswordEntries()).empty());
+}
+
+TEST_F(PasswordFormTest, TextsStayWhenTheTypeChangesAndSpacesCountAsContent) {
+    open();
+    PasswordForm* form = openAdd(screen);
+    QTest::keyClicks(form->titleField()->edit(), QStringLiteral("   "));
+    QTest::keyClicks(form->usernameField()->edit(), QStringLiteral("root"));
+    QTest::keyClicks(form->secretField()->edit(), QStringLiteral("hunter2"));
+    chooseType(form, PasswordEntryType::server);
+    EXPECT_EQ(form->usernameField()->edit()->text(), QStringLiteral("root"));
+    chooseType(form, PasswordEntryType::ssh);  // its host address may stay empty
+    EXPECT_EQ(form->secretText(), QStringLiteral("hunter2"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(noticeShown(QStringLiteral("密码已保存")));
+    const auto entries = testing::awaitTask(storage->getPasswordEntries());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].title, QStringLiteral("   "));
+    EXPECT_EQ(entries[0].website, QString());
+    EXPECT_EQ(entries[0].type, PasswordEntryType::ssh);
+    EXPECT_EQ(entries[0].groupId, QStringLiteral("default"));
+    EXPECT_FALSE(entries[0].notes.has_value());
+    EXPECT_EQ(EncryptionService::decrypt(entries[0].encryptedPassword, *auth->masterKey()),
+              QStringLiteral("hunter2"));
+    EXPECT_FALSE(screen->pageState().isPanelOpen());
+}
+
+TEST_F(PasswordFormTest, CertificateIsClearMultiLineWithoutGeneratorAndOthersGenerate) {
+    open();
+    PasswordForm* form = openAdd(screen);
+    EXPECT_TRUE(form->secretField()->isObscured());
+    form->generateAction()->trigger();
+    const QString generated = form->secretField()->text();
+    EXPECT_EQ(generated.size(), PasswordGenerator::length);
+
+    chooseType(form, PasswordEntryType::certificate);
+    EXPECT_FALSE(form->secretField()->isVisible());
+    EXPECT_TRUE(form->certificateEdit()->isVisible());
+    EXPECT_EQ(form->certificateEdit()->toPlainText(), generated);  // the typed text stays
+    EXPECT_GE(form->certificateEdit()->height(), form->certificateEdit()->fontMetrics().lineSpacing() * 8);
+
+    const QString pem = QStringLiteral("-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----");
+    form->certificateEdit()->setPlainText(pem);
+    QTest::keyClicks(form->titleField()->edit(), QStringLiteral("CA"));
+    QTest::keyClicks(form->usernameField()->edit(), QStringLiteral("root-ca"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(noticeShown(QStringLiteral("密码已保存")));
+    const auto entries = testing::awaitTask(storage->getPasswordEntries());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(EncryptionService::decrypt(entries[0].encryptedPassword, *auth->masterKey()), pem);
+
+    // Its edit form shows the decrypted lines in clear.
+    QCoro::waitFor(screen->openForEdit(entries[0]));
+    ASSERT_NE(screen->form(), nullptr);
+    EXPECT_EQ(screen->form()->certificateEdit()->toPlainText(), pem);
+    EXPECT_TRUE(screen->form()->certificateEdit()->isVisibleTo(screen->form()));
+    EXPECT_FALSE(screen->form()->secretField()->isVisibleTo(screen->form()));
+}
+
+TEST_F(PasswordFormTest, EditWithoutChangesReencryptsAndKeepsCreation) {
+    PasswordEntry original = entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo"));
+    original.createdAt.dateTime = original.createdAt.dateTime.addSecs(-3600);
+    original.updatedAt = original.createdAt;
+    original.notes = QStringLiteral("old note");
+    save(original);
+    open();
+    QCoro::waitFor(screen->openForEdit(screen->model()->entryAt(0)));
+    PasswordForm* form = screen->form();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->secretField()->text(), QStringLiteral("secret-a"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(noticeShown(QStringLiteral("密码已更新")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->pageState().isPanelOpen(); }));
+    const PasswordEntry after = stored(*storage, QStringLiteral("a"));
+    EXPECT_NE(after.encryptedPassword.ciphertext, original.encryptedPassword.ciphertext);
+    EXPECT_EQ(EncryptionService::decrypt(after.encryptedPassword, *auth->masterKey()),
+              QStringLiteral("secret-a"));
+    EXPECT_EQ(after.createdAt.microsSinceEpoch(), original.createdAt.microsSinceEpoch());
+    EXPECT_GT(after.updatedAt.microsSinceEpoch(), original.updatedAt.microsSinceEpoch());
+    EXPECT_EQ(after.notes, original.notes);
+}
+
+TEST_F(PasswordFormTest, GroupChoiceNoneMovesToDefaultAndADeletedGroupIsKeptUntilChosen) {
+    storeGroup(QStringLiteral("g1"), QStringLiteral("工作"));
+    PasswordEntry inGroup =
+        entry(QStringLiteral("a"), QStringLiteral("Mail"), QStringLiteral("me"), QStringLiteral("g1"));
+    inGroup.notes = QStringLiteral("remove me");
+    save(inGroup);
+    save(entry(QStringLiteral("b"), QStringLiteral("Old"), QStringLiteral("me"), QStringLiteral("gone")));
+    open();
+
+    // Its group is gone: the field shows "无分组", saving keeps the old id.
+    QCoro::waitFor(screen->openForEdit(stored(*storage, QStringLiteral("b"))));
+    EXPECT_EQ(screen->form()->groupBox()->currentText(), QStringLiteral("无分组"));
+    QTest::mouseClick(screen->form()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(noticeShown(QStringLiteral("密码已更新")));
+    EXPECT_EQ(stored(*storage, QStringLiteral("b")).groupId, QStringLiteral("gone"));
+
+    // "无分组" chosen for an entry in a group moves it to "default"; emptied notes go.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->pageState().isPanelOpen(); }));
+    NoticeOverlay::history().clear();
+    QCoro::waitFor(screen->openForEdit(stored(*storage, QStringLiteral("a"))));
+    PasswordForm* form = screen->form();
+    EXPECT_EQ(form->groupBox()->currentText(), QStringLiteral("工作"));
+    form->groupBox()->setCurrentIndex(0);
+    emit form->groupBox()->activated(0);
+    form->notesEdit()->clear();
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(noticeShown(QStringLiteral("密码已更新")));
+    const PasswordEntry after = stored(*storage, QStringLiteral("a"));
+    EXPECT_EQ(after.groupId, QStringLiteral("default"));
+    EXPECT_FALSE(after.notes.has_value());
+}
+
+TEST_F(PasswordFormTest, LockedVaultKeepsTheTextsAndSaysSo) {
+    open();
+    PasswordForm* form = openAdd(screen);
+    QTest::keyClicks(form->titleField()->edit(), QStringLiteral("T"));
+    QTest::keyClicks(form->addressField()->edit(), QStringLiteral("https://t.example"));
+    QTest::keyClicks(form->usernameField()->edit(), QStringLiteral("u"));
+    QTest::keyClicks(form->secretField()->edit(), QStringLiteral("p"));
+    auth->lock();
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(noticeShown(QStringLiteral("错误: Exception: 密码库已锁定")));
+    EXPECT_EQ(form->titleField()->text(), QStringLiteral("T"));
+    EXPECT_FALSE(form->saveButton()->isBusy());
+    EXPECT_TRUE(testing::awaitTask(storage->getPasswordEntries()).empty());
+}
+
+TEST_F(PasswordFormTest, EnterMovesThroughTitleAddressAndUserName) {
+    open();
+    PasswordForm* form = openAdd(screen);
+    window->activateWindow();
+    form->titleField()->edit()->setFocus();
+    QTest::keyClick(form->titleField()->edit(), Qt::Key_Return);
+    EXPECT_TRUE(form->addressField()->edit()->hasFocus());
+    QTest::keyClick(form->addressField()->edit(), Qt::Key_Return);
+    EXPECT_TRUE(form->usernameField()->edit()->hasFocus());
+    QTest::keyClick(form->usernameField()->edit(), Qt::Key_Return);
+    EXPECT_TRUE(form->secretField()->edit()->hasFocus());
+}
+
+}  // namespace
+}  // namespace qm::test

@@ -1,0 +1,427 @@
+#include <QAccessible>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include "tests/ui/passwords/PasswordsTestSupport.h"
+#include "ui/passwords/AddGroupDialog.h"
+#include "ui/passwords/GroupChipsRow.h"
+#include "ui/passwords/PasswordCardView.h"
+#include "ui/passwords/PasswordForm.h"
+#include "ui/passwords/PasswordListModel.h"
+#include "ui/widgets/LabeledField.h"
+
+namespace qm::test {
+namespace {
+
+using PasswordsScreenTest = PasswordsPageFixture;
+
+QStringList groupNames(Registry& registry) {
+    QStringList names;
+    for (const PasswordGroup& group : registry.read(passwordGroupsProvider)->state().data()) {
+        names << group.name;
+    }
+    return names;
+}
+
+// Types the name into the next add-group dialog and presses "添加".
+void answerAddGroup(const QString& name) {
+    DialogSeam::onNextDialog([name](QDialog* dialog) {
+        auto* add = qobject_cast<AddGroupDialog*>(dialog);
+        ASSERT_NE(add, nullptr);
+        add->nameField()->setText(name);
+        QTest::mouseClick(add->addButton(), Qt::LeftButton);
+    });
+}
+
+TEST_F(PasswordsScreenTest, PlusButtonShowsWhileFewerThanFiveGroupsAndAddingTheFifthHidesIt) {
+    for (int i = 1; i <= 4; ++i) {
+        storeGroup(QStringLiteral("g%1").arg(i), QStringLiteral("组%1").arg(i));
+    }
+    open();
+    ASSERT_NE(screen->groupChips()->addButton(), nullptr);
+    answerAddGroup(QStringLiteral("  金融账户  "));
+    QTest::mouseClick(screen->groupChips()->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(noticeShown(QStringLiteral("已添加分组：金融账户")));
+    // Stored trimmed, chosen as the filter, and the plus button is gone.
+    EXPECT_TRUE(groupNames(*registry).contains(QStringLiteral("金融账户")));
+    const PasswordGroupList& groups = registry->read(passwordGroupsProvider)->state().data();
+    const auto added = std::find_if(groups.begin(), groups.end(), [](const PasswordGroup& g) {
+        return g.name == QStringLiteral("金融账户");
+    });
+    EXPECT_EQ(screen->pageState().groupFilter(), added->id);
+    EXPECT_EQ(added->order, 4);
+    EXPECT_EQ(screen->groupChips()->addButton(), nullptr);
+}
+
+TEST_F(PasswordsScreenTest, GroupNamesAreComparedExactlyAndAFullListRefuses) {
+    storeGroup(QStringLiteral("g1"), QStringLiteral("Work"));
+    open();
+    struct Case {
+        QString typed;
+        QString notice;
+    } cases[] = {
+        {QStringLiteral("work"), QStringLiteral("已添加分组：work")},  // differs in case only: a new group
+        {QStringLiteral("Work"), QStringLiteral("分组\"Work\"已存在")},
+    };
+    for (const Case& c : cases) {
+        NoticeOverlay::history().clear();
+        answerAddGroup(c.typed);
+        screen->addGroup();
+        EXPECT_TRUE(noticeShown(c.notice)) << c.typed.toStdString();
+    }
+    EXPECT_EQ(groupNames(*registry).count(QStringLiteral("Work")), 1);
+    EXPECT_EQ(groupNames(*registry).count(QStringLiteral("work")), 1);
+
+    // A sixth group is refused even if the dialog was opened while five existed.
+    for (int i = 3; i <= 5; ++i) {
+        answerAddGroup(QStringLiteral("组%1").arg(i));
+        QCoro::waitFor(screen->addGroup());
+    }
+    ASSERT_EQ(groupNames(*registry).size(), 5);
+    NoticeOverlay::history().clear();
+    answerAddGroup(QStringLiteral("第六"));
+    QCoro::waitFor(screen->addGroup());
+    EXPECT_TRUE(noticeShown(QStringLiteral("最多只能创建5个分组")));
+    EXPECT_EQ(groupNames(*registry).size(), 5);
+}
+
+TEST_F(PasswordsScreenTest, AddGroupDialogCannotBeConfirmedEmptyOrWithSpacesOnly) {
+    open();
+    auto task = screen->addGroup();
+    auto* dialog = waitForDialog<AddGroupDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("新增分组"));
+    EXPECT_EQ(dialog->nameField()->placeholderText(), QStringLiteral("例如：社交媒体、金融账户等"));
+    for (const QString& typed : {QString(), QStringLiteral("   ")}) {
+        dialog->nameField()->setText(typed);
+        QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
+        QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QCoro::waitFor(std::move(task));
+    EXPECT_TRUE(groupNames(*registry).isEmpty());
+}
+
+TEST_F(PasswordsScreenTest, DeletingTheChosenGroupsChipReturnsToAllAndAnotherKeepsTheFilter) {
+    storeGroup(QStringLiteral("g1"), QStringLiteral("社交"));
+    storeGroup(QStringLiteral("g2"), QStringLiteral("金融"));
+    save(entry(QStringLiteral("a"), QStringLiteral("微博"), QStringLiteral("me"), QStringLiteral("g1")));
+    open();
+    QTest::mouseClick(screen->groupChips()->chipFor(QStringLiteral("g1")), Qt::LeftButton);
+    ASSERT_EQ(screen->pageState().groupFilter(), QStringLiteral("g1"));
+
+    DialogSeam::answerNext(QDialog::Accepted);
+    QTest::mouseClick(screen->groupChips()->deleteMarkFor(QStringLiteral("g2")), Qt::LeftButton);
+    ASSERT_TRUE(noticeShown(QStringLiteral("已删除分组")));
+    EXPECT_EQ(screen->pageState().groupFilter(), QStringLiteral("g1"));
+
+    NoticeOverlay::history().clear();
+    DialogSeam::answerNext(QDialog::Accepted);
+    QTest::mouseClick(screen->groupChips()->deleteMarkFor(QStringLiteral("g1")), Qt::LeftButton);
+    ASSERT_TRUE(noticeShown(QStringLiteral("已删除分组")));
+    EXPECT_TRUE(screen->pageState().groupFilter().isEmpty());
+    EXPECT_TRUE(screen->groupChips()->allChip()->isChecked());
+    // The entry of the deleted group is still listed under "全部".
+    EXPECT_EQ(screen->model()->rowCount(), 1);
+}
+
+TEST_F(PasswordsScreenTest, SelectAllTakesEntriesHiddenBySearchButNotOtherGroups) {
+    storeGroup(QStringLiteral("g1"), QStringLiteral("工作"));
+    save(entry(QStringLiteral("a"), QStringLiteral("Mail"), QStringLiteral("x"), QStringLiteral("g1")));
+    save(entry(QStringLiteral("b"), QStringLiteral("Jira"), QStringLiteral("y"), QStringLiteral("g1")));
+    save(entry(QStringLiteral("c"), QStringLiteral("Bank"), QStringLiteral("z")));
+    open();
+    QTest::mouseClick(screen->groupChips()->chipFor(QStringLiteral("g1")), Qt::LeftButton);
+    QTest::keyClicks(screen->searchField(), QStringLiteral("mail"));
+    ASSERT_EQ(screen->model()->rowCount(), 1);
+    QTest::mouseClick(screen->selectModeButton(), Qt::LeftButton);
+    ASSERT_TRUE(screen->selectionBar()->isVisible());
+    QTest::mouseClick(screen->selectAllButton(), Qt::LeftButton);
+    EXPECT_EQ(screen->pageState().selectedIds(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(screen->selectionCount()->text(), QStringLiteral("已选择 2 项"));
+
+    // The deletion dialog counts the same ids; cancelling keeps everything.
+    QString message;
+    DialogSeam::onNextDialog([&message](QDialog* dialog) {
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->text().startsWith(QStringLiteral("确定要删除"))) {
+                message = label->text();
+            }
+        }
+        dialog->reject();
+    });
+    QCoro::waitFor(screen->deleteSelection());
+    EXPECT_EQ(message, QStringLiteral("确定要删除选中的 2 个密码吗？"));
+    EXPECT_EQ(testing::awaitTask(storage->getPasswordEntries()).size(), 3u);
+}
+
+TEST_F(PasswordsScreenTest, DeletingTheSelectionRemovesEachIdAndLeavesSelectionMode) {
+    for (const QString& id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+        save(entry(id, QStringLiteral("条目") + id, QStringLiteral("u")));
+    }
+    open();
+    QTest::mouseClick(screen->selectModeButton(), Qt::LeftButton);
+    clickCard(rowOf(QStringLiteral("条目a")));
+    clickCard(rowOf(QStringLiteral("条目c")));
+    EXPECT_EQ(screen->selectionCount()->text(), QStringLiteral("已选择 2 项"));
+    EXPECT_TRUE(screen->deleteButton()->isVisible());
+    DialogSeam::answerNext(QDialog::Accepted);
+    screen->cardView()->setFocus();
+    QTest::keyClick(screen->cardView(), Qt::Key_Delete);
+    ASSERT_TRUE(noticeShown(QStringLiteral("已删除选中的密码")));
+    const auto left = testing::awaitTask(storage->getPasswordEntries());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].id, QStringLiteral("b"));
+    EXPECT_FALSE(screen->pageState().selectionMode());
+    EXPECT_FALSE(screen->selectionBar()->isVisible());
+}
+
+TEST_F(PasswordsScreenTest, SearchWithoutMatchShowsTheEmptyStateAlthoughEntriesExist) {
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    open();
+    EXPECT_EQ(screen->entryArea()->currentWidget(), screen->cardView());
+    QTest::keyClicks(screen->searchField(), QStringLiteral("zzz"));
+    EXPECT_EQ(screen->entryArea()->currentWidget(), screen->emptyState());
+    const QStringList texts = [&] {
+        QStringList t;
+        for (QLabel* label : screen->emptyState()->findChildren<QLabel*>()) {
+            t << label->text();
+        }
+        return t;
+    }();
+    EXPECT_TRUE(texts.contains(QStringLiteral("还没有密码")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("点击右侧按钮添加第一个密码")));
+    // Capitals find small letters, and the user name is searched too.
+    screen->searchField()->setText(QStringLiteral("OCT"));
+    EXPECT_EQ(screen->model()->rowCount(), 1);
+}
+
+TEST_F(PasswordsScreenTest, LongPressSelectsAndRightClickInSelectionModeStillOpensTheMenu) {
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    save(entry(QStringLiteral("b"), QStringLiteral("GitLab"), QStringLiteral("fox")));
+    open();
+    const int row = rowOf(QStringLiteral("GitLab"));
+    QTest::mousePress(screen->cardView()->viewport(), Qt::LeftButton, {}, cardCentre(row));
+    QTest::qWait(PasswordCardView::longPressMs + 150);
+    QTest::mouseRelease(screen->cardView()->viewport(), Qt::LeftButton, {}, cardCentre(row));
+    EXPECT_TRUE(screen->pageState().selectionMode());
+    EXPECT_EQ(screen->pageState().selectedIds(), QStringList{QStringLiteral("b")});
+    EXPECT_FALSE(screen->pageState().isPanelOpen());  // the release did not open the entry
+
+    QContextMenuEvent event(QContextMenuEvent::Mouse, cardCentre(row),
+                            screen->cardView()->viewport()->mapToGlobal(cardCentre(row)));
+    QApplication::sendEvent(screen->cardView()->viewport(), &event);
+    QMenu* menu = waitForMenu();
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (QAction* action : menu->actions()) {
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    EXPECT_EQ(items, (QStringList{QStringLiteral("复制用户名"), QStringLiteral("复制密码"),
+                                  QStringLiteral("-"), QStringLiteral("编辑"), QStringLiteral("删除")}));
+    menu->close();
+}
+
+TEST_F(PasswordsScreenTest, MenuKeyAndShiftF10OpenTheMenuOfTheFocusedCard) {
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    open();
+    screen->cardView()->setFocus();
+    screen->cardView()->setCurrentIndex(screen->model()->index(0));
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+                                         std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        QTest::keyClick(screen->cardView(), key, modifiers);
+        QMenu* menu = waitForMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("复制用户名"));
+        menu->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(PasswordsScreenTest, SecretsGoToTheClipboardMarkedAndUserNamesPlain) {
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    open();
+    const PasswordEntry shown = screen->model()->entryAt(0);
+
+    screen->copyFromCard(shown);
+    EXPECT_TRUE(noticeShown(QStringLiteral("已复制 GitHub 的密码")));
+    QCoro::waitFor(screen->copyPasswordVerified(shown));  // within the verification window: no prompt
+    EXPECT_TRUE(noticeShown(QStringLiteral("已复制密码到剪贴板")));
+    screen->copyUsername(shown);
+    EXPECT_TRUE(noticeShown(QStringLiteral("已复制用户名: octo")));
+    ASSERT_EQ(clipboard->writes.size(), 3u);
+    EXPECT_EQ(clipboard->writes[0].text, QStringLiteral("secret-a"));
+    EXPECT_TRUE(clipboard->writes[0].secret);
+    EXPECT_TRUE(clipboard->writes[1].secret);
+    EXPECT_EQ(clipboard->writes[2].text, QStringLiteral("octo"));
+    EXPECT_FALSE(clipboard->writes[2].secret);
+
+    // Reveal: only in its 3-second notice, whose action copies it as a secret.
+    screen->reveal(shown);
+    NoticeOverlay* overlay = NoticeOverlay::forWindow(window.get());
+    EXPECT_EQ(overlay->currentText(), QStringLiteral("密码: secret-a"));
+    for (const auto& record : NoticeOverlay::history()) {
+        EXPECT_FALSE(record.text.contains(QStringLiteral("secret-a")));
+    }
+    QTest::mouseClick(overlay->actionButton(), Qt::LeftButton);
+    EXPECT_TRUE(noticeShown(QStringLiteral("已复制到剪贴板")));
+    EXPECT_TRUE(clipboard->writes.back().secret);
+    EXPECT_EQ(clipboard->writes.back().text, QStringLiteral("secret-a"));
+}
+
+TEST_F(PasswordsScreenTest, ALockedVaultPutsNothingOnTheClipboard) {
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    open();
+    const PasswordEntry shown = screen->model()->entryAt(0);
+    auth->lock();
+    // The verification window is still open after locking; the key is not.
+    registry->read(passwordVerificationServiceProvider)->markAsVerified();
+    // Card buttons, driven by clicks.
+    const QRect card = screen->cardView()->cardRect(0);
+    for (auto button : {PasswordCardDelegate::Button::reveal, PasswordCardDelegate::Button::copy}) {
+        NoticeOverlay::history().clear();
+        QTest::mouseClick(screen->cardView()->viewport(), Qt::LeftButton, {},
+                          PasswordCardDelegate::buttonRect(card, button).center());
+        EXPECT_TRUE(noticeShown(QStringLiteral("密码库已锁定")));
+    }
+    NoticeOverlay::history().clear();
+    QCoro::waitFor(screen->copyPasswordVerified(shown));
+    EXPECT_TRUE(noticeShown(QStringLiteral("密码库已锁定")));
+    EXPECT_TRUE(clipboard->writes.empty());
+}
+
+TEST_F(PasswordsScreenTest, KeyboardReachesSearchAddFormCardsAndEscape) {
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    open();
+    window->activateWindow();
+    screen->cardView()->setFocus();
+    QTest::keyClick(screen->cardView(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(screen->searchField()->hasFocus());
+
+    QTest::keyClick(screen->searchField(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(screen->pageState().panel(), PasswordsPageState::Panel::add);
+    EXPECT_EQ(screen->panelTitle()->text(), QStringLiteral("添加密码"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(screen->pageState().isPanelOpen());
+
+    screen->cardView()->setFocus();
+    screen->cardView()->setCurrentIndex(screen->model()->index(0));
+    QTest::keyClick(screen->cardView(), Qt::Key_Return);  // within the verification window
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->pageState().panel() == PasswordsPageState::Panel::edit; }));
+    EXPECT_EQ(screen->panelTitle()->text(), QStringLiteral("编辑密码"));
+    EXPECT_EQ(screen->form()->titleField()->text(), QStringLiteral("GitHub"));
+    QTest::mouseClick(screen->panelCloseButton(), Qt::LeftButton);
+    EXPECT_FALSE(screen->pageState().isPanelOpen());
+
+    QTest::mouseClick(screen->selectModeButton(), Qt::LeftButton);
+    ASSERT_TRUE(screen->pageState().selectionMode());
+    QTest::keyClick(screen->cardView(), Qt::Key_Escape);
+    EXPECT_FALSE(screen->pageState().selectionMode());
+}
+
+TEST_F(PasswordsScreenTest, PanelOpensToFullWidthOverItsAnimationAndAddClosesIt) {
+    open();
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    EXPECT_LT(screen->panel()->width(), PasswordsScreen::panelWidth);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->panel()->width() == PasswordsScreen::panelWidth; }, 2000));
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    EXPECT_FALSE(screen->pageState().isPanelOpen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->panel()->width() == 0; }, 2000));
+}
+
+TEST_F(PasswordsScreenTest, SortMenuTicksTheCurrentOrderAndReordersTheCards) {
+    PasswordEntry older = entry(QStringLiteral("a"), QStringLiteral("beta"), QStringLiteral("u"));
+    older.createdAt.dateTime = older.createdAt.dateTime.addSecs(-60);
+    save(older);
+    save(entry(QStringLiteral("b"), QStringLiteral("Alpha"), QStringLiteral("u")));
+    open();
+    EXPECT_EQ(screen->sortButton()->toolTip(), QStringLiteral("排序：创建时间（最新优先）"));
+    EXPECT_EQ(screen->model()->entryAt(0).title, QStringLiteral("Alpha"));
+    QMenu* menu = screen->sortButton()->menu();
+    ASSERT_EQ(menu->actions().size(), 6);
+    EXPECT_TRUE(menu->actions()[0]->isChecked());
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(screen->model()->entryAt(0).title, QStringLiteral("beta"));
+    menu->actions()[5]->trigger();
+    EXPECT_EQ(screen->model()->entryAt(0).title, QStringLiteral("beta"));
+    EXPECT_TRUE(menu->actions()[5]->isChecked());
+    EXPECT_FALSE(menu->actions()[0]->isChecked());
+    EXPECT_EQ(screen->sortButton()->toolTip(), QStringLiteral("排序：名称（降序）"));
+}
+
+TEST_F(PasswordsScreenTest, ScreenReadersFindNamedControlsAndCardTextsButNoTypedSecret) {
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    open();
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    QTest::keyClicks(screen->form()->secretField()->edit(), QStringLiteral("typed-secret"));
+
+    // Every control in the page has a name; no accessible text holds the typed secret.
+    QStringList unnamed;
+    QStringList cardTexts;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (node == nullptr) {
+            return;
+        }
+        const QAccessible::Role role = node->role();
+        const QString name = node->text(QAccessible::Name);
+        for (auto kind : {QAccessible::Name, QAccessible::Value, QAccessible::Description}) {
+            EXPECT_FALSE(node->text(kind).contains(QStringLiteral("typed-secret")));
+        }
+        const bool control = role == QAccessible::PushButton || role == QAccessible::ButtonMenu ||
+                             role == QAccessible::EditableText || role == QAccessible::ComboBox ||
+                             role == QAccessible::CheckBox;
+        if (control && name.trimmed().isEmpty() && !node->state().invisible) {
+            unnamed << QString::fromLatin1(node->object() ? node->object()->metaObject()->className() : "?");
+        }
+        if (role == QAccessible::ListItem || role == QAccessible::Cell) {
+            cardTexts << name + QLatin1Char('|') + node->text(QAccessible::Description);
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            walk(node->child(i));
+        }
+    };
+    walk(QAccessible::queryAccessibleInterface(screen));
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(cardTexts.contains(QStringLiteral("GitHub|octo")))
+        << cardTexts.join(QLatin1Char(',')).toStdString();
+
+    auto* close = QAccessible::queryAccessibleInterface(screen->panelCloseButton());
+    EXPECT_EQ(close->text(QAccessible::Name), QStringLiteral("关闭"));
+    auto* secret = QAccessible::queryAccessibleInterface(screen->form()->secretField()->edit());
+    EXPECT_EQ(secret->text(QAccessible::Name), QStringLiteral("密码"));
+    EXPECT_TRUE(secret->state().passwordEdit);
+    // Shown on screen by the eye button, still not read out.
+    screen->form()->secretField()->toggleObscured();
+    EXPECT_FALSE(secret->text(QAccessible::Value).contains(QStringLiteral("typed-secret")));
+}
+
+TEST_F(PasswordsScreenTest, TabOrderFollowsTheLayout) {
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    open();
+    screen->searchField()->setFocus();
+    QStringList visited;
+    QWidget* w = screen->searchField();
+    for (int i = 0; i < 6; ++i) {
+        w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled()) {
+            w = w->nextInFocusChain();
+        }
+        visited << w->objectName();
+    }
+    EXPECT_EQ(visited.mid(0, 3), (QStringList{QStringLiteral("qmSortButton"), QStringLiteral("qmAddPassword"),
+                                              QStringLiteral("qmSelectMode")}));
+    EXPECT_TRUE(visited.contains(QStringLiteral("qmPasswordCards")));
+}
+
+}  // namespace
+}  // namespace qm::test

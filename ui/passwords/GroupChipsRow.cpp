@@ -1,0 +1,152 @@
+#include "ui/passwords/GroupChipsRow.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "state/GroupRules.h"
+#include "ui/app/AppTheme.h"
+#include "ui/widgets/Icons.h"
+#include "ui/widgets/ProgressRing.h"
+
+namespace qm {
+
+namespace {
+
+const char* groupIdProperty = "qmGroupId";
+
+QString chipStyle() {
+    const ThemeColors& c = AppTheme::current().colors;
+    return QStringLiteral(
+               "QPushButton[chip=\"true\"] { border: 1px solid %1; border-radius: 16px; padding: 0 14px; "
+               "min-height: 32px; max-height: 32px; background: %2; color: %3; }"
+               "QPushButton[chip=\"true\"]:checked { background: %4; color: %5; border-color: %4; }"
+               "QPushButton[chip=\"true\"]:focus { border: 2px solid %6; }")
+        .arg(c.outlineVariant.name(), c.surface.name(), c.onSurface.name(), c.secondaryContainer.name(),
+             c.onSecondaryContainer.name(), c.primary.name());
+}
+
+}  // namespace
+
+GroupChipsRow::GroupChipsRow(QWidget* parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("qmGroupChips"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFixedHeight(48);
+    _content = new QWidget(this);
+    _content->setObjectName(QStringLiteral("qmGroupChipsContent"));
+    _content->setStyleSheet(chipStyle());
+    _layout = new QHBoxLayout(_content);
+    _layout->setContentsMargins(0, 4, 0, 4);
+    _layout->setSpacing(8);
+    setWidget(_content);
+    viewport()->setAutoFillBackground(false);
+    _content->setAutoFillBackground(false);
+}
+
+void GroupChipsRow::_clear() {
+    while (QLayoutItem* item = _layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    _chips.clear();
+    _marks.clear();
+    _all = nullptr;
+    _add = nullptr;
+}
+
+void GroupChipsRow::show(const PasswordGroupsState& groups, const QString& filter) {
+    // Keep keyboard focus on the same chip across the rebuild.
+    QString focusedId;
+    bool hadFocus = false;
+    if (QWidget* focused = _content->focusWidget(); focused != nullptr && focused->hasFocus()) {
+        hadFocus = true;
+        focusedId = focused->property(groupIdProperty).toString();
+    }
+    _clear();
+    if (groups.isLoading()) {
+        _layout->addWidget(new ProgressRing(24, _content));
+        _layout->addStretch(1);
+        return;
+    }
+    const PasswordGroupList* list = groups.dataOrNull();
+    if (list == nullptr) {
+        _layout->addStretch(1);
+        return;
+    }
+    const ThemeColors& colors = AppTheme::current().colors;
+    _all = new QPushButton(QStringLiteral("全部"), _content);
+    _all->setProperty("chip", true);
+    _all->setCheckable(true);
+    _all->setChecked(filter.isEmpty());
+    _all->setProperty(groupIdProperty, QString());
+    _all->setCursor(Qt::PointingHandCursor);
+    connect(_all, &QPushButton::clicked, this, [this] { emit filterChosen(QString()); });
+    _layout->addWidget(_all);
+    QWidget* refocus = hadFocus && focusedId.isEmpty() ? _all : nullptr;
+
+    for (const PasswordGroup& group : *list) {
+        auto* chip = new QPushButton(group.name, _content);
+        chip->setProperty("chip", true);
+        chip->setCheckable(true);
+        chip->setChecked(filter == group.id);
+        chip->setProperty(groupIdProperty, group.id);
+        chip->setCursor(Qt::PointingHandCursor);
+        const QString id = group.id;
+        connect(chip, &QPushButton::clicked, this,
+                [this, id](bool checked) { emit filterChosen(checked ? id : QString()); });
+        auto* mark = new QToolButton(_content);
+        mark->setObjectName(QStringLiteral("qmDeleteGroup"));
+        mark->setIcon(Icons::icon(QStringLiteral("close"), colors.onSurfaceVariant, 14));
+        mark->setIconSize(QSize(14, 14));
+        mark->setAutoRaise(true);
+        mark->setToolTip(QStringLiteral("删除分组"));
+        mark->setAccessibleName(QStringLiteral("删除分组 ") + group.name);
+        mark->setProperty(groupIdProperty, group.id);
+        mark->setCursor(Qt::PointingHandCursor);
+        const PasswordGroup copy = group;
+        connect(mark, &QToolButton::clicked, this, [this, copy] { emit deleteRequested(copy); });
+        _chips.insert(group.id, chip);
+        _marks.insert(group.id, mark);
+        _layout->addWidget(chip);
+        _layout->addWidget(mark);
+        _layout->addSpacing(4);
+        if (hadFocus && focusedId == group.id && refocus == nullptr) {
+            refocus = chip;
+        }
+    }
+    if (static_cast<int>(list->size()) < groupRules::maxGroups) {
+        _add = new QToolButton(_content);
+        _add->setObjectName(QStringLiteral("qmAddGroup"));
+        _add->setIcon(Icons::icon(QStringLiteral("add"), colors.primary, 18));
+        _add->setIconSize(QSize(18, 18));
+        _add->setFixedSize(32, 32);
+        _add->setToolTip(QStringLiteral("新增分组"));
+        _add->setAccessibleName(QStringLiteral("新增分组"));
+        _add->setCursor(Qt::PointingHandCursor);
+        _add->setStyleSheet(
+            QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 16px; background: %2; }")
+                .arg(colors.outlineVariant.name(), colors.surface.name()));
+        connect(_add, &QToolButton::clicked, this, &GroupChipsRow::addRequested);
+        _layout->addWidget(_add);
+    }
+    _layout->addStretch(1);
+    if (refocus != nullptr) {
+        refocus->setFocus();
+    }
+}
+
+QPushButton* GroupChipsRow::chipFor(const QString& groupId) const {
+    return _chips.value(groupId);
+}
+
+QToolButton* GroupChipsRow::deleteMarkFor(const QString& groupId) const {
+    return _marks.value(groupId);
+}
+
+}  // namespace qm

@@ -1,0 +1,362 @@
+#include "ui/passwords/PasswordForm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/QmError.h"
+#include "core/security/PasswordGenerator.h"
+#include "state/GroupRules.h"
+#include "state/PasswordEntriesNotifier.h"
+#include "state/PasswordEntryForm.h"
+#include "state/PasswordGroupsNotifier.h"
+#include "state/PasswordSecrets.h"
+#include "state/ServiceProviders.h"
+#include "ui/app/AppTheme.h"
+#include "ui/app/Mounted.h"
+#include "ui/app/NoticeOverlay.h"
+#include "ui/widgets/BusyButton.h"
+#include "ui/widgets/Icons.h"
+#include "ui/widgets/LabeledField.h"
+#include "ui/widgets/SecretAccessible.h"
+
+namespace qm {
+
+namespace {
+
+QLabel* fieldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setProperty("fieldLabel", true);
+    return label;
+}
+
+// A decorative icon; screen readers hear what it stands for.
+void addLeadingIcon(QLineEdit* edit, const QString& icon, const QString& meaning) {
+    const QColor color = AppTheme::current().colors.onSurfaceVariant;
+    edit->addAction(Icons::icon(icon, color, 20), QLineEdit::LeadingPosition)->setText(meaning);
+}
+
+// Lines of a plain text edit at its current font, plus its frame.
+int linesHeight(const QPlainTextEdit* edit, int lines) {
+    return edit->fontMetrics().lineSpacing() * lines + 22;
+}
+
+}  // namespace
+
+PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> editing, QWidget* parent)
+    : QWidget(parent), _registry(registry), _editing(std::move(editing)) {
+    setObjectName(isEdit() ? QStringLiteral("qmEditPasswordForm") : QStringLiteral("qmAddPasswordForm"));
+    const ThemeColors& colors = AppTheme::current().colors;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 8, 20, 20);
+    layout->setSpacing(12);
+
+    _chosenGroup = _editing ? std::optional<QString>(_editing->groupId) : std::nullopt;
+    auto* groupLabel = fieldLabel(QStringLiteral("分组"), this);
+    _group = new QComboBox(this);
+    _group->setObjectName(QStringLiteral("qmGroupChoice"));
+    _group->setMinimumHeight(44);
+    groupLabel->setBuddy(_group);
+    _group->setAccessibleName(QStringLiteral("分组"));
+    layout->addWidget(groupLabel);
+    layout->addWidget(_group);
+
+    auto* typeLabel = fieldLabel(QStringLiteral("密钥类型"), this);
+    _type = new QComboBox(this);
+    _type->setObjectName(QStringLiteral("qmTypeChoice"));
+    _type->setMinimumHeight(44);
+    _type->setAccessibleName(QStringLiteral("密钥类型"));
+    for (PasswordEntryType type : passwordEntryType::all()) {
+        _type->addItem(Icons::icon(passwordEntryType::iconName(type), colors.primary, 20),
+                       passwordEntryType::displayName(type), static_cast<int>(type));
+    }
+    typeLabel->setBuddy(_type);
+    layout->addWidget(typeLabel);
+    layout->addWidget(_type);
+
+    _title = new LabeledField(QStringLiteral("标题"), this);
+    _title->setPlaceholder(QStringLiteral("例如：Google 账号"));
+    addLeadingIcon(_title->edit(), QStringLiteral("title"), QStringLiteral("标题"));
+    _address = new LabeledField(QString(), this);
+    addLeadingIcon(_address->edit(), QStringLiteral("language"), QStringLiteral("地址"));
+    _username = new LabeledField(QString(), this);
+    _username->setObjectName(QStringLiteral("qmUsernameField"));
+    _secret = new LabeledField(QString(), this);
+    _secret->setSecret(true, true);
+    addLeadingIcon(_secret->edit(), QStringLiteral("lock"), QStringLiteral("密钥"));
+    _generate = _secret->edit()->addAction(
+        Icons::icon(QStringLiteral("refresh"), colors.onSurfaceVariant, 20), QLineEdit::TrailingPosition);
+    _generate->setObjectName(QStringLiteral("qmGeneratePassword"));
+    _generate->setText(QStringLiteral("生成密码"));
+    _generate->setToolTip(QStringLiteral("生成密码"));
+    connect(_generate, &QAction::triggered, this,
+            [this] { _secret->edit()->setText(PasswordGenerator::generate()); });
+    layout->addWidget(_title);
+    layout->addWidget(_address);
+    layout->addWidget(_username);
+    layout->addWidget(_secret);
+
+    _certificateBox = new QWidget(this);
+    auto* certificateLayout = new QVBoxLayout(_certificateBox);
+    certificateLayout->setContentsMargins(0, 0, 0, 0);
+    certificateLayout->setSpacing(6);
+    _certificateLabel = fieldLabel(QString(), _certificateBox);
+    _certificate = new QPlainTextEdit(_certificateBox);
+    _certificate->setObjectName(QStringLiteral("qmCertificateText"));
+    _certificate->setTabChangesFocus(true);
+    _certificate->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                                      Qt::ImhNoAutoUppercase);
+    _certificate->setFixedHeight(linesHeight(_certificate, 8));
+    markSecretForAccessibility(_certificate);
+    _certificateLabel->setBuddy(_certificate);
+    _certificateError = new QLabel(_certificateBox);
+    _certificateError->setProperty("fieldError", true);
+    _certificateError->hide();
+    certificateLayout->addWidget(_certificateLabel);
+    certificateLayout->addWidget(_certificate);
+    certificateLayout->addWidget(_certificateError);
+    layout->addWidget(_certificateBox);
+
+    auto* notesLabel = fieldLabel(QStringLiteral("备注（可选）"), this);
+    _notes = new QPlainTextEdit(this);
+    _notes->setObjectName(QStringLiteral("qmNotes"));
+    _notes->setTabChangesFocus(true);
+    _notes->setFixedHeight(linesHeight(_notes, 3));
+    _notes->setAccessibleName(QStringLiteral("备注（可选）"));
+    notesLabel->setBuddy(_notes);
+    layout->addWidget(notesLabel);
+    layout->addWidget(_notes);
+
+    _sync = new QCheckBox(QStringLiteral("启用同步"), this);
+    _sync->setChecked(_editing ? _editing->syncEnabled : true);
+    auto* syncNote = new QLabel(QStringLiteral("关闭后此密码仅保存在本地，不会同步到云端"), this);
+    syncNote->setProperty("muted", true);
+    syncNote->setWordWrap(true);
+    _sync->setAccessibleDescription(syncNote->text());
+    layout->addWidget(_sync);
+    layout->addWidget(syncNote);
+    layout->addSpacing(8);
+
+    if (isEdit()) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        _cancel = new QPushButton(QStringLiteral("取消"), this);
+        _cancel->setMinimumHeight(44);
+        _save = new BusyButton(QStringLiteral("保存修改"), this);
+        _save->setProperty("variant", "filled");
+        _save->setMinimumHeight(44);
+        row->addWidget(_cancel, 1);
+        row->addWidget(_save, 1);
+        layout->addLayout(row);
+        connect(_cancel, &QPushButton::clicked, this, &PasswordForm::cancelled);
+    } else {
+        _save = new BusyButton(QStringLiteral("保存密码"), this);
+        _save->setProperty("variant", "filled");
+        _save->setMinimumHeight(44);
+        layout->addWidget(_save);
+    }
+    layout->addStretch(1);
+    connect(_save, &QPushButton::clicked, this, [this] { save(); });
+
+    // Enter moves on through title, address and user name.
+    connect(_title, &LabeledField::submitted, this, [this] { _address->edit()->setFocus(); });
+    connect(_address, &LabeledField::submitted, this, [this] { _username->edit()->setFocus(); });
+    connect(_username, &LabeledField::submitted, this, [this] {
+        if (chosenType() == PasswordEntryType::certificate) {
+            _certificate->setFocus();
+        } else {
+            _secret->edit()->setFocus();
+        }
+    });
+
+    if (_editing) {
+        _title->edit()->setText(_editing->title);
+        _address->edit()->setText(_editing->website);
+        _username->edit()->setText(_editing->username);
+        _notes->setPlainText(_editing->notes.value_or(QString()));
+        _type->setCurrentIndex(static_cast<int>(_editing->type));
+    }
+    connect(_type, &QComboBox::currentIndexChanged, this, [this] { _applyType(); });
+    _applyType();
+
+    auto groups = _registry.read(passwordGroupsProvider);
+    groups->listen(this, [this](const PasswordGroupsState&) { _fillGroups(); });
+    _fillGroups();
+    connect(_group, &QComboBox::activated, this, [this](int index) {
+        const QString id = _group->itemData(index).toString();
+        _chosenGroup = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    });
+
+    if (_editing) {
+        // Only into the field: the form keeps no other copy of the secret.
+        const SecretOutcome outcome = decryptEntrySecret(*_registry.read(authServiceProvider), *_editing);
+        if (outcome.secret) {
+            _secret->edit()->setText(*outcome.secret);
+            _certificate->setPlainText(*outcome.secret);
+        } else if (outcome.failure.startsWith(QStringLiteral("解密失败"))) {
+            qWarning().noquote() << outcome.failure;
+        }
+    }
+}
+
+PasswordEntryType PasswordForm::chosenType() const {
+    return static_cast<PasswordEntryType>(_type->currentData().toInt());
+}
+
+QString PasswordForm::chosenGroupId() const {
+    return _chosenGroup.value_or(QString::fromLatin1(groupRules::noGroupId));
+}
+
+QString PasswordForm::secretText() const {
+    return chosenType() == PasswordEntryType::certificate ? _certificate->toPlainText() : _secret->text();
+}
+
+void PasswordForm::_applyType() {
+    const PasswordEntryType type = chosenType();
+    const passwordEntryForm::Labels labels = passwordEntryForm::labelsFor(type);
+    const bool certificate = type == PasswordEntryType::certificate;
+    // What was typed stays when the type changes.
+    if (certificate && _secret->isVisibleTo(this)) {
+        _certificate->setPlainText(_secret->text());
+    } else if (!certificate && _certificateBox->isVisibleTo(this)) {
+        _secret->edit()->setText(_certificate->toPlainText());
+    }
+    _address->setLabel(labels.address);
+    _address->setPlaceholder(type == PasswordEntryType::website
+                                 ? QStringLiteral("例如：https://www.google.com")
+                                 : QStringLiteral("根据需要填写"));
+    _username->setLabel(labels.username);
+    _secret->setLabel(labels.secret);
+    _certificateLabel->setText(labels.secret);
+    _certificate->setAccessibleName(labels.secret);
+    const QString userIcon =
+        type == PasswordEntryType::wifi ? QStringLiteral("wifi") : QStringLiteral("person");
+    const QList<QAction*> userActions = _username->edit()->actions();
+    for (QAction* action : userActions) {
+        _username->edit()->removeAction(action);
+        action->deleteLater();
+    }
+    addLeadingIcon(_username->edit(), userIcon, QStringLiteral("用户"));
+    _secret->setVisible(!certificate);
+    _certificateBox->setVisible(certificate);
+    // Messages of the earlier type's rules no longer apply.
+    _address->setError(QString());
+    _username->setError(QString());
+    _secret->setError(QString());
+    _certificateError->hide();
+}
+
+void PasswordForm::_fillGroups() {
+    const PasswordGroupsState& state = _registry.read(passwordGroupsProvider)->state();
+    _group->clear();
+    if (state.isLoading()) {
+        return;  // no choices while loading
+    }
+    _group->addItem(Icons::icon(QStringLiteral("folder"), AppTheme::current().colors.onSurfaceVariant, 18),
+                    QString::fromUtf8(groupRules::noGroupName), QString());
+    int shown = 0;
+    if (const PasswordGroupList* groups = state.dataOrNull()) {
+        for (const PasswordGroup& group : *groups) {
+            _group->addItem(Icons::icon(QStringLiteral("folder"), AppTheme::current().colors.primary, 18),
+                            group.name, group.id);
+            if (_chosenGroup && *_chosenGroup == group.id) {
+                shown = _group->count() - 1;
+            }
+        }
+    }
+    // A group id that no longer exists shows as "无分组" but is kept.
+    _group->setCurrentIndex(shown);
+}
+
+bool PasswordForm::_validate() {
+    const passwordEntryForm::Problems errors = passwordEntryForm::validate(_values());
+    _title->setError(errors.title);
+    _address->setError(errors.website);
+    _username->setError(errors.username);
+    if (chosenType() == PasswordEntryType::certificate) {
+        _certificateError->setText(errors.secret);
+        _certificateError->setVisible(!errors.secret.isEmpty());
+    } else {
+        _secret->setError(errors.secret);
+    }
+    return errors.ok();
+}
+
+void PasswordForm::_setBusy(bool busy) {
+    _save->setBusy(busy);
+    if (_cancel != nullptr) {
+        _cancel->setEnabled(!busy);
+    }
+}
+
+passwordEntryForm::Values PasswordForm::_values() const {
+    passwordEntryForm::Values values;
+    values.title = _title->text();
+    values.website = _address->text();
+    values.username = _username->text();
+    values.secret = secretText();
+    values.notes = _notes->toPlainText();
+    values.groupId = _chosenGroup;
+    values.type = chosenType();
+    values.syncEnabled = _sync->isChecked();
+    return values;
+}
+
+void PasswordForm::_clearTexts() {
+    _title->edit()->clear();
+    _address->edit()->clear();
+    _username->edit()->clear();
+    _secret->edit()->clear();
+    _certificate->clear();
+    _notes->clear();
+}
+
+}  // namespace qm
+
+namespace qm {
+
+QCoro::Task<> PasswordForm::save() {
+    if (!_validate()) {
+        co_return;
+    }
+    QPointer<PasswordForm> self(this);
+    _setBusy(true);
+    QString failure;
+    try {
+        const auto key = _registry.read(authServiceProvider)->masterKeyCopy();
+        const PasswordEntry entry = isEdit() ? passwordEntryForm::buildEdited(*_editing, _values(), key)
+                                             : passwordEntryForm::buildNew(_values(), key);
+        auto entries = _registry.read(passwordEntriesProvider);
+        if (isEdit()) {
+            co_await entries->updateEntry(entry);
+        } else {
+            co_await entries->addEntry(entry);
+        }
+        if (self) {
+            emit self->saved();
+            NoticeOverlay::show(self, isEdit() ? QStringLiteral("密码已更新") : QStringLiteral("密码已保存"),
+                                NoticeKind::success);
+            if (!self->isEdit()) {
+                self->_clearTexts();
+            }
+        }
+    } catch (const QmError& error) {
+        failure = QStringLiteral("错误: ") + error.displayText();
+    } catch (const std::exception& error) {
+        failure = QStringLiteral("错误: ") + QString::fromUtf8(error.what());
+    }
+    if (self) {
+        if (!failure.isEmpty()) {
+            NoticeOverlay::show(self, failure, NoticeKind::failure);
+        }
+        self->_setBusy(false);
+    }
+}
+
+}  // namespace qm

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+#include "core/models/PasswordEntry.h"
+#include "state/PasswordEntryForm.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace qm {
+
+class BusyButton;
+class LabeledField;
+class Registry;
+
+// The add form (no entry) or the edit form of one entry, in the right panel
+// of the passwords page. Labels and rules follow the chosen type; the secret
+// is encrypted when saving and decrypted only into its own field.
+class PasswordForm : public QWidget {
+    Q_OBJECT
+public:
+    PasswordForm(Registry& registry, std::optional<PasswordEntry> editing, QWidget* parent = nullptr);
+
+    bool isEdit() const { return _editing.has_value(); }
+
+    QComboBox* groupBox() const { return _group; }
+    QComboBox* typeBox() const { return _type; }
+    LabeledField* titleField() const { return _title; }
+    LabeledField* addressField() const { return _address; }
+    LabeledField* usernameField() const { return _username; }
+    // The one-line secret field (every type but certificates).
+    LabeledField* secretField() const { return _secret; }
+    // The certificate's several lines.
+    QPlainTextEdit* certificateEdit() const { return _certificate; }
+    QLabel* certificateError() const { return _certificateError; }
+    QAction* generateAction() const { return _generate; }
+    QPlainTextEdit* notesEdit() const { return _notes; }
+    QCheckBox* syncSwitch() const { return _sync; }
+    BusyButton* saveButton() const { return _save; }
+    QPushButton* cancelButton() const { return _cancel; }
+
+    PasswordEntryType chosenType() const;
+    // "default" when no group is chosen.
+    QString chosenGroupId() const;
+    QString secretText() const;
+
+    QCoro::Task<> save();
+
+signals:
+    void saved();
+    void cancelled();
+
+private:
+    void _applyType();
+    void _fillGroups();
+    void _setBusy(bool busy);
+    bool _validate();
+    void _clearTexts();
+    passwordEntryForm::Values _values() const;
+
+    Registry& _registry;
+    std::optional<PasswordEntry> _editing;
+    std::optional<QString> _chosenGroup;  // none: "无分组"
+    QComboBox* _group;
+    QComboBox* _type;
+    LabeledField* _title;
+    LabeledField* _address;
+    LabeledField* _username;
+    LabeledField* _secret;
+    QAction* _generate;
+    QWidget* _certificateBox;
+    QLabel* _certificateLabel;
+    QPlainTextEdit* _certificate;
+    QLabel* _certificateError;
+    QPlainTextEdit* _notes;
+    QCheckBox* _sync;
+    BusyButton* _save;
+    QPushButton* _cancel = nullptr;
+};
+
+}  // namespace qm

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <memory>
+#include <vector>
+
+#include "state/PasswordListIndex.h"
+
+namespace qm {
+
+class PasswordsPageState;
+
+// The visible cards: rows of a PasswordListIndex in search and sort order.
+// Reading a row costs the same whatever the size of the vault.
+class PasswordListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { UsernameRole = Qt::UserRole + 1, TypeRole, IdRole, SelectedRole };
+
+    explicit PasswordListModel(const PasswordsPageState& page, QObject* parent = nullptr);
+
+    // A new group view, then its visible rows.
+    void setIndex(std::shared_ptr<const PasswordListIndex> index);
+    // Search text or order changed: only the visible rows are recomputed.
+    void refresh();
+    // Selection changed: repaint, the rows stay.
+    void selectionChanged();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    const PasswordEntry& entryAt(int row) const;
+    // Every entry of the group view, before the search (the selection bar's "全选").
+    const std::vector<PasswordEntry>& groupEntries() const { return _index->entries(); }
+
+private:
+    const PasswordsPageState& _page;
+    std::shared_ptr<const PasswordListIndex> _index = std::make_shared<const PasswordListIndex>();
+    std::vector<int> _rows;
+};
+
+}  // namespace qm

@@ -1,0 +1,660 @@
+#include "ui/passwords/PasswordsScreen.h"
+
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "state/GroupRules.h"
+#include "state/PasswordEntriesNotifier.h"
+#include "state/PasswordGroupsNotifier.h"
+#include "state/PasswordSecrets.h"
+#include "state/PlatformProviders.h"
+#include "state/ServiceProviders.h"
+#include "state/SettingsNotifier.h"
+#include "ui/app/AppTheme.h"
+#include "ui/app/DialogSeam.h"
+#include "ui/app/Mounted.h"
+#include "ui/app/NoticeOverlay.h"
+#include "ui/auth/PasswordVerification.h"
+#include "ui/passwords/AddGroupDialog.h"
+#include "ui/passwords/GroupChipsRow.h"
+#include "ui/passwords/PasswordCardDelegate.h"
+#include "ui/passwords/PasswordCardView.h"
+#include "ui/passwords/PasswordForm.h"
+#include "ui/passwords/PasswordListModel.h"
+#include "ui/widgets/IconLabel.h"
+#include "ui/widgets/Icons.h"
+#include "ui/widgets/LabeledField.h"
+#include "ui/widgets/ProgressRing.h"
+
+namespace qm {
+
+namespace {
+
+QPushButton* toolButton(const QString& text, const QString& icon, QWidget* parent, bool destructive = false) {
+    const ThemeColors& colors = AppTheme::current().colors;
+    auto* button =
+        new QPushButton(Icons::icon(icon, destructive ? colors.error : colors.primary, 18), text, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(38);
+    if (destructive) {
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-color: %1; }")
+                                  .arg(colors.errorContainer.name(), colors.onErrorContainer.name()));
+    }
+    return button;
+}
+
+QLabel* centred(const QString& text, QWidget* parent, const char* property) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setProperty(property, true);
+    return label;
+}
+
+}  // namespace
+
+PasswordsScreen::PasswordsScreen(Registry& registry, QWidget* parent)
+    : QWidget(parent), _registry(registry), _page(this) {
+    setObjectName(QStringLiteral("qmPasswordsScreen"));
+    setProperty("qmPage", true);
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto* column = new QWidget(this);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(28, 22, 20, 12);
+    columnLayout->setSpacing(12);
+    _model = new PasswordListModel(_page, this);
+    _delegate = new PasswordCardDelegate(_page, this);
+    _buildToolbar(column);
+    _chips = new GroupChipsRow(column);
+    columnLayout->addWidget(_chips);
+    _buildSelectionBar(column);
+    _buildArea(column);
+    root->addWidget(column, 1);
+    _buildPanel();
+    root->addWidget(_panel);
+    _installShortcuts();
+
+    connect(&_page, &PasswordsPageState::listChanged, this, [this] {
+        if (_page.groupFilter() != _followedGroup) {
+            _followGroupView();
+        } else {
+            _model->refresh();
+            _updateArea();
+        }
+        _chips->show(_registry.read(passwordGroupsProvider)->state(), _page.groupFilter());
+        _updateSortButton();
+    });
+    connect(&_page, &PasswordsPageState::selectionChanged, this, &PasswordsScreen::_onSelectionChanged);
+    connect(&_page, &PasswordsPageState::panelChanged, this, &PasswordsScreen::_onPanelChanged);
+
+    auto groups = _registry.read(passwordGroupsProvider);
+    groups->listen(this,
+                   [this](const PasswordGroupsState& state) { _chips->show(state, _page.groupFilter()); });
+    _chips->show(groups->state(), _page.groupFilter());
+    connect(_chips, &GroupChipsRow::filterChosen, &_page, &PasswordsPageState::setGroupFilter);
+    connect(_chips, &GroupChipsRow::deleteRequested, this,
+            [this](const PasswordGroup& group) { deleteGroup(group); });
+    connect(_chips, &GroupChipsRow::addRequested, this, [this] { addGroup(); });
+
+    _followGroupView();
+    _onSelectionChanged();
+    _updateSortButton();
+
+    _panelAnimation.setDuration(panelAnimationMs);
+    _panelAnimation.setEasingCurve(QEasingCurve::InOutCubic);
+    connect(&_panelAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { _panel->setFixedWidth(value.toInt()); });
+    connect(&_panelAnimation, &QVariantAnimation::finished, this, [this] {
+        if (!_page.isPanelOpen()) {
+            _panel->hide();
+        }
+    });
+}
+
+PasswordForm* PasswordsScreen::form() const {
+    return _form.data();
+}
+
+PasswordsScreen::~PasswordsScreen() {
+    _panelAnimation.stop();
+}
+
+void PasswordsScreen::_buildToolbar(QWidget* column) {
+    const ThemeColors& colors = AppTheme::current().colors;
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(10);
+    auto* title = new QLabel(QStringLiteral("密码"), column);
+    title->setProperty("pageTitle", true);
+    bar->addWidget(title);
+    bar->addSpacing(12);
+
+    _search = new QLineEdit(column);
+    _search->setObjectName(QStringLiteral("qmPasswordSearch"));
+    _search->setFixedWidth(300);
+    _search->setMinimumHeight(40);
+    _search->setPlaceholderText(QStringLiteral("搜索密码..."));
+    _search->setAccessibleName(QStringLiteral("搜索密码"));
+    _search->setClearButtonEnabled(true);
+    _search
+        ->addAction(Icons::icon(QStringLiteral("search"), colors.onSurfaceVariant, 20),
+                    QLineEdit::LeadingPosition)
+        ->setText(QStringLiteral("搜索"));
+    connect(_search, &QLineEdit::textChanged, &_page, &PasswordsPageState::setSearchText);
+    bar->addWidget(_search);
+
+    _sort = new QToolButton(column);
+    _sort->setObjectName(QStringLiteral("qmSortButton"));
+    _sort->setIcon(Icons::icon(QStringLiteral("sort"), colors.primary, 20));
+    _sort->setIconSize(QSize(20, 20));
+    _sort->setFixedSize(40, 40);
+    _sort->setPopupMode(QToolButton::InstantPopup);
+    _sort->setCursor(Qt::PointingHandCursor);
+    _sort->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    _sortMenu = new QMenu(_sort);
+    auto* orders = new QActionGroup(_sortMenu);
+    orders->setExclusive(true);
+    for (PasswordSortOrder order : passwordSortOrder::all()) {
+        QAction* action = _sortMenu->addAction(passwordSortOrder::label(order));
+        action->setCheckable(true);
+        action->setData(static_cast<int>(order));
+        orders->addAction(action);
+        connect(action, &QAction::triggered, this, [this, order] { _page.setSortOrder(order); });
+    }
+    _sort->setMenu(_sortMenu);
+    bar->addWidget(_sort);
+    bar->addStretch(1);
+
+    _add = toolButton(QStringLiteral("新增"), QStringLiteral("add"), column);
+    _add->setObjectName(QStringLiteral("qmAddPassword"));
+    _add->setToolTip(QStringLiteral("新增 (Ctrl+N)"));
+    connect(_add, &QPushButton::clicked, &_page, &PasswordsPageState::toggleAddPanel);
+    _selectMode = toolButton(QStringLiteral("全选"), QStringLiteral("checklist"), column);
+    _selectMode->setObjectName(QStringLiteral("qmSelectMode"));
+    _selectMode->setCheckable(true);
+    connect(_selectMode, &QPushButton::clicked, &_page, &PasswordsPageState::toggleSelectionMode);
+    _delete = toolButton(QStringLiteral("删除"), QStringLiteral("delete"), column, true);
+    _delete->setObjectName(QStringLiteral("qmDeleteSelected"));
+    connect(_delete, &QPushButton::clicked, this, [this] { deleteSelection(); });
+    bar->addWidget(_add);
+    bar->addWidget(_selectMode);
+    bar->addWidget(_delete);
+    static_cast<QVBoxLayout*>(column->layout())->addLayout(bar);
+}
+
+void PasswordsScreen::_buildSelectionBar(QWidget* column) {
+    const ThemeColors& colors = AppTheme::current().colors;
+    _selectionBar = new QFrame(column);
+    _selectionBar->setObjectName(QStringLiteral("qmSelectionBar"));
+    _selectionBar->setStyleSheet(
+        QStringLiteral("QFrame#qmSelectionBar { background: %1; border-radius: 12px; }")
+            .arg(colors.primaryContainer.name()));
+    auto* layout = new QHBoxLayout(_selectionBar);
+    layout->setContentsMargins(16, 6, 8, 6);
+    layout->setSpacing(8);
+    _selectionCount = new QLabel(_selectionBar);
+    _selectionCount->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 600;").arg(colors.onPrimaryContainer.name()));
+    _selectAll = new QPushButton(QStringLiteral("全选"), _selectionBar);
+    _selectAll->setObjectName(QStringLiteral("qmSelectAll"));
+    _selectAll->setProperty("variant", "text");
+    _cancelSelection = new QPushButton(QStringLiteral("取消"), _selectionBar);
+    _cancelSelection->setObjectName(QStringLiteral("qmCancelSelection"));
+    _cancelSelection->setProperty("variant", "text");
+    _selectionDelete = toolButton(QStringLiteral("删除"), QStringLiteral("delete"), _selectionBar, true);
+    _selectionDelete->setObjectName(QStringLiteral("qmSelectionDelete"));
+    layout->addWidget(_selectionCount);
+    layout->addStretch(1);
+    layout->addWidget(_selectAll);
+    layout->addWidget(_cancelSelection);
+    layout->addWidget(_selectionDelete);
+    connect(_selectAll, &QPushButton::clicked, this, [this] {
+        // The group view, not narrowed by the search text; only when it holds data.
+        if (_groupView && _groupView->state().hasData()) {
+            _page.selectAll(_model->groupEntries());
+        }
+    });
+    connect(_cancelSelection, &QPushButton::clicked, &_page, &PasswordsPageState::clearSelection);
+    connect(_selectionDelete, &QPushButton::clicked, this, [this] { deleteSelection(); });
+    static_cast<QVBoxLayout*>(column->layout())->addWidget(_selectionBar);
+}
+
+void PasswordsScreen::_buildArea(QWidget* column) {
+    _area = new QStackedWidget(column);
+    _area->setObjectName(QStringLiteral("qmEntryArea"));
+    _loading = new QWidget(_area);
+    auto* loadingLayout = new QVBoxLayout(_loading);
+    loadingLayout->addWidget(new ProgressRing(36, _loading), 0, Qt::AlignCenter);
+    _error = centred(QString(), _area, "muted");
+    _error->setObjectName(QStringLiteral("qmEntriesError"));
+    _error->setTextFormat(Qt::PlainText);
+    _empty = new QWidget(_area);
+    _empty->setObjectName(QStringLiteral("qmEmptyState"));
+    auto* emptyLayout = new QVBoxLayout(_empty);
+    emptyLayout->addStretch(1);
+    auto* icon = new IconLabel(
+        QStringLiteral("lock_open"), 56, [] { return AppTheme::current().colors.outline; }, _empty);
+    emptyLayout->addWidget(icon, 0, Qt::AlignCenter);
+    auto* headline = centred(QStringLiteral("还没有密码"), _empty, "title");
+    emptyLayout->addWidget(headline);
+    emptyLayout->addWidget(centred(QStringLiteral("点击右侧按钮添加第一个密码"), _empty, "muted"));
+    emptyLayout->addStretch(2);
+    _view = new PasswordCardView(_delegate, _area);
+    _view->setModel(_model);
+    _area->addWidget(_loading);
+    _area->addWidget(_error);
+    _area->addWidget(_empty);
+    _area->addWidget(_view);
+    static_cast<QVBoxLayout*>(column->layout())->addWidget(_area, 1);
+
+    connect(_view, &PasswordCardView::cardClicked, this, &PasswordsScreen::_onCardClicked);
+    connect(_view, &PasswordCardView::cardLongPressed, this,
+            [this](int row) { _page.startSelectionWith(_model->entryAt(row).id); });
+    connect(_view, &PasswordCardView::revealRequested, this,
+            [this](int row) { reveal(_model->entryAt(row)); });
+    connect(_view, &PasswordCardView::copyRequested, this,
+            [this](int row) { copyFromCard(_model->entryAt(row)); });
+    connect(_view, &PasswordCardView::contextMenuRequested, this, &PasswordsScreen::_showContextMenu);
+    connect(_view, &PasswordCardView::deleteRequested, this, [this] { deleteSelection(); });
+}
+
+void PasswordsScreen::_buildPanel() {
+    const ThemeColors& colors = AppTheme::current().colors;
+    _panel = new QFrame(this);
+    _panel->setObjectName(QStringLiteral("qmPasswordPanel"));
+    _panel->setStyleSheet(
+        QStringLiteral("QFrame#qmPasswordPanel { background: %1; border-left: 1px solid %2; }")
+            .arg(colors.surface.name(), colors.outlineVariant.name()));
+    _panel->setFixedWidth(0);
+    _panel->hide();
+    auto* layout = new QVBoxLayout(_panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* header = new QWidget(_panel);
+    header->setMinimumWidth(panelWidth);
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(20, 16, 12, 8);
+    headerLayout->setSpacing(10);
+    _panelIcon = new QLabel(header);
+    _panelIcon->setFixedSize(22, 22);
+    _panelTitle = new QLabel(header);
+    _panelTitle->setProperty("title", true);
+    _panelClose = new QToolButton(header);
+    _panelClose->setObjectName(QStringLiteral("qmPanelClose"));
+    _panelClose->setIcon(Icons::icon(QStringLiteral("close"), colors.onSurfaceVariant, 20));
+    _panelClose->setIconSize(QSize(20, 20));
+    _panelClose->setAutoRaise(true);
+    _panelClose->setToolTip(QStringLiteral("关闭"));
+    _panelClose->setAccessibleName(QStringLiteral("关闭"));
+    _panelClose->setCursor(Qt::PointingHandCursor);
+    connect(_panelClose, &QToolButton::clicked, &_page, &PasswordsPageState::closePanel);
+    headerLayout->addWidget(_panelIcon);
+    headerLayout->addWidget(_panelTitle, 1);
+    headerLayout->addWidget(_panelClose);
+    layout->addWidget(header);
+    auto* scroll = new QScrollArea(_panel);
+    scroll->setObjectName(QStringLiteral("qmPanelScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _panelBody = new QWidget(scroll);
+    _panelBody->setMinimumWidth(panelWidth - 14);
+    auto* bodyLayout = new QVBoxLayout(_panelBody);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(_panelBody);
+    layout->addWidget(scroll, 1);
+}
+
+void PasswordsScreen::_installShortcuts() {
+    auto shortcut = [this](const QKeySequence& keys, auto slot) {
+        auto* s = new QShortcut(keys, this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence::Find, [this] {
+        _search->setFocus(Qt::ShortcutFocusReason);
+        _search->selectAll();
+    });
+    shortcut(QKeySequence::New, [this] {
+        if (_page.panel() != PasswordsPageState::Panel::add) {
+            if (_page.isPanelOpen()) {
+                _page.closePanel();
+            }
+            _page.toggleAddPanel();
+        }
+        if (_form) {
+            _form->titleField()->edit()->setFocus(Qt::ShortcutFocusReason);
+        }
+    });
+    shortcut(QKeySequence(Qt::Key_Escape), [this] {
+        if (_page.isPanelOpen()) {
+            _page.closePanel();
+            _view->setFocus(Qt::OtherFocusReason);
+        } else if (_page.selectionMode()) {
+            _page.clearSelection();
+        }
+    });
+}
+
+void PasswordsScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_loadStarted) {
+        return;
+    }
+    _loadStarted = true;
+    // After the first frame, without waiting.
+    QPointer<PasswordsScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!isMounted(self)) {
+            return;
+        }
+        self->_registry.read(passwordEntriesProvider)->loadEntries();
+        self->_registry.read(passwordGroupsProvider)->loadGroups();
+    });
+}
+
+void PasswordsScreen::_followGroupView() {
+    _followedGroup = _page.groupFilter();
+    QObject::disconnect(_groupViewConnection);
+    _groupView = _registry.read(passwordListIndexProvider(_followedGroup));
+    _groupViewConnection = _groupView->listen(this, [this](const PasswordIndexState&) { _onIndexChanged(); });
+    _onIndexChanged();
+}
+
+void PasswordsScreen::_onIndexChanged() {
+    const PasswordIndexState& state = _groupView->state();
+    if (const auto* index = state.dataOrNull()) {
+        _model->setIndex(*index);
+    } else {
+        _model->setIndex(nullptr);
+    }
+    _updateArea();
+}
+
+void PasswordsScreen::_updateArea() {
+    const PasswordIndexState& state = _groupView->state();
+    if (state.isLoading()) {
+        _area->setCurrentWidget(_loading);
+    } else if (state.hasError()) {
+        _error->setText(QStringLiteral("错误: ") + state.failure().message);
+        _area->setCurrentWidget(_error);
+    } else if (_model->rowCount() == 0) {
+        _area->setCurrentWidget(_empty);
+    } else {
+        _area->setCurrentWidget(_view);
+    }
+}
+
+void PasswordsScreen::_onSelectionChanged() {
+    const bool selecting = _page.selectionMode();
+    const int count = _page.selectedCount();
+    _selectMode->setChecked(selecting);
+    _selectionBar->setVisible(selecting);
+    _selectionCount->setText(QStringLiteral("已选择 %1 项").arg(count));
+    _delete->setVisible(count > 0);
+    _selectionDelete->setVisible(count > 0);
+    _model->selectionChanged();
+    _view->viewport()->update();
+}
+
+void PasswordsScreen::_onPanelChanged() {
+    const ThemeColors& colors = AppTheme::current().colors;
+    if (_form) {
+        _form->hide();
+        _form->deleteLater();
+        _form = nullptr;
+    }
+    const bool open = _page.isPanelOpen();
+    if (open) {
+        const bool edit = _page.panel() == PasswordsPageState::Panel::edit;
+        _panelIcon->setPixmap(
+            Icons::pixmap(edit ? QStringLiteral("edit") : QStringLiteral("add"), colors.primary, 22));
+        _panelTitle->setText(edit ? QStringLiteral("编辑密码") : QStringLiteral("添加密码"));
+        _form = new PasswordForm(_registry, edit ? _page.entryInPanel() : std::nullopt, _panelBody);
+        _panelBody->layout()->addWidget(_form);
+        connect(_form, &PasswordForm::cancelled, &_page, &PasswordsPageState::closePanel);
+        if (edit) {
+            connect(_form, &PasswordForm::saved, this, [this] { _reloadThenClose(); });
+        } else {
+            connect(_form, &PasswordForm::saved, &_page, &PasswordsPageState::closePanel);
+        }
+        _panel->show();
+        setTabOrder(_panelClose, _form);
+    }
+    const int target = open ? panelWidth : 0;
+    if (_panel->width() != target || _panelAnimation.state() == QAbstractAnimation::Running) {
+        _panelAnimation.stop();
+        _panelAnimation.setStartValue(_panel->width());
+        _panelAnimation.setEndValue(target);
+        _panelAnimation.start();
+    }
+}
+
+void PasswordsScreen::_updateSortButton() {
+    const QString tip = QStringLiteral("排序：") + passwordSortOrder::label(_page.sortOrder());
+    _sort->setToolTip(tip);
+    _sort->setAccessibleName(tip);
+    for (QAction* action : _sortMenu->actions()) {
+        action->setChecked(action->data().toInt() == static_cast<int>(_page.sortOrder()));
+    }
+}
+
+void PasswordsScreen::_onCardClicked(int row) {
+    const PasswordEntry& entry = _model->entryAt(row);
+    if (_page.selectionMode()) {
+        _page.toggleSelected(entry.id);
+    } else {
+        openForEdit(entry);
+    }
+}
+
+void PasswordsScreen::_showContextMenu(int row, const QPoint& globalPos) {
+    const ThemeColors& colors = AppTheme::current().colors;
+    const PasswordEntry entry = _model->entryAt(row);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("qmCardMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* user = menu->addAction(Icons::icon(QStringLiteral("person"), colors.onSurface, 18),
+                                    QStringLiteral("复制用户名"));
+    QAction* password = menu->addAction(Icons::icon(QStringLiteral("password"), colors.onSurface, 18),
+                                        QStringLiteral("复制密码"));
+    menu->addSeparator();
+    QAction* edit =
+        menu->addAction(Icons::icon(QStringLiteral("edit"), colors.onSurface, 18), QStringLiteral("编辑"));
+    QAction* remove =
+        menu->addAction(Icons::icon(QStringLiteral("delete"), colors.error, 18), QStringLiteral("删除"));
+    remove->setObjectName(QStringLiteral("qmMenuDelete"));
+    menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: %1; }").arg(colors.error.name()));
+    connect(user, &QAction::triggered, this, [this, entry] { copyUsername(entry); });
+    connect(password, &QAction::triggered, this, [this, entry] { copyPasswordVerified(entry); });
+    connect(edit, &QAction::triggered, this, [this, entry] { openForEdit(entry); });
+    connect(remove, &QAction::triggered, this, [this, entry] { deleteEntry(entry); });
+    _menu = menu;
+    menu->popup(globalPos);
+}
+
+void PasswordsScreen::_notice(const QString& text, NoticeKind kind) {
+    NoticeOverlay::show(this, text, kind);
+}
+
+void PasswordsScreen::_putSecretOnClipboard(const QString& secret) {
+    _registry.read(clipboardProvider)->setSecretText(secret);
+}
+
+QCoro::Task<> PasswordsScreen::_reloadThenClose() {
+    QPointer<PasswordsScreen> self(this);
+    auto entries = _registry.read(passwordEntriesProvider);
+    co_await entries->loadEntries();
+    if (isMounted(self)) {
+        self->_page.closePanel();
+    }
+}
+
+QCoro::Task<> PasswordsScreen::openForEdit(PasswordEntry entry) {
+    QPointer<PasswordsScreen> self(this);
+    Registry& registry = _registry;
+    const AppSettings* settings = registry.read(settingsProvider)->settingsOrNull();
+    const bool fresh =
+        settings != nullptr &&
+        registry.read(authServiceProvider)->isUnlockValid(settings->passwordVerificationTimeout);
+    if (!fresh) {
+        const QString title = QStringLiteral("编辑密码");
+        const bool allowed = co_await requestPasswordVerification(this, registry, title);
+        if (!allowed || !isMounted(self)) {
+            co_return;
+        }
+    }
+    self->_page.openEditPanel(entry);
+}
+
+QCoro::Task<> PasswordsScreen::copyPasswordVerified(PasswordEntry entry) {
+    QPointer<PasswordsScreen> self(this);
+    const QString title = QStringLiteral("复制密码");
+    const bool allowed = co_await requestPasswordVerification(this, _registry, title);
+    if (!allowed || !isMounted(self)) {
+        co_return;
+    }
+    const SecretOutcome outcome = decryptEntrySecret(*self->_registry.read(authServiceProvider), entry);
+    if (!outcome.secret) {
+        self->_notice(outcome.failure, NoticeKind::failure);
+        co_return;
+    }
+    self->_putSecretOnClipboard(*outcome.secret);
+    self->_notice(QStringLiteral("已复制密码到剪贴板"), NoticeKind::success);
+}
+
+void PasswordsScreen::copyUsername(const PasswordEntry& entry) {
+    _registry.read(clipboardProvider)->setText(entry.username);
+    _notice(QStringLiteral("已复制用户名: ") + entry.username, NoticeKind::success);
+}
+
+void PasswordsScreen::reveal(const PasswordEntry& entry) {
+    const SecretOutcome outcome = decryptEntrySecret(*_registry.read(authServiceProvider), entry);
+    if (!outcome.secret) {
+        _notice(outcome.failure, NoticeKind::failure);
+        return;
+    }
+    // The secret lives only in the notice and its action until the notice goes.
+    QPointer<PasswordsScreen> self(this);
+    const QString secret = *outcome.secret;
+    NoticeOverlay::showWithAction(this, QStringLiteral("密码: ") + secret, NoticeKind::info, revealNoticeMs,
+                                  QStringLiteral("复制"), [self, secret] {
+                                      if (!self) {
+                                          return;
+                                      }
+                                      self->_putSecretOnClipboard(secret);
+                                      self->_notice(QStringLiteral("已复制到剪贴板"), NoticeKind::success);
+                                  });
+}
+
+void PasswordsScreen::copyFromCard(const PasswordEntry& entry) {
+    const SecretOutcome outcome = decryptEntrySecret(*_registry.read(authServiceProvider), entry);
+    if (!outcome.secret) {
+        _notice(outcome.failure, NoticeKind::failure);
+        return;
+    }
+    _putSecretOnClipboard(*outcome.secret);
+    _notice(QStringLiteral("已复制 ") + entry.title + QStringLiteral(" 的密码"), NoticeKind::success);
+}
+
+QCoro::Task<> PasswordsScreen::deleteEntry(PasswordEntry entry) {
+    QPointer<PasswordsScreen> self(this);
+    const QString title = QStringLiteral("确认删除");
+    const QString message = QStringLiteral("确定要删除 \"") + entry.title + QStringLiteral("\" 吗？");
+    const QString confirmText = QStringLiteral("删除");
+    const QString cancelText = QStringLiteral("取消");
+    const bool confirmed = co_await DialogSeam::confirm(this, title, message, confirmText, cancelText, true);
+    if (!confirmed || !isMounted(self)) {
+        co_return;
+    }
+    auto entries = self->_registry.read(passwordEntriesProvider);
+    co_await entries->deleteEntry(entry.id);
+    if (isMounted(self)) {
+        self->_notice(QStringLiteral("已删除: ") + entry.title, NoticeKind::success);
+    }
+}
+
+QCoro::Task<> PasswordsScreen::deleteSelection() {
+    if (_page.selectedCount() == 0) {
+        co_return;
+    }
+    QPointer<PasswordsScreen> self(this);
+    const QStringList ids = _page.selectedIds();
+    auto entries = _registry.read(passwordEntriesProvider);
+    const QString title = QStringLiteral("确认删除");
+    const QString message = QStringLiteral("确定要删除选中的 %1 个密码吗？").arg(ids.size());
+    const QString confirmText = QStringLiteral("删除");
+    const QString cancelText = QStringLiteral("取消");
+    const bool confirmed = co_await DialogSeam::confirm(this, title, message, confirmText, cancelText, true);
+    if (!confirmed) {
+        co_return;
+    }
+    for (const QString& id : ids) {
+        co_await entries->deleteEntry(id);
+    }
+    if (isMounted(self)) {
+        self->_page.clearSelection();
+        self->_notice(QStringLiteral("已删除选中的密码"), NoticeKind::success);
+    }
+}
+
+QCoro::Task<> PasswordsScreen::addGroup() {
+    QPointer<PasswordsScreen> self(this);
+    QPointer<AddGroupDialog> dialog = new AddGroupDialog(window());
+    AddGroupDialog* shown = dialog.data();
+    const int result = co_await DialogSeam::exec(shown);
+    if (result != QDialog::Accepted || !dialog || !isMounted(self)) {
+        co_return;
+    }
+    const QString name = dialog->name();
+    auto groups = self->_registry.read(passwordGroupsProvider);
+    const PasswordGroupList* list = groups->state().dataOrNull();
+    if (list == nullptr) {
+        co_return;
+    }
+    if (const std::optional<QString> refusal = groupRules::addRefusal(*list, name)) {
+        self->_notice(*refusal, NoticeKind::hint);
+        co_return;
+    }
+    const PasswordGroup group = groupRules::newGroup(name, static_cast<qint64>(list->size()));
+    co_await groups->addGroup(group);
+    if (!isMounted(self)) {
+        co_return;
+    }
+    self->_page.setGroupFilter(group.id);
+    self->_notice(QStringLiteral("已添加分组：") + name, NoticeKind::success);
+}
+
+QCoro::Task<> PasswordsScreen::deleteGroup(PasswordGroup group) {
+    QPointer<PasswordsScreen> self(this);
+    const QString title = QStringLiteral("确认删除");
+    const QString message = QStringLiteral("删除分组不会删除该分组下的密码条目，确定要删除吗？");
+    const QString confirmText = QStringLiteral("删除");
+    const QString cancelText = QStringLiteral("取消");
+    const bool confirmed = co_await DialogSeam::confirm(this, title, message, confirmText, cancelText, true);
+    if (!confirmed || !isMounted(self)) {
+        co_return;
+    }
+    auto groups = self->_registry.read(passwordGroupsProvider);
+    co_await groups->deleteGroup(group.id);
+    if (!isMounted(self)) {
+        co_return;
+    }
+    self->_page.groupDeleted(group.id);
+    self->_notice(QStringLiteral("已删除分组"), NoticeKind::success);
+}
+
+}  // namespace qm

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QMenu>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <memory>
+
+#include "core/models/PasswordEntry.h"
+#include "core/models/PasswordGroup.h"
+#include "state/PasswordListIndex.h"
+#include "state/PasswordsPageState.h"
+#include "ui/app/NoticeOverlay.h"
+
+class QLabel;
+class QLineEdit;
+
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace qm {
+
+class GroupChipsRow;
+class PasswordCardDelegate;
+class PasswordCardView;
+class PasswordForm;
+class PasswordListModel;
+class Registry;
+
+// The "密码" page: toolbar, group chips, selection bar, the card flow and the
+// right panel with the add or edit form. Observes the entries and groups
+// state; decrypts a secret only for one reveal or copy.
+class PasswordsScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int panelWidth = 450;
+    static constexpr int panelAnimationMs = 300;
+    static constexpr int revealNoticeMs = 3000;
+
+    explicit PasswordsScreen(Registry& registry, QWidget* parent = nullptr);
+    ~PasswordsScreen() override;
+
+    PasswordsPageState& pageState() { return _page; }
+    PasswordListModel* model() const { return _model; }
+    PasswordCardView* cardView() const { return _view; }
+    QLineEdit* searchField() const { return _search; }
+    QToolButton* sortButton() const { return _sort; }
+    QPushButton* addButton() const { return _add; }
+    QPushButton* selectModeButton() const { return _selectMode; }
+    QPushButton* deleteButton() const { return _delete; }
+    GroupChipsRow* groupChips() const { return _chips; }
+    QWidget* selectionBar() const { return _selectionBar; }
+    QLabel* selectionCount() const { return _selectionCount; }
+    QPushButton* selectAllButton() const { return _selectAll; }
+    QPushButton* cancelSelectionButton() const { return _cancelSelection; }
+    QPushButton* selectionDeleteButton() const { return _selectionDelete; }
+    QStackedWidget* entryArea() const { return _area; }
+    QLabel* errorLabel() const { return _error; }
+    QWidget* emptyState() const { return _empty; }
+    QWidget* panel() const { return _panel; }
+    QLabel* panelTitle() const { return _panelTitle; }
+    QToolButton* panelCloseButton() const { return _panelClose; }
+    PasswordForm* form() const;
+    // The context menu while it is open (tests act on it).
+    QMenu* contextMenu() const { return _menu; }
+
+    // Card actions, as the gestures and the context menu run them.
+    QCoro::Task<> openForEdit(PasswordEntry entry);
+    QCoro::Task<> copyPasswordVerified(PasswordEntry entry);
+    void copyUsername(const PasswordEntry& entry);
+    void reveal(const PasswordEntry& entry);
+    void copyFromCard(const PasswordEntry& entry);
+    QCoro::Task<> deleteEntry(PasswordEntry entry);
+    QCoro::Task<> deleteSelection();
+    QCoro::Task<> addGroup();
+    QCoro::Task<> deleteGroup(PasswordGroup group);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void _buildToolbar(QWidget* column);
+    void _buildSelectionBar(QWidget* column);
+    void _buildArea(QWidget* column);
+    void _buildPanel();
+    void _installShortcuts();
+    void _followGroupView();
+    void _onIndexChanged();
+    void _updateArea();
+    void _onSelectionChanged();
+    void _onPanelChanged();
+    void _showContextMenu(int row, const QPoint& globalPos);
+    void _onCardClicked(int row);
+    void _updateSortButton();
+    void _putSecretOnClipboard(const QString& secret);
+    void _notice(const QString& text, NoticeKind kind);
+    QCoro::Task<> _reloadThenClose();
+
+    Registry& _registry;
+    PasswordsPageState _page;
+    std::shared_ptr<PasswordIndexHolder> _groupView;
+    QMetaObject::Connection _groupViewConnection;
+    QString _followedGroup;
+    bool _loadStarted = false;
+
+    PasswordListModel* _model;
+    PasswordCardDelegate* _delegate;
+    PasswordCardView* _view;
+    QLineEdit* _search;
+    QToolButton* _sort;
+    QMenu* _sortMenu;
+    QPushButton* _add;
+    QPushButton* _selectMode;
+    QPushButton* _delete;
+    GroupChipsRow* _chips;
+    QWidget* _selectionBar;
+    QLabel* _selectionCount;
+    QPushButton* _selectAll;
+    QPushButton* _cancelSelection;
+    QPushButton* _selectionDelete;
+    QStackedWidget* _area;
+    QWidget* _loading;
+    QLabel* _error;
+    QWidget* _empty;
+    QWidget* _panel;
+    QLabel* _panelIcon;
+    QLabel* _panelTitle;
+    QToolButton* _panelClose;
+    QWidget* _panelBody;
+    QPointer<PasswordForm> _form;
+    QPointer<QMenu> _menu;
+    QVariantAnimation _panelAnimation;
+};
+
+}  // namespace qm
