@@ -85,6 +85,8 @@ QCoro::Task<int> runUpload(CommandContext& cli, ParsedArgs args) {
     if (args.flag(QStringLiteral("custom-password-stdin"))) {
         options.customPassword = cli.secret(QStringLiteral("加密密码"));
     }
+    // Replaces the server's document even when another device changed it since.
+    options.overwrite = args.flag(QStringLiteral("force"));
     SyncFlows flows(cli.registry());
     const FlowOutcome outcome = co_await flows.upload(options);
     co_return report(outcome);
@@ -130,7 +132,10 @@ QList<Command> syncCommands() {
          {{"custom-password-stdin",
            {},
            "seal it with a password read from the line after the master password instead of the master "
-           "password"}},
+           "password"},
+          {"force",
+           {},
+           "replace the server's copy even when another device changed it since the last download"}},
          &runUpload},
         {QStringLiteral("sync download"),
          {},

@@ -278,7 +278,8 @@ bool HttpConnection::_readBody() {
         need -= take;
     }
     if (need > 0 && _socket->bytesAvailable() > 0) {
-        _request.body += _socket->read(need);
+        // Only what is there: read(n) would allocate n bytes for every chunk.
+        _request.body += _socket->read(std::min(need, _socket->bytesAvailable()));
         need = _request.contentLength - _request.body.size();
     }
     if (need > 0) {

@@ -23,6 +23,10 @@ struct FlowOutcome {
     std::optional<FlowNotice> notice;
     std::optional<ImportResult> imported;  // import and download
     QString path;                          // export: the written file
+    // A failed upload that the server refused because its document changed
+    // since this installation last saw it; the person may overwrite on purpose
+    // (SyncUploadOptions::overwrite).
+    bool conflict = false;
 
     bool done() const { return status == Status::done; }
     static FlowOutcome failed(QString text, FlowNotice::Tone tone = FlowNotice::Tone::failure);

@@ -4,7 +4,9 @@
 #include "core/backup/BackupService.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/security/AuthService.h"
+#include "core/sync/SyncConflict.h"
 #include "core/sync/SyncService.h"
+#include "state/AutoUpdateManagerProvider.h"
 #include "state/CredentialStoreProvider.h"
 #include "state/Providers.h"
 #include "state/SettingsNotifier.h"
@@ -42,7 +44,8 @@ SyncFlows::SyncFlows(Registry& registry)
     : _registry(registry),
       _auth(registry.read(authServiceProvider)),
       _credentials(registry.read(credentialStoreProvider)),
-      _settings(registry.read(settingsProvider)) {}
+      _settings(registry.read(settingsProvider)),
+      _preferences(registry.read(preferencesProvider)) {}
 
 QCoro::Task<std::optional<SyncConfig>> SyncFlows::storedConfig() {
     if (!_settings->settingsOrNull()) {
@@ -69,6 +72,7 @@ QCoro::Task<FlowOutcome> SyncFlows::upload(SyncUploadOptions options) {
         co_return FlowOutcome::failed(QString::fromUtf8(lockedText));
     }
     std::optional<QString> failure;
+    bool conflict = false;
     try {
         const std::optional<SyncConfig> config = co_await storedConfig();
         if (!config) {
@@ -87,14 +91,27 @@ QCoro::Task<FlowOutcome> SyncFlows::upload(SyncUploadOptions options) {
         const BackupService::Json document = co_await backup.createEncryptedBackup(
             std::move(sealing.key), sealing.salt, std::move(*masterKey));
         SyncService sync(*_credentials);
+        sync.setEtagMemory(_preferences.get());
         sync.init(*config);
-        const bool accepted = co_await sync.uploadData(QString::fromStdString(document.dump()));
-        if (!accepted) {
-            throw QmError(QStringLiteral("上传失败"));
+        bool accepted = false;
+        try {
+            accepted = co_await sync.uploadData(QString::fromStdString(document.dump()), options.overwrite);
+        } catch (const SyncConflict&) {
+            conflict = true;
         }
-        co_await _stampLastSync(*config);
+        if (!conflict) {
+            if (!accepted) {
+                throw QmError(QStringLiteral("上传失败"));
+            }
+            co_await _stampLastSync(*config);
+        }
     } catch (const std::exception& error) {
         failure = prefix + errorDisplayText(error);
+    }
+    if (conflict) {
+        FlowOutcome outcome = FlowOutcome::failed(SyncConflict::text());
+        outcome.conflict = true;
+        co_return outcome;
     }
     if (failure) {
         co_return FlowOutcome::failed(*failure);
@@ -113,6 +130,7 @@ QCoro::Task<FlowOutcome> SyncFlows::download(PasswordPrompt prompt) {
             throw QmError::state(QString::fromUtf8(notConfiguredText));
         }
         SyncService sync(*_credentials);
+        sync.setEtagMemory(_preferences.get());
         sync.init(*config);
         std::optional<SyncData> data;
         std::optional<QString> connectionFailure;
@@ -135,6 +153,8 @@ QCoro::Task<FlowOutcome> SyncFlows::download(PasswordPrompt prompt) {
         BackupFlows backup(_registry);
         result = co_await backup.mergeDocument(std::move(document), std::move(prompt));
         if (result && result->success) {
+            // Everything came in: uploads may now replace this document.
+            sync.rememberDownloaded(*data);
             co_await _stampLastSync(*config);
         }
     } catch (const std::exception& error) {

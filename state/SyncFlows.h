@@ -13,6 +13,7 @@ namespace qm {
 
 class AuthService;
 class CredentialStore;
+class Preferences;
 class Registry;
 class SettingsNotifier;
 
@@ -21,6 +22,9 @@ struct SyncUploadOptions {
     // Seal the backup with a key from this password and a new salt instead of
     // the master key (for a server shared by several vaults). Must not be empty.
     std::optional<QString> customPassword;
+    // Replace the server's document even when it changed since this
+    // installation last saw it.
+    bool overwrite = false;
 };
 
 // The upload and download sequences of the sync buttons and the command line,
@@ -35,6 +39,8 @@ public:
     // password's key and a new salt), sends it, then stores the configuration
     // with lastSyncedAt now. Done: "数据上传成功"; failure: "上传失败: " + the
     // error (a server that did not take it: "上传失败: Exception: 上传失败").
+    // A server document changed meanwhile: failed with conflict set and the
+    // text "上传失败：服务器上的数据已被其他设备更新，请先下载".
     QCoro::Task<FlowOutcome> upload(SyncUploadOptions options);
 
     // Fetches the document, opens it (asking the prompt for its password when
@@ -57,6 +63,8 @@ private:
     std::shared_ptr<AuthService> _auth;
     std::shared_ptr<CredentialStore> _credentials;
     std::shared_ptr<SettingsNotifier> _settings;
+    // Where the sync client keeps the ETag of the document last seen per endpoint.
+    std::shared_ptr<Preferences> _preferences;
 };
 
 }  // namespace qm

@@ -102,7 +102,9 @@ public:
 
     // Copies the vault into another directory and continues there. The old
     // directory and its files are left as they are; remembering the new
-    // directory for the next start is the caller's task.
+    // directory for the next start is the caller's task. A target that
+    // cannot be created or written, or that already holds a vault, is
+    // refused before anything closes.
     QCoro::Task<> changeDataDirectory(QString directory);
 
     // Closes the four boxes; does nothing when not initialised.

@@ -11,6 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "boxstore/BoxStore.h"
+#include "core/sync/SyncService.h"
+#include "platform/InMemoryCredentialStore.h"
+#include "support/AwaitTask.h"
+#include "support/SyncServerProcess.h"
 #include "support/TestSyncServer.h"
 
 namespace qm {
@@ -535,6 +539,98 @@ TEST_F(CliTest, BoxDumpOnlyReads) {
         EXPECT_EQ(run.exitCode, 2) << name.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(QDir(homePath).filePath(QStringLiteral("Documents/b.qmbox"))));
+}
+
+TEST_F(CliTest, SyncAgainstTheSyncServer) {
+    QProcessEnvironment serverEnv = QProcessEnvironment::systemEnvironment();
+    serverEnv.insert(QStringLiteral("QUILLMERE_SYNC_PASSWORD"), QStringLiteral("server-pw"));
+    testing::SyncServerProcess server(
+        QStringLiteral(QM_SERVER_PATH),
+        {QStringLiteral("--auth"), QStringLiteral("basic"), QStringLiteral("--user"), QStringLiteral("alice"),
+         QStringLiteral("--data"), QDir(homePath).filePath(QStringLiteral("server"))},
+        serverEnv);
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
+    initVault();
+    add({"--title", "Synced"}, "synced-secret");
+
+    // Wrong server password first: the connection test fails, nothing is stored.
+    ASSERT_EQ(cli({"sync", "configure", "--url", server.url(), "--auth", "basic", "--username", "alice",
+                   "--password-stdin"},
+                  master + "\nnot-it\n")
+                  .exitCode,
+              0);
+    EXPECT_NE(cli({"sync", "test"}, master + "\n").exitCode, 0);
+    const CliRun refused = cli({"sync", "upload"}, master + "\n");
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("401"))) << refused.err.toStdString();
+
+    ASSERT_EQ(cli({"sync", "configure", "--url", server.url(), "--auth", "basic", "--username", "alice",
+                   "--password-stdin"},
+                  master + "\nserver-pw\n")
+                  .exitCode,
+              0);
+    const CliRun test = cli({"sync", "test"}, master + "\n");
+    EXPECT_EQ(test.exitCode, 0) << test.err.toStdString();
+    const CliRun empty = cli({"sync", "download"}, master + "\n");
+    EXPECT_NE(empty.exitCode, 0);
+    EXPECT_TRUE(empty.err.contains(QStringLiteral("服务器返回空数据"))) << empty.err.toStdString();
+
+    const CliRun upload = cli({"sync", "upload"}, master + "\n");
+    ASSERT_EQ(upload.exitCode, 0) << upload.err.toStdString();
+    EXPECT_EQ(upload.out.trimmed(), QStringLiteral("数据上传成功"));
+    // What the server keeps is the encrypted document only.
+    const QStringList files =
+        QDir(QDir(homePath).filePath(QStringLiteral("server/uploads"))).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile stored(QDir(homePath).filePath(QStringLiteral("server/uploads/")) + files.front());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray bytes = stored.readAll();
+    EXPECT_TRUE(bytes.contains("quillmere-encrypted"));
+    EXPECT_FALSE(bytes.contains("synced-secret"));
+    EXPECT_FALSE(bytes.contains("Synced"));
+
+    const CliRun download = cli({"sync", "download"}, master + "\n");
+    EXPECT_EQ(download.exitCode, 0) << download.err.toStdString();
+    EXPECT_TRUE(download.out.startsWith(QStringLiteral("下载完成，导入成功"))) << download.out.toStdString();
+    EXPECT_FALSE(server.output().contains(QStringLiteral("server-pw")));
+
+    // Another device (knowing no ETags) uploads a document of its own meanwhile.
+    InMemoryCredentialStore otherDevice;
+    SyncConfig config;
+    config.enabled = true;
+    config.endpointUrl = server.url();
+    config.authType = SyncAuthType::basic;
+    config.username = QStringLiteral("alice");
+    config.password = QStringLiteral("server-pw");
+    SyncService other(otherDevice);
+    other.init(config);
+    const auto current = testing::awaitTask(other.downloadData());
+    ASSERT_TRUE(current);
+    Json changed = Json::parse(current->documentJson.toStdString());
+    changed["exportedAt"] = "2030-01-01T00:00:00.000";
+    const auto served = [&other] {
+        return testing::awaitTask(other.downloadData())->documentJson.toStdString();
+    };
+    ASSERT_TRUE(testing::awaitTask(other.uploadData(QString::fromStdString(changed.dump()))));
+
+    // This installation last saw the earlier document: no silent overwrite.
+    const CliRun conflict = cli({"sync", "upload"}, master + "\n");
+    EXPECT_NE(conflict.exitCode, 0);
+    EXPECT_TRUE(conflict.err.contains(QStringLiteral("上传失败：服务器上的数据已被其他设备更新，请先下载")))
+        << conflict.err.toStdString();
+    EXPECT_EQ(served(), changed.dump());
+    // On purpose it may.
+    const CliRun forced = cli({"sync", "upload", "--force"}, master + "\n");
+    EXPECT_EQ(forced.exitCode, 0) << forced.err.toStdString();
+    EXPECT_NE(served(), changed.dump());
+
+    // After a download that merged the other device's document, uploads go through again.
+    ASSERT_TRUE(testing::awaitTask(other.uploadData(QString::fromStdString(changed.dump()))));
+    EXPECT_NE(cli({"sync", "upload"}, master + "\n").exitCode, 0);
+    const CliRun merged = cli({"sync", "download"}, master + "\n");
+    EXPECT_EQ(merged.exitCode, 0) << merged.err.toStdString();
+    const CliRun after = cli({"sync", "upload"}, master + "\n");
+    EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
 }
 
 }  // namespace

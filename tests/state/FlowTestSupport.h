@@ -10,9 +10,11 @@
 #include "platform/Folders.h"
 #include "platform/InMemoryCredentialStore.h"
 #include "platform/UnavailableBiometricAuthenticator.h"
+#include "state/AutoUpdateManagerProvider.h"
 #include "state/Providers.h"
 #include "state/SettingsNotifier.h"
 #include "support/AwaitTask.h"
+#include "support/InMemoryPreferences.h"
 
 namespace qm::testing {
 
@@ -52,7 +54,12 @@ struct UnlockedVault {
         registry.overrideWithValue(credentialStoreProvider, std::shared_ptr<CredentialStore>(credentials));
         registry.overrideWithValue(foldersProvider, std::shared_ptr<Folders>(std::make_shared<TempFolders>(
                                                         root.filePath(QStringLiteral("backups")))));
+        // The sync flows remember ETags here, never in the preferences of whoever runs the tests.
+        registry.overrideWithValue(preferencesProvider, std::shared_ptr<Preferences>(preferences));
     }
+
+    std::shared_ptr<testing::InMemoryPreferences> preferences =
+        std::make_shared<testing::InMemoryPreferences>();
 
     // Adds an item whose secret is sealed with the vault key.
     PasswordEntry addEntry(const QString& id, const QString& title, const QString& secret) {

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ui/app/AppTheme.h"
+
 namespace qm {
 
 namespace {
@@ -61,7 +63,7 @@ QCoro::Task<int> DialogSeam::exec(QDialog* dialog) {
 }
 
 QCoro::Task<bool> DialogSeam::confirm(QWidget* parent, QString title, QString message, QString confirmText,
-                                      QString cancelText, bool destructive) {
+                                      QString cancelText, bool destructive, bool caution) {
     auto* dialog = new QDialog(parent ? parent->window() : nullptr);
     dialog->setObjectName(QStringLiteral("qmConfirmDialog"));
     dialog->setWindowTitle(title);
@@ -82,6 +84,9 @@ QCoro::Task<bool> DialogSeam::confirm(QWidget* parent, QString title, QString me
     ok->setProperty("variant", "filled");
     if (destructive) {
         ok->setStyleSheet(QStringLiteral("QPushButton { background: #BA1A1A; color: white; }"));
+    } else if (caution) {
+        ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }")
+                              .arg(AppTheme::current().colors.warning.name()));
     }
     buttons->addWidget(cancel);
     buttons->addWidget(ok);

@@ -28,9 +28,10 @@ public:
     // Shows the dialog window-modal without waiting.
     static void present(QDialog* dialog);
 
-    // Yes/no confirmation with the given button texts.
+    // Yes/no confirmation with the given button texts. destructive paints the
+    // confirming button red, caution orange.
     static QCoro::Task<bool> confirm(QWidget* parent, QString title, QString message, QString confirmText,
-                                     QString cancelText, bool destructive = false);
+                                     QString cancelText, bool destructive = false, bool caution = false);
 
     // The dialogs currently shown (tests use it to find them).
     static QList<QDialog*> visibleDialogs();

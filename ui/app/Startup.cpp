@@ -13,6 +13,7 @@
 #include "platform/KeychainCredentialStore.h"
 #include "platform/StandardFolders.h"
 #include "platform/UnavailableBiometricAuthenticator.h"
+#include "state/ServiceProviders.h"
 #include "ui/app/AppTheme.h"
 #include "ui/app/QuillmereApp.h"
 #include "ui/app/ShellProviders.h"
@@ -160,6 +161,7 @@ QCoro::Task<Startup::Result> Startup::run(Registry& registry, Platform platform,
     registry.overrideWithValue(credentialStoreProvider,
                                std::shared_ptr<CredentialStore>(platform.credentials));
     registry.overrideWithValue(biometricAuthenticatorProvider, platform.biometrics);
+    registry.overrideWithValue(foldersProvider, platform.folders);
     registry.overrideWithValue(storageServiceProvider, result.services.storage);
     AuthService* auth = result.services.auth;
     registry.overrideWithValue(authServiceProvider, std::shared_ptr<AuthService>(auth, [](AuthService*) {}));

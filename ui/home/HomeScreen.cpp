@@ -9,6 +9,7 @@
 
 #include "ui/app/AppTheme.h"
 #include "ui/home/NavigationMenu.h"
+#include "ui/sync/SyncScreen.h"
 #include "ui/totp/TotpScreen.h"
 #include "ui/widgets/AppVersionLabel.h"
 #include "ui/widgets/IconLabel.h"
@@ -37,6 +38,7 @@ const QList<Section>& sections() {
 QHash<int, HomeScreen::PageFactory>& pageFactories() {
     static QHash<int, HomeScreen::PageFactory> factories = {
         {1, [](Registry& registry) -> QWidget* { return new TotpScreen(registry); }},
+        {3, [](Registry& registry) -> QWidget* { return new SyncScreen(registry); }},
     };
     return factories;
 }

@@ -407,6 +407,14 @@ QCoro::Task<> AddTotpDialog::_decodeBytes(QByteArray bytes) {
     }
 }
 
+void AddTotpDialog::_endAdding(BusyButton* button, const std::optional<QString>& failure) {
+    if (failure) {
+        _notice(*failure, true);
+    }
+    _adding = false;
+    button->setBusy(false);
+}
+
 QCoro::Task<> AddTotpDialog::addManual() {
     QPointer<AddTotpDialog> self(this);
     if (_adding) {
@@ -431,14 +439,9 @@ QCoro::Task<> AddTotpDialog::addManual() {
     } catch (const std::exception& error) {
         failure = QStringLiteral("添加失败: ") + errorDisplayText(error);
     }
-    if (!self) {
-        co_return;
+    if (self) {
+        _endAdding(_manualAdd, failure);
     }
-    if (failure) {
-        _notice(*failure, true);
-    }
-    _adding = false;
-    _manualAdd->setBusy(false);
 }
 
 QCoro::Task<> AddTotpDialog::addLink() {
@@ -478,14 +481,9 @@ QCoro::Task<> AddTotpDialog::addLink() {
     } catch (const std::exception& error) {
         failure = QStringLiteral("添加失败: ") + errorDisplayText(error);
     }
-    if (!self) {
-        co_return;
+    if (self) {
+        _endAdding(_linkAdd, failure);
     }
-    if (failure) {
-        _notice(*failure, true);
-    }
-    _adding = false;
-    _linkAdd->setBusy(false);
 }
 
 }  // namespace qm

@@ -71,6 +71,8 @@ private:
     void _setQrMessage(std::optional<QString> message);
     void _updateQrArea();
     void _notice(const QString& text, bool failure);
+    // Shows the failure, if any, and ends the busy state of the add button.
+    void _endAdding(BusyButton* button, const std::optional<QString>& failure);
     // Shows the summary of an export-link import; true when something was added.
     bool _reportImport(int imported, int skipped);
 

@@ -57,6 +57,64 @@ const QHash<QString, QString>& paths() {
          QStringLiteral("<circle cx='12' cy='12' r='9'/><path d='M12 11v5.5'/><path d='M12 7.5v.1'/>")},
         {QStringLiteral("warning"),
          QStringLiteral("<path d='M12 3.5l9.5 16.5h-19z'/><path d='M12 10v4.5'/><path d='M12 17.5v.1'/>")},
+        {QStringLiteral("check"), QStringLiteral("<path d='M5 12.5l4.5 4.5L19 7.5'/>")},
+        {QStringLiteral("close"), QStringLiteral("<path d='M6 6l12 12M18 6L6 18'/>")},
+        {QStringLiteral("upload_file"),
+         QStringLiteral("<path d='M14 3H7a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h10a2 2 0 0 0 2-2V8z'/><path d='M14 "
+                        "3v5h5'/><path d='M12 17.5v-6M9.5 14l2.5-2.5 2.5 2.5'/>")},
+        {QStringLiteral("description"),
+         QStringLiteral("<path d='M14 3H7a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h10a2 2 0 0 0 2-2V8z'/><path d='M14 "
+                        "3v5h5'/><path d='M9 13h6M9 16.5h6'/>")},
+        {QStringLiteral("tag"),
+         QStringLiteral("<path d='M3.5 12.5V4.5a1 1 0 0 1 1-1h8l8 8-9 9z'/><circle cx='8' cy='8' r='1.3'/>")},
+        {QStringLiteral("schedule"),
+         QStringLiteral("<circle cx='12' cy='12' r='9'/><path d='M12 7v5.5l3.5 2'/>")},
+        {QStringLiteral("cloud_sync"),
+         QStringLiteral("<path d='M7 18.5a4.5 4.5 0 0 1-.6-9A6 6 0 0 1 18 9.5a4.5 4.5 0 0 1-.5 9'/><path "
+                        "d='M9.5 14.5a2.7 2.7 0 0 1 4.8-1.2M14.5 16.5a2.7 2.7 0 0 1-4.8 1.2'/><path d='M14.5 "
+                        "11.5v2h-2M9.5 19.5v-2h2'/>")},
+        {QStringLiteral("cloud_upload"),
+         QStringLiteral("<path d='M7 18.5a4.5 4.5 0 0 1-.6-9A6 6 0 0 1 18 9.5a4.5 4.5 0 0 1-.5 9'/><path "
+                        "d='M12 19.5v-7M9 15l3-3 3 3'/>")},
+        {QStringLiteral("cloud_download"),
+         QStringLiteral("<path d='M7 18.5a4.5 4.5 0 0 1-.6-9A6 6 0 0 1 18 9.5a4.5 4.5 0 0 1-.5 9'/><path "
+                        "d='M12 12v7.5M9 16.5l3 3 3-3'/>")},
+        {QStringLiteral("upload"), QStringLiteral("<path d='M12 15.5V4M7.5 8.5L12 4l4.5 4.5'/><path d='M4.5 "
+                                                  "15.5v3a2 2 0 0 0 2 2h11a2 2 0 0 0 2-2v-3'/>")},
+        {QStringLiteral("download"), QStringLiteral("<path d='M12 4v11.5M7.5 11L12 15.5 16.5 11'/><path "
+                                                    "d='M4.5 15.5v3a2 2 0 0 0 2 2h11a2 2 0 0 0 2-2v-3'/>")},
+        {QStringLiteral("help"), QStringLiteral("<circle cx='12' cy='12' r='9'/><path d='M9.5 9.5a2.5 2.5 0 "
+                                                "1 1 3.5 2.3c-.7.3-1 .9-1 1.6v.6'/><path d='M12 17v.1'/>")},
+        {QStringLiteral("code"),
+         QStringLiteral(
+             "<path d='M8.5 7.5L4 12l4.5 4.5M15.5 7.5L20 12l-4.5 4.5'/><path d='M13.5 5l-3 14'/>")},
+        {QStringLiteral("link"),
+         QStringLiteral("<path d='M10 14a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1 1'/><path d='M14 10a4 4 0 "
+                        "0 0-5.7 0l-3 3a4 4 0 0 0 5.7 5.7l1-1'/>")},
+        {QStringLiteral("key"),
+         QStringLiteral(
+             "<circle cx='8' cy='15' r='4'/><path d='M11 12l8.5-8.5M16.5 6.5l2.5 2.5M14.5 8.5l2 2'/>")},
+        {QStringLiteral("person"),
+         QStringLiteral("<circle cx='12' cy='8' r='4'/><path d='M4.5 20.5a7.5 7.5 0 0 1 15 0'/>")},
+        {QStringLiteral("wifi_find"),
+         QStringLiteral(
+             "<path d='M2.5 9a14 14 0 0 1 19 0'/><path d='M5.5 12.3a9.5 9.5 0 0 1 10-1.8'/><path d='M8.7 "
+             "15.5a5 5 0 0 1 3.3-1.3'/><circle cx='17' cy='16.5' r='2.8'/><path d='M19 18.5l2 2'/>")},
+        {QStringLiteral("folder"),
+         QStringLiteral(
+             "<path d='M3.5 7a2 2 0 0 1 2-2h4l2 2.5h7a2 2 0 0 1 2 2V17a2 2 0 0 1-2 2h-13a2 2 0 0 1-2-2z'/>")},
+        {QStringLiteral("folder_open"),
+         QStringLiteral("<path d='M3.5 17V7a2 2 0 0 1 2-2h4l2 2.5h6a2 2 0 0 1 2 2V11'/><path d='M3.5 "
+                        "17l2.6-6h15.4l-2.8 8H5.5a2 2 0 0 1-2-2z'/>")},
+        {QStringLiteral("import_export"),
+         QStringLiteral(
+             "<path d='M8 20V5M4.5 8.5L8 5l3.5 3.5'/><path d='M16 4v15M12.5 15.5L16 19l3.5-3.5'/>")},
+        {QStringLiteral("restore"),
+         QStringLiteral(
+             "<path d='M4 12a8 8 0 1 0 2.4-5.7'/><path d='M4 4.5v4h4'/><path d='M12 8v4.5l3 2'/>")},
+        {QStringLiteral("storage"),
+         QStringLiteral("<rect x='3.5' y='4.5' width='17' height='6' rx='1.5'/><rect x='3.5' y='13.5' "
+                        "width='17' height='6' rx='1.5'/><path d='M7 7.5h.1M7 16.5h.1'/>")},
         {QStringLiteral("check_circle"),
          QStringLiteral("<circle cx='12' cy='12' r='9'/><path d='M8 12.3l2.7 2.7 5.3-5.5'/>")},
         {QStringLiteral("fingerprint"),

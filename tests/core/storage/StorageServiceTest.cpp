@@ -438,16 +438,46 @@ TEST_F(StorageFixture, ChangeDataDirectoryCopiesTheVaultAndLeavesTheOldFiles) {
     EXPECT_EQ(idsOf(awaitTask(old.getPasswordEntries())), (QStringList{"p1", "p2"}));
 }
 
-TEST_F(StorageFixture, FailedMoveLeavesTheServiceClosedAndTheOldVaultIntact) {
+TEST_F(StorageFixture, RefusedMoveTargetsLeaveTheVaultOpenWhereItWas) {
     open();
     awaitTask(storage.savePasswordEntry(makeEntry("p1", "One", key)));
+    // Below a regular file nothing can be created, whoever runs the test.
     QFile blocker(dir("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_THROW(awaitTask(storage.changeDataDirectory(dir("blocked/sub"))), QmError);
-    EXPECT_EQ(thrownText([&] { awaitTask(storage.getPasswordEntries()); }), notInitialized);
-    awaitTask(storage.init(dir("vault")));
+    // A directory that already holds another vault (its records are sealed under another key).
+    {
+        StorageService other({}, BoxFileSystem::standard(), QString());
+        awaitTask(other.init(dir("other_vault")));
+        awaitTask(other.savePasswordEntry(makeEntry("x", "Other", key)));
+        awaitTask(other.close());
+    }
+    struct Case {
+        QString target;
+        QString error;
+    };
+    const QList<Case> cases = {
+        {dir("blocked/sub"), "Exception: Cannot create directory \"" + dir("blocked/sub") + "\""},
+        {dir("other_vault"), "Exception: 目标目录中已有密码库"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(thrownText([&] { awaitTask(storage.changeDataDirectory(c.target)); }), c.error) << c.target.toStdString();
+        EXPECT_EQ(storage.dataDirectory(), dir("vault"));
+        EXPECT_EQ(idsOf(awaitTask(storage.getPasswordEntries())), QStringList{"p1"}) << c.target.toStdString();
+    }
+    awaitTask(storage.close());
+    StorageService other({}, BoxFileSystem::standard(), QString());
+    awaitTask(other.init(dir("other_vault")));
+    EXPECT_EQ(idsOf(awaitTask(other.getPasswordEntries())), QStringList{"x"});
+}
+
+TEST_F(StorageFixture, MovingToTheCurrentDirectoryKeepsEveryRecord) {
+    open();
+    awaitTask(storage.savePasswordEntry(makeEntry("p1", "One", key)));
+    awaitTask(storage.saveGroup(makeGroup("g", "G")));
+    awaitTask(storage.changeDataDirectory(dir("vault")));
     EXPECT_EQ(idsOf(awaitTask(storage.getPasswordEntries())), QStringList{"p1"});
+    EXPECT_EQ(awaitTask(storage.getGroups()).size(), 1u);
 }
 
 // The real file system, except that flushing the data file of the box named

@@ -1,3 +1,4 @@
+#include "core/sync/SyncConflict.h"
 #include "core/sync/SyncService.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "common/QmError.h"
 #include "platform/InMemoryCredentialStore.h"
 #include "support/AwaitTask.h"
+#include "support/InMemoryPreferences.h"
 #include "support/RawHttpServer.h"
 #include "support/TestSyncServer.h"
 
@@ -378,6 +380,35 @@ TEST_F(SyncServiceTest, ASilentServerTimesOut) {
     service.init(configFor(raw.url()));
     EXPECT_PREFIX(raisedText(service.downloadData()), "Download failed: Exception: ");
     EXPECT_FALSE(awaitTask(service.testConnection()));
+}
+
+TEST_F(SyncServiceTest, AServerWithoutEtagsIsTreatedAsBefore) {
+    testing::InMemoryPreferences preferences;
+    service.setEtagMemory(&preferences);
+    service.init(configFor(server.url()));
+    const QString key = SyncService::etagKey(server.url());
+    // A tag remembered from an earlier server at this address is dropped when this one sends none.
+    preferences.values.insert(key, QStringLiteral("\"old\""));
+    ASSERT_TRUE(awaitTask(service.uploadData(documentText)));
+    EXPECT_EQ(server.requests().back().header("If-Match"), QByteArray("\"old\""));
+    EXPECT_FALSE(preferences.values.contains(key));
+    ASSERT_TRUE(awaitTask(service.uploadData(documentText)));
+    EXPECT_FALSE(server.requests().back().header("If-Match"));
+
+    // A 412 from a server is the conflict kind, not an "Upload failed" error.
+    preferences.values.insert(key, QStringLiteral("\"seen\""));
+    server.answerAlways({412, "application/json", R"({"error":"changed"})"});
+    try {
+        awaitTask(service.uploadData(documentText));
+        ADD_FAILURE() << "no conflict raised";
+    } catch (const SyncConflict& conflict) {
+        EXPECT_EQ(conflict.displayText(),
+                  QStringLiteral("上传失败：服务器上的数据已被其他设备更新，请先下载"));
+    }
+    // Overwriting on purpose names nothing.
+    server.keepContract();
+    ASSERT_TRUE(awaitTask(service.uploadData(documentText, true)));
+    EXPECT_FALSE(server.requests().back().header("If-Match"));
 }
 
 }  // namespace

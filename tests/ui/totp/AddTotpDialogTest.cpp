@@ -34,7 +34,7 @@ protected:
             auto* picker = qobject_cast<QFileDialog*>(dialog);
             ASSERT_NE(picker, nullptr);
             picker->selectFile(path);
-            picker->accept();
+            static_cast<QDialog*>(picker)->accept();  // QFileDialog hides it
         });
     }
 

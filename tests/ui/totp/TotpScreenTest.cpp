@@ -1,6 +1,8 @@
 #include "ui/totp/TotpScreen.h"
 
+#include <QLabel>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -16,6 +18,7 @@
 #include "ui/app/ShellProviders.h"
 #include "ui/totp/AddTotpDialog.h"
 #include "ui/totp/TotpListModel.h"
+#include "ui/widgets/BusyButton.h"
 
 namespace qm::test {
 namespace {

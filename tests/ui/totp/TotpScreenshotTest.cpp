@@ -1,6 +1,8 @@
 #include <QDir>
+#include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include "state/VaultTestSupport.h"
@@ -10,6 +12,7 @@
 #include "ui/totp/AddTotpDialog.h"
 #include "ui/totp/TotpListModel.h"
 #include "ui/totp/TotpScreen.h"
+#include "ui/widgets/BusyButton.h"
 #include "ui/widgets/LabeledField.h"
 
 namespace qm::test {

@@ -1,0 +1,205 @@
+// How long the window stops answering while a large backup is imported or
+// exported through the screens: the longest gap between two turns of the
+// event loop, measured by a zero-interval timer that runs on every turn.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <map>
+#include <memory>
+
+#include "core/backup/BackupService.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/security/AuthService.h"
+#include "core/storage/StorageService.h"
+#include "platform/InMemoryCredentialStore.h"
+#include "platform/ScriptedBiometricAuthenticator.h"
+#include "state/ServiceProviders.h"
+#include "state/Providers.h"
+#include "state/SettingsNotifier.h"
+#include "tests/support/AwaitTask.h"
+#include "ui/app/DialogSeam.h"
+#include "ui/app/ShellProviders.h"
+#include "ui/backup/BackupHelper.h"
+#include "ui/backup/ExportSuccessDialog.h"
+#include "ui/backup/ImportConfirmDialog.h"
+
+namespace {
+
+using namespace qm;
+using qm::testing::awaitTask;
+
+class DirFolders : public Folders {
+public:
+    explicit DirFolders(QString dir) : _dir(std::move(dir)) {}
+    QString documents() const override { return _dir; }
+    QString downloads() const override { return _dir; }
+    QString temporary() const override { return _dir; }
+
+private:
+    QString _dir;
+};
+
+// Records the longest time between two turns of the event loop.
+class GapProbe {
+public:
+    GapProbe() {
+        _timer.setInterval(0);
+        QObject::connect(&_timer, &QTimer::timeout, [this] {
+            const qint64 now = _clock.nsecsElapsed();
+            _longest = std::max(_longest, now - _last);
+            _last = now;
+        });
+        _clock.start();
+        _last = 0;
+        _timer.start();
+    }
+    double longestMs() const { return double(_longest) / 1e6; }
+
+private:
+    QTimer _timer;
+    QElapsedTimer _clock;
+    qint64 _last = 0;
+    qint64 _longest = 0;
+};
+
+// One unlocked installation with its registry and a window for the flows.
+struct Installation {
+    QTemporaryDir dir;
+    std::shared_ptr<InMemoryCredentialStore> store = std::make_shared<InMemoryCredentialStore>();
+    std::shared_ptr<AuthService> auth =
+        std::make_shared<AuthService>(store, std::make_shared<ScriptedBiometricAuthenticator>());
+    std::shared_ptr<StorageService> storage;
+    Registry registry;
+    QWidget window;
+
+    Installation() {
+        awaitTask(auth->setupMasterPassword(QStringLiteral("bench master password")));
+        std::shared_ptr<AuthService> keys = auth;
+        storage = std::make_shared<StorageService>([keys] { return keys->masterKeyCopy(); },
+                                                   BoxFileSystem::standard(), dir.path());
+        awaitTask(storage->init(dir.filePath(QStringLiteral("vault"))));
+        registry.overrideWithValue(credentialStoreProvider, std::shared_ptr<CredentialStore>(store));
+        registry.overrideWithValue(authServiceProvider, auth);
+        registry.overrideWithValue(storageServiceProvider, storage);
+        registry.overrideWithValue(foldersProvider,
+                                   std::shared_ptr<Folders>(std::make_shared<DirFolders>(dir.path())));
+        window.resize(800, 600);
+        window.show();
+    }
+
+    void fill(int n) {
+        const Timestamp now = Timestamp::now();
+        const SecureBytes key = *auth->masterKeyCopy();
+        for (int i = 0; i < n; ++i) {
+            PasswordEntry entry;
+            entry.id = QStringLiteral("entry-%1").arg(i, 6, 10, QLatin1Char('0'));
+            entry.title = QStringLiteral("站点 %1").arg(i);
+            entry.website = QStringLiteral("https://site%1.example.org/login").arg(i);
+            entry.username = QStringLiteral("user%1@example.org").arg(i);
+            entry.encryptedPassword = EncryptionService::encrypt(QStringLiteral("pw-%1-Zx9!q").arg(i), key);
+            entry.groupId = QStringLiteral("default");
+            entry.createdAt = now;
+            entry.updatedAt = now;
+            awaitTask(storage->savePasswordEntry(std::move(entry)));
+        }
+    }
+};
+
+// Runs the export flow of the installation; the written file.
+QString exportFrom(Installation& source) {
+    QString path;
+    DialogSeam::onNextDialog([&path](QDialog* d) {
+        path = static_cast<ExportSuccessDialog*>(d)->pathLabel()->text();
+        d->accept();
+    });
+    awaitTask(BackupHelper::exportBackup(&source.window, source.registry));
+    return path;
+}
+
+// A filled installation per size, built once.
+Installation& filled(int n) {
+    static std::map<int, std::unique_ptr<Installation>> installations;
+    auto& slot = installations[n];
+    if (!slot) {
+        slot = std::make_unique<Installation>();
+        slot->fill(n);
+    }
+    return *slot;
+}
+
+QString backupOf(int n) {
+    static std::map<int, QString> files;
+    if (!files.contains(n)) {
+        files[n] = exportFrom(filled(n));
+    }
+    return files[n];
+}
+
+void BM_ImportStall(benchmark::State& state) {
+    const QString file = backupOf(int(state.range(0)));
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto target = std::make_unique<Installation>();
+        DialogSeam::onNextDialog([file](QDialog* d) {
+            static_cast<QFileDialog*>(d)->selectFile(file);
+            d->accept();
+        });
+        DialogSeam::onNextDialog([](QDialog* d) {
+            auto* confirm = static_cast<ImportConfirmDialog*>(d);
+            QTimer::singleShot(0, confirm, [confirm] { confirm->confirmButton()->click(); });
+        });
+        state.ResumeTiming();
+        {
+            GapProbe probe;
+            awaitTask(BackupHelper::importBackup(&target->window, target->registry));
+            longest = std::max(longest, probe.longestMs());
+        }
+        state.PauseTiming();
+        if (awaitTask(target->storage->getPasswordEntries()).size() != size_t(state.range(0))) {
+            state.SkipWithError("import did not bring every item");
+        }
+        target.reset();
+        state.ResumeTiming();
+    }
+    state.counters["longest_gap_ms"] = longest;
+}
+
+void BM_ExportStall(benchmark::State& state) {
+    Installation& source = filled(int(state.range(0)));
+    double longest = 0;
+    for (auto _ : state) {
+        GapProbe probe;
+        const QString path = exportFrom(source);
+        longest = std::max(longest, probe.longestMs());
+        state.PauseTiming();
+        QFile::remove(path);
+        state.ResumeTiming();
+    }
+    state.counters["longest_gap_ms"] = longest;
+}
+
+BENCHMARK(BM_ImportStall)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportStall)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,149 @@
+#include "ui/backup/BackupHelper.h"
+
+#include <QFileDialog>
+#include <QPointer>
+
+#include "core/backup/BackupService.h"
+#include "state/CredentialStoreProvider.h"
+#include "state/Providers.h"
+#include "ui/app/DialogSeam.h"
+#include "ui/app/Mounted.h"
+#include "ui/auth/MasterPasswordDialog.h"
+#include "ui/backup/ExportSuccessDialog.h"
+#include "ui/backup/ImportConfirmDialog.h"
+#include "ui/backup/ProgressDialog.h"
+
+namespace qm {
+
+namespace {
+
+bool isLocked(Registry& registry) {
+    return !registry.read(authServiceProvider)->masterKey().has_value();
+}
+
+ProgressDialog* openProgress(QWidget* screen, const QString& text) {
+    // Not through the seam: nobody answers it, the flow closes it.
+    auto* dialog = new ProgressDialog(text, screen->window());
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+    return dialog;
+}
+
+void closeProgress(QPointer<ProgressDialog>& dialog) {
+    if (dialog) {
+        dialog->finish();
+        dialog->deleteLater();
+    }
+    dialog = nullptr;
+}
+
+// The platform's file-open dialog, through the seam so tests can answer it.
+QCoro::Task<std::optional<QString>> pickBackupFile(QWidget* screen) {
+    auto* dialog = new QFileDialog(screen->window(), QStringLiteral("选择 Quillmere 备份文件"));
+    dialog->setObjectName(QStringLiteral("qmBackupFileDialog"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    QPointer<QFileDialog> guard(dialog);
+    const int result = co_await DialogSeam::exec(dialog);
+    if (result != QDialog::Accepted || !guard || guard->selectedFiles().isEmpty()) {
+        co_return std::nullopt;
+    }
+    const QString file = guard->selectedFiles().constFirst();
+    if (file.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return file;
+}
+
+QCoro::Task<std::optional<QString>> noAnswer() {
+    co_return std::nullopt;
+}
+
+}  // namespace
+
+NoticeKind BackupHelper::noticeKindOf(FlowNotice::Tone tone) {
+    switch (tone) {
+        case FlowNotice::Tone::success:
+            return NoticeKind::success;
+        case FlowNotice::Tone::warning:
+            return NoticeKind::hint;
+        case FlowNotice::Tone::failure:
+            return NoticeKind::failure;
+        case FlowNotice::Tone::plain:
+            break;
+    }
+    return NoticeKind::info;
+}
+
+void BackupHelper::showOutcome(QWidget* screen, const FlowOutcome& outcome) {
+    if (outcome.notice && isMounted(screen)) {
+        NoticeOverlay::show(screen, outcome.notice->text, noticeKindOf(outcome.notice->tone));
+    }
+}
+
+PasswordPrompt BackupHelper::passwordPrompt(QWidget* screen) {
+    QPointer<QWidget> guard(screen);
+    return [guard](PasswordCheck check) {
+        if (!isMounted(guard)) {
+            return noAnswer();  // the screen is gone: ask nothing
+        }
+        return showMasterPasswordDialog(guard, QStringLiteral("请输入导出此备份时使用的密码"),
+                                        std::move(check), QStringLiteral("输入备份密码"));
+    };
+}
+
+std::unique_ptr<BackupService> BackupHelper::makeBackupService(Registry& registry) {
+    return std::make_unique<BackupService>(*registry.read(storageServiceProvider),
+                                           *registry.read(credentialStoreProvider),
+                                           *registry.read(foldersProvider));
+}
+
+QCoro::Task<> BackupHelper::exportBackup(QWidget* screen, Registry& registry) {
+    QPointer<QWidget> guard(screen);
+    if (isLocked(registry)) {
+        NoticeOverlay::show(screen, QString::fromUtf8(lockedMessage));
+        co_return;
+    }
+    QPointer<ProgressDialog> progress = openProgress(screen, QStringLiteral("正在导出备份..."));
+    BackupFlows flows(registry);
+    const FlowOutcome outcome = co_await flows.exportBackup();
+    closeProgress(progress);
+    if (!isMounted(guard)) {
+        co_return;
+    }
+    if (!outcome.done()) {
+        showOutcome(guard, outcome);
+        co_return;
+    }
+    co_await DialogSeam::exec(new ExportSuccessDialog(outcome.path, guard->window()));
+}
+
+QCoro::Task<> BackupHelper::importBackup(QWidget* screen, Registry& registry) {
+    QPointer<QWidget> guard(screen);
+    if (isLocked(registry)) {
+        NoticeOverlay::show(screen, QString::fromUtf8(lockedMessage));
+        co_return;
+    }
+    const std::optional<QString> file = co_await pickBackupFile(screen);
+    if (!file || !isMounted(guard)) {
+        co_return;
+    }
+    const auto backup = makeBackupService(registry);
+    BackupService* service = backup.get();
+    ImportConfirmDialog::InfoLoader loader = [service](QString path) {
+        return service->getBackupInfo(std::move(path));
+    };
+    const int answer = co_await DialogSeam::exec(new ImportConfirmDialog(*file, loader, guard->window()));
+    if (answer != QDialog::Accepted || !isMounted(guard)) {
+        co_return;
+    }
+    // The password dialog, when one is needed, opens above the progress.
+    QPointer<ProgressDialog> progress = openProgress(guard, QStringLiteral("正在导入备份..."));
+    BackupFlows flows(registry);
+    const FlowOutcome outcome = co_await flows.importFile(*file, passwordPrompt(guard));
+    closeProgress(progress);
+    showOutcome(guard, outcome);
+}
+
+}  // namespace qm

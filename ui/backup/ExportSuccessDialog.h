@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace qm {
+
+// Where the backup went: the full path, selectable for copying.
+class ExportSuccessDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ExportSuccessDialog(const QString& filePath, QWidget* parent = nullptr);
+
+    QLabel* pathLabel() const { return _path; }
+    QPushButton* okButton() const { return _ok; }
+
+private:
+    QLabel* _path;
+    QPushButton* _ok;
+};
+
+}  // namespace qm

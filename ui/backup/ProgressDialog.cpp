@@ -1,0 +1,49 @@
+#include "ui/backup/ProgressDialog.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "ui/widgets/ProgressRing.h"
+
+namespace qm {
+
+ProgressDialog::ProgressDialog(const QString& text, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("qmProgressDialog"));
+    setWindowTitle(text);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(28, 24, 32, 24);
+    layout->setSpacing(20);
+    layout->addWidget(new ProgressRing(32, this));
+    _label = new QLabel(text, this);
+    _label->setStyleSheet(QStringLiteral("font-size: 15px;"));
+    layout->addWidget(_label, 1);
+    setAccessibleName(text);
+}
+
+QString ProgressDialog::text() const {
+    return _label->text();
+}
+
+void ProgressDialog::finish() {
+    _finishing = true;
+    done(QDialog::Accepted);
+}
+
+void ProgressDialog::reject() {
+    if (_finishing) {
+        QDialog::reject();
+    }
+}
+
+void ProgressDialog::closeEvent(QCloseEvent* event) {
+    if (!_finishing) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+}  // namespace qm

@@ -1,0 +1,171 @@
+#include "ui/backup/StorageDirectoryDialog.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/QmError.h"
+#include "state/ServiceProviders.h"
+#include "state/SettingsNotifier.h"
+#include "ui/app/AppTheme.h"
+#include "ui/app/NoticeOverlay.h"
+#include "ui/widgets/BusyButton.h"
+#include "ui/widgets/IconLabel.h"
+#include "ui/widgets/Icons.h"
+#include "ui/widgets/LabeledField.h"
+
+namespace qm {
+
+StorageDirectoryDialog::StorageDirectoryDialog(Registry& registry, QString currentDirectory, QWidget* parent)
+    : QDialog(parent), _registry(registry) {
+    setObjectName(QStringLiteral("qmStorageDirectoryDialog"));
+    setWindowTitle(QStringLiteral("数据存储目录"));
+    setMaximumWidth(600);
+    setMinimumWidth(520);
+    const ThemeColors& c = AppTheme::current().colors;
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(14);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto* folder = new IconLabel(
+        QStringLiteral("folder"), 22, [] { return AppTheme::current().colors.primary; }, content);
+    folder->setTile(40, 10, [] { return AppTheme::current().colors.primaryContainer; });
+    auto* title = new QLabel(QStringLiteral("数据存储目录"), content);
+    title->setProperty("title", true);
+    _close = new QToolButton(content);
+    _close->setIcon(Icons::icon(QStringLiteral("close"), c.onSurfaceVariant, 20));
+    _close->setToolTip(QStringLiteral("关闭"));
+    _close->setAccessibleName(QStringLiteral("关闭"));
+    header->addWidget(folder);
+    header->addWidget(title, 1);
+    header->addWidget(_close);
+    layout->addLayout(header);
+
+    auto* note = new QLabel(
+        QStringLiteral("更改存储目录会将所有现有数据迁移到新位置。请确保选择的目录有足够的磁盘空间。"),
+        content);
+    note->setWordWrap(true);
+    note->setProperty("helper", true);
+    layout->addWidget(note);
+
+    auto* box = new QFrame(content);
+    box->setObjectName(QStringLiteral("qmCurrentDirectoryBox"));
+    box->setStyleSheet(QStringLiteral("QFrame#qmCurrentDirectoryBox { background: %1; border-radius: 12px; }")
+                           .arg(c.surfaceContainer.name()));
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(14, 12, 14, 12);
+    boxLayout->setSpacing(6);
+    auto* boxHeader = new QHBoxLayout;
+    boxHeader->setSpacing(8);
+    boxHeader->addWidget(new IconLabel(
+        QStringLiteral("info"), 18, [] { return AppTheme::current().colors.primary; }, box));
+    auto* boxTitle = new QLabel(QStringLiteral("当前目录"), box);
+    boxTitle->setStyleSheet(QStringLiteral("font-weight: 600; background: transparent;"));
+    boxHeader->addWidget(boxTitle, 1);
+    boxLayout->addLayout(boxHeader);
+    _current = new QLabel(currentDirectory, box);
+    _current->setWordWrap(true);
+    _current->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    _current->setFocusPolicy(Qt::StrongFocus);
+    _current->setAccessibleName(QStringLiteral("当前目录"));
+    _current->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    _current->setStyleSheet(QStringLiteral("background: transparent;"));
+    boxLayout->addWidget(_current);
+    layout->addWidget(box);
+
+    _field = new LabeledField(QStringLiteral("新存储目录"), content);
+    _field->setHelperText(QStringLiteral("请输入绝对路径，留空则使用默认目录"));
+    _field->setPlaceholder(QStringLiteral("C:\\Users\\YourName\\QuillmereData"));
+    _field->edit()->setText(currentDirectory);
+    _field->edit()->addAction(Icons::icon(QStringLiteral("folder_open"), c.onSurfaceVariant, 20),
+                              QLineEdit::LeadingPosition);
+    layout->addWidget(_field);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    _cancel = new QPushButton(QStringLiteral("取消"), content);
+    _cancel->setAutoDefault(false);
+    _change = new BusyButton(QStringLiteral("更改目录"), content);
+    _change->setProperty("variant", "filled");
+    _change->setAutoDefault(false);
+    buttons->addWidget(_cancel, 1);
+    buttons->addWidget(_change, 1);
+    layout->addLayout(buttons);
+
+    connect(_close, &QToolButton::clicked, this, &QDialog::reject);
+    connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_change, &QPushButton::clicked, this, [this] { _changeDirectory(); });
+    connect(_field, &LabeledField::submitted, this, [this] {
+        if (!_busy) {
+            _changeDirectory();
+        }
+    });
+    _field->edit()->setFocus();
+}
+
+void StorageDirectoryDialog::_setBusy(bool busy) {
+    _busy = busy;
+    _change->setBusy(busy);
+}
+
+QCoro::Task<> StorageDirectoryDialog::_changeDirectory() {
+    QPointer<StorageDirectoryDialog> self(this);
+    const QString path = _field->text().trimmed();
+    auto storage = _registry.read(storageServiceProvider);
+    auto settings = _registry.read(settingsProvider);
+    _setBusy(true);
+    std::optional<QString> failure;
+    QString moved;
+    try {
+        // The service creates and checks the target before it closes anything;
+        // an empty path is its default directory.
+        co_await storage->changeDataDirectory(path);
+        moved = storage->dataDirectory();
+    } catch (const std::exception& error) {
+        failure = QStringLiteral("更改失败: ") + errorDisplayText(error);
+    }
+    if (!self || !self->isVisible()) {
+        co_return;  // closed meanwhile: the move stands, the next start keeps the old directory
+    }
+    if (!failure) {
+        try {
+            co_await settings->updateDataDirectory(moved);
+        } catch (const std::exception& error) {
+            failure = QStringLiteral("更改失败: ") + errorDisplayText(error);
+        }
+    }
+    if (!self || !self->isVisible()) {
+        co_return;
+    }
+    // Notices belong to the window the dialog was opened over.
+    QWidget* context = self->parentWidget() != nullptr ? self->parentWidget() : self.data();
+    if (failure) {
+        NoticeOverlay::show(context, *failure, NoticeKind::failure);
+        self->_setBusy(false);
+        co_return;
+    }
+    NoticeOverlay::show(context, path.isEmpty() ? QStringLiteral("存储目录已更改为默认位置")
+                                                : QStringLiteral("存储目录已更改，数据已迁移"));
+    self->_setBusy(false);
+    self->accept();
+}
+
+}  // namespace qm

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace qm {
+
+class BusyButton;
+class LabeledField;
+class Registry;
+
+// Moves the vault to another data directory and remembers it for the next
+// start. An empty field means the default directory in the documents folder.
+class StorageDirectoryDialog : public QDialog {
+    Q_OBJECT
+public:
+    StorageDirectoryDialog(Registry& registry, QString currentDirectory, QWidget* parent = nullptr);
+
+    bool isBusy() const { return _busy; }
+    LabeledField* directoryField() const { return _field; }
+    QLabel* currentLabel() const { return _current; }
+    BusyButton* changeButton() const { return _change; }
+    QPushButton* cancelButton() const { return _cancel; }
+    QToolButton* closeButton() const { return _close; }
+
+    QCoro::Task<> _changeDirectory();
+
+private:
+    void _setBusy(bool busy);
+
+    Registry& _registry;
+    bool _busy = false;
+    QLabel* _current;
+    LabeledField* _field;
+    BusyButton* _change;
+    QPushButton* _cancel;
+    QToolButton* _close;
+};
+
+}  // namespace qm

@@ -1,0 +1,197 @@
+#include "ui/sync/ApiHelpDialog.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ui/app/AppTheme.h"
+#include "ui/app/DialogSeam.h"
+#include "ui/widgets/IconLabel.h"
+#include "ui/widgets/Icons.h"
+
+namespace qm {
+
+namespace {
+
+const char* const exampleUrl = "https://sync.example.com/api/v1/sync";
+
+QFont monospace(qreal pointSize) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
+}  // namespace
+
+QString ApiHelpDialog::uploadExample() {
+    return QStringLiteral(
+               "curl -X POST %1 \\\n"
+               "  -H \"Authorization: Bearer YOUR_TOKEN\" \\\n"
+               "  -H \"Content-Type: application/json\" \\\n"
+               "  -d '{\n"
+               "    \"device_id\": \"uuid-string\",\n"
+               "    \"timestamp\": 1705742400,\n"
+               "    \"encrypted_data\": \"base64_encrypted_blob\",\n"
+               "    \"version\": \"1.0\"\n"
+               "  }'\n"
+               "\n"
+               "响应示例:\n"
+               "{\n"
+               "  \"success\": true,\n"
+               "  \"message\": \"Data uploaded successfully\"\n"
+               "}")
+        .arg(QLatin1String(exampleUrl));
+}
+
+QString ApiHelpDialog::downloadExample() {
+    return QStringLiteral(
+               "curl -X GET %1 \\\n"
+               "  -H \"Authorization: Bearer YOUR_TOKEN\"\n"
+               "\n"
+               "响应示例:\n"
+               "{\n"
+               "  \"device_id\": \"other-device-id\",\n"
+               "  \"timestamp\": 1705742500,\n"
+               "  \"encrypted_data\": \"base64_encrypted_blob\",\n"
+               "  \"version\": \"1.0\"\n"
+               "}")
+        .arg(QLatin1String(exampleUrl));
+}
+
+ApiHelpDialog::ApiHelpDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("qmApiHelpDialog"));
+    setWindowTitle(QStringLiteral("REST API 文档"));
+    setMaximumSize(700, 600);
+    resize(680, 600);
+    const ThemeColors& c = AppTheme::current().colors;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto* icon = new IconLabel(
+        QStringLiteral("code"), 22, [] { return AppTheme::current().colors.primary; }, this);
+    icon->setTile(40, 10, [] { return AppTheme::current().colors.primaryContainer; });
+    auto* title = new QLabel(QStringLiteral("REST API 文档"), this);
+    title->setProperty("title", true);
+    _close = new QToolButton(this);
+    _close->setIcon(Icons::icon(QStringLiteral("close"), c.onSurfaceVariant, 20));
+    _close->setToolTip(QStringLiteral("关闭"));
+    _close->setAccessibleName(QStringLiteral("关闭"));
+    header->addWidget(icon);
+    header->addWidget(title, 1);
+    header->addWidget(_close);
+    layout->addLayout(header);
+
+    auto* intro = new QLabel(
+        QStringLiteral("您的同步服务器需要实现以下 REST API 接口。所有数据均为 AES-256-GCM 加密后的密文。"),
+        this);
+    intro->setWordWrap(true);
+    intro->setProperty("muted", true);
+    layout->addWidget(intro);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* column = new QWidget(scroll);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 8, 0);
+    columnLayout->setSpacing(16);
+    columnLayout->addWidget(_endpoint(QStringLiteral("POST"), QColor(0x2E, 0x7D, 0x32),
+                                      QStringLiteral("上传加密数据"),
+                                      QStringLiteral("将本地加密数据上传到服务器"), uploadExample()));
+    columnLayout->addWidget(_endpoint(QStringLiteral("GET"), QColor(0x15, 0x65, 0xC0),
+                                      QStringLiteral("下载加密数据"),
+                                      QStringLiteral("从服务器获取最新的加密数据"), downloadExample()));
+    columnLayout->addWidget(_infoBox(
+        QStringLiteral("info"), QStringLiteral("认证说明"),
+        {QStringLiteral("• Bearer Token: 在请求头中添加 Authorization: Bearer <token>"),
+         QStringLiteral("• Basic Auth: 在请求头中添加 Authorization: Basic <base64(username:password)>"),
+         QStringLiteral("• 自定义: 使用自定义请求头进行认证")}));
+    columnLayout->addWidget(_infoBox(QStringLiteral("description"), QStringLiteral("数据格式"),
+                                     {QStringLiteral("• device_id: 设备唯一标识符（UUID）"),
+                                      QStringLiteral("• timestamp: Unix 时间戳（秒）"),
+                                      QStringLiteral("• encrypted_data: Base64 编码的加密数据"),
+                                      QStringLiteral("• version: 数据版本号（当前为 \"1.0\"）")}));
+    columnLayout->addStretch(1);
+    scroll->setWidget(column);
+    layout->addWidget(scroll, 1);
+
+    connect(_close, &QToolButton::clicked, this, &QDialog::reject);
+    _close->setFocus();
+}
+
+QWidget* ApiHelpDialog::_endpoint(const QString& method, const QColor& badge, const QString& heading,
+                                  const QString& description, const QString& example) {
+    auto* section = new QWidget(this);
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(10);
+    auto* badgeLabel = new QLabel(method, section);
+    badgeLabel->setStyleSheet(QStringLiteral("background: %1; color: white; font-weight: 700; "
+                                             "border-radius: 6px; padding: 3px 10px;")
+                                  .arg(badge.name()));
+    auto* path = new QLabel(QStringLiteral("/sync"), section);
+    path->setFont(monospace(font().pointSizeF() + 1));
+    auto* headingLabel = new QLabel(heading, section);
+    headingLabel->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    line->addWidget(badgeLabel);
+    line->addWidget(path);
+    line->addWidget(headingLabel, 1);
+    layout->addLayout(line);
+    auto* descriptionLabel = new QLabel(description, section);
+    descriptionLabel->setProperty("muted", true);
+    layout->addWidget(descriptionLabel);
+    auto* block = new QLabel(example, section);
+    block->setObjectName(QStringLiteral("qmApiExample"));
+    block->setFont(monospace(font().pointSizeF() - 0.5));
+    block->setTextFormat(Qt::PlainText);
+    block->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    block->setFocusPolicy(Qt::StrongFocus);
+    block->setAccessibleName(heading + QStringLiteral(" 示例"));
+    block->setStyleSheet(
+        QStringLiteral("QLabel#qmApiExample { background: #1E2430; color: #E6EDF3; "
+                       "border-radius: 10px; padding: 12px; }"));
+    layout->addWidget(block);
+    _examples.append(example);
+    return section;
+}
+
+QWidget* ApiHelpDialog::_infoBox(const QString& icon, const QString& heading, const QStringList& lines) {
+    const ThemeColors& c = AppTheme::current().colors;
+    auto* box = new QFrame(this);
+    box->setObjectName(QStringLiteral("qmApiInfoBox"));
+    box->setStyleSheet(QStringLiteral("QFrame#qmApiInfoBox { background: %1; border-radius: 12px; }")
+                           .arg(c.primaryContainer.name()));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(6);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    line->addWidget(new IconLabel(
+        icon, 18, [] { return AppTheme::current().colors.primary; }, box));
+    auto* headingLabel = new QLabel(heading, box);
+    headingLabel->setStyleSheet(QStringLiteral("font-weight: 600; background: transparent;"));
+    line->addWidget(headingLabel, 1);
+    layout->addLayout(line);
+    for (const QString& text : lines) {
+        auto* label = new QLabel(text, box);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setStyleSheet(QStringLiteral("background: transparent;"));
+        layout->addWidget(label);
+    }
+    return box;
+}
+
+QCoro::Task<> showApiHelpDialog(QWidget* screen) {
+    co_await DialogSeam::exec(new ApiHelpDialog(screen != nullptr ? screen->window() : nullptr));
+}
+
+}  // namespace qm

@@ -1,0 +1,159 @@
+#include "ui/sync/SyncButtons.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <memory>
+
+#include "state/Providers.h"
+#include "state/SettingsNotifier.h"
+#include "state/SyncFlows.h"
+#include "ui/app/AppTheme.h"
+#include "ui/app/DialogSeam.h"
+#include "ui/app/Mounted.h"
+#include "ui/app/NoticeOverlay.h"
+#include "ui/auth/MasterPasswordDialog.h"
+#include "ui/backup/BackupHelper.h"
+#include "ui/sync/EncryptionChoiceDialog.h"
+#include "ui/widgets/BusyButton.h"
+#include "ui/widgets/IconLabel.h"
+#include "ui/widgets/Icons.h"
+
+namespace qm {
+
+namespace {
+
+QCoro::Task<bool> acceptNonEmpty(QString text) {
+    co_return !text.isEmpty();
+}
+
+}  // namespace
+
+SyncButtons::SyncButtons(Registry& registry, QWidget* parent) : QWidget(parent), _registry(registry) {
+    setObjectName(QStringLiteral("qmSyncButtons"));
+    const ThemeColors& c = AppTheme::current().colors;
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(10);
+    struct Row {
+        QString icon;
+        QString text;
+        QString button;
+        QString buttonIcon;
+    };
+    const Row rows[] = {
+        {QStringLiteral("cloud_upload"), QStringLiteral("上传到服务器"), QStringLiteral("上传"),
+         QStringLiteral("upload")},
+        {QStringLiteral("cloud_download"), QStringLiteral("从服务器下载"), QStringLiteral("下载"),
+         QStringLiteral("download")},
+    };
+    for (int i = 0; i < 2; ++i) {
+        grid->addWidget(new IconLabel(
+                            rows[i].icon, 22, [] { return AppTheme::current().colors.primary; }, this),
+                        i, 0);
+        auto* text = new QLabel(rows[i].text, this);
+        grid->addWidget(text, i, 1);
+        auto* button = new BusyButton(rows[i].button, this);
+        button->setIcon(Icons::icon(rows[i].buttonIcon, c.primary, 18));
+        button->setAccessibleName(rows[i].button);
+        button->setAccessibleDescription(rows[i].text);
+        button->setMinimumWidth(96);
+        grid->addWidget(button, i, 2);
+        (i == 0 ? _upload : _download) = button;
+    }
+    grid->setColumnStretch(1, 1);
+
+    connect(_upload, &QPushButton::clicked, this, [this] { _uploadData(); });
+    connect(_download, &QPushButton::clicked, this, [this] { _downloadData(); });
+    _registry.read(settingsProvider)->listen(this, [this](const auto&) { _updateEnabled(); });
+    _updateEnabled();
+}
+
+bool SyncButtons::_configured() const {
+    const AppSettings* settings = _registry.read(settingsProvider)->settingsOrNull();
+    return settings != nullptr && settings->syncConfig.has_value();
+}
+
+void SyncButtons::_updateEnabled() {
+    const bool enabled = _configured() && !_busy;
+    _upload->setEnabled(enabled);
+    _download->setEnabled(enabled);
+}
+
+void SyncButtons::_setBusy(bool busy, BusyButton* which) {
+    _busy = busy;
+    which->setBusy(busy);
+    _updateEnabled();
+}
+
+QCoro::Task<> SyncButtons::_uploadData() {
+    if (_busy || !_configured()) {
+        co_return;
+    }
+    QPointer<SyncButtons> self(this);
+    Registry& registry = _registry;
+    auto* choiceDialog = new EncryptionChoiceDialog(window());
+    QPointer<EncryptionChoiceDialog> choiceGuard(choiceDialog);
+    const int chosen = co_await DialogSeam::exec(choiceDialog);
+    if (chosen != QDialog::Accepted || !choiceGuard || !isMounted(self)) {
+        co_return;
+    }
+    const bool custom = choiceGuard->choice() == EncryptionChoiceDialog::Choice::customPassword;
+
+    SyncUploadOptions options;
+    if (custom) {
+        options.customPassword = co_await showMasterPasswordDialog(
+            self, QStringLiteral("此密码将用于加密备份数据"), acceptNonEmpty, QStringLiteral("输入加密密码"));
+        if (!options.customPassword || !isMounted(self)) {
+            co_return;
+        }
+    } else if (!registry.read(authServiceProvider)->masterKey()) {
+        NoticeOverlay::show(self, QString::fromUtf8(BackupHelper::lockedMessage), NoticeKind::failure);
+        co_return;
+    }
+
+    const QString question = QStringLiteral("上传将覆盖服务器上的数据") +
+                             (custom ? QStringLiteral("，使用自定义密码加密") : QString()) +
+                             QStringLiteral("，是否继续？");
+    const bool confirmed = co_await DialogSeam::confirm(self, QStringLiteral("确认上传"), question,
+                                                        QStringLiteral("上传"), QStringLiteral("取消"));
+    if (!confirmed || !isMounted(self)) {
+        co_return;
+    }
+
+    self->_setBusy(true, self->_upload);
+    SyncFlows flows(registry);
+    // A server that refuses to overwrite a newer copy ends here as a failure;
+    // asking whether to overwrite it anyway belongs right after this call.
+    const FlowOutcome outcome = co_await flows.upload(options);
+    if (!isMounted(self)) {
+        co_return;
+    }
+    BackupHelper::showOutcome(self, outcome);
+    self->_setBusy(false, self->_upload);
+}
+
+QCoro::Task<> SyncButtons::_downloadData() {
+    if (_busy || !_configured()) {
+        co_return;
+    }
+    QPointer<SyncButtons> self(this);
+    Registry& registry = _registry;
+    const bool confirmed = co_await DialogSeam::confirm(
+        self, QStringLiteral("确认下载"), QStringLiteral("下载将覆盖本地数据，建议先上传备份。是否继续？"),
+        QStringLiteral("下载"), QStringLiteral("取消"), false, true);
+    if (!confirmed || !isMounted(self)) {
+        co_return;
+    }
+    self->_setBusy(true, self->_download);
+    SyncFlows flows(registry);
+    const FlowOutcome outcome = co_await flows.download(BackupHelper::passwordPrompt(self));
+    if (!isMounted(self)) {
+        co_return;
+    }
+    BackupHelper::showOutcome(self, outcome);
+    self->_setBusy(false, self->_download);
+}
+
+}  // namespace qm

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDialog>
+#include <optional>
+
+#include "core/sync/SyncConfig.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace qm {
+
+class BusyButton;
+class LabeledField;
+class Registry;
+
+// The user's sync server: address, authentication and interval, with a
+// connection test. Stored secrets stay hidden until the user reveals them.
+class SyncSettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit SyncSettingsDialog(Registry& registry, QWidget* parent = nullptr);
+
+    LabeledField* addressField() const { return _address; }
+    LabeledField* tokenField() const { return _token; }
+    LabeledField* usernameField() const { return _username; }
+    LabeledField* passwordField() const { return _password; }
+    QComboBox* authTypeBox() const { return _authType; }
+    QComboBox* intervalBox() const { return _interval; }
+    QLabel* warningLabel() const { return _warning; }
+    BusyButton* testButton() const { return _test; }
+    QPushButton* saveButton() const { return _saveButton; }
+    QToolButton* helpButton() const { return _help; }
+    QToolButton* closeButton() const { return _close; }
+    bool isTesting() const { return _testing; }
+
+    SyncAuthType authType() const;
+    void setAuthType(SyncAuthType type);
+
+    QCoro::Task<> _save();
+    QCoro::Task<> _testConnection();
+
+private:
+    void _loadExistingConfig();
+    void _updateAuthFields();
+    void _updateWarning();
+    // The form as a configuration: keepAll takes every credential field
+    // whatever the type (the test), otherwise only the chosen type's.
+    SyncConfig _build(bool keepAll) const;
+    // Empty address or a refused configuration: shown at the address, false.
+    bool _validate(const SyncConfig& config);
+
+    Registry& _registry;
+    bool _testing = false;
+    LabeledField* _address;
+    QLabel* _warning;
+    QComboBox* _authType;
+    LabeledField* _token;
+    LabeledField* _username;
+    LabeledField* _password;
+    QComboBox* _interval;
+    BusyButton* _test;
+    QPushButton* _saveButton;
+    QToolButton* _help;
+    QToolButton* _close;
+};
+
+}  // namespace qm
