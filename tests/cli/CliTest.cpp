@@ -225,21 +225,21 @@ TEST_F(CliTest, GroupsLimitAndDuplicates) {
 
 TEST_F(CliTest, TotpCodesForFixedTime) {
     // RFC 6238 appendix B, SHA-1, 8 digits.
-    const CliRun code = cli(
-        {"totp", "code", "--secret", "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ", "--time", "59", "--digits", "8"});
+    const CliRun code = cli({"totp", "code", "--secret-stdin", "--time", "59", "--digits", "8"},
+                            "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ\n");
     EXPECT_EQ(code.exitCode, 0) << code.err.toStdString();
     EXPECT_EQ(code.out.trimmed(), QStringLiteral("94287082"));
 
     initVault();
-    ASSERT_EQ(cli({"totp", "add",
-                   "otpauth://totp/Example:alice@example.com?secret=JBSWY3DPEHPK3PXP&issuer=Example"},
-                  master + "\n")
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        cli({"totp", "add"},
+            master + "\notpauth://totp/Example:alice@example.com?secret=JBSWY3DPEHPK3PXP&issuer=Example\n")
+            .exitCode,
+        0);
     ASSERT_EQ(cli({"totp", "add", "--issuer", "Acme", "--account", "bob"}, master + "\nGEZDGNBVGY3TQOJQ\n")
                   .exitCode,
               0);
-    EXPECT_EQ(cli({"totp", "add", "otpauth://totp/x?secret=AAAA&digits=12"}, master + "\n").exitCode, 1);
+    EXPECT_EQ(cli({"totp", "add"}, master + "\notpauth://totp/x?secret=AAAA&digits=12\n").exitCode, 1);
     const Json list = json({"totp", "list", "--json"}, master + "\n");
     ASSERT_EQ(list.size(), 2u);
     for (const auto& entry : list) {
@@ -317,8 +317,9 @@ TEST_F(CliTest, PasswdKeepsEverySecret) {
     ASSERT_EQ(cli({"totp", "add", "--issuer", "Acme", "--account", "bob"}, master + "\nJBSWY3DPEHPK3PXP\n")
                   .exitCode,
               0);
-    EXPECT_EQ(cli({"passwd"}, QStringLiteral("wrong-password\nnew-password-1\n")).exitCode, 1);
-    const CliRun changed = cli({"passwd"}, master + "\nnew-password-1\n");
+    EXPECT_EQ(cli({"passwd"}, QStringLiteral("wrong-password\nnew-password-1\nnew-password-1\n")).exitCode,
+              1);
+    const CliRun changed = cli({"passwd"}, master + "\nnew-password-1\nnew-password-1\n");
     ASSERT_EQ(changed.exitCode, 0) << changed.err.toStdString();
     EXPECT_EQ(cli({"list"}, master + "\n").exitCode, 1);
     EXPECT_EQ(json({"show", id, "--reveal", "--json"}, QStringLiteral("new-password-1\n"))["password"],
@@ -373,6 +374,171 @@ TEST_F(CliTest, NoSecretInArgumentsOrOutput) {
         EXPECT_FALSE(run.out.contains(master));
         EXPECT_FALSE(run.err.contains(master));
     }
+}
+
+TEST_F(CliTest, EditMovesAnItemIntoAGroupAndBackOut) {
+    initVault();
+    const QString groupId = cli({"group", "add", "Work"}, master + "\n").out.trimmed();
+    const QString id = add({"--title", "Mail"}, "s");
+    const CliRun moved = cli({"edit", id, "--group", "Work"}, master + "\n");
+    ASSERT_EQ(moved.exitCode, 0) << moved.err.toStdString();
+    EXPECT_EQ(json({"show", id, "--json"}, master + "\n")["groupId"], groupId.toStdString());
+    EXPECT_TRUE(cli({"show", id}, master + "\n").out.contains(QStringLiteral("分组: Work")));
+
+    ASSERT_EQ(cli({"edit", id, "--group", ""}, master + "\n").exitCode, 0);
+    EXPECT_EQ(json({"show", id, "--json"}, master + "\n")["groupId"], "default");
+    EXPECT_TRUE(cli({"show", id}, master + "\n").out.contains(QStringLiteral("分组: 无分组")));
+
+    // Groups are removed by name as well as by id; items say so when removed.
+    const CliRun removedGroup = cli({"group", "rm", "Work"}, master + "\n");
+    EXPECT_EQ(removedGroup.exitCode, 0) << removedGroup.err.toStdString();
+    EXPECT_EQ(json({"group", "list", "--json"}, master + "\n").size(), 0u);
+    const CliRun removed = cli({"rm", id}, master + "\n");
+    EXPECT_EQ(removed.exitCode, 0);
+    EXPECT_FALSE(removed.out.trimmed().isEmpty());
+}
+
+TEST_F(CliTest, IdsMayBeShortenedWhileUnique) {
+    initVault();
+    // Seventeen ids: at least two share their first hexadecimal digit.
+    QMap<QChar, QStringList> byFirst;
+    QString someId;
+    for (int i = 0; i < 17; ++i) {
+        someId = add({"--title", QStringLiteral("Item %1").arg(i)}, "s");
+        byFirst[someId[0]] << someId;
+    }
+    const CliRun shortened = cli({"show", someId.left(13), "--json"}, master + "\n");
+    ASSERT_EQ(shortened.exitCode, 0) << shortened.err.toStdString();
+    EXPECT_EQ(Json::parse(shortened.out.toStdString())["id"], someId.toStdString());
+    for (auto it = byFirst.begin(); it != byFirst.end(); ++it) {
+        if (it.value().size() < 2) {
+            continue;
+        }
+        const CliRun ambiguous = cli({"show", QString(it.key())}, master + "\n");
+        EXPECT_EQ(ambiguous.exitCode, 1);
+        EXPECT_TRUE(ambiguous.err.startsWith(QStringLiteral("ID 前缀不唯一：")))
+            << ambiguous.err.toStdString();
+        for (const QString& id : it.value()) {
+            EXPECT_TRUE(ambiguous.err.contains(id));
+        }
+        break;
+    }
+}
+
+TEST_F(CliTest, InitRefusesAVaultWhosePasswordThisKeyringLacks) {
+    initVault();
+    add({"--title", "Kept"}, "kept-secret");
+    // A new keyring (or a copied folder): the vault is there, its password is not.
+    ASSERT_TRUE(QDir(QDir(homePath).filePath(QStringLiteral(".local/share/keyrings"))).removeRecursively());
+    const CliRun refused = cli({QStringLiteral("init")}, QStringLiteral("another password\n"));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err.trimmed(),
+              QStringLiteral(
+                  "此目录中已有密码库，但本机的凭据存储中没有它的主密码。请在新目录中初始化后导入备份。"));
+}
+
+TEST_F(CliTest, EachCommandExplainsItself) {
+    struct Case {
+        QStringList args;
+        QStringList shown;
+    };
+    const QList<Case> cases = {
+        {{"list", "--help"},
+         {"usage: quillmere-cli list", "--sort ORDER", "nameAscending", "createdAtDescending"}},
+        {{"add", "--help"}, {"usage: quillmere-cli add", "--type TYPE", "bank_card", "api_key"}},
+        {{"group", "rm", "--help"}, {"usage: quillmere-cli group rm ID|NAME"}},
+        {{"totp", "code", "--help"}, {"--secret-stdin", "SHA256"}},
+        {{"sync", "--help"}, {"quillmere-cli sync upload", "quillmere-cli sync download"}},
+        {{"--help"}, {"usage: quillmere-cli COMMAND", "box dump"}},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.exitCode, 0) << c.args.join(' ').toStdString();
+        for (const QString& text : c.shown) {
+            EXPECT_TRUE(run.out.contains(text))
+                << c.args.join(' ').toStdString() << ": " << text.toStdString();
+        }
+    }
+}
+
+TEST_F(CliTest, MissingInputIsNamedInWords) {
+    initVault();
+    struct Case {
+        QStringList args;
+        QString input;
+        QString error;
+    };
+    const QList<Case> cases = {
+        {{"list"}, "", "标准输入中缺少主密码"},
+        {{"add", "--title", "x"}, master + "\n", "标准输入中缺少密码"},
+        {{"passwd"}, master + "\nnew-password-1\n", "标准输入中缺少确认新密码"},
+        {{"passwd"}, master + "\nnew-password-1\nnew-password-2\n", "两次输入的密码不一致"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = cli(c.args, c.input);
+        EXPECT_EQ(run.exitCode, 1) << c.args.join(' ').toStdString();
+        EXPECT_EQ(run.err.trimmed(), c.error) << c.args.join(' ').toStdString();
+    }
+    EXPECT_EQ(cli({"list"}, master + "\n").exitCode, 0);  // the password did not change
+}
+
+TEST_F(CliTest, TotpSecretsNeverTravelAsArguments) {
+    struct Case {
+        QStringList args;
+        QString pointer;
+    };
+    const QList<Case> refused = {
+        {{"totp", "add", "otpauth://totp/x?secret=JBSWY3DPEHPK3PXP"}, "quillmere-cli totp add"},
+        {{"totp", "code", "--secret", "JBSWY3DPEHPK3PXP"}, "--secret-stdin"},
+    };
+    for (const Case& c : refused) {
+        const CliRun run = cli(c.args, master + "\n");
+        EXPECT_EQ(run.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(c.pointer)) << run.err.toStdString();
+    }
+    // A code for a secret on input needs no vault at all.
+    const CliRun code =
+        cli({"totp", "code", "--secret-stdin", "--time", "59", "--algorithm", "SHA256", "--digits", "8"},
+            "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZA\n");
+    EXPECT_EQ(code.exitCode, 0) << code.err.toStdString();
+    EXPECT_EQ(code.out.trimmed(), QStringLiteral("46119246"));  // RFC 6238 appendix B
+
+    initVault();
+    const CliRun added = cli({"totp", "add"}, master + "\notpauth://totp/Acme:me?secret=JBSWY3DPEHPK3PXP\n");
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    const Json list = json({"totp", "list", "--json"}, master + "\n");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(added.out.trimmed().toStdString(), list[0]["id"]);
+}
+
+TEST_F(CliTest, ControlCharactersAreShownEscaped) {
+    initVault();
+    const QString title = QStringLiteral("line\nfake row\x1b[31m\tend\r");
+    const QString id = add({"--title", title, "--username", QStringLiteral("me\x07")}, "s");
+    const QString escaped = QStringLiteral("line\\nfake row\\x1b[31m\\tend\\r");
+    const CliRun listed = cli({"list"}, master + "\n");
+    EXPECT_EQ(listed.out.trimmed().split('\n').size(), 1) << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.contains(escaped)) << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("me\\x07")));
+    EXPECT_FALSE(listed.out.contains(QChar(0x1b)));
+    const CliRun shown = cli({"show", id}, master + "\n");
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("标题: ") + escaped)) << shown.out.toStdString();
+    EXPECT_FALSE(shown.out.contains(QChar(0x1b)));
+    // JSON keeps the text as it is (its own escaping is exact).
+    EXPECT_EQ(json({"show", id, "--json"}, master + "\n")["title"], title.toStdString());
+}
+
+TEST_F(CliTest, BoxDumpOnlyReads) {
+    initVault();
+    const CliRun missing = cli({"box", "dump", dataDir(), "nosuchbox"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("nosuchbox.qmbox"))));
+    for (const QString& name :
+         {QStringLiteral("../passwords"), QStringLiteral("a/b"), QStringLiteral("..")}) {
+        const CliRun run = cli({"box", "dump", dataDir(), name});
+        EXPECT_EQ(run.exitCode, 2) << name.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(homePath).filePath(QStringLiteral("Documents/b.qmbox"))));
 }
 
 TEST_F(CliTest, SyncAgainstTheSyncServer) {

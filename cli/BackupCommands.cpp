@@ -1,0 +1,52 @@
+// Backup files: export, import.
+#include "cli/Command.h"
+#include "cli/CommandContext.h"
+#include "state/BackupFlows.h"
+
+namespace qm::cli {
+
+namespace {
+
+QCoro::Task<int> runExport(CommandContext& cli, ParsedArgs args) {
+    co_await cli.unlock();
+    BackupFlows flows(cli.registry());
+    const FlowOutcome outcome = co_await flows.exportBackup(args.optional(QStringLiteral("out")));
+    report(outcome);
+    printOut(outcome.path);
+    co_return 0;
+}
+
+QCoro::Task<int> runImport(CommandContext& cli, ParsedArgs args) {
+    const QString path = args.positional().value(0);
+    co_await cli.unlock();
+    BackupFlows flows(cli.registry());
+    PasswordPrompt prompt = cli.backupPasswordPrompt(args.flag(QStringLiteral("backup-password-stdin")));
+    const FlowOutcome outcome = co_await flows.importFile(path, std::move(prompt));
+    cli.requireBackupPassword(outcome, QStringLiteral("导入失败: "));
+    co_return report(outcome);
+}
+
+}  // namespace
+
+QList<Command> backupCommands() {
+    return {
+        {QStringLiteral("export"),
+         {},
+         0,
+         0,
+         QStringLiteral("write an encrypted backup (under the master password); prints its path"),
+         {{"out", "PATH", "also copy it to this file or folder"}},
+         &runExport},
+        {QStringLiteral("import"),
+         QStringLiteral("PATH"),
+         1,
+         1,
+         QStringLiteral("merge a backup file into the vault (a partial import exits 1)"),
+         {{"backup-password-stdin",
+           {},
+           "read the backup's own password (made elsewhere) from the line after the master password"}},
+         &runImport},
+    };
+}
+
+}  // namespace qm::cli

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include "cli/CliArgs.h"
+
+namespace qm::cli {
+
+class CommandContext;
+
+// One option of a command, as parsed and as its help shows it.
+struct Option {
+    QString name;       // without the leading "--"
+    QString valueName;  // empty: a flag
+    QString help;       // including the accepted values, when they are a fixed set
+    bool repeatable = false;
+};
+
+// One command ("add") or subcommand ("group add"): its words, its option
+// table, its usage and what runs it. A runner fails with UsageError (exit 2)
+// or Failure (exit 1) and returns the exit code otherwise.
+struct Command {
+    using Runner = QCoro::Task<int> (*)(CommandContext&, ParsedArgs);
+
+    QString name;
+    QString arguments;  // positional words for the usage line ("ID", "NAME")
+    int minPositional = 0;
+    int maxPositional = 0;
+    QString summary;
+    QList<Option> options;
+    Runner run = nullptr;
+
+    OptionSpec spec() const;
+    // "quillmere-cli group rm ID|NAME [--json]"
+    QString usageLine() const;
+    // The usage line, the summary and one line per option.
+    QString help() const;
+};
+
+// Every command, grouped as the global help lists them.
+QList<Command> vaultCommands();
+QList<Command> itemCommands();
+QList<Command> groupCommands();
+QList<Command> totpCommands();
+QList<Command> backupCommands();
+QList<Command> syncCommands();
+
+}  // namespace qm::cli

@@ -1,0 +1,191 @@
+#include "cli/CommandContext.h"
+
+#include <cstdio>
+
+#include "core/backup/BackupPasswordRequired.h"
+#include "core/security/AuthService.h"
+#include "core/storage/StorageService.h"
+#include "platform/KeychainCredentialStore.h"
+#include "platform/StandardFolders.h"
+#include "platform/UnavailableBiometricAuthenticator.h"
+#include "state/CredentialStoreProvider.h"
+
+namespace qm::cli {
+
+namespace {
+
+void writeUtf8(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+}  // namespace
+
+void printOut(const QString& text) {
+    writeUtf8(stdout, text);
+}
+void printErr(const QString& text) {
+    writeUtf8(stderr, text);
+}
+
+QString terminalText(const QString& text) {
+    QString safe;
+    safe.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code == u'\n') {
+            safe += QStringLiteral("\\n");
+        } else if (code == u'\t') {
+            safe += QStringLiteral("\\t");
+        } else if (code == u'\r') {
+            safe += QStringLiteral("\\r");
+        } else if (code < 0x20 || (code >= 0x7f && code < 0xa0)) {
+            safe += QStringLiteral("\\x%1").arg(static_cast<int>(code), 2, 16, QLatin1Char('0'));
+        } else {
+            safe += c;
+        }
+    }
+    return safe;
+}
+
+int report(const FlowOutcome& outcome) {
+    if (!outcome.done() || (outcome.imported && !outcome.imported->success)) {
+        throw Failure(outcome.notice ? outcome.notice->text : QStringLiteral("已取消"));
+    }
+    if (outcome.notice) {
+        printOut(outcome.notice->text);
+    }
+    return 0;
+}
+
+QString uniqueIdFor(const QString& prefix, const QStringList& ids, const QString& missingText) {
+    if (ids.contains(prefix)) {
+        return prefix;
+    }
+    QStringList matching;
+    if (!prefix.isEmpty()) {
+        for (const QString& id : ids) {
+            if (id.startsWith(prefix)) {
+                matching << id;
+            }
+        }
+    }
+    if (matching.isEmpty()) {
+        throw Failure(missingText + prefix);
+    }
+    if (matching.size() > 1) {
+        throw Failure(QStringLiteral("ID 前缀不唯一：") + matching.join(QStringLiteral(" ")));
+    }
+    return matching.first();
+}
+
+CommandContext::CommandContext() = default;
+CommandContext::~CommandContext() = default;
+
+QCoro::Task<> CommandContext::start() {
+    if (_services.storage) {
+        co_return;
+    }
+    _platform.credentials = std::make_shared<KeychainCredentialStore>();
+    _platform.biometrics = std::make_shared<UnavailableBiometricAuthenticator>();
+    _platform.folders = std::make_shared<StandardFolders>();
+    _services = co_await AppStartup::run(_platform);
+    _registry = std::make_unique<Registry>();
+    _registry->overrideWithValue(credentialStoreProvider, _platform.credentials);
+    _registry->overrideWithValue(foldersProvider, _platform.folders);
+    _registry->overrideWithValue(storageServiceProvider, _services.storage);
+    _registry->overrideWithValue(authServiceProvider,
+                                 std::shared_ptr<AuthService>(_services.auth, [](AuthService*) {}));
+}
+
+QCoro::Task<> CommandContext::unlock() {
+    co_await start();
+    if (!co_await _services.auth->hasMasterPassword()) {
+        throw Failure(QStringLiteral("尚未设置主密码，请先运行 quillmere-cli init"));
+    }
+    const QString password = _secrets.next(QStringLiteral("主密码"));
+    if (!co_await _services.auth->verifyMasterPassword(password)) {
+        throw Failure(QStringLiteral("密码错误"));
+    }
+}
+
+PasswordEntriesNotifier& CommandContext::entries() {
+    return *_registry->read(passwordEntriesProvider);
+}
+PasswordGroupsNotifier& CommandContext::groups() {
+    return *_registry->read(passwordGroupsProvider);
+}
+TotpEntriesNotifier& CommandContext::totpEntries() {
+    return *_registry->read(totpEntriesProvider);
+}
+
+namespace {
+
+// The record whose id is id or starts with it (see uniqueIdFor).
+template <typename Record>
+Record takeById(std::vector<Record>& records, const QString& id) {
+    QStringList ids;
+    for (const Record& record : records) {
+        ids << record.id;
+    }
+    const QString found = uniqueIdFor(id, ids, QStringLiteral("条目不存在: "));
+    return std::move(records[static_cast<size_t>(ids.indexOf(found))]);
+}
+
+}  // namespace
+
+QCoro::Task<PasswordEntry> CommandContext::findEntry(QString id) {
+    std::vector<PasswordEntry> entries = co_await _services.storage->getPasswordEntries();
+    co_return takeById(entries, id);
+}
+
+QCoro::Task<TotpEntry> CommandContext::findTotpEntry(QString id) {
+    std::vector<TotpEntry> entries = co_await _services.storage->getTotpEntries();
+    co_return takeById(entries, id);
+}
+
+QCoro::Task<std::vector<PasswordGroup>> CommandContext::allGroups() {
+    std::vector<PasswordGroup> groups = co_await _services.storage->getGroups();
+    co_return groups;
+}
+
+QCoro::Task<PasswordGroup> CommandContext::findGroup(QString idOrName) {
+    const std::vector<PasswordGroup> groups = co_await _services.storage->getGroups();
+    std::optional<PasswordGroup> found = groupRules::find(groups, idOrName);
+    if (!found) {
+        throw Failure(QStringLiteral("分组\"%1\"不存在").arg(idOrName));
+    }
+    co_return std::move(*found);
+}
+
+QCoro::Task<std::optional<QString>> CommandContext::_typedBackupPassword(CommandContext* context,
+                                                                         PasswordCheck check) {
+    const QString password = context->_secrets.next(QStringLiteral("备份密码"));
+    const bool opens = co_await check(password);
+    context->_backupPasswordRefused = !opens;
+    if (!opens) {
+        co_return std::nullopt;  // one line, one attempt
+    }
+    co_return password;
+}
+
+PasswordPrompt CommandContext::backupPasswordPrompt(bool passwordOnStdin) {
+    if (!passwordOnStdin) {
+        return {};
+    }
+    return [this](PasswordCheck check) { return _typedBackupPassword(this, std::move(check)); };
+}
+
+void CommandContext::requireBackupPassword(const FlowOutcome& outcome, const QString& prefix) const {
+    if (outcome.status != FlowOutcome::Status::cancelled) {
+        return;
+    }
+    if (_backupPasswordRefused) {
+        throw Failure(prefix + QStringLiteral("备份密码错误"));
+    }
+    throw Failure(prefix + BackupPasswordRequired::text() + QStringLiteral(" (--backup-password-stdin)"));
+}
+
+}  // namespace qm::cli

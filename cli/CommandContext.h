@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "cli/CliArgs.h"
+#include "cli/SecretInput.h"
+#include "core/models/PasswordEntry.h"
+#include "core/models/PasswordGroup.h"
+#include "core/models/TotpEntry.h"
+#include "state/AppStartup.h"
+#include "state/BackupFlows.h"
+#include "state/FlowOutcome.h"
+#include "state/GroupRules.h"
+#include "state/Providers.h"
+#include "state/Registry.h"
+#include "state/SettingsNotifier.h"
+
+namespace qm::cli {
+
+// What every command shares: the services started once on the user's data
+// directory, the vault unlocked once with the master password from the first
+// input line, the secrets that follow it, and the way results are printed.
+class CommandContext {
+public:
+    CommandContext();
+    ~CommandContext();
+
+    // Starts the services (as the desktop does); nothing when already started.
+    QCoro::Task<> start();
+    // start, then the master password from the first input line.
+    QCoro::Task<> unlock();
+
+    // The next secret line; prompt names it ("密码", "新密码", ...).
+    QString secret(const QString& prompt) { return _secrets.next(prompt); }
+
+    Registry& registry() { return *_registry; }
+    AuthService& auth() { return *_services.auth; }
+    StorageService& storage() { return *_services.storage; }
+    const QString& dataDirectory() const { return _services.dataDirectory; }
+    PasswordEntriesNotifier& entries();
+    PasswordGroupsNotifier& groups();
+    TotpEntriesNotifier& totpEntries();
+
+    // The item whose id is id or starts with it. Fails with "条目不存在: " + id,
+    // or "ID 前缀不唯一：" + the matching ids when the prefix is shared.
+    QCoro::Task<PasswordEntry> findEntry(QString id);
+    QCoro::Task<TotpEntry> findTotpEntry(QString id);
+    QCoro::Task<std::vector<PasswordGroup>> allGroups();
+    // The group with that id or name; fails with "分组\"NAME\"不存在".
+    QCoro::Task<PasswordGroup> findGroup(QString idOrName);
+
+    // The backup's own password from the next input line, when the command
+    // was told it is there; no prompt otherwise.
+    PasswordPrompt backupPasswordPrompt(bool passwordOnStdin);
+    // Fails with the reason a flow ended without its backup's password.
+    void requireBackupPassword(const FlowOutcome& outcome, const QString& prefix) const;
+
+private:
+    static QCoro::Task<std::optional<QString>> _typedBackupPassword(CommandContext* context,
+                                                                    PasswordCheck check);
+
+    SecretInput _secrets;
+    bool _backupPasswordRefused = false;
+    AppStartup::Platform _platform;
+    AppStartup::Services _services;
+    std::unique_ptr<Registry> _registry;
+};
+
+void printOut(const QString& text);  // with a line ending
+void printErr(const QString& text);
+
+// Text from the vault made safe for a terminal: control characters as \n, \t,
+// \r or \xHH, so a title cannot fake a row or drive the terminal; a backslash
+// stays as it is.
+QString terminalText(const QString& text);
+
+// The outcome's notice as the command's last word: standard output and 0 when
+// done (every item imported), Failure otherwise.
+int report(const FlowOutcome& outcome);
+
+// The list notifiers keep failures in their state; a command reports them.
+template <typename Holder>
+void requireNoError(const Holder& holder) {
+    if (holder.state().hasError()) {
+        throw Failure(holder.state().failure().message);
+    }
+}
+
+// One of ids starting with prefix (an exact match first); fails on none or several.
+QString uniqueIdFor(const QString& prefix, const QStringList& ids, const QString& missingText);
+
+}  // namespace qm::cli

@@ -1,0 +1,91 @@
+// Commands on groups: group add, group list, group rm.
+#include "cli/Command.h"
+#include "cli/CommandContext.h"
+#include "state/GroupRules.h"
+
+namespace qm::cli {
+
+namespace {
+
+QCoro::Task<std::vector<PasswordGroup>> loadedGroups(CommandContext& cli) {
+    co_await cli.unlock();
+    co_await cli.groups().loadGroups();
+    requireNoError(cli.groups());
+    co_return cli.groups().state().data();
+}
+
+QCoro::Task<int> runGroupAdd(CommandContext& cli, ParsedArgs args) {
+    const QString name = args.positional().value(0);
+    if (name.trimmed().isEmpty()) {
+        throw UsageError(QStringLiteral("group add needs a name"));
+    }
+    const std::vector<PasswordGroup> groups = co_await loadedGroups(cli);
+    if (const auto refusal = groupRules::addRefusal(groups, name)) {
+        throw Failure(*refusal);
+    }
+    const PasswordGroup group = groupRules::newGroup(name, static_cast<qint64>(groups.size()));
+    co_await cli.groups().addGroup(group);
+    requireNoError(cli.groups());
+    printOut(group.id);
+    co_return 0;
+}
+
+QCoro::Task<int> runGroupList(CommandContext& cli, ParsedArgs args) {
+    const std::vector<PasswordGroup> groups = co_await loadedGroups(cli);
+    if (args.flag(QStringLiteral("json"))) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const PasswordGroup& group : groups) {
+            list.push_back(
+                {{"id", group.id.toStdString()}, {"name", group.name.toStdString()}, {"order", group.order}});
+        }
+        printOut(QString::fromStdString(list.dump()));
+    } else {
+        for (const PasswordGroup& group : groups) {
+            printOut(group.id + QStringLiteral("  ") + terminalText(group.name));
+        }
+    }
+    co_return 0;
+}
+
+QCoro::Task<int> runGroupRemove(CommandContext& cli, ParsedArgs args) {
+    const std::vector<PasswordGroup> groups = co_await loadedGroups(cli);
+    const QString wanted = args.positional().value(0);
+    const std::optional<PasswordGroup> group = groupRules::find(groups, wanted);
+    if (!group) {
+        throw Failure(QStringLiteral("分组不存在: ") + wanted);
+    }
+    co_await cli.groups().deleteGroup(group->id);
+    requireNoError(cli.groups());
+    printOut(QStringLiteral("已删除分组"));
+    co_return 0;
+}
+
+}  // namespace
+
+QList<Command> groupCommands() {
+    return {
+        {QStringLiteral("group add"),
+         QStringLiteral("NAME"),
+         1,
+         1,
+         QStringLiteral("add a group (at most 5); prints its id"),
+         {},
+         &runGroupAdd},
+        {QStringLiteral("group list"),
+         {},
+         0,
+         0,
+         QStringLiteral("list groups (id and name)"),
+         {{"json", {}, "print a JSON array"}},
+         &runGroupList},
+        {QStringLiteral("group rm"),
+         QStringLiteral("ID|NAME"),
+         1,
+         1,
+         QStringLiteral("delete a group given by its id or its name"),
+         {},
+         &runGroupRemove},
+    };
+}
+
+}  // namespace qm::cli

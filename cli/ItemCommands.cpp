@@ -1,0 +1,262 @@
+// Commands on password items: add, list, show, edit, rm, generate.
+#include "cli/Command.h"
+#include "cli/CommandContext.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/models/PasswordSortOrder.h"
+#include "core/security/AuthService.h"
+#include "core/security/PasswordGenerator.h"
+#include "core/storage/StorageService.h"
+#include "state/GroupRules.h"
+#include "state/PasswordEntryForm.h"
+
+namespace qm::cli {
+
+namespace {
+
+QString typeValues() {
+    QStringList known;
+    for (const PasswordEntryType type : passwordEntryType::all()) {
+        known << passwordEntryType::value(type);
+    }
+    return known.join(QStringLiteral(", "));
+}
+
+QString sortValues() {
+    QStringList known;
+    for (const PasswordSortOrder order : passwordSortOrder::all()) {
+        known << passwordSortOrder::name(order);
+    }
+    return known.join(QStringLiteral(", "));
+}
+
+PasswordEntryType typeOption(const QString& text) {
+    for (const PasswordEntryType type : passwordEntryType::all()) {
+        if (passwordEntryType::value(type) == text) {
+            return type;
+        }
+    }
+    throw UsageError(QStringLiteral("unknown --type \"%1\" (one of: %2)").arg(text, typeValues()));
+}
+
+PasswordSortOrder sortOption(const QString& text) {
+    for (const PasswordSortOrder order : passwordSortOrder::all()) {
+        if (passwordSortOrder::name(order) == text) {
+            return order;
+        }
+    }
+    throw UsageError(QStringLiteral("unknown --sort \"%1\" (one of: %2)").arg(text, sortValues()));
+}
+
+nlohmann::ordered_json entrySummary(const PasswordEntry& entry) {
+    nlohmann::ordered_json json;
+    json["id"] = entry.id.toStdString();
+    json["title"] = entry.title.toStdString();
+    json["username"] = entry.username.toStdString();
+    json["website"] = entry.website.toStdString();
+    json["type"] = passwordEntryType::value(entry.type).toStdString();
+    json["groupId"] = entry.groupId.toStdString();
+    json["createdAt"] = toTimeText(entry.createdAt).toStdString();
+    json["updatedAt"] = toTimeText(entry.updatedAt).toStdString();
+    return json;
+}
+
+QCoro::Task<int> runAdd(CommandContext& cli, ParsedArgs args) {
+    passwordEntryForm::Values values;
+    values.title = args.value(QStringLiteral("title"));
+    if (values.title.trimmed().isEmpty()) {
+        throw UsageError(QStringLiteral("add needs --title"));
+    }
+    values.type = typeOption(args.optional(QStringLiteral("type")).value_or(QStringLiteral("website")));
+    values.website = args.value(QStringLiteral("url"));
+    values.username = args.value(QStringLiteral("username"));
+    values.notes = args.value(QStringLiteral("notes"));
+    co_await cli.unlock();
+    if (const auto group = args.optional(QStringLiteral("group")); group && !group->isEmpty()) {
+        const PasswordGroup found = co_await cli.findGroup(*group);
+        values.groupId = found.id;
+    }
+    values.secret = cli.secret(QStringLiteral("密码"));
+    const PasswordEntry entry = passwordEntryForm::buildNew(values, cli.auth().masterKey());
+    co_await cli.entries().addEntry(entry);
+    requireNoError(cli.entries());
+    printOut(entry.id);
+    co_return 0;
+}
+
+QCoro::Task<int> runList(CommandContext& cli, ParsedArgs args) {
+    PasswordSortOrder order = PasswordSortOrder::createdAtDescending;
+    if (const auto sort = args.optional(QStringLiteral("sort"))) {
+        order = sortOption(*sort);
+    }
+    co_await cli.unlock();
+    std::vector<PasswordEntry> entries = co_await cli.storage().getPasswordEntries();
+    if (const auto group = args.optional(QStringLiteral("group"))) {
+        const PasswordGroup found = co_await cli.findGroup(*group);
+        std::erase_if(entries, [&](const PasswordEntry& entry) { return entry.groupId != found.id; });
+    }
+    const std::vector<PasswordEntry> visible =
+        visiblePasswordEntries(entries, args.value(QStringLiteral("search")), order);
+    if (args.flag(QStringLiteral("json"))) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const PasswordEntry& entry : visible) {
+            list.push_back(entrySummary(entry));
+        }
+        printOut(QString::fromStdString(list.dump()));
+    } else {
+        for (const PasswordEntry& entry : visible) {
+            printOut(QStringLiteral("%1  %2  %3  %4")
+                         .arg(entry.id, terminalText(entry.title), terminalText(entry.username),
+                              passwordEntryType::displayName(entry.type)));
+        }
+    }
+    co_return 0;
+}
+
+QCoro::Task<int> runShow(CommandContext& cli, ParsedArgs args) {
+    co_await cli.unlock();
+    const PasswordEntry entry = co_await cli.findEntry(args.positional().value(0));
+    std::optional<QString> secret;
+    if (args.flag(QStringLiteral("reveal"))) {
+        secret = EncryptionService::decrypt(entry.encryptedPassword, *cli.auth().masterKey());
+    }
+    if (args.flag(QStringLiteral("json"))) {
+        nlohmann::ordered_json json = entrySummary(entry);
+        json["notes"] =
+            entry.notes ? nlohmann::ordered_json(entry.notes->toStdString()) : nlohmann::ordered_json();
+        if (secret) {
+            json["password"] = secret->toStdString();
+        }
+        printOut(QString::fromStdString(json.dump()));
+        co_return 0;
+    }
+    const std::vector<PasswordGroup> groups = co_await cli.allGroups();
+    printOut(QStringLiteral("标题: ") + terminalText(entry.title));
+    printOut(QStringLiteral("类型: ") + passwordEntryType::displayName(entry.type));
+    printOut(QStringLiteral("网址: ") + terminalText(entry.website));
+    printOut(QStringLiteral("用户名: ") + terminalText(entry.username));
+    printOut(QStringLiteral("密码: ") + (secret ? terminalText(*secret) : QStringLiteral("••••••••")));
+    printOut(QStringLiteral("备注: ") + terminalText(entry.notes.value_or(QString())));
+    printOut(QStringLiteral("分组: ") + terminalText(groupRules::nameOf(groups, entry.groupId)));
+    printOut(QStringLiteral("创建时间: ") + toTimeText(entry.createdAt));
+    printOut(QStringLiteral("更新时间: ") + toTimeText(entry.updatedAt));
+    co_return 0;
+}
+
+QCoro::Task<int> runEdit(CommandContext& cli, ParsedArgs args) {
+    std::optional<PasswordEntryType> type;
+    if (const auto typeText = args.optional(QStringLiteral("type"))) {
+        type = typeOption(*typeText);
+    }
+    co_await cli.unlock();
+    const PasswordEntry entry = co_await cli.findEntry(args.positional().value(0));
+    // The secret is sealed again on every save, as the edit form does.
+    QString secret;
+    if (args.flag(QStringLiteral("secret-stdin"))) {
+        secret = cli.secret(QStringLiteral("新密码"));
+    } else {
+        secret = EncryptionService::decrypt(entry.encryptedPassword, *cli.auth().masterKey());
+    }
+    passwordEntryForm::Values values = passwordEntryForm::Values::of(entry, secret);
+    values.title = args.optional(QStringLiteral("title")).value_or(values.title);
+    values.website = args.optional(QStringLiteral("url")).value_or(values.website);
+    values.username = args.optional(QStringLiteral("username")).value_or(values.username);
+    values.notes = args.optional(QStringLiteral("notes")).value_or(values.notes);
+    values.type = type.value_or(values.type);
+    if (const auto group = args.optional(QStringLiteral("group"))) {
+        if (group->isEmpty()) {
+            values.groupId.reset();  // back to no group
+        } else {
+            // Awaited into a named local: GCC 12 corrupts the heap when the
+            // await sits inside a conditional expression.
+            const PasswordGroup found = co_await cli.findGroup(*group);
+            values.groupId = found.id;
+        }
+    }
+    const PasswordEntry updated = passwordEntryForm::buildEdited(entry, values, cli.auth().masterKey());
+    co_await cli.entries().updateEntry(updated);
+    requireNoError(cli.entries());
+    printOut(updated.id);
+    co_return 0;
+}
+
+QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
+    co_await cli.unlock();
+    const PasswordEntry entry = co_await cli.findEntry(args.positional().value(0));
+    co_await cli.entries().loadEntries();
+    co_await cli.entries().deleteEntry(entry.id);
+    requireNoError(cli.entries());
+    printOut(QStringLiteral("已删除: ") + entry.id);
+    co_return 0;
+}
+
+QCoro::Task<int> runGenerate(CommandContext&, ParsedArgs) {
+    printOut(PasswordGenerator::generate());
+    co_return 0;
+}
+
+}  // namespace
+
+QList<Command> itemCommands() {
+    const QString group = QStringLiteral("the group's name or id");
+    const QString secretNote = QStringLiteral("The secret is the input line after the master password.");
+    return {
+        {QStringLiteral("add"),
+         {},
+         0,
+         0,
+         QStringLiteral("add a password item; prints its id. ") + secretNote,
+         {{"title", "T", "title (required)"},
+          {"type", "TYPE", "one of: " + typeValues() + " (default website)"},
+          {"url", "U", "address"},
+          {"username", "N", "user name"},
+          {"notes", "X", "notes"},
+          {"group", "NAME", group}},
+         &runAdd},
+        {QStringLiteral("list"),
+         {},
+         0,
+         0,
+         QStringLiteral("list password items (id, title, user name, type)"),
+         {{"group", "NAME", "only the items of this group (" + group + ")"},
+          {"search", "TEXT", "only items whose title, address or user name contain the text"},
+          {"sort", "ORDER", "one of: " + sortValues() + " (default createdAtDescending)"},
+          {"json", {}, "print a JSON array"}},
+         &runList},
+        {QStringLiteral("show"),
+         QStringLiteral("ID"),
+         1,
+         1,
+         QStringLiteral("show one item; ID may be any unique start of the id"),
+         {{"reveal", {}, "include the password"}, {"json", {}, "print a JSON object"}},
+         &runShow},
+        {QStringLiteral("edit"),
+         QStringLiteral("ID"),
+         1,
+         1,
+         QStringLiteral("change the given fields of an item; ID may be any unique start of the id"),
+         {{"title", "T", "title"},
+          {"url", "U", "address"},
+          {"username", "N", "user name"},
+          {"notes", "X", "notes (empty: none)"},
+          {"type", "TYPE", "one of: " + typeValues()},
+          {"group", "NAME", group + " (empty: no group)"},
+          {"secret-stdin", {}, "read a new password from the line after the master password"}},
+         &runEdit},
+        {QStringLiteral("rm"),
+         QStringLiteral("ID"),
+         1,
+         1,
+         QStringLiteral("delete an item; ID may be any unique start of the id"),
+         {},
+         &runRemove},
+        {QStringLiteral("generate"),
+         {},
+         0,
+         0,
+         QStringLiteral("print a new random password"),
+         {},
+         &runGenerate},
+    };
+}
+
+}  // namespace qm::cli

@@ -1,0 +1,201 @@
+// Authenticator entries: totp add, totp list, totp code, totp rm.
+#include "cli/Command.h"
+#include "cli/CommandContext.h"
+#include "core/security/TotpService.h"
+#include "core/storage/StorageService.h"
+
+namespace qm::cli {
+
+namespace {
+
+const QString secretsStayOffTheCommandLine =
+    QStringLiteral("secrets are not taken from arguments, where any user's process list shows them; ");
+
+QCoro::Task<QStringList> totpIds(CommandContext& cli) {
+    QStringList ids;
+    for (const TotpEntry& entry : co_await cli.storage().getTotpEntries()) {
+        ids << entry.id;
+    }
+    co_return ids;
+}
+
+QCoro::Task<int> runAdd(CommandContext& cli, ParsedArgs args) {
+    if (!args.positional().isEmpty()) {
+        throw UsageError(
+            secretsStayOffTheCommandLine +
+            QStringLiteral("give the otpauth link on the line after the master password: "
+                           "printf '%s\\n%s\\n' \"$MASTER\" \"$LINK\" | quillmere-cli totp add"));
+    }
+    const bool manual = args.has(QStringLiteral("issuer")) || args.has(QStringLiteral("account"));
+    if (manual && (!args.has(QStringLiteral("issuer")) || !args.has(QStringLiteral("account")))) {
+        throw UsageError(
+            QStringLiteral("totp add needs both --issuer and --account, or neither (link on input)"));
+    }
+    co_await cli.unlock();
+    const QStringList before = co_await totpIds(cli);
+    TotpEntriesNotifier& totp = cli.totpEntries();
+    if (!manual) {
+        const QString link = cli.secret(QStringLiteral("otpauth 链接"));
+        const bool added = co_await totp.addFromUri(link);
+        if (!added) {
+            throw Failure(QStringLiteral("无效的 otpauth 链接"));
+        }
+    } else {
+        const QString secret = cli.secret(QStringLiteral("密钥"));
+        if (TotpService::_decodeBase32(secret).isEmpty()) {
+            throw Failure(QStringLiteral("无效的密钥"));
+        }
+        const QString issuer = args.value(QStringLiteral("issuer"));
+        const QString account = args.value(QStringLiteral("account"));
+        co_await totp.addManual(issuer.isEmpty() ? account : issuer, issuer, account, secret);
+    }
+    requireNoError(totp);
+    for (const QString& id : co_await totpIds(cli)) {
+        if (!before.contains(id)) {
+            printOut(id);
+        }
+    }
+    co_return 0;
+}
+
+QCoro::Task<int> runList(CommandContext& cli, ParsedArgs args) {
+    co_await cli.unlock();
+    const std::vector<TotpEntry> entries = co_await cli.storage().getTotpEntries();
+    if (args.flag(QStringLiteral("json"))) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const TotpEntry& entry : entries) {
+            list.push_back({{"id", entry.id.toStdString()},
+                            {"name", entry.name.toStdString()},
+                            {"issuer", entry.issuer.toStdString()},
+                            {"account", entry.account.toStdString()},
+                            {"digits", entry.digits},
+                            {"period", entry.period},
+                            {"algorithm", entry.algorithm.toStdString()}});
+        }
+        printOut(QString::fromStdString(list.dump()));
+    } else {
+        for (const TotpEntry& entry : entries) {
+            printOut(QStringLiteral("%1  %2  %3")
+                         .arg(entry.id, terminalText(entry.name), terminalText(entry.account)));
+        }
+    }
+    co_return 0;
+}
+
+int intOption(const ParsedArgs& args, const QString& name, int fallback) {
+    if (!args.has(name)) {
+        return fallback;
+    }
+    bool ok = false;
+    const int value = args.value(name).toInt(&ok);
+    if (!ok) {
+        throw UsageError(QStringLiteral("--%1 needs a whole number").arg(name));
+    }
+    return value;
+}
+
+// A code for a secret read from input: no vault involved.
+int codeForSecret(CommandContext& cli, const ParsedArgs& args) {
+    const int digits = intOption(args, QStringLiteral("digits"), 6);
+    const int period = intOption(args, QStringLiteral("period"), 30);
+    if (!TotpService::isUsable(digits, period)) {
+        throw UsageError(QStringLiteral("--digits must be 1 to 10 and --period at least 1"));
+    }
+    const QString algorithm = args.optional(QStringLiteral("algorithm")).value_or(QStringLiteral("SHA1"));
+    std::optional<qint64> time;
+    if (args.has(QStringLiteral("time"))) {
+        bool ok = false;
+        time = args.value(QStringLiteral("time")).toLongLong(&ok);
+        if (!ok || *time < 0) {
+            throw UsageError(QStringLiteral("--time needs seconds since 1970"));
+        }
+    }
+    const QString secret = cli.secret(QStringLiteral("密钥"));
+    printOut(time ? TotpService::_generateTotpCodeAt(secret, digits, period, algorithm, *time)
+                  : TotpService::generateTotpCode(secret, digits, period, algorithm));
+    return 0;
+}
+
+QCoro::Task<int> runCode(CommandContext& cli, ParsedArgs args) {
+    if (args.has(QStringLiteral("secret"))) {
+        throw UsageError(secretsStayOffTheCommandLine +
+                         QStringLiteral("use --secret-stdin and give the secret on the first input line"));
+    }
+    if (args.flag(QStringLiteral("secret-stdin"))) {
+        if (!args.positional().isEmpty()) {
+            throw UsageError(QStringLiteral("totp code takes an ID or --secret-stdin, not both"));
+        }
+        co_return codeForSecret(cli, args);
+    }
+    if (args.positional().isEmpty()) {
+        throw UsageError(QStringLiteral("totp code needs an ID or --secret-stdin"));
+    }
+    for (const char* vaultless : {"time", "digits", "period", "algorithm"}) {
+        if (args.has(QString::fromLatin1(vaultless))) {
+            throw UsageError(
+                QStringLiteral("--%1 goes with --secret-stdin").arg(QString::fromLatin1(vaultless)));
+        }
+    }
+    co_await cli.unlock();
+    const TotpEntry entry = co_await cli.findTotpEntry(args.positional().value(0));
+    printOut(TotpService::generateCode(entry));
+    co_return 0;
+}
+
+QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
+    co_await cli.unlock();
+    const TotpEntry entry = co_await cli.findTotpEntry(args.positional().value(0));
+    TotpEntriesNotifier& totp = cli.totpEntries();
+    co_await totp.loadEntries();
+    co_await totp.deleteEntry(entry.id);
+    requireNoError(totp);
+    printOut(QStringLiteral("已删除"));
+    co_return 0;
+}
+
+}  // namespace
+
+QList<Command> totpCommands() {
+    const QString id = QStringLiteral("ID may be any unique start of the id");
+    return {
+        {QStringLiteral("totp add"),
+         {},
+         0,
+         1,
+         QStringLiteral(
+             "add an authenticator entry; prints its id. Without --issuer/--account the otpauth link "
+             "is the line after the master password; with them, the Base32 secret is"),
+         {{"issuer", "I", "issuer (with --account)"}, {"account", "A", "account (with --issuer)"}},
+         &runAdd},
+        {QStringLiteral("totp list"),
+         {},
+         0,
+         0,
+         QStringLiteral("list authenticator entries"),
+         {{"json", {}, "print a JSON array"}},
+         &runList},
+        {QStringLiteral("totp code"),
+         QStringLiteral("[ID]"),
+         0,
+         1,
+         QStringLiteral("the current code of an entry (") + id +
+             QStringLiteral(
+                 "), or with --secret-stdin of a secret read from the first input line (no vault)"),
+         {{"secret-stdin", {}, "read a Base32 secret from the first input line"},
+          {"time", "UNIX_SECONDS", "with --secret-stdin: the moment (default now)"},
+          {"digits", "N", "with --secret-stdin: 1 to 10 (default 6)"},
+          {"period", "P", "with --secret-stdin: seconds, at least 1 (default 30)"},
+          {"algorithm", "A", "with --secret-stdin: one of SHA1, SHA256, SHA512 (default SHA1)"},
+          {"secret", "S", "removed (it would show in the process list): use --secret-stdin"}},
+         &runCode},
+        {QStringLiteral("totp rm"),
+         QStringLiteral("ID"),
+         1,
+         1,
+         QStringLiteral("delete an entry; ") + id,
+         {},
+         &runRemove},
+    };
+}
+
+}  // namespace qm::cli

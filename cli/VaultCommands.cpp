@@ -1,0 +1,141 @@
+// Commands on the vault as a whole: init, passwd, box dump.
+#include <QDir>
+#include <QFileInfo>
+
+#include "boxstore/BoxStore.h"
+#include "cli/Command.h"
+#include "cli/CommandContext.h"
+#include "core/models/BoxJson.h"
+#include "core/models/EncryptedDataAdapter.h"
+#include "core/security/AuthService.h"
+#include "core/security/MasterPasswordRules.h"
+#include "core/storage/StorageService.h"
+
+namespace qm::cli {
+
+namespace {
+
+// A vault whose master password is not in this credential store (a copied
+// folder, a new keyring): a new password would leave its secrets unreadable.
+QCoro::Task<bool> holdsRecords(StorageService& storage) {
+    const auto entries = co_await storage.getPasswordEntries();
+    const auto groups = co_await storage.getGroups();
+    bool totpHeld = false;
+    try {
+        const auto totp = co_await storage.getTotpEntries();
+        totpHeld = !totp.empty();
+    } catch (const std::exception&) {
+        totpHeld = true;  // records that need a key this store does not have
+    }
+    co_return !entries.empty() || !groups.empty() || totpHeld;
+}
+
+QCoro::Task<int> runInit(CommandContext& cli, ParsedArgs) {
+    co_await cli.start();
+    if (co_await cli.auth().hasMasterPassword()) {
+        throw Failure(QStringLiteral("主密码已存在"));
+    }
+    if (co_await holdsRecords(cli.storage())) {
+        throw Failure(QStringLiteral(
+            "此目录中已有密码库，但本机的凭据存储中没有它的主密码。请在新目录中初始化后导入备份。"));
+    }
+    const QString password = cli.secret(QStringLiteral("主密码"));
+    const QString problem = masterPasswordRules::passwordProblem(password, masterPasswordRules::Form::setup);
+    if (!problem.isEmpty()) {
+        throw Failure(problem);
+    }
+    co_await cli.auth().setupMasterPassword(password);
+    printOut(QStringLiteral("密码库已创建: ") + cli.dataDirectory());
+    co_return 0;
+}
+
+QCoro::Task<int> runPasswd(CommandContext& cli, ParsedArgs) {
+    co_await cli.start();
+    if (!co_await cli.auth().hasMasterPassword()) {
+        throw Failure(QStringLiteral("尚未设置主密码，请先运行 quillmere-cli init"));
+    }
+    const QString current = cli.secret(QStringLiteral("当前密码"));
+    const QString next = cli.secret(QStringLiteral("新密码"));
+    const QString confirmation = cli.secret(QStringLiteral("确认新密码"));
+    const masterPasswordRules::Problems problems =
+        masterPasswordRules::check(next, confirmation, masterPasswordRules::Form::change);
+    if (!problems.ok()) {
+        throw Failure(problems.password.isEmpty() ? problems.confirmation : problems.password);
+    }
+    if (!co_await cli.auth().changeMasterPassword(current, next)) {
+        throw Failure(QStringLiteral("当前密码不正确"));
+    }
+    printOut(QStringLiteral("密码已成功修改"));
+    co_return 0;
+}
+
+// Reads a box file as it is, for inspection: no service starts, nothing is created.
+QCoro::Task<int> runBoxDump(CommandContext&, ParsedArgs args) {
+    const QString directory = QDir(args.positional().value(0)).absolutePath();
+    const QString name = args.positional().value(1);
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name == QLatin1String(".") || name == QLatin1String("..")) {
+        throw UsageError(QStringLiteral("box name must be a plain name, not a path: \"%1\"").arg(name));
+    }
+    if (!QDir(directory).exists()) {
+        throw Failure(QStringLiteral("quillmere-cli: no such directory: ") + directory);
+    }
+    const QString file =
+        QDir(directory).filePath(name.toLower() + QString::fromLatin1(BoxStore::dataExtension));
+    if (!QFileInfo(file).isFile()) {
+        throw Failure(QStringLiteral("quillmere-cli: no such box: ") + file);
+    }
+    BoxStore store;
+    store.registerAdapter(std::make_shared<EncryptedDataAdapter>());
+    store.setHome(directory);
+    auto box = store.openBox(name);
+    for (const BoxKey& key : box->keys()) {
+        nlohmann::ordered_json line;
+        if (key.isInteger()) {
+            line["key"] = key.integer();
+        } else {
+            line["key"] = key.text().toStdString();
+        }
+        const BoxValue value = *box->get(key);
+        if (const auto* encrypted = value.objectAs<EncryptedData>()) {
+            line["value"] = encrypted->toJson();
+        } else {
+            line["value"] = boxjson::toJson(value);
+        }
+        printOut(QString::fromStdString(line.dump()));
+    }
+    store.closeAll();
+    co_return 0;
+}
+
+}  // namespace
+
+QList<Command> vaultCommands() {
+    return {
+        {QStringLiteral("init"),
+         {},
+         0,
+         0,
+         QStringLiteral("create the master password (read from standard input) for a new vault"),
+         {},
+         &runInit},
+        {QStringLiteral("passwd"),
+         {},
+         0,
+         0,
+         QStringLiteral(
+             "change the master password: input lines are the current one, the new one, the new one "
+             "again"),
+         {},
+         &runPasswd},
+        {QStringLiteral("box dump"),
+         QStringLiteral("DIR NAME"),
+         2,
+         2,
+         QStringLiteral("every key and value of a box file, one JSON object per line (read-only)"),
+         {},
+         &runBoxDump},
+    };
+}
+
+}  // namespace qm::cli
