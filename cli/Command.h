@@ -46,5 +46,6 @@ QList<Command> groupCommands();
 QList<Command> totpCommands();
 QList<Command> backupCommands();
 QList<Command> syncCommands();
+QList<Command> toolCommands();
 
 }  // namespace qm::cli

@@ -1,10 +1,9 @@
-// Commands on password items: add, list, show, edit, rm, generate.
+// Commands on password items: add, list, show, edit, rm.
 #include "cli/Command.h"
 #include "cli/CommandContext.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/models/PasswordSortOrder.h"
 #include "core/security/AuthService.h"
-#include "core/security/PasswordGenerator.h"
 #include "core/storage/StorageService.h"
 #include "state/GroupRules.h"
 #include "state/PasswordEntryForm.h"
@@ -189,11 +188,6 @@ QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
     co_return 0;
 }
 
-QCoro::Task<int> runGenerate(CommandContext&, ParsedArgs) {
-    printOut(PasswordGenerator::generate());
-    co_return 0;
-}
-
 }  // namespace
 
 QList<Command> itemCommands() {
@@ -249,13 +243,6 @@ QList<Command> itemCommands() {
          QStringLiteral("delete an item; ID may be any unique start of the id"),
          {},
          &runRemove},
-        {QStringLiteral("generate"),
-         {},
-         0,
-         0,
-         QStringLiteral("print a new random password"),
-         {},
-         &runGenerate},
     };
 }
 

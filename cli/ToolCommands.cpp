@@ -1,0 +1,220 @@
+// Commands that work on the vault as a whole: imports from other apps, the
+// password health report, and the generator with its options.
+#include <QFile>
+#include <QTextStream>
+
+#include "cli/Command.h"
+#include "cli/CommandContext.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/health/BreachFile.h"
+#include "core/health/PasswordHealth.h"
+#include "core/import/ForeignExport.h"
+#include "core/security/AuthService.h"
+#include "core/security/PasswordGenerator.h"
+#include "core/storage/StorageService.h"
+#include "state/ForeignImport.h"
+#include "state/ForeignImportPlan.h"
+#include "state/PasswordEntriesNotifier.h"
+
+namespace qm::cli {
+
+namespace {
+
+QString formatValues() {
+    QStringList names;
+    for (const ForeignFormat format : foreignFormat::all()) {
+        names << foreignFormat::name(format);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+int intOption(const ParsedArgs& args, const QString& name, int fallback) {
+    const auto text = args.optional(name);
+    if (!text) {
+        return fallback;
+    }
+    bool ok = false;
+    const int value = text->toInt(&ok);
+    if (!ok) {
+        throw UsageError(QStringLiteral("--%1 needs a whole number, not \"%2\"").arg(name, *text));
+    }
+    return value;
+}
+
+QCoro::Task<int> runGenerate(CommandContext&, ParsedArgs args) {
+    try {
+        if (args.has(QStringLiteral("words"))) {
+            const int words = intOption(args, QStringLiteral("words"), 6);
+            const QString separator =
+                args.optional(QStringLiteral("separator")).value_or(QStringLiteral(" "));
+            printOut(PassphraseGenerator::generate(words, separator));
+            printErr(QStringLiteral("熵约 %1 位").arg(PassphraseGenerator::entropyBits(words), 0, 'f', 1));
+            co_return 0;
+        }
+        PasswordOptions options;
+        options.length = intOption(args, QStringLiteral("length"), PasswordGenerator::length);
+        options.symbols = !args.flag(QStringLiteral("no-symbols"));
+        options.digits = !args.flag(QStringLiteral("no-digits"));
+        options.excludeSimilar = args.flag(QStringLiteral("exclude-similar"));
+        options.everyClass = args.flag(QStringLiteral("every-class"));
+        printOut(PasswordGenerator::generate(options));
+    } catch (const QmError& error) {
+        throw UsageError(error.message());
+    }
+    co_return 0;
+}
+
+QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
+    const QString path = args.positional().value(0);
+    std::optional<ForeignFormat> format;
+    if (const auto name = args.optional(QStringLiteral("format"))) {
+        format = foreignFormat::fromName(*name);
+        if (!format) {
+            throw UsageError(
+                QStringLiteral("unknown --format \"%1\" (one of: %2)").arg(*name, formatValues()));
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw Failure(QStringLiteral("无法读取文件: ") + file.errorString());
+    }
+    ForeignExport source;
+    try {
+        source = readForeignExport(file.readAll(), format);
+    } catch (const QmError& error) {
+        throw Failure(QStringLiteral("导入失败: ") + error.message());
+    }
+    co_await cli.unlock();
+    const std::vector<PasswordEntry> entries = co_await cli.storage().getPasswordEntries();
+    const std::vector<TotpEntry> totp = co_await cli.storage().getTotpEntries();
+    const std::vector<PasswordGroup> groups = co_await cli.allGroups();
+    ForeignImportPlan plan = planForeignImport(std::move(source), entries, groups, totp);
+    if (args.flag(QStringLiteral("dry-run"))) {
+        for (const QString& line : plan.previewLines()) {
+            printOut(terminalText(line).replace(QStringLiteral("\\t"), QStringLiteral("\t")));
+        }
+        printOut(foreignImportSummary(int(plan.passwords.size()), int(plan.totpEntries.size()),
+                                      plan.duplicates, plan.unsupported, int(plan.failures.size())));
+        co_return 0;
+    }
+    const auto key = cli.auth().masterKey();
+    if (!key) {
+        throw Failure(QStringLiteral("密码库已锁定"));
+    }
+    const ForeignImportOutcome outcome = co_await applyForeignImport(std::move(plan), cli.storage(), *key);
+    printOut(outcome.summary());
+    co_return outcome.failed > 0 ? 1 : 0;
+}
+
+QCoro::Task<int> runHealth(CommandContext& cli, ParsedArgs args) {
+    std::unique_ptr<BreachFile> breaches;
+    if (const auto path = args.optional(QStringLiteral("breach-file"))) {
+        try {
+            breaches = std::make_unique<BreachFile>(*path);
+        } catch (const QmError& error) {
+            throw Failure(error.message());
+        }
+    }
+    co_await cli.unlock();
+    const std::vector<PasswordEntry> entries = co_await cli.storage().getPasswordEntries();
+    const auto key = cli.auth().masterKey();
+    std::vector<HealthInput> inputs;
+    inputs.reserve(entries.size());
+    for (const PasswordEntry& entry : entries) {
+        QString secret;
+        try {
+            secret = EncryptionService::decrypt(entry.encryptedPassword, *key);
+        } catch (const std::exception&) {
+            continue;  // unreadable secrets are not judged
+        }
+        inputs.push_back({&entry, secret});
+    }
+    const auto report = passwordHealth::check(inputs, QDateTime::currentDateTime(), breaches.get());
+    if (args.flag(QStringLiteral("json"))) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const HealthFinding& finding : report) {
+            list.push_back(finding.toJson());
+        }
+        printOut(QString::fromStdString(list.dump()));
+        co_return 0;
+    }
+    for (const HealthFinding& finding : report) {
+        printOut(finding.id + QLatin1Char('\t') + terminalText(finding.title) + QLatin1Char('\t') +
+                 finding.descriptions().join(QStringLiteral("；")));
+    }
+    printOut(QStringLiteral("需要注意的项目：%1 / %2").arg(report.size()).arg(entries.size()));
+    co_return 0;
+}
+
+QCoro::Task<int> setIgnored(CommandContext& cli, QString id, bool ignored) {
+    co_await cli.unlock();
+    co_await cli.entries().loadEntries();
+    const PasswordEntry entry = co_await cli.findEntry(id);
+    const PasswordEntry changed = passwordHealth::withIgnored(entry, ignored);
+    co_await cli.entries().updateEntry(changed);
+    requireNoError(cli.entries());
+    printOut((ignored ? QStringLiteral("已忽略: ") : QStringLiteral("已取消忽略: ")) + entry.id);
+    co_return 0;
+}
+
+QCoro::Task<int> runHealthIgnore(CommandContext& cli, ParsedArgs args) {
+    const int code = co_await setIgnored(cli, args.positional().value(0), true);
+    co_return code;
+}
+
+QCoro::Task<int> runHealthUnignore(CommandContext& cli, ParsedArgs args) {
+    const int code = co_await setIgnored(cli, args.positional().value(0), false);
+    co_return code;
+}
+
+}  // namespace
+
+QList<Command> toolCommands() {
+    return {
+        {QStringLiteral("generate"),
+         {},
+         0,
+         0,
+         QStringLiteral("print a new random password, or a passphrase with --words"),
+         {{"length", "N", "number of characters (default 16)"},
+          {"no-symbols", {}, "no symbols"},
+          {"no-digits", {}, "no digits"},
+          {"exclude-similar", {}, "leave out I, l, 1, O and 0"},
+          {"every-class", {}, "at least one character of every chosen class"},
+          {"words", "N", "a passphrase of N words from the EFF long list (its entropy on standard error)"},
+          {"separator", "S", "between the words of a passphrase (default a space)"}},
+         &runGenerate},
+        {QStringLiteral("import-from"),
+         QStringLiteral("FILE"),
+         1,
+         1,
+         QStringLiteral("import another app's unencrypted export"),
+         {{"format", "FORMAT", "one of: " + formatValues() + " (default: recognised from the file)"},
+          {"dry-run", {}, "print what would be added and store nothing"}},
+         &runImportFrom},
+        {QStringLiteral("health"),
+         {},
+         0,
+         0,
+         QStringLiteral("list items whose password is weak, reused, old or breached"),
+         {{"json", {}, "print a JSON array"},
+          {"breach-file", "PATH", "a breached-password list (SHA-1, ordered by hash)"}},
+         &runHealth},
+        {QStringLiteral("health ignore"),
+         QStringLiteral("ID"),
+         1,
+         1,
+         QStringLiteral("leave an item out of the health report"),
+         {},
+         &runHealthIgnore},
+        {QStringLiteral("health unignore"),
+         QStringLiteral("ID"),
+         1,
+         1,
+         QStringLiteral("take an item back into the health report"),
+         {},
+         &runHealthUnignore},
+    };
+}
+
+}  // namespace qm::cli
