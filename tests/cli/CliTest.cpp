@@ -635,3 +635,137 @@ TEST_F(CliTest, SyncAgainstTheSyncServer) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+// keepassxc-cli as a peer: runs one of its commands with the lines given on
+// standard input; empty when it is not installed.
+QString keepassxc(const QString& dir, const QStringList& args, const QString& input) {
+    QProcess process;
+    process.setWorkingDirectory(dir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("keepassxc-cli"), args);
+    process.write(input.toUtf8());
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST_F(CliTest, KeePassXcExportImportsFieldByField) {
+    if (QStandardPaths::findExecutable(QStringLiteral("keepassxc-cli")).isEmpty()) {
+        GTEST_SKIP() << "needs keepassxc-cli";
+    }
+    initVault();
+    QTemporaryDir peer;
+    const QString db = QStringLiteral("peer.kdbx");
+    const QString pw = QStringLiteral("peer-password\n");
+    keepassxc(peer.path(), {"db-create", "-p", db}, pw + pw);
+    keepassxc(peer.path(), {"mkdir", db, "Email"}, pw);
+    keepassxc(peer.path(),
+              {"add", "-u", "ann@example.com", "--url", "https://mail.example", "-p", "--notes",
+               "line1\nline2", db, "Email/Mail"},
+              pw + "mail,pa\"ss\n");
+    keepassxc(peer.path(), {"add", "-u", "root", "-p", db, "Top"}, pw + "toppw\n");
+    const QString csv = keepassxc(peer.path(), {"export", "--format", "csv", db}, pw);
+    const QString file = peer.filePath(QStringLiteral("export.csv"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(csv.toUtf8());
+    out.close();
+
+    const CliRun preview = cli({"import-from", file, "--dry-run"}, master + "\n");
+    ASSERT_EQ(preview.exitCode, 0) << preview.err.toStdString();
+    EXPECT_TRUE(preview.out.contains(QStringLiteral("网站\tMail\tEmail"))) << preview.out.toStdString();
+    EXPECT_TRUE(preview.out.contains(
+        QStringLiteral("导入完成：新增 2 个密码、0 个验证器，跳过 0 个重复、0 个不支持，失败 0 个")));
+    EXPECT_TRUE(json({"list", "--json"}, master + "\n").empty()) << "a dry run stores nothing";
+
+    const CliRun imported = cli({"import-from", file}, master + "\n");
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    const Json list = json({"list", "--json"}, master + "\n");
+    ASSERT_EQ(list.size(), 2u);
+    for (const Json& item : list) {
+        const Json shown =
+            json({"show", QString::fromStdString(item["id"]), "--reveal", "--json"}, master + "\n");
+        if (shown["title"] == "Mail") {
+            EXPECT_EQ(shown["username"], "ann@example.com");
+            EXPECT_EQ(shown["website"], "https://mail.example");
+            EXPECT_EQ(shown["notes"], "line1\nline2");
+            EXPECT_EQ(shown["password"], "mail,pa\"ss");
+            EXPECT_NE(shown["groupId"], "default");
+        } else {
+            EXPECT_EQ(shown["title"], "Top");
+            EXPECT_EQ(shown["username"], "root");
+            EXPECT_EQ(shown["password"], "toppw");
+            EXPECT_EQ(shown["groupId"], "default");
+        }
+    }
+    const CliRun again = cli({"import-from", file}, master + "\n");
+    EXPECT_TRUE(again.out.contains(QStringLiteral("跳过 2 个重复"))) << again.out.toStdString();
+
+    QFile encrypted(peer.filePath(QStringLiteral("bw.json")));
+    ASSERT_TRUE(encrypted.open(QIODevice::WriteOnly));
+    encrypted.write(R"({"encrypted":true,"passwordProtected":true,"data":"x"})");
+    encrypted.close();
+    const CliRun refused = cli({"import-from", encrypted.fileName()}, master + "\n");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(
+        refused.err.contains(QStringLiteral("这是加密的导出文件，请在原应用中导出未加密的文件后再导入")));
+}
+
+TEST_F(CliTest, HealthReportsAndIgnores) {
+    initVault();
+    const QString weak = add({"--title", "Weak", "--url", "https://w.example"}, "password");
+    const QString a = add({"--title", "A", "--url", "https://a.example"}, "Wq9!zX7#pL3$nM5%rT");
+    add({"--title", "B", "--url", "https://b.example"}, "Wq9!zX7#pL3$nM5%rT");
+    add({"--title", "Fine", "--url", "https://f.example"}, "tT8#jK2@vN6!qP4%sZ");
+    QTemporaryDir dir;
+    QFile breaches(dir.filePath(QStringLiteral("breaches.txt")));
+    ASSERT_TRUE(breaches.open(QIODevice::WriteOnly));
+    // SHA-1 of "password", in the published layout.
+    breaches.write(
+        "0000000000000000000000000000000000000001:3\r\n"
+        "5BAA61E4C9B93F3F0682250B6CF8331B7EE68FD8:9659365\r\n"
+        "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF:1\r\n");
+    breaches.close();
+    Json report = json({"health", "--json", "--breach-file", breaches.fileName()}, master + "\n");
+    ASSERT_EQ(report.size(), 3u) << report.dump();
+    std::map<std::string, Json> byTitle;
+    for (const Json& item : report) {
+        byTitle[item["title"]] = item;
+    }
+    EXPECT_EQ(byTitle["Weak"]["findings"], Json::parse(R"(["weak","breached"])"));
+    EXPECT_EQ(byTitle["Weak"]["details"]["breached"], 9659365);
+    EXPECT_EQ(byTitle["A"]["findings"], Json::parse(R"(["reused"])"));
+    EXPECT_EQ(byTitle["A"]["details"]["reused"], 2);
+
+    ASSERT_EQ(cli({"health", "ignore", a.left(8)}, master + "\n").exitCode, 0);
+    report = json({"health", "--json"}, master + "\n");
+    ASSERT_EQ(report.size(), 1u) << "the ignored item shares nothing any more";
+    EXPECT_EQ(report[0]["id"], weak.toStdString());
+    ASSERT_EQ(cli({"health", "unignore", a}, master + "\n").exitCode, 0);
+    EXPECT_EQ(json({"health", "--json"}, master + "\n").size(), 3u);
+}
+
+TEST_F(CliTest, GeneratorOptionsAndPassphrases) {
+    const CliRun password =
+        cli({"generate", "--length", "32", "--no-symbols", "--exclude-similar", "--every-class"});
+    ASSERT_EQ(password.exitCode, 0) << password.err.toStdString();
+    const QString text = password.out.trimmed();
+    EXPECT_EQ(text.size(), 32);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-HJ-NP-Za-km-z2-9]+$")).match(text).hasMatch())
+        << text.toStdString();
+    const CliRun phrase = cli({"generate", "--words", "5", "--separator", "-"});
+    ASSERT_EQ(phrase.exitCode, 0);
+    EXPECT_EQ(phrase.out.trimmed().split(QLatin1Char('-')).size(), 5);
+    EXPECT_TRUE(phrase.err.contains(QStringLiteral("64.6"))) << phrase.err.toStdString();
+    EXPECT_EQ(cli({"generate", "--length", "3", "--every-class"}).exitCode, 2);
+    EXPECT_EQ(cli({"generate", "--length", "x"}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace qm
