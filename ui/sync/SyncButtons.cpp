@@ -124,11 +124,30 @@ QCoro::Task<> SyncButtons::_uploadData() {
 
     self->_setBusy(true, self->_upload);
     SyncFlows flows(registry);
-    // A server that refuses to overwrite a newer copy ends here as a failure;
-    // asking whether to overwrite it anyway belongs right after this call.
-    const FlowOutcome outcome = co_await flows.upload(options);
+    FlowOutcome outcome = co_await flows.upload(options);
     if (!isMounted(self)) {
         co_return;
+    }
+    if (outcome.conflict) {
+        // Another device uploaded since this one last synced: overwrite only
+        // when the person says so.
+        const QString message = outcome.notice ? outcome.notice->text : QString();
+        const bool overwrite =
+            co_await DialogSeam::confirm(self, QStringLiteral("服务器上的数据已更新"), message,
+                                         QStringLiteral("仍然覆盖"), QStringLiteral("取消"), false, true);
+        if (!isMounted(self)) {
+            co_return;
+        }
+        if (!overwrite) {
+            self->_setBusy(false, self->_upload);
+            co_return;
+        }
+        options.overwrite = true;
+        SyncFlows again(registry);
+        outcome = co_await again.upload(options);
+        if (!isMounted(self)) {
+            co_return;
+        }
     }
     BackupHelper::showOutcome(self, outcome);
     self->_setBusy(false, self->_upload);
