@@ -97,11 +97,11 @@ QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
                                       plan.duplicates, plan.unsupported, int(plan.failures.size())));
         co_return 0;
     }
-    const auto key = cli.auth().masterKey();
+    const auto& key = cli.auth().masterKey();
     if (!key) {
         throw Failure(QStringLiteral("密码库已锁定"));
     }
-    const ForeignImportOutcome outcome = co_await applyForeignImport(std::move(plan), cli.storage(), *key);
+    const ForeignImportOutcome outcome = co_await applyForeignImport(std::move(plan), cli.storage(), key->clone());
     printOut(outcome.summary());
     co_return outcome.failed > 0 ? 1 : 0;
 }
@@ -117,7 +117,7 @@ QCoro::Task<int> runHealth(CommandContext& cli, ParsedArgs args) {
     }
     co_await cli.unlock();
     const std::vector<PasswordEntry> entries = co_await cli.storage().getPasswordEntries();
-    const auto key = cli.auth().masterKey();
+    const auto& key = cli.auth().masterKey();
     std::vector<HealthInput> inputs;
     inputs.reserve(entries.size());
     for (const PasswordEntry& entry : entries) {

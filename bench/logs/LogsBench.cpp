@@ -12,6 +12,7 @@
 #include "state/LogListNotifier.h"
 #include "state/Registry.h"
 #include "ui/app/AppTheme.h"
+#include "ui/logs/LogListModel.h"
 #include "ui/logs/LogsScreen.h"
 
 namespace {

@@ -1,14 +1,10 @@
 #include "core/backup/BackupService.h"
 
-#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <exception>
-#include <memory>
 
 #include "common/QmError.h"
 #include "common/TimeText.h"
@@ -56,70 +52,6 @@ void wipeText(QString& text) {
     }
     text.clear();
 }
-
-// The vault document inside a backup: decrypted with key, checked against
-// the recorded checksum (none: not recorded) and parsed. Pure, so it may run
-// on a worker thread.
-Json openPayload(const EncryptedData& data, const SecureBytes& usedKey,
-                 const std::optional<std::string>& recordedChecksum, bool checksumIsText, bool byPassword,
-                 bool hasSalt) {
-    std::optional<QString> plain;
-    try {
-        plain = EncryptionService::decrypt(data, usedKey);
-    } catch (const std::exception&) {
-        // Tag mismatch, bad Base64 and bad UTF-8 all mean "this key does not open it".
-    }
-    if (!plain) {
-        if (!byPassword && hasSalt) {
-            throw BackupPasswordRequired();
-        }
-        if (!hasSalt) {
-            throw formatError(
-                QStringLiteral("旧备份无法使用当前密钥解密，且缺少加密盐；请在原设备恢复后重新导出备份"));
-        }
-        throw formatError(QStringLiteral("备份密码不正确或备份文件已损坏"));
-    }
-
-    QByteArray plainBytes = plain->toUtf8();
-    wipeText(*plain);
-    if (!checksumIsText || recordedChecksum) {
-        if (!checksumIsText ||
-            QString::fromStdString(*recordedChecksum) != BackupService::_calculateChecksum(plainBytes)) {
-            wipeByteArray(plainBytes);
-            throw formatError(QStringLiteral("备份文件校验和不匹配，文件可能已损坏"));
-        }
-    }
-
-    Json payload;
-    try {
-        payload = jsontext::parse(plainBytes);
-    } catch (...) {
-        wipeByteArray(plainBytes);
-        throw;
-    }
-    wipeByteArray(plainBytes);
-    if (!payload.is_object()) {
-        throw QmError(QStringLiteral("The backup content must be a JSON object, not %1")
-                          .arg(jsontext::typeName(payload)),
-                      QmError::Kind::type, QM_TRACE_HERE);
-    }
-    if (!isText(present(payload, "version"), BackupService::documentVersion)) {
-        throw formatError(QStringLiteral("不支持的备份数据版本"));
-    }
-    for (const char* list : {"passwords", "groups", "totpEntries"}) {
-        const auto it = payload.find(list);
-        if (it != payload.end() && !it->is_array()) {
-            throw formatError(QStringLiteral("备份中的 ") + QLatin1String(list) +
-                              QStringLiteral(" 必须是列表"));
-        }
-    }
-    return payload;
-}
-
-struct OpenedPayload {
-    Json payload;
-    std::exception_ptr error;
-};
 
 }  // namespace
 
@@ -169,52 +101,29 @@ QCoro::Task<BackupService::Json> BackupService::createEncryptedBackup(SecureByte
 
     Json payload = co_await _storage.exportData();
 
-    // Re-sealing every password and encrypting the whole vault takes long
-    // enough to stall the window: a worker does it.
-    struct Sealed {
-        Json payload;
-        SecureBytes key;
-        std::optional<SecureBytes> sourceKey;
-        QString checksum;
-        std::optional<EncryptedData> data;
-        std::exception_ptr error;
-    };
-    auto work = std::make_shared<Sealed>();
-    work->payload = std::move(payload);
-    work->key = std::move(key);
-    work->sourceKey = std::move(sourceKey);
-    co_await QtConcurrent::run([work] {
-        try {
-            Json& content = work->payload;
-            // Seal every stored password with the backup key; the rest of each
-            // item stays exactly as exported.
-            const SecureBytes& openKey = work->sourceKey ? *work->sourceKey : work->key;
-            const auto passwords = content.find("passwords");
-            if (passwords != content.end() && passwords->is_array()) {
-                Json resealed = Json::array();
-                for (const Json& item : *passwords) {
-                    const PasswordEntry entry = PasswordEntry::fromJson(item);
-                    QString plain = EncryptionService::decrypt(entry.encryptedPassword, openKey);
-                    Json copy = item;
-                    copy["encryptedPassword"] = EncryptionService::encrypt(plain, work->key).toJson();
-                    wipeText(plain);
-                    resealed.push_back(std::move(copy));
-                }
-                *passwords = std::move(resealed);
-            }
-            QByteArray payloadBytes = jsontext::compact(content);
-            QString payloadText = QString::fromUtf8(payloadBytes);
-            work->checksum = _calculateChecksum(payloadBytes);
-            work->data = EncryptionService::encrypt(payloadText, work->key);
-            wipeText(payloadText);
-            wipeByteArray(payloadBytes);
-        } catch (...) {
-            work->error = std::current_exception();
+    // Seal every stored password with the backup key; the rest of each item
+    // stays exactly as exported.
+    const SecureBytes& openKey = sourceKey ? *sourceKey : key;
+    const auto passwords = payload.find("passwords");
+    if (passwords != payload.end() && passwords->is_array()) {
+        Json resealed = Json::array();
+        for (const Json& item : *passwords) {
+            const PasswordEntry entry = PasswordEntry::fromJson(item);
+            QString plain = EncryptionService::decrypt(entry.encryptedPassword, openKey);
+            Json copy = item;
+            copy["encryptedPassword"] = EncryptionService::encrypt(plain, key).toJson();
+            wipeText(plain);
+            resealed.push_back(std::move(copy));
         }
-    });
-    if (work->error) {
-        std::rethrow_exception(work->error);
+        *passwords = std::move(resealed);
     }
+
+    QByteArray payloadBytes = jsontext::compact(payload);
+    QString payloadText = QString::fromUtf8(payloadBytes);
+    const QString checksum = _calculateChecksum(payloadBytes);
+    const EncryptedData data = EncryptionService::encrypt(payloadText, key);
+    wipeText(payloadText);
+    wipeByteArray(payloadBytes);
 
     Json kdf = Json::object();
     kdf["name"] = kdfName;
@@ -227,9 +136,8 @@ QCoro::Task<BackupService::Json> BackupService::createEncryptedBackup(SecureByte
     document["encrypted"] = true;
     document["salt"] = salt->toStdString();
     document["kdf"] = std::move(kdf);
-    // Read through work: GCC 12 destroys a copied local of a coroutine twice here.
-    document["data"] = work->data->toJson();
-    document["checksum"] = work->checksum.toStdString();
+    document["data"] = data.toJson();
+    document["checksum"] = checksum.toStdString();
     document["exportedAt"] = toTimeText(Timestamp::now()).toStdString();
     co_return document;
 }
@@ -395,34 +303,57 @@ QCoro::Task<DecryptedBackup> BackupService::decryptBackup(Json document, SecureB
         usedKey = std::move(key);
     }
 
-    // Decrypting, checking and parsing a large vault takes long enough to
-    // stall the window: it runs on a worker, the errors come back here.
-    const auto opened = std::make_shared<OpenedPayload>();
-    const auto keyForWorker = std::make_shared<const SecureBytes>(std::move(usedKey));
-    std::optional<std::string> expectedChecksum;
-    bool checksumIsText = true;
+    std::optional<QString> plain;
+    try {
+        plain = EncryptionService::decrypt(data, usedKey);
+    } catch (const std::exception&) {
+        // Tag mismatch, bad Base64 and bad UTF-8 all mean "this key does not open it".
+    }
+    if (!plain) {
+        if (!password && salt) {
+            throw BackupPasswordRequired();
+        }
+        if (!salt) {
+            throw formatError(
+                QStringLiteral("旧备份无法使用当前密钥解密，且缺少加密盐；请在原设备恢复后重新导出备份"));
+        }
+        throw formatError(QStringLiteral("备份密码不正确或备份文件已损坏"));
+    }
+
+    QByteArray plainBytes = plain->toUtf8();
+    wipeText(*plain);
     if (const Json* checksum = present(document, "checksum")) {
-        checksumIsText = checksum->is_string();
-        if (checksumIsText) {
-            expectedChecksum = checksum->get<std::string>();
+        if (!checksum->is_string() ||
+            QString::fromStdString(checksum->get<std::string>()) != _calculateChecksum(plainBytes)) {
+            wipeByteArray(plainBytes);
+            throw formatError(QStringLiteral("备份文件校验和不匹配，文件可能已损坏"));
         }
     }
-    const bool byPassword = password.has_value();
-    const bool hasSalt = salt.has_value();
-    co_await QtConcurrent::run(
-        [opened, keyForWorker, data, expectedChecksum, checksumIsText, byPassword, hasSalt] {
-            try {
-                opened->payload =
-                    openPayload(data, *keyForWorker, expectedChecksum, checksumIsText, byPassword, hasSalt);
-            } catch (...) {
-                opened->error = std::current_exception();
-            }
-        });
-    if (opened->error) {
-        std::rethrow_exception(opened->error);
+
+    Json payload;
+    try {
+        payload = jsontext::parse(plainBytes);
+    } catch (...) {
+        wipeByteArray(plainBytes);
+        throw;
     }
-    SecureBytes keyBack = keyForWorker->clone();
-    co_return DecryptedBackup{std::move(opened->payload), std::move(keyBack)};
+    wipeByteArray(plainBytes);
+    if (!payload.is_object()) {
+        throw QmError(QStringLiteral("The backup content must be a JSON object, not %1")
+                          .arg(jsontext::typeName(payload)),
+                      QmError::Kind::type, QM_TRACE_HERE);
+    }
+    if (!isText(present(payload, "version"), documentVersion)) {
+        throw formatError(QStringLiteral("不支持的备份数据版本"));
+    }
+    for (const char* list : {"passwords", "groups", "totpEntries"}) {
+        const auto it = payload.find(list);
+        if (it != payload.end() && !it->is_array()) {
+            throw formatError(QStringLiteral("备份中的 ") + QLatin1String(list) +
+                              QStringLiteral(" 必须是列表"));
+        }
+    }
+    co_return DecryptedBackup{std::move(payload), std::move(usedKey)};
 }
 
 QCoro::Task<ImportResult> BackupService::importDecryptedBackup(DecryptedBackup backup, SecureBytes newKey) {

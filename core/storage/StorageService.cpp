@@ -1,11 +1,8 @@
 #include "core/storage/StorageService.h"
 
-#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "common/QmError.h"
 #include "common/TimeText.h"
@@ -88,10 +85,14 @@ void requireMapOrNull(const BoxValue& value, const char* boxName, const BoxKey& 
 }
 
 // Converts every element of one document section with toRecord, which throws
-// for an element that cannot be imported (counted as failed), into a batch.
-// Touches no box, so it may run on a worker thread.
+// for an element that cannot be imported (counted as failed), then stores the
+// good records with one batched write: one flush for the whole section
+// instead of one per record. When that write fails, none of its records is
+// stored and all of them count as failed.
 template <class ToRecord>
-void fillBatch(const StorageService::Json& section, BoxBatch& batch, int& failed, ToRecord&& toRecord) {
+void importSection(const StorageService::Json& section, Box& box, int& imported, int& failed,
+                   ToRecord&& toRecord) {
+    BoxBatch batch = box.batch();
     for (const StorageService::Json& element : section) {
         try {
             if (!element.is_object()) {
@@ -103,12 +104,6 @@ void fillBatch(const StorageService::Json& section, BoxBatch& batch, int& failed
             ++failed;
         }
     }
-}
-
-// Stores the good records of a section with one batched write: one flush for
-// the whole section instead of one per record. When that write fails, none of
-// its records is stored and all of them count as failed.
-void storeBatch(Box& box, const BoxBatch& batch, int& imported, int& failed) {
     if (batch.isEmpty()) {
         return;
     }
@@ -119,18 +114,6 @@ void storeBatch(Box& box, const BoxBatch& batch, int& imported, int& failed) {
         failed += int(batch.size());
     }
 }
-
-// What the worker of an import needs and fills.
-struct ImportWork {
-    StorageService::Json document;
-    std::optional<SecureBytes> backupKey;
-    std::optional<SecureBytes> newKey;
-    std::optional<SecureBytes> vaultKey;
-    BoxBatch passwords;
-    BoxBatch groups;
-    BoxBatch totp;
-    ImportResult result;
-};
 
 std::vector<std::pair<BoxKey, BoxValue>> recordsOf(const Box& box) {
     std::vector<std::pair<BoxKey, BoxValue>> records;
@@ -467,52 +450,46 @@ QCoro::Task<ImportResult> StorageService::_importData(Json document, std::option
                 QmError::Kind::format, QM_TRACE_HERE);
         }
     }
+    const auto sectionOf = [&document](const char* section) {
+        auto found = document.find(section);
+        return found == document.end() ? Json::array() : *found;
+    };
     using Record = std::pair<BoxKey, BoxValue>;
-    auto work = std::make_shared<ImportWork>(ImportWork{std::move(document), std::move(backupKey),
-                                                        std::move(newKey), _masterKey(), _passwords->batch(),
-                                                        _groups->batch(), _totp->batch(), ImportResult{}});
-    // Converting, re-sealing and encoding thousands of records would stall
-    // the window: that runs on a worker; only the writes happen here.
-    co_await QtConcurrent::run([work] {
-        const auto sectionOf = [&work](const char* section) {
-            auto found = work->document.find(section);
-            return found == work->document.end() ? Json::array() : *found;
-        };
-        ImportResult& result = work->result;
-        fillBatch(sectionOf("passwords"), work->passwords, result.failedPasswords, [&](const Json& element) {
-            PasswordEntry entry = PasswordEntry::fromJson(element);
-            if (entry.id.isEmpty()) {
-                throw QmError(QStringLiteral("密码条目缺少 ID"));
-            }
-            if (work->backupKey) {
-                if (!work->newKey) {
-                    throw QmError::state(QStringLiteral("No key to seal imported passwords with"));
-                }
-                const QString secret = EncryptionService::decrypt(entry.encryptedPassword, *work->backupKey);
-                entry.encryptedPassword = EncryptionService::encrypt(secret, *work->newKey);
-            }
-            return Record(BoxKey(entry.id), boxjson::toBoxValue(entry.toJson()));
-        });
-        fillBatch(sectionOf("groups"), work->groups, result.failedGroups, [](const Json& element) {
-            const PasswordGroup group = PasswordGroup::fromJson(element);
-            if (group.id.isEmpty()) {
-                throw QmError(QStringLiteral("分组缺少 ID"));
-            }
-            return Record(BoxKey(group.id), boxjson::toBoxValue(group.toJson()));
-        });
-        fillBatch(sectionOf("totpEntries"), work->totp, result.failedTotp, [&](const Json& element) {
-            const TotpEntry entry = TotpEntry::fromJson(element);
-            if (entry.id.isEmpty()) {
-                throw QmError(QStringLiteral("TOTP 条目缺少 ID"));
-            }
-            return Record(BoxKey(entry.id), _sealedTotpRecord(entry, work->vaultKey));
-        });
-    });
-    _ensureInitialized();  // the vault may have been closed meanwhile
-    ImportResult result = work->result;
-    storeBatch(*_passwords, work->passwords, result.importedPasswords, result.failedPasswords);
-    storeBatch(*_groups, work->groups, result.importedGroups, result.failedGroups);
-    storeBatch(*_totp, work->totp, result.importedTotp, result.failedTotp);
+
+    ImportResult result;
+    importSection(sectionOf("passwords"), *_passwords, result.importedPasswords, result.failedPasswords,
+                  [&](const Json& element) {
+                      PasswordEntry entry = PasswordEntry::fromJson(element);
+                      if (entry.id.isEmpty()) {
+                          throw QmError(QStringLiteral("密码条目缺少 ID"));
+                      }
+                      if (backupKey) {
+                          if (!newKey) {
+                              throw QmError::state(QStringLiteral("No key to seal imported passwords with"));
+                          }
+                          const QString secret =
+                              EncryptionService::decrypt(entry.encryptedPassword, *backupKey);
+                          entry.encryptedPassword = EncryptionService::encrypt(secret, *newKey);
+                      }
+                      return Record(BoxKey(entry.id), boxjson::toBoxValue(entry.toJson()));
+                  });
+    importSection(sectionOf("groups"), *_groups, result.importedGroups, result.failedGroups,
+                  [](const Json& element) {
+                      const PasswordGroup group = PasswordGroup::fromJson(element);
+                      if (group.id.isEmpty()) {
+                          throw QmError(QStringLiteral("分组缺少 ID"));
+                      }
+                      return Record(BoxKey(group.id), boxjson::toBoxValue(group.toJson()));
+                  });
+    const std::optional<SecureBytes> vaultKey = _masterKey();
+    importSection(sectionOf("totpEntries"), *_totp, result.importedTotp, result.failedTotp,
+                  [&](const Json& element) {
+                      const TotpEntry entry = TotpEntry::fromJson(element);
+                      if (entry.id.isEmpty()) {
+                          throw QmError(QStringLiteral("TOTP 条目缺少 ID"));
+                      }
+                      return Record(BoxKey(entry.id), _sealedTotpRecord(entry, vaultKey));
+                  });
     result.success = result.failedTotal() == 0;
     co_return result;
 }
