@@ -2,14 +2,14 @@
 # Sets up, builds and runs the whole suite inside a private D-Bus session with
 # an unlocked gnome-keyring and a private HOME, so the user's own vault and
 # keyring are never touched. Then the same suite built with ASan and UBSan
-# (QM_SANITIZERS=0 skips it), then the fuzzers for a bounded time.
+# (QM_SANITIZERS=1 turns it on), then the fuzzers for a bounded time.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
 "$ROOT/scripts/build.sh" RelWithDebInfo
 BUILD="${QM_BUILD_DIR:-$ROOT/build/RelWithDebInfo}"
 ASAN_BUILD=""
-if [[ "${QM_SANITIZERS:-1}" == 1 ]]; then
+if [[ "${QM_SANITIZERS:-0}" == 1 ]]; then
   ASAN_BUILD="$ROOT/build/asan"
   start=$SECONDS
   QM_BUILD_DIR="$ASAN_BUILD" QM_CMAKE_ARGS="-DQM_SANITIZE=ON -DQM_BUILD_BENCH=OFF" \

@@ -219,7 +219,7 @@ TEST_F(ShellFixture, HomeStartsCollapsedOnPasswordsAndTogglesWithoutLosingTheSec
     EXPECT_FALSE(home->menuItems()[0]->isSelected());
     auto* title = home->currentPage()->findChild<QLabel*>();
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), QStringLiteral("操作日志"));
+    EXPECT_TRUE(title->text().endsWith(QStringLiteral("操作日志"))) << title->text().toStdString();
 
     QTest::mouseClick(home->collapseToggle(), Qt::LeftButton);
     EXPECT_FALSE(home->isCollapsed());

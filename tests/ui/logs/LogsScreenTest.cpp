@@ -263,7 +263,10 @@ TEST_F(LogsScreenTest, ExportWritesAPrivateFileInDownloadsAndSaysWhere) {
         EXPECT_TRUE(info.fileName().endsWith(QString::fromUtf8(c.suffix)));
         EXPECT_EQ(info.absolutePath(), QDir(home.filePath("Downloads")).absolutePath());
         EXPECT_TRUE(info.absolutePath().startsWith(home.path()));
-        EXPECT_EQ(info.permissions() & 0x0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        EXPECT_EQ(info.permissions() & others, QFileDevice::Permissions());
+        EXPECT_TRUE(info.permissions().testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
