@@ -12,7 +12,7 @@ SECONDS_PER_TARGET="${QM_FUZZ_SECONDS:-30}"
 
 if [[ "$MODE" != --run-only ]]; then
   QM_BUILD_DIR="$OUT" QM_CMAKE_ARGS="-DCMAKE_CXX_COMPILER=${QM_FUZZ_CXX:-clang++} -DQM_FUZZ=ON -DQM_SANITIZE=ON -DQM_WERROR=OFF" \
-    "$ROOT/scripts/build.sh" RelWithDebInfo
+    "$ROOT/scripts/build.sh" RelWithDebInfo --target qm_fuzzers
 fi
 [[ "$MODE" == --build-only ]] && exit 0
 
