@@ -1,12 +1,9 @@
 #include "core/sync/SyncService.h"
 
-#include <QCoroNetworkReply>
 #include <QDateTime>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QUrl>
 #include <QUuid>
+#include <exception>
 
 #include "common/QmError.h"
 #include "core/backup/JsonText.h"
@@ -16,8 +13,6 @@ namespace qm {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr const char* tooLargeProperty = "qmResponseTooLarge";
 
 QString newUuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -34,6 +29,32 @@ QmError general(const QString& message) {
     return QmError(message, QmError::Kind::general, QM_TRACE_HERE);
 }
 
+// The words people read for a failed exchange; anything else keeps its own text.
+QmError describe(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpBodyTooLarge& error) {
+        return general(QStringLiteral("服务器返回数据过大（超过 %1 字节）").arg(error.limit()));
+    } catch (const HttpClientError& error) {
+        if (error.httpKind() != HttpErrorKind::badResponse) {
+            return error;
+        }
+        const int status = error.statusCode();
+        QString text = error.reasonPhrase().isEmpty()
+                           ? QStringLiteral("服务器返回状态码 %1").arg(status)
+                           : QStringLiteral("服务器返回状态码 %1 (%2)").arg(status).arg(error.reasonPhrase());
+        if (status >= 300 && status <= 399) {
+            // Never re-sent elsewhere: the address itself needs correcting.
+            text += QStringLiteral("：重定向未跟随，请把同步地址改为重定向后的地址");
+        }
+        return general(text);
+    } catch (const QmError& error) {
+        return error;
+    } catch (const std::exception& error) {
+        return general(QString::fromUtf8(error.what()));
+    }
+}
+
 // The member's value, or nullptr when it is absent or null.
 const Json* present(const Json& object, const char* key) {
     const auto it = object.find(key);
@@ -46,9 +67,7 @@ const Json* present(const Json& object, const char* key) {
 }  // namespace
 
 SyncService::SyncService(CredentialStore& credentials, UuidGenerator uuid)
-    : _credentials(credentials),
-      _uuid(uuid ? std::move(uuid) : UuidGenerator(newUuid)),
-      _network(std::make_unique<QNetworkAccessManager>()) {}
+    : _credentials(credentials), _uuid(uuid ? std::move(uuid) : UuidGenerator(newUuid)) {}
 
 SyncService::~SyncService() = default;
 
@@ -116,51 +135,25 @@ void SyncService::_updateLastSyncTime() {
     }
 }
 
-QNetworkRequest SyncService::_request() const {
-    QNetworkRequest request(QUrl(_config->endpointUrl));
+QCoro::Task<HttpResponse> SyncService::_send(HttpMethod method, QByteArray body) {
+    HttpRequestOptions options;
     for (const auto& [name, value] : _buildHeaders()) {
-        request.setRawHeader(name.toUtf8(), value.toUtf8());
+        options.headers.append({name.toUtf8(), value.toUtf8()});
     }
-    request.setTransferTimeout(int(_transferTimeout.count()));
-    return request;
-}
-
-QCoro::Task<SyncService::Response> SyncService::_finish(QNetworkReply* reply) {
-    // The reply goes with this task, whatever way it ends.
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
-        reply, [](QNetworkReply* r) { r->deleteLater(); });
-    const qint64 limit = _maxResponseBytes;
-    QObject::connect(
-        reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64 total) {
-            if ((received > limit || total > limit) && !reply->property(tooLargeProperty).toBool()) {
-                reply->setProperty(tooLargeProperty, true);
-                reply->abort();
-            }
-        });
-
-    co_await reply;
-
-    if (reply->property(tooLargeProperty).toBool()) {
-        throw general(QStringLiteral("服务器返回数据过大（超过 %1 字节）").arg(limit));
+    options.connectTimeout = _transferTimeout;
+    options.receiveTimeout = _transferTimeout;
+    options.maxBodySize = _maxResponseBytes;
+    const QUrl url(_config->endpointUrl);
+    std::exception_ptr failure;
+    HttpResponse response;
+    try {
+        response = co_await httpSend(_network, method, url, std::move(body), std::move(options));
+    } catch (...) {
+        failure = std::current_exception();
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        throw general(reply->errorString());
+    if (failure) {
+        throw describe(failure);
     }
-    Response response;
-    response.status = status.toInt();
-    if (response.status < 200 || response.status > 299) {
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        throw general(reason.isEmpty()
-                          ? QStringLiteral("服务器返回状态码 %1").arg(response.status)
-                          : QStringLiteral("服务器返回状态码 %1 (%2)").arg(response.status).arg(reason));
-    }
-    if (reply->error() != QNetworkReply::NoError) {
-        // A success status followed by a broken transfer: the body is incomplete.
-        throw general(reply->errorString());
-    }
-    response.contentType = reply->rawHeader("Content-Type");
-    response.body = reply->readAll();
     co_return response;
 }
 
@@ -173,9 +166,9 @@ QCoro::Task<bool> SyncService::uploadData(QString text) {
         envelope["timestamp"] = QDateTime::currentMSecsSinceEpoch() / 1000;
         envelope["encrypted_data"] = text.toStdString();
         envelope["version"] = "1.0";
-        QNetworkReply* reply = _network->post(_request(), jsontext::compact(envelope));
-        const Response response = co_await _finish(reply);
-        if (response.status == 200 || response.status == 201) {
+        QByteArray body = jsontext::compact(envelope);
+        const HttpResponse response = co_await _send(HttpMethod::post, std::move(body));
+        if (response.statusCode == 200 || response.statusCode == 201) {
             _updateLastSyncTime();
             co_return true;
         }
@@ -188,9 +181,9 @@ QCoro::Task<bool> SyncService::uploadData(QString text) {
 QCoro::Task<std::optional<SyncData>> SyncService::downloadData() {
     _requireEnabled();
     try {
-        QNetworkReply* reply = _network->get(_request());
-        const Response response = co_await _finish(reply);
-        if (response.status != 200 || response.body.isEmpty()) {
+        QByteArray noBody;
+        const HttpResponse response = co_await _send(HttpMethod::get, std::move(noBody));
+        if (response.statusCode != 200 || response.body.isEmpty()) {
             co_return std::nullopt;
         }
         Json body;

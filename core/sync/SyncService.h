@@ -8,11 +8,9 @@
 #include <memory>
 #include <optional>
 
+#include "core/net/HttpClient.h"
 #include "core/sync/SyncConfig.h"
 #include "platform/CredentialStore.h"
-
-class QNetworkReply;
-class QNetworkRequest;
 
 namespace qm {
 
@@ -59,32 +57,27 @@ public:
     // Whether a download completes without error.
     QCoro::Task<bool> testConnection();
 
+    void setTransferTimeout(std::chrono::milliseconds timeout) { _transferTimeout = timeout; }
+    void setMaxResponseBytes(qint64 bytes) { _maxResponseBytes = bytes; }
+
+private:
+    friend class SyncServiceTest;  // checks the headers and the device id directly
+
     // Content type plus the chosen authentication; custom headers replace
     // headers of the same name (compared without regard to case, as HTTP does).
     SyncHeaders _buildHeaders() const;
     // The stored device id, created and stored first when there is none.
     QCoro::Task<QString> _getDeviceId();
     void _updateLastSyncTime();
-
-    void setTransferTimeout(std::chrono::milliseconds timeout) { _transferTimeout = timeout; }
-    void setMaxResponseBytes(qint64 bytes) { _maxResponseBytes = bytes; }
-
-private:
-    struct Response {
-        int status = 0;
-        QByteArray contentType;
-        QByteArray body;
-    };
-
     void _requireEnabled() const;
-    QNetworkRequest _request() const;
-    // Waits for the reply; raises for transport failures, truncated or
-    // oversized bodies and statuses outside 200..299.
-    QCoro::Task<Response> _finish(QNetworkReply* reply);
+    // One exchange with the endpoint through the shared HTTP stack; raises
+    // with the texts people read for statuses outside 200..299, oversized
+    // bodies and redirects that are not followed.
+    QCoro::Task<HttpResponse> _send(HttpMethod method, QByteArray body);
 
     CredentialStore& _credentials;
     UuidGenerator _uuid;
-    std::unique_ptr<QNetworkAccessManager> _network;
+    QNetworkAccessManager _network;
     std::optional<SyncConfig> _config;
     std::chrono::milliseconds _transferTimeout = defaultTransferTimeout;
     qint64 _maxResponseBytes = defaultMaxResponseBytes;
