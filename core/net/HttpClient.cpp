@@ -229,6 +229,7 @@ QCoro::Task<HttpResponse> httpSend(QNetworkAccessManager& manager, HttpMethod me
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         response.statusCode = status.isValid() ? status.toInt() : 0;
         response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        response.etag = reply->rawHeader("ETag");
         response.finalUrl = current;
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         const QString errorText = reply->errorString();

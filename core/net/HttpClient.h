@@ -128,6 +128,7 @@ struct HttpRequestOptions {
 struct HttpResponse {
     int statusCode = 0;
     QByteArray contentType;
+    QByteArray etag;  // the ETag header, empty when none was sent
     QByteArray body;  // empty when streamed to a sink
     QUrl finalUrl;    // where the answer came from after redirects
 };

@@ -7,6 +7,8 @@
 
 #include "common/QmError.h"
 #include "core/backup/JsonText.h"
+#include "core/sync/SyncConflict.h"
+#include "crypto/Digest.h"
 
 namespace qm {
 
@@ -27,6 +29,17 @@ bool isJsonContentType(const QByteArray& contentType) {
 
 QmError general(const QString& message) {
     return QmError(message, QmError::Kind::general, QM_TRACE_HERE);
+}
+
+// Whether the exchange failed with this HTTP status.
+bool failedWithStatus(const std::exception_ptr& failure, int status) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpClientError& error) {
+        return error.httpKind() == HttpErrorKind::badResponse && error.statusCode() == status;
+    } catch (...) {
+        return false;
+    }
 }
 
 // The words people read for a failed exchange; anything else keeps its own text.
@@ -73,6 +86,27 @@ SyncService::~SyncService() = default;
 
 void SyncService::init(SyncConfig config) {
     _config = std::move(config);
+}
+
+QString SyncService::etagKey(const QString& endpointUrl) {
+    // Hashed: URLs hold characters that preferences keys may not.
+    return QStringLiteral("sync_etag_") +
+           QString::fromLatin1(Digest::sha256(endpointUrl.toUtf8()).toHex().left(32));
+}
+
+void SyncService::_rememberEtag(const QByteArray& etag) {
+    if (!_etags || !_config) {
+        return;
+    }
+    if (etag.isEmpty()) {
+        _etags->remove(etagKey(_config->endpointUrl));
+    } else {
+        _etags->setString(etagKey(_config->endpointUrl), QString::fromLatin1(etag));
+    }
+}
+
+void SyncService::rememberDownloaded(const SyncData& data) {
+    _rememberEtag(data.etag);
 }
 
 void SyncService::_requireEnabled() const {
@@ -135,10 +169,14 @@ void SyncService::_updateLastSyncTime() {
     }
 }
 
-QCoro::Task<HttpResponse> SyncService::_send(HttpMethod method, QByteArray body) {
+QCoro::Task<HttpResponse> SyncService::_send(HttpMethod method, QByteArray body, QByteArray ifMatch,
+                                             bool allowPreconditionFailed) {
     HttpRequestOptions options;
     for (const auto& [name, value] : _buildHeaders()) {
         options.headers.append({name.toUtf8(), value.toUtf8()});
+    }
+    if (!ifMatch.isEmpty()) {
+        options.headers.append({QByteArrayLiteral("If-Match"), ifMatch});
     }
     options.connectTimeout = _transferTimeout;
     options.receiveTimeout = _transferTimeout;
@@ -151,14 +189,20 @@ QCoro::Task<HttpResponse> SyncService::_send(HttpMethod method, QByteArray body)
     } catch (...) {
         failure = std::current_exception();
     }
+    if (failure && allowPreconditionFailed && failedWithStatus(failure, 412)) {
+        HttpResponse refused;
+        refused.statusCode = 412;
+        co_return refused;
+    }
     if (failure) {
         throw describe(failure);
     }
     co_return response;
 }
 
-QCoro::Task<bool> SyncService::uploadData(QString text) {
+QCoro::Task<bool> SyncService::uploadData(QString text, bool overwrite) {
     _requireEnabled();
+    bool conflict = false;
     try {
         const QString deviceId = co_await _getDeviceId();
         Json envelope = Json::object();
@@ -166,24 +210,40 @@ QCoro::Task<bool> SyncService::uploadData(QString text) {
         envelope["timestamp"] = QDateTime::currentMSecsSinceEpoch() / 1000;
         envelope["encrypted_data"] = text.toStdString();
         envelope["version"] = "1.0";
+        const std::optional<QString> seen =
+            _etags && !overwrite ? _etags->getString(etagKey(_config->endpointUrl)) : std::nullopt;
+        QByteArray ifMatch = seen ? seen->toLatin1() : QByteArray();
         QByteArray body = jsontext::compact(envelope);
-        const HttpResponse response = co_await _send(HttpMethod::post, std::move(body));
-        if (response.statusCode == 200 || response.statusCode == 201) {
+        const HttpResponse response =
+            co_await _send(HttpMethod::post, std::move(body), std::move(ifMatch), true);
+        if (response.statusCode == 412) {
+            conflict = true;
+        } else if (response.statusCode == 200 || response.statusCode == 201) {
+            _rememberEtag(response.etag);
             _updateLastSyncTime();
             co_return true;
+        } else {
+            co_return false;
         }
-        co_return false;
     } catch (const std::exception& error) {
         throw general(QStringLiteral("Upload failed: ") + errorDisplayText(error));
     }
+    if (conflict) {
+        throw SyncConflict();
+    }
+    co_return false;
 }
 
 QCoro::Task<std::optional<SyncData>> SyncService::downloadData() {
     _requireEnabled();
     try {
         QByteArray noBody;
-        const HttpResponse response = co_await _send(HttpMethod::get, std::move(noBody));
+        QByteArray noMatch;
+        const HttpResponse response =
+            co_await _send(HttpMethod::get, std::move(noBody), std::move(noMatch), false);
         if (response.statusCode != 200 || response.body.isEmpty()) {
+            // Nothing stored there: an ETag remembered from before names nothing.
+            _rememberEtag(QByteArray());
             co_return std::nullopt;
         }
         Json body;
@@ -201,7 +261,7 @@ QCoro::Task<std::optional<SyncData>> SyncService::downloadData() {
             throw general(QStringLiteral("服务器返回数据格式错误：期望 JSON 对象，实际收到 ") +
                           jsontext::typeName(body));
         }
-        SyncData data{QString::fromUtf8(jsontext::compact(body))};
+        SyncData data{QString::fromUtf8(jsontext::compact(body)), response.etag};
 
         const Json* encrypted = present(body, "data");
         const Json* nonce = encrypted && encrypted->is_object() ? present(*encrypted, "nonce") : nullptr;

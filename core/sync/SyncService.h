@@ -11,12 +11,15 @@
 #include "core/net/HttpClient.h"
 #include "core/sync/SyncConfig.h"
 #include "platform/CredentialStore.h"
+#include "platform/Preferences.h"
 
 namespace qm {
 
-// Result of a download: the backup document as compact JSON text.
+// Result of a download: the backup document as compact JSON text, and the
+// server's ETag of it (empty when the server sends none).
 struct SyncData {
     QString documentJson;
+    QByteArray etag;
 };
 
 // Moves one encrypted backup document between this installation and the
@@ -43,19 +46,33 @@ public:
     SyncService& operator=(const SyncService&) = delete;
 
     void init(SyncConfig config);
+    // Where the ETag of the document last seen on each endpoint is kept
+    // (preferences, keyed by the endpoint address). Without it no upload
+    // names what it replaces.
+    void setEtagMemory(Preferences* preferences) { _etags = preferences; }
     // The held configuration; its lastSyncedAt moves on after a success.
     const std::optional<SyncConfig>& config() const { return _config; }
 
     // True when the server answered 200 or 201, false for another 2xx
-    // status. Raises "Sync is not enabled", or "Upload failed: " + the
-    // error's display text for anything else.
-    QCoro::Task<bool> uploadData(QString text);
+    // status. Raises "Sync is not enabled", SyncConflict when the server
+    // refused with 412 because its document changed since this installation
+    // last saw it, or "Upload failed: " + the error's display text for
+    // anything else (a redirect included: an upload is never re-sent). The
+    // upload names the remembered ETag (If-Match) unless `overwrite` is set;
+    // its answer's ETag is remembered.
+    QCoro::Task<bool> uploadData(QString text, bool overwrite = false);
     // Nothing when the server answered another 2xx status or an empty 200.
     // Raises "Sync is not enabled", or "Download failed: " + the error's
     // display text (including a body that is not a backup document).
     QCoro::Task<std::optional<SyncData>> downloadData();
     // Whether a download completes without error.
     QCoro::Task<bool> testConnection();
+    // Remembers a downloaded document's ETag; called once its content has
+    // been taken into the vault, so an upload never replaces what was not.
+    void rememberDownloaded(const SyncData& data);
+
+    // The preferences key of an endpoint's remembered ETag.
+    static QString etagKey(const QString& endpointUrl);
 
     void setTransferTimeout(std::chrono::milliseconds timeout) { _transferTimeout = timeout; }
     void setMaxResponseBytes(qint64 bytes) { _maxResponseBytes = bytes; }
@@ -70,15 +87,19 @@ private:
     QCoro::Task<QString> _getDeviceId();
     void _updateLastSyncTime();
     void _requireEnabled() const;
+    void _rememberEtag(const QByteArray& etag);
     // One exchange with the endpoint through the shared HTTP stack; raises
     // with the texts people read for statuses outside 200..299, oversized
-    // bodies and redirects that are not followed.
-    QCoro::Task<HttpResponse> _send(HttpMethod method, QByteArray body);
+    // bodies and redirects that are not followed. A 412 comes back as a
+    // response when allowPreconditionFailed is set.
+    QCoro::Task<HttpResponse> _send(HttpMethod method, QByteArray body, QByteArray ifMatch,
+                                    bool allowPreconditionFailed);
 
     CredentialStore& _credentials;
     UuidGenerator _uuid;
     QNetworkAccessManager _network;
     std::optional<SyncConfig> _config;
+    Preferences* _etags = nullptr;
     std::chrono::milliseconds _transferTimeout = defaultTransferTimeout;
     qint64 _maxResponseBytes = defaultMaxResponseBytes;
 };

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace qm::server {
+
+// The uploaded documents of one data folder. Every upload is one file in
+// uploads/ named by a rising sequence number; its first line is a small JSON
+// header (device id, times, size, ETag) and the rest is the document, byte
+// for byte. A file appears only whole (written aside, flushed, linked under
+// its name, folder flushed), so a crash at any point leaves the previous
+// upload current. The newest `keep` files are kept as history.
+//
+// Several processes may share the folder (a running server and a restore):
+// writes take a lock file, and the current document is found anew from the
+// folder on every read, so a restore shows up on the server's next answer.
+class DocumentStore {
+public:
+    struct Entry {
+        quint64 sequence = 0;
+        QString deviceId;
+        qint64 timestamp = 0;   // the uploading device's time, seconds since 1970
+        qint64 receivedAt = 0;  // the server's time, seconds since 1970
+        qint64 size = 0;
+        QByteArray etag;  // quoted, as sent in headers
+    };
+    struct Document {
+        Entry entry;
+        QByteArray bytes;
+    };
+
+    static constexpr int defaultKeep = 20;
+
+    // Raises QmError when the folder cannot be made or read.
+    DocumentStore(QString folder, int keep = defaultKeep);
+
+    const QString& folder() const { return _folder; }
+
+    // The current document, or nothing before the first upload.
+    std::optional<Document> current();
+    // Newest first: index 0 is the current document ("n" = 1).
+    QList<Entry> history();
+    // Document n of the history (1 = current), or nothing.
+    std::optional<Document> historyDocument(int n);
+
+    // Stores an upload as the new current document; returns once it is on disk.
+    Entry store(const QByteArray& document, const QString& deviceId, qint64 timestamp);
+    // Makes document n of the history current again, as a new upload of the
+    // same bytes and header. Raises QmError when there is no such document.
+    // Leaves pruning to the next upload.
+    Entry restore(int n);
+
+    // Strong ETag of a document: a quoted digest of its bytes.
+    static QByteArray etagOf(QByteArrayView document);
+
+private:
+    QString _uploads() const;
+    QList<quint64> _sequences() const;  // newest first
+    Document _read(quint64 sequence) const;
+    // Prunes the history to `keep` unless told not to (a restore leaves that to the server).
+    Entry _write(const QByteArray& document, Entry entry, bool prune);
+    void _prune();
+
+    QString _folder;
+    int _keep;
+    std::optional<Document> _cached;
+};
+
+}  // namespace qm::server

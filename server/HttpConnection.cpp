@@ -1,0 +1,421 @@
+#include "server/HttpConnection.h"
+
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <algorithm>
+
+namespace qm::server {
+
+namespace {
+
+// Answers are handed to the socket in slices of this size, so a slow reader
+// keeps at most one slice buffered per connection.
+constexpr qint64 writeSlice = 256 * 1024;
+// How long a refused upload may keep sending its body before the connection
+// is dropped; reading it lets the client see the answer instead of a reset.
+constexpr std::chrono::milliseconds drainTime{10000};
+
+bool isToken(QByteArrayView text) {
+    if (text.isEmpty()) {
+        return false;
+    }
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+    });
+}
+
+struct HeadError {
+    int status;
+    const char* message;
+};
+
+// Fills request from the head (request line and header lines, without the
+// blank line); an error names the status to answer with.
+std::optional<HeadError> parseHead(QByteArrayView head, HttpRequest& request) {
+    QList<QByteArrayView> lines;
+    qsizetype start = 0;
+    while (start <= head.size()) {
+        qsizetype end = head.indexOf('\n', start);
+        if (end < 0) {
+            end = head.size();
+        }
+        QByteArrayView line = head.sliced(start, end - start);
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        lines.append(line);
+        start = end + 1;
+    }
+    const QList<QByteArray> parts = lines.front().toByteArray().split(' ');
+    if (parts.size() != 3 ||
+        !std::all_of(parts[0].begin(), parts[0].end(), [](char c) { return c >= 'A' && c <= 'Z'; }) ||
+        parts[0].isEmpty()) {
+        return HeadError{400, "malformed request line"};
+    }
+    request.method = parts[0];
+    request.target = parts[1];
+    request.version = parts[2];
+    if (!request.version.startsWith("HTTP/")) {
+        return HeadError{400, "malformed request line"};
+    }
+    if (request.version != "HTTP/1.1" && request.version != "HTTP/1.0") {
+        return HeadError{505, "only HTTP/1.0 and HTTP/1.1 are spoken here"};
+    }
+    QByteArray target = request.target;
+    for (const char* scheme : {"http://", "https://"}) {
+        if (target.startsWith(scheme)) {
+            const qsizetype slash = target.indexOf('/', qsizetype(qstrlen(scheme)));
+            target = slash < 0 ? QByteArray("/") : target.mid(slash);
+        }
+    }
+    if (!target.startsWith('/')) {
+        return HeadError{400, "malformed request target"};
+    }
+    const qsizetype query = target.indexOf('?');
+    request.path = query < 0 ? target : target.left(query);
+
+    std::optional<qint64> length;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArrayView line = lines[i];
+        if (line.isEmpty()) {
+            continue;
+        }
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0 || !isToken(line.first(colon))) {
+            return HeadError{400, "malformed header line"};
+        }
+        const QByteArray name = line.first(colon).toByteArray().toLower();
+        const QByteArray value = line.sliced(colon + 1).toByteArray().trimmed();
+        if (name == "content-length") {
+            bool ok = value.size() <= 18 && !value.isEmpty() &&
+                      std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+            const qint64 parsed = ok ? value.toLongLong(&ok) : -1;
+            if (!ok || (length && *length != parsed)) {
+                return HeadError{400, "malformed Content-Length"};
+            }
+            length = parsed;
+        }
+        request.headers.append({name, value});
+    }
+    if (request.header("transfer-encoding")) {
+        return HeadError{411, "send the body with a Content-Length"};
+    }
+    request.contentLength = length.value_or(0);
+    return std::nullopt;
+}
+
+}  // namespace
+
+HttpConnection::HttpConnection(QTcpSocket* socket, HttpHandler& handler, HttpLimits limits, QObject* parent)
+    : QObject(parent), _socket(socket), _handler(handler), _limits(limits), _peer(socket->peerAddress()) {
+    socket->setParent(this);
+    // Qt stops reading from the kernel when this much waits unread, so a
+    // client that sends while its answer is written is held back by TCP.
+    socket->setReadBufferSize(writeSlice);
+    _idle.setSingleShot(true);
+    _idle.setInterval(_limits.idleTimeout);
+    _total.setSingleShot(true);
+    _total.setInterval(_limits.requestTimeout);
+    connect(&_idle, &QTimer::timeout, this, &HttpConnection::_onIdle);
+    connect(&_total, &QTimer::timeout, this, &HttpConnection::_onTotal);
+    connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::_onReadyRead);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+        _touch();
+        if (_state == State::writing) {
+            _writeMore();
+        }
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this] {
+        if (_state == State::writing) {
+            _logExchange(_outStatus);
+        } else if (_requestStarted && (_state == State::head || _state == State::body)) {
+            _logExchange(0);
+        }
+        abort();
+    });
+    _idle.start();
+    _total.start();
+    _clock.start();
+    if (socket->bytesAvailable() > 0) {
+        QMetaObject::invokeMethod(this, &HttpConnection::_onReadyRead, Qt::QueuedConnection);
+    }
+}
+
+HttpConnection::~HttpConnection() = default;
+
+void HttpConnection::abort() {
+    if (_state == State::done && !_socket) {
+        return;
+    }
+    _state = State::done;
+    _idle.stop();
+    _total.stop();
+    if (QTcpSocket* socket = _socket) {
+        _socket = nullptr;
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+        emit closed();
+        deleteLater();
+    }
+}
+
+void HttpConnection::_touch() {
+    if (_state != State::done) {
+        _idle.start();
+    }
+}
+
+void HttpConnection::_startRequestClock() {
+    _requestStarted = true;
+    _clock.restart();
+    if (!_total.isActive()) {
+        _total.start();
+    }
+}
+
+void HttpConnection::_onReadyRead() {
+    if (!_socket) {
+        return;
+    }
+    if (_state == State::draining) {
+        _touch();
+        while (_socket && _socket->bytesAvailable() > 0) {
+            _discard -= _socket->read(writeSlice).size();
+        }
+        if (_discard <= 0 && _socket) {
+            _state = State::done;
+            _socket->disconnectFromHost();
+        }
+        return;
+    }
+    if (_socket->bytesAvailable() > 0) {
+        _touch();
+    }
+    bool progress = true;
+    while (progress && _socket) {
+        if (_state == State::head) {
+            progress = _readHead();
+        } else if (_state == State::body) {
+            progress = _readBody();
+        } else {
+            progress = false;
+        }
+    }
+}
+
+bool HttpConnection::_readHead() {
+    const qint64 room = _limits.maxHeadBytes + 4 - _buffer.size();
+    if (room > 0 && _socket->bytesAvailable() > 0) {
+        _buffer += _socket->read(room);
+    }
+    // Blank lines between requests are allowed and skipped.
+    while (_buffer.startsWith("\r\n")) {
+        _buffer.remove(0, 2);
+    }
+    if (_buffer.isEmpty()) {
+        return false;
+    }
+    if (!_requestStarted) {
+        _startRequestClock();
+    }
+    const qsizetype end = _buffer.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (_buffer.size() > _limits.maxHeadBytes) {
+            HttpResponse response = HttpResponse::error(431, QStringLiteral("request head too large"));
+            response.close = true;
+            _answer(std::move(response));
+        }
+        return false;
+    }
+    const QByteArray head = _buffer.left(end);
+    _buffer.remove(0, end + 4);
+    _request = HttpRequest();
+    if (const auto error = parseHead(head, _request)) {
+        HttpResponse response = HttpResponse::error(error->status, QString::fromLatin1(error->message));
+        response.close = true;
+        _answer(std::move(response));
+        return false;
+    }
+    _startHeadCheck();
+    return _state == State::body;
+}
+
+void HttpConnection::_startHeadCheck() {
+    std::optional<HttpResponse> early = _handler.checkHead(_request, _peer);
+    if (!early && _request.contentLength > _limits.maxBodyBytes) {
+        early = HttpResponse::error(
+            413, QStringLiteral("request body larger than the limit of %1 bytes").arg(_limits.maxBodyBytes));
+    }
+    const std::optional<QByteArray> expect = _request.header("expect");
+    if (!early && expect && expect->toLower() != "100-continue") {
+        early = HttpResponse::error(417, QStringLiteral("unsupported expectation"));
+    }
+    if (early) {
+        // The body is not read: drop the connection after the answer, reading
+        // what the client still sends for a moment so it sees the answer.
+        const qint64 buffered = std::min<qint64>(_buffer.size(), _request.contentLength);
+        _discard = _request.contentLength - buffered;
+        _buffer.clear();
+        early->close = early->close || _request.contentLength > 0 || _request.wantsClose();
+        _answer(std::move(*early));
+        return;
+    }
+    if (expect && _request.contentLength > 0) {
+        _socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    }
+    _request.body.reserve(_request.contentLength);
+    _state = State::body;
+}
+
+bool HttpConnection::_readBody() {
+    qint64 need = _request.contentLength - _request.body.size();
+    if (need > 0 && !_buffer.isEmpty()) {
+        const qint64 take = std::min<qint64>(need, _buffer.size());
+        _request.body += _buffer.left(take);
+        _buffer.remove(0, take);
+        need -= take;
+    }
+    if (need > 0 && _socket->bytesAvailable() > 0) {
+        _request.body += _socket->read(need);
+        need = _request.contentLength - _request.body.size();
+    }
+    if (need > 0) {
+        return false;
+    }
+    _state = State::writing;
+    HttpResponse response = _handler.handle(_request, _peer);
+    response.close = response.close || _request.wantsClose();
+    _answer(std::move(response));
+    return false;
+}
+
+void HttpConnection::_answer(HttpResponse response) {
+    if (!_socket) {
+        return;
+    }
+    _state = State::writing;
+    _outStatus = response.status;
+    _closeAfter = response.close;
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    if (!response.contentType.isEmpty()) {
+        head += "Content-Type: " + response.contentType + "\r\n";
+    }
+    if (response.status != 204) {
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    }
+    for (const auto& [name, value] : response.headers) {
+        head += name + ": " + value + "\r\n";
+    }
+    head += "Cache-Control: no-store\r\n";
+    if (response.close) {
+        head += "Connection: close\r\n";
+    }
+    head += "\r\n";
+    _out = response.status == 204 ? QByteArray() : std::move(response.body);
+    _outOffset = 0;
+    _socket->write(head);
+    _writeMore();
+}
+
+void HttpConnection::_writeMore() {
+    while (_socket && _outOffset < _out.size() && _socket->bytesToWrite() < writeSlice) {
+        const qint64 n = std::min<qint64>(writeSlice, _out.size() - _outOffset);
+        _socket->write(_out.constData() + _outOffset, n);
+        _outOffset += n;
+    }
+    if (_socket && _outOffset >= _out.size() && _socket->bytesToWrite() == 0) {
+        _finishAnswer();
+    }
+}
+
+void HttpConnection::_finishAnswer() {
+    _logExchange(_outStatus);
+    ++_served;
+    _requestStarted = false;
+    _request = HttpRequest();
+    _out.clear();
+    _outOffset = 0;
+    if (_closeAfter) {
+        if (_discard > 0) {
+            _state = State::draining;
+            _total.start(std::min(_limits.requestTimeout, drainTime));
+            _onReadyRead();
+            return;
+        }
+        _state = State::done;
+        _idle.start();  // guards a close that never completes
+        _socket->disconnectFromHost();
+        return;
+    }
+    _state = State::head;
+    _total.stop();
+    if (!_buffer.isEmpty() || _socket->bytesAvailable() > 0) {
+        QMetaObject::invokeMethod(this, &HttpConnection::_onReadyRead, Qt::QueuedConnection);
+    }
+}
+
+void HttpConnection::_onIdle() {
+    const auto* tls = qobject_cast<QSslSocket*>(_socket.data());
+    if (!_socket || (tls && !tls->isEncrypted())) {
+        abort();
+        return;
+    }
+    switch (_state) {
+        case State::head:
+            if (!_requestStarted && _served > 0) {
+                // An idle kept-alive connection: nothing was asked, nothing to answer.
+                _state = State::done;
+                _socket->disconnectFromHost();
+                _idle.start();
+                return;
+            }
+            [[fallthrough]];
+        case State::body: {
+            HttpResponse response = HttpResponse::error(
+                408, QStringLiteral("nothing received for %1 seconds")
+                         .arg(std::chrono::duration_cast<std::chrono::seconds>(_limits.idleTimeout).count()));
+            response.close = true;
+            _discard = 0;
+            _buffer.clear();
+            _answer(std::move(response));
+            return;
+        }
+        default:
+            abort();
+            return;
+    }
+}
+
+void HttpConnection::_onTotal() {
+    const auto* tls = qobject_cast<QSslSocket*>(_socket.data());
+    if (!_socket || (tls && !tls->isEncrypted())) {
+        abort();
+        return;
+    }
+    if (_state == State::head || _state == State::body) {
+        HttpResponse response = HttpResponse::error(408, QStringLiteral("request took too long"));
+        response.close = true;
+        _discard = 0;
+        _buffer.clear();
+        _answer(std::move(response));
+        return;
+    }
+    abort();
+}
+
+void HttpConnection::_logExchange(int status) {
+    HttpExchange exchange;
+    exchange.peer = _peer;
+    exchange.method = _request.method;
+    exchange.path = _request.path;
+    exchange.status = status;
+    exchange.bytesIn = _request.body.size();
+    exchange.bytesOut = status == 0 ? 0 : _outOffset;
+    exchange.elapsed = std::chrono::milliseconds(_clock.elapsed());
+    _handler.exchanged(exchange);
+}
+
+}  // namespace qm::server

@@ -1,0 +1,128 @@
+#include "server/ServerCommand.h"
+
+#include <QDateTime>
+#include <cstdio>
+
+#include "common/FileLock.h"
+#include "common/QmError.h"
+#include "platform/AppPackageInfo.h"
+#include "server/DocumentStore.h"
+#include "server/ServerOptions.h"
+#include "server/SyncServer.h"
+
+namespace qm::server {
+
+namespace {
+
+QString authDescription(const AuthSettings& auth) {
+    switch (auth.type) {
+        case AuthSettings::Type::bearer:
+            return QStringLiteral("bearer token");
+        case AuthSettings::Type::basic:
+            return QStringLiteral("basic, user %1").arg(QString::fromUtf8(auth.user));
+        case AuthSettings::Type::custom:
+            return QStringLiteral("header %1").arg(QString::fromLatin1(auth.headerName));
+        case AuthSettings::Type::none:
+            break;
+    }
+    return QStringLiteral("none");
+}
+
+}  // namespace
+
+void printLine(const QString& line) {
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+void printError(const QString& line) {
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stderr);
+    std::fflush(stderr);
+}
+
+ServerCommand::ServerCommand() = default;
+
+ServerCommand::~ServerCommand() {
+    stop();
+}
+
+std::optional<int> ServerCommand::start(const QStringList& arguments,
+                                        const QProcessEnvironment& environment) {
+    ServerOptions options;
+    try {
+        options = parseServerOptions(arguments, environment);
+    } catch (const OptionsError& error) {
+        printError(QStringLiteral("quillmere-sync-server: ") + error.message());
+        return 2;
+    }
+    if (options.command == ServerOptions::Command::help) {
+        printLine(serverUsage());
+        return 0;
+    }
+    if (options.command == ServerOptions::Command::version) {
+        const AppPackageInfo package;
+        printLine(
+            QStringLiteral("quillmere-sync-server %1+%2").arg(package.version(), package.buildNumber()));
+        return 0;
+    }
+    try {
+        _store = std::make_unique<DocumentStore>(options.dataFolder, options.keep);
+        if (options.command == ServerOptions::Command::restore) {
+            const DocumentStore::Entry entry = _store->restore(options.restoreNumber);
+            printLine(
+                QStringLiteral("upload %1 (device %2, sent %3, %4 bytes) is the current document again, "
+                               "ETag %5")
+                    .arg(options.restoreNumber)
+                    .arg(entry.deviceId,
+                         QDateTime::fromSecsSinceEpoch(entry.timestamp, Qt::UTC).toString(Qt::ISODate))
+                    .arg(entry.size)
+                    .arg(QString::fromLatin1(entry.etag)));
+            return 0;
+        }
+        try {
+            _lock = FileLock::acquire(options.dataFolder + QStringLiteral("/server.lock"));
+        } catch (const QmError&) {
+            throw QmError(
+                QStringLiteral("another quillmere-sync-server already serves %1").arg(options.dataFolder));
+        }
+        _server = std::make_unique<SyncServer>(options, *_store, printLine);
+        _server->listen();
+    } catch (const std::exception& error) {
+        printError(QStringLiteral("quillmere-sync-server: ") + errorDisplayText(error));
+        _server.reset();
+        _lock.reset();
+        _store.reset();
+        return 1;
+    }
+
+    const AppPackageInfo package;
+    printLine(
+        QStringLiteral("quillmere-sync-server %1 listening on %2").arg(package.version(), _server->url()));
+    printLine(QStringLiteral("data folder %1, keeping %2 uploads, authentication: %3")
+                  .arg(options.dataFolder)
+                  .arg(options.keep)
+                  .arg(authDescription(options.auth)));
+    if (options.address.isLoopback()) {
+        printLine(
+            QStringLiteral("only this machine can connect (loopback address); "
+                           "--listen ADDR:PORT accepts other machines"));
+    } else if (options.certificateFile.isEmpty()) {
+        printLine(
+            QStringLiteral("warning: plain HTTP on an address other machines reach: the vault document is "
+                           "encrypted, but the credentials travel readable; use --cert and --key, or a TLS "
+                           "proxy in front"));
+    }
+    return std::nullopt;
+}
+
+void ServerCommand::stop() {
+    if (_server) {
+        _server->stop();
+        printLine(QStringLiteral("stopped"));
+        _server.reset();
+    }
+    _lock.reset();
+    _store.reset();
+}
+
+}  // namespace qm::server

@@ -1,0 +1,296 @@
+#include "server/SyncServer.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <nlohmann/json.hpp>
+
+#include "common/QmError.h"
+#include "server/UploadCheck.h"
+
+namespace qm::server {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+QmError failure(const QString& message) {
+    return QmError(message, QmError::Kind::general, QM_TRACE_HERE);
+}
+
+QByteArray readFile(const QString& path, const char* what) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw failure(
+            QStringLiteral("cannot read %1 %2: %3").arg(QLatin1String(what), path, file.errorString()));
+    }
+    return file.readAll();
+}
+
+QSslConfiguration tlsConfiguration(const QString& certificateFile, const QString& keyFile) {
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(readFile(certificateFile, "certificate"));
+    if (chain.isEmpty()) {
+        throw failure(QStringLiteral("no PEM certificate in %1").arg(certificateFile));
+    }
+    const QByteArray keyData = readFile(keyFile, "key");
+    QSslKey key;
+    for (const QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
+        key = QSslKey(keyData, algorithm, QSsl::Pem, QSsl::PrivateKey);
+        if (!key.isNull()) {
+            break;
+        }
+    }
+    if (key.isNull()) {
+        throw failure(QStringLiteral("no unencrypted PEM private key in %1").arg(keyFile));
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(chain);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    return configuration;
+}
+
+// Whether an If-Match value names the current document (strong comparison).
+bool matches(const QByteArray& ifMatch, const std::optional<DocumentStore::Document>& current) {
+    for (const QByteArray& candidate : ifMatch.split(',')) {
+        const QByteArray tag = candidate.trimmed();
+        if (current && (tag == "*" || tag == current->entry.etag)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A path as the log shows it: printable ASCII only, and not endless.
+QString loggable(const QByteArray& text) {
+    if (text.isEmpty()) {
+        return QStringLiteral("-");
+    }
+    QString out;
+    for (const char c : text.left(200)) {
+        if (c > 32 && c < 127) {
+            out += QLatin1Char(c);
+        } else {
+            out += QStringLiteral("%%1").arg(uchar(c), 2, 16, QLatin1Char('0'));
+        }
+    }
+    return text.size() > 200 ? out + QStringLiteral("...") : out;
+}
+
+}  // namespace
+
+void SyncListener::incomingConnection(qintptr descriptor) {
+    if (_tls) {
+        auto* socket = new QSslSocket(this);
+        socket->setSslConfiguration(*_tls);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->startServerEncryption();
+        addPendingConnection(socket);
+        return;
+    }
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    addPendingConnection(socket);
+}
+
+SyncServer::SyncServer(const ServerOptions& options, DocumentStore& store, LogSink log, QObject* parent)
+    : QObject(parent), _options(options), _store(store), _log(std::move(log)), _auth(options.auth) {
+    connect(&_listener, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = _listener.nextPendingConnection()) {
+            new HttpConnection(socket, *this, _options.limits, this);
+        }
+    });
+}
+
+void SyncServer::listen() {
+    if (!_options.certificateFile.isEmpty()) {
+        _listener.setTls(tlsConfiguration(_options.certificateFile, _options.keyFile));
+    }
+    if (!_listener.listen(_options.address, _options.port)) {
+        throw failure(QStringLiteral("cannot listen on %1 port %2: %3")
+                          .arg(_options.address.toString())
+                          .arg(_options.port)
+                          .arg(_listener.errorString()));
+    }
+}
+
+void SyncServer::stop() {
+    _listener.close();
+    for (HttpConnection* connection : findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly)) {
+        connection->abort();
+    }
+}
+
+QString SyncServer::url() const {
+    QString host = _options.address.toString();
+    if (_options.address.protocol() == QAbstractSocket::IPv6Protocol) {
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    }
+    return QStringLiteral("%1://%2:%3%4")
+        .arg(_listener.tls() ? QStringLiteral("https") : QStringLiteral("http"), host)
+        .arg(port())
+        .arg(QString::fromUtf8(_options.path));
+}
+
+SyncServer::Route SyncServer::_route(const QByteArray& path, int* number) const {
+    if (path == _options.path) {
+        return Route::document;
+    }
+    const QByteArray history = (_options.path == "/" ? QByteArray() : _options.path) + "/history";
+    if (path == history) {
+        return Route::history;
+    }
+    if (path.startsWith(history + '/')) {
+        const QByteArray digits = path.mid(history.size() + 1);
+        bool ok = digits.size() <= 6 && !digits.isEmpty() &&
+                  std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const int n = ok ? digits.toInt(&ok) : 0;
+        if (ok && number) {
+            *number = n;
+        }
+        return ok ? Route::historyItem : Route::unknown;
+    }
+    return Route::unknown;
+}
+
+std::optional<HttpResponse> SyncServer::checkHead(const HttpRequest& head, const QHostAddress& peer) {
+    const Route route = _route(head.path);
+    if (route == Route::unknown) {
+        return HttpResponse::error(404, QStringLiteral("no such resource"));
+    }
+    if (_auth.type() != AuthSettings::Type::none) {
+        const auto now = FailureThrottle::Clock::now();
+        if (const int wait = _throttle.retryAfter(peer, now); wait > 0) {
+            HttpResponse response = HttpResponse::error(
+                429,
+                QStringLiteral("too many refused credentials from this address; retry in %1 s").arg(wait));
+            response.headers.append({"Retry-After", QByteArray::number(wait)});
+            return response;
+        }
+        if (!_auth.accepts(head)) {
+            _throttle.recordFailure(peer, now);
+            HttpResponse response = HttpResponse::error(401, QStringLiteral("missing or wrong credentials"));
+            response.headers.append({"WWW-Authenticate", _auth.challenge()});
+            return response;
+        }
+        _throttle.recordSuccess(peer);
+    }
+    const bool post = head.method == "POST";
+    if (head.method != "GET" && !(post && route == Route::document)) {
+        HttpResponse response = HttpResponse::error(405, QStringLiteral("method not allowed here"));
+        response.headers.append(
+            {QByteArray("Allow"), QByteArray(route == Route::document ? "GET, POST" : "GET")});
+        return response;
+    }
+    return std::nullopt;
+}
+
+HttpResponse SyncServer::handle(const HttpRequest& request, const QHostAddress& /*peer*/) {
+    try {
+        int number = 0;
+        switch (_route(request.path, &number)) {
+            case Route::document:
+                return request.method == "POST" ? _post(request) : _document(_store.current(), true);
+            case Route::history:
+                return _history();
+            case Route::historyItem:
+                return _document(_store.historyDocument(number), false);
+            case Route::unknown:
+                break;
+        }
+        return HttpResponse::error(404, QStringLiteral("no such resource"));
+    } catch (const std::exception& error) {
+        _log(QStringLiteral("error: %1").arg(errorDisplayText(error)));
+        return HttpResponse::error(500, QStringLiteral("the server could not read or write its data folder"));
+    }
+}
+
+void SyncServer::_addEtag(HttpResponse& response) {
+    if (const auto current = _store.current()) {
+        response.headers.append({"ETag", current->entry.etag});
+    }
+}
+
+HttpResponse SyncServer::_post(const HttpRequest& request) {
+    Upload upload;
+    try {
+        upload = checkUpload(request.body);
+    } catch (const UploadRejected& rejected) {
+        HttpResponse response = HttpResponse::error(400, rejected.reason());
+        _addEtag(response);
+        return response;
+    }
+    if (const auto ifMatch = request.header("if-match")) {
+        if (!matches(*ifMatch, _store.current())) {
+            HttpResponse response = HttpResponse::error(
+                412,
+                QStringLiteral("the stored document has changed since you last saw it; download it first"));
+            _addEtag(response);
+            return response;
+        }
+    }
+    const DocumentStore::Entry entry = _store.store(upload.document, upload.deviceId, upload.timestamp);
+    Json body = Json::object();
+    body["stored"] = true;
+    body["etag"] = entry.etag.toStdString();
+    body["size"] = entry.size;
+    HttpResponse response = HttpResponse::json(200, QByteArray::fromStdString(body.dump()));
+    response.headers.append({"ETag", entry.etag});
+    return response;
+}
+
+HttpResponse SyncServer::_document(const std::optional<DocumentStore::Document>& document, bool noneIsEmpty) {
+    if (!document) {
+        if (noneIsEmpty) {
+            HttpResponse response;
+            response.status = 204;
+            return response;
+        }
+        return HttpResponse::error(404, QStringLiteral("no such upload in the history"));
+    }
+    HttpResponse response = HttpResponse::json(200, document->bytes);
+    response.headers.append({"ETag", document->entry.etag});
+    return response;
+}
+
+HttpResponse SyncServer::_history() {
+    Json list = Json::array();
+    int n = 0;
+    for (const DocumentStore::Entry& entry : _store.history()) {
+        Json item = Json::object();
+        item["n"] = ++n;
+        item["device_id"] = entry.deviceId.toStdString();
+        item["timestamp"] = entry.timestamp;
+        item["size"] = entry.size;
+        item["etag"] = entry.etag.toStdString();
+        item["received_at"] = entry.receivedAt;
+        list.push_back(std::move(item));
+    }
+    HttpResponse response = HttpResponse::json(200, QByteArray::fromStdString(list.dump()));
+    _addEtag(response);
+    return response;
+}
+
+void SyncServer::exchanged(const HttpExchange& exchange) {
+    bool mapped = false;
+    const quint32 v4 = exchange.peer.toIPv4Address(&mapped);
+    const QString peer = mapped ? QHostAddress(v4).toString() : exchange.peer.toString();
+    _log(QStringLiteral("%1 %2 %3 %4 %5 in=%6 out=%7 %8ms")
+             .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), peer,
+                  loggable(exchange.method), loggable(exchange.path),
+                  exchange.status == 0 ? QStringLiteral("-") : QString::number(exchange.status))
+             .arg(exchange.bytesIn)
+             .arg(exchange.bytesOut)
+             .arg(exchange.elapsed.count()));
+}
+
+}  // namespace qm::server

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <functional>
+#include <optional>
+
+#include "server/Authenticator.h"
+#include "server/DocumentStore.h"
+#include "server/FailureThrottle.h"
+#include "server/HttpConnection.h"
+#include "server/ServerOptions.h"
+
+namespace qm::server {
+
+// Accepts plain or TLS connections itself (not through Qt's HTTP server,
+// which reads whole bodies before a handler can refuse them and never times
+// a client out) and hands each to an HttpConnection.
+class SyncListener : public QTcpServer {
+    Q_OBJECT
+public:
+    using QTcpServer::QTcpServer;
+    void setTls(QSslConfiguration configuration) { _tls = std::move(configuration); }
+    bool tls() const { return _tls.has_value(); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    std::optional<QSslConfiguration> _tls;
+};
+
+// The sync endpoint: POST <path> stores an upload, GET <path> answers the
+// current document, GET <path>/history and <path>/history/<n> the kept
+// uploads. Every request is authenticated first; every answer about the
+// document carries its ETag, and an upload whose If-Match names another
+// document is refused with 412. One log line per request.
+class SyncServer : public QObject, public HttpHandler {
+    Q_OBJECT
+public:
+    using LogSink = std::function<void(const QString& line)>;
+
+    SyncServer(const ServerOptions& options, DocumentStore& store, LogSink log, QObject* parent = nullptr);
+
+    // Raises QmError when the address cannot be taken or the certificate or key cannot be read.
+    void listen();
+    // Stops accepting and drops open connections.
+    void stop();
+    quint16 port() const { return _listener.serverPort(); }
+    // The endpoint as a client would write it.
+    QString url() const;
+
+    std::optional<HttpResponse> checkHead(const HttpRequest& head, const QHostAddress& peer) override;
+    HttpResponse handle(const HttpRequest& request, const QHostAddress& peer) override;
+    void exchanged(const HttpExchange& exchange) override;
+
+private:
+    enum class Route { document, history, historyItem, unknown };
+    Route _route(const QByteArray& path, int* number = nullptr) const;
+    HttpResponse _post(const HttpRequest& request);
+    HttpResponse _document(const std::optional<DocumentStore::Document>& document, bool noneIsEmpty);
+    HttpResponse _history();
+    void _addEtag(HttpResponse& response);
+
+    ServerOptions _options;
+    DocumentStore& _store;
+    LogSink _log;
+    Authenticator _auth;
+    FailureThrottle _throttle;
+    SyncListener _listener;
+};
+
+}  // namespace qm::server

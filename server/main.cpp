@@ -1,0 +1,31 @@
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+
+#include "server/ServerCommand.h"
+#include "server/StopSignals.h"
+
+int main(int argc, char** argv) {
+    // No core dumps and no ptrace by other processes of the user: the
+    // process holds credentials, and stored data stays private to its owner.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::umask(077);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quillmere-sync-server"));
+    qm::server::ServerCommand command;
+    const std::optional<int> done =
+        command.start(QCoreApplication::arguments().mid(1), QProcessEnvironment::systemEnvironment());
+    if (done) {
+        return *done;
+    }
+    qm::server::quitOnStopSignals(app);
+    const int code = QCoreApplication::exec();
+    command.stop();
+    return code;
+}

@@ -1,0 +1,93 @@
+#include "server/DocumentStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "common/QmError.h"
+
+namespace qm::server {
+namespace {
+
+class DocumentStoreTest : public ::testing::Test {
+protected:
+    QString folder() const { return dir.path() + QStringLiteral("/data"); }
+    QStringList uploadFiles() const {
+        return QDir(folder() + QStringLiteral("/uploads")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(DocumentStoreTest, KeepsTheNewestUploadsAndServesThemByteForByte) {
+    DocumentStore store(folder(), 3);
+    EXPECT_FALSE(store.current());
+    EXPECT_TRUE(store.history().isEmpty());
+    for (int i = 1; i <= 5; ++i) {
+        const auto entry =
+            store.store("doc-" + QByteArray::number(i) + "\n\"x\"", QStringLiteral("dev-%1").arg(i), i);
+        EXPECT_EQ(entry.etag, DocumentStore::etagOf("doc-" + QByteArray::number(i) + "\n\"x\""));
+    }
+    EXPECT_EQ(uploadFiles().size(), 3);
+
+    // A second store on the folder (another process) sees the same.
+    DocumentStore other(folder(), 3);
+    ASSERT_TRUE(other.current());
+    EXPECT_EQ(other.current()->bytes, "doc-5\n\"x\"");
+    const auto history = other.history();
+    ASSERT_EQ(history.size(), 3);
+    EXPECT_EQ(history[0].deviceId, QStringLiteral("dev-5"));
+    EXPECT_EQ(history[2].deviceId, QStringLiteral("dev-3"));
+    EXPECT_EQ(history[2].timestamp, 3);
+    EXPECT_EQ(history[2].size, 9);
+    EXPECT_EQ(other.historyDocument(3)->bytes, "doc-3\n\"x\"");
+    EXPECT_FALSE(other.historyDocument(4));
+    EXPECT_FALSE(other.historyDocument(0));
+}
+
+TEST_F(DocumentStoreTest, RestoreFromAnotherStoreIsSeenOnTheNextRead) {
+    DocumentStore serving(folder());
+    serving.store("one", QStringLiteral("a"), 1);
+    serving.store("two", QStringLiteral("b"), 2);
+    ASSERT_EQ(serving.current()->bytes, "two");
+
+    DocumentStore restoring(folder());
+    const auto entry = restoring.restore(2);
+    EXPECT_EQ(entry.deviceId, QStringLiteral("a"));
+    EXPECT_EQ(entry.etag, DocumentStore::etagOf("one"));
+
+    EXPECT_EQ(serving.current()->bytes, "one");
+    EXPECT_EQ(serving.history().size(), 3);
+    EXPECT_THROW(restoring.restore(4), QmError);
+}
+
+TEST_F(DocumentStoreTest, LeftoversOfAnInterruptedWriteAreNeverServedAndAreCleared) {
+    {
+        DocumentStore store(folder());
+        store.store("whole", QStringLiteral("a"), 1);
+    }
+    // What a crash between writing aside and linking leaves behind.
+    QFile leftover(folder() + QStringLiteral("/uploads/.incoming-1-abc"));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("{\"device_id\":\"b\"");
+    leftover.close();
+
+    DocumentStore reopened(folder());
+    EXPECT_EQ(reopened.current()->bytes, "whole");
+    EXPECT_EQ(uploadFiles(), QStringList{QStringLiteral("00000000000000000001.upload")});
+}
+
+TEST_F(DocumentStoreTest, ATruncatedUploadFileIsReportedNotServed) {
+    DocumentStore store(folder());
+    store.store("complete document", QStringLiteral("a"), 1);
+    QFile file(folder() + QStringLiteral("/uploads/00000000000000000001.upload"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.resize(file.size() - 3);
+    file.close();
+    DocumentStore reopened(folder());
+    EXPECT_THROW(reopened.current(), QmError);
+}
+
+}  // namespace
+}  // namespace qm::server

@@ -1,0 +1,578 @@
+#include <sys/stat.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <nlohmann/json.hpp>
+
+#include "ServerTestSupport.h"
+#include "common/QmError.h"
+#include "core/sync/SyncConflict.h"
+#include "core/sync/SyncService.h"
+#include "doubles/InMemoryCredentialStore.h"
+#include "server/DocumentStore.h"
+#include "support/AwaitTask.h"
+#include "support/InMemoryPreferences.h"
+
+namespace qm {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using server::DocumentStore;
+using testing::awaitTask;
+using testing::backupDocument;
+using testing::envelope;
+using ::testing::HasSubstr;
+using testing::httpRequest;
+using testing::rawExchange;
+using testing::RunningServer;
+
+const QStringList bearerArgs{QStringLiteral("--auth"), QStringLiteral("bearer"),
+                             QStringLiteral("--token-file")};
+
+QString writeSecretFile(const QTemporaryDir& dir, const QString& name, const QByteArray& secret) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(secret + "\n");
+    return path;
+}
+
+SyncConfig bearerConfig(const QString& url, const QString& token) {
+    SyncConfig config;
+    config.enabled = true;
+    config.endpointUrl = url;
+    config.authType = SyncAuthType::bearer;
+    config.token = token;
+    return config;
+}
+
+// The text of the error a task raised, or "" when it did not raise.
+template <typename T>
+QString raisedText(QCoro::Task<T> task) {
+    try {
+        awaitTask(std::move(task));
+    } catch (const SyncConflict& conflict) {
+        return conflict.displayText();
+    } catch (const std::exception& error) {
+        return errorDisplayText(error);
+    }
+    return {};
+}
+
+class SyncServerTest : public ::testing::Test {
+protected:
+    // A server with bearer authentication (token "t0ken") on a fresh folder.
+    void startBearer(QStringList extra = {}) {
+        QStringList args = bearerArgs;
+        args << writeSecretFile(secrets, QStringLiteral("token"), "t0ken") << extra;
+        ASSERT_TRUE(server.start(args)) << server.process->output().toStdString();
+        service.init(bearerConfig(server.process->url(), QStringLiteral("t0ken")));
+    }
+    QByteArray bearer() const { return "Bearer t0ken"; }
+
+    QTemporaryDir secrets;
+    RunningServer server;
+    InMemoryCredentialStore store;
+    SyncService service{store};
+};
+
+TEST_F(SyncServerTest, UploadsAndDownloadsThroughTheProgramsOwnClient) {
+    startBearer();
+    // Nothing stored yet: 204, which the client reads as "nothing", and the connection test passes.
+    EXPECT_FALSE(awaitTask(service.downloadData()));
+    EXPECT_TRUE(awaitTask(service.testConnection()));
+    const auto empty = rawExchange(server.process->port(),
+                                   httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}}));
+    EXPECT_EQ(empty.status, 204);
+    EXPECT_FALSE(empty.headers.contains("etag"));
+
+    for (int i = 1; i <= 2; ++i) {
+        const QByteArray document = backupDocument(i);
+        EXPECT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(document))));
+        const auto downloaded = awaitTask(service.downloadData());
+        ASSERT_TRUE(downloaded);
+        EXPECT_EQ(downloaded->documentJson.toUtf8(), document);
+    }
+    // Served byte for byte, with a JSON type and the document's ETag.
+    const auto answer = rawExchange(server.process->port(),
+                                    httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}}));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, backupDocument(2));
+    EXPECT_EQ(answer.headers.value("content-type"), "application/json");
+    EXPECT_THAT(answer.headers.value("etag").toStdString(), ::testing::MatchesRegex("\"[0-9a-f]{32}\""));
+}
+
+TEST_F(SyncServerTest, EachAuthTypeAcceptsItsCredentialsAndRefusesWrongOnes) {
+    struct Case {
+        const char* name;
+        QStringList args;
+        QProcessEnvironment environment;
+        SyncConfig right;
+        SyncConfig wrong;
+        QByteArray challenge;
+    };
+    QProcessEnvironment passwordEnv = QProcessEnvironment::systemEnvironment();
+    passwordEnv.insert(QStringLiteral("QUILLMERE_SYNC_PASSWORD"), QStringLiteral("pässword"));
+    QProcessEnvironment headerEnv = QProcessEnvironment::systemEnvironment();
+    headerEnv.insert(QStringLiteral("QUILLMERE_SYNC_HEADER_VALUE"), QStringLiteral("k3y"));
+    QProcessEnvironment tokenEnv = QProcessEnvironment::systemEnvironment();
+    tokenEnv.insert(QStringLiteral("QUILLMERE_SYNC_TOKEN"), QStringLiteral("from-env"));
+
+    SyncConfig basic = bearerConfig({}, {});
+    basic.authType = SyncAuthType::basic;
+    basic.username = QStringLiteral("alice");
+    basic.password = QStringLiteral("pässword");
+    SyncConfig basicWrong = basic;
+    basicWrong.password = QStringLiteral("password");
+    SyncConfig custom = bearerConfig({}, {});
+    custom.authType = SyncAuthType::custom;
+    custom.customHeaders =
+        QList<QPair<QString, QString>>{{QStringLiteral("X-Sync-Key"), QStringLiteral("k3y")}};
+    SyncConfig customWrong = custom;
+    customWrong.customHeaders =
+        QList<QPair<QString, QString>>{{QStringLiteral("X-Other-Key"), QStringLiteral("k3y")}};
+
+    const Case cases[] = {
+        {"bearer from a file",
+         bearerArgs + QStringList{writeSecretFile(secrets, QStringLiteral("token"), "t0ken")},
+         QProcessEnvironment::systemEnvironment(), bearerConfig({}, QStringLiteral("t0ken")),
+         bearerConfig({}, QStringLiteral("t0ke")), "Bearer realm=\"quillmere-sync\""},
+        {"bearer from the environment",
+         {QStringLiteral("--auth"), QStringLiteral("bearer")},
+         tokenEnv,
+         bearerConfig({}, QStringLiteral("from-env")),
+         bearerConfig({}, QStringLiteral("t0ken")),
+         "Bearer realm=\"quillmere-sync\""},
+        {"basic",
+         {QStringLiteral("--auth"), QStringLiteral("basic"), QStringLiteral("--user"),
+          QStringLiteral("alice")},
+         passwordEnv,
+         basic,
+         basicWrong,
+         "Basic realm=\"quillmere-sync\", charset=\"UTF-8\""},
+        {"custom header",
+         {QStringLiteral("--auth"), QStringLiteral("custom"), QStringLiteral("--header"),
+          QStringLiteral("X-Sync-Key")},
+         headerEnv,
+         custom,
+         customWrong,
+         "Header realm=\"quillmere-sync\", name=\"X-Sync-Key\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningServer running;
+        ASSERT_TRUE(running.start(c.args, c.environment)) << running.process->output().toStdString();
+        SyncConfig right = c.right;
+        right.endpointUrl = running.process->url();
+        SyncConfig wrong = c.wrong;
+        wrong.endpointUrl = running.process->url();
+
+        SyncService good(store);
+        good.init(right);
+        EXPECT_TRUE(awaitTask(good.uploadData(QString::fromUtf8(backupDocument(1)))));
+        EXPECT_TRUE(awaitTask(good.downloadData()));
+
+        SyncService bad(store);
+        bad.init(wrong);
+        EXPECT_THAT(raisedText(bad.uploadData(QString::fromUtf8(backupDocument(2)))).toStdString(),
+                    ::testing::AllOf(::testing::StartsWith("Exception: Upload failed: "), HasSubstr("401")));
+        EXPECT_FALSE(awaitTask(bad.testConnection()));
+        const auto refused = rawExchange(running.process->port(), httpRequest("GET", "/api/v1/sync"));
+        EXPECT_EQ(refused.status, 401);
+        EXPECT_EQ(refused.headers.value("www-authenticate"), c.challenge);
+        // The refused upload changed nothing.
+        EXPECT_EQ(awaitTask(good.downloadData())->documentJson.toUtf8(), backupDocument(1));
+    }
+}
+
+TEST_F(SyncServerTest, RepeatedRefusalsSlowDownThatAddressOnly) {
+    startBearer();
+    const quint16 port = server.process->port();
+    const QByteArray wrong = httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", "Bearer guess"}});
+    const QByteArray right = httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}});
+    const QHostAddress guesser(QStringLiteral("127.0.0.2"));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(rawExchange(port, wrong, 10000, guesser).status, 401);
+    }
+    EXPECT_EQ(rawExchange(port, wrong, 10000, guesser).status, 401);  // this one starts the wait
+    // Now even the right token waits, with a time to come back.
+    const auto slowed = rawExchange(port, right, 10000, guesser);
+    EXPECT_EQ(slowed.status, 429);
+    EXPECT_GE(slowed.headers.value("retry-after").toInt(), 1);
+    // Another address goes on as before.
+    EXPECT_EQ(rawExchange(port, right).status, 204);
+}
+
+TEST_F(SyncServerTest, KeepsHistoryAndRestoresAnUploadWhileServing) {
+    startBearer({QStringLiteral("--keep"), QStringLiteral("3")});
+    for (int i = 1; i <= 4; ++i) {
+        ASSERT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(i)))));
+    }
+    const quint16 port = server.process->port();
+    const auto list =
+        rawExchange(port, httpRequest("GET", "/api/v1/sync/history", {}, {{"Authorization", bearer()}}));
+    ASSERT_EQ(list.status, 200);
+    const Json history = Json::parse(list.body.toStdString());
+    ASSERT_EQ(history.size(), 3u);  // the oldest of four fell out
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const Json& item = history[std::size_t(n - 1)];
+        EXPECT_EQ(item["n"], n);
+        EXPECT_EQ(item["device_id"], store.values().value(QStringLiteral("device_id")).toStdString());
+        EXPECT_TRUE(item["timestamp"].is_number_integer());
+        EXPECT_EQ(item["size"], backupDocument(5 - n).size());
+        const auto one = rawExchange(port, httpRequest("GET", "/api/v1/sync/history/" + QByteArray::number(n),
+                                                       {}, {{"Authorization", bearer()}}));
+        EXPECT_EQ(one.status, 200);
+        EXPECT_EQ(one.body, backupDocument(5 - n));
+        EXPECT_EQ(one.headers.value("etag").toStdString(), item["etag"]);
+    }
+    EXPECT_EQ(
+        rawExchange(port, httpRequest("GET", "/api/v1/sync/history/4", {}, {{"Authorization", bearer()}}))
+            .status,
+        404);
+
+    // Roll back to the upload before the last one, with the server running.
+    QProcess restore;
+    restore.start(QStringLiteral(QM_SERVER_PATH),
+                  {QStringLiteral("restore"), QStringLiteral("2"), QStringLiteral("--data"), server.data()});
+    ASSERT_TRUE(restore.waitForFinished(20000));
+    EXPECT_EQ(restore.exitCode(), 0) << restore.readAllStandardError().toStdString();
+    EXPECT_THAT(restore.readAllStandardOutput().toStdString(), HasSubstr("is the current document again"));
+
+    const auto restored = awaitTask(service.downloadData());
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->documentJson.toUtf8(), backupDocument(3));
+    const Json after = Json::parse(
+        rawExchange(port, httpRequest("GET", "/api/v1/sync/history", {}, {{"Authorization", bearer()}}))
+            .body.toStdString());
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0]["etag"], history[1]["etag"]);
+    EXPECT_EQ(after[1]["etag"], history[0]["etag"]);
+
+    QProcess missing;
+    missing.start(QStringLiteral(QM_SERVER_PATH),
+                  {QStringLiteral("restore"), QStringLiteral("9"), QStringLiteral("--data"), server.data()});
+    ASSERT_TRUE(missing.waitForFinished(20000));
+    EXPECT_NE(missing.exitCode(), 0);
+}
+
+TEST_F(SyncServerTest, UploadsNamingAnOlderDocumentAreRefusedWith412) {
+    startBearer();
+    const quint16 port = server.process->port();
+    const auto first = rawExchange(port, httpRequest("POST", "/api/v1/sync", envelope(backupDocument(1)),
+                                                     {{"Authorization", bearer()}}));
+    ASSERT_EQ(first.status, 200);
+    const QByteArray firstTag = first.headers.value("etag");
+    ASSERT_FALSE(firstTag.isEmpty());
+    EXPECT_EQ(Json::parse(first.body.toStdString())["etag"], firstTag.toStdString());
+    const auto second = rawExchange(port, httpRequest("POST", "/api/v1/sync", envelope(backupDocument(2)),
+                                                      {{"Authorization", bearer()}, {"If-Match", firstTag}}));
+    ASSERT_EQ(second.status, 200);
+    const QByteArray secondTag = second.headers.value("etag");
+    EXPECT_NE(secondTag, firstTag);
+
+    // A device that last saw the first document may not overwrite the second.
+    const auto stale = rawExchange(port, httpRequest("POST", "/api/v1/sync", envelope(backupDocument(3)),
+                                                     {{"Authorization", bearer()}, {"If-Match", firstTag}}));
+    EXPECT_EQ(stale.status, 412);
+    EXPECT_EQ(stale.headers.value("etag"), secondTag);
+    const auto served =
+        rawExchange(port, httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}}));
+    EXPECT_EQ(served.body, backupDocument(2));
+    EXPECT_EQ(served.headers.value("etag"), secondTag);
+    // Without If-Match an upload overwrites, as clients that know no ETags expect.
+    EXPECT_EQ(rawExchange(port, httpRequest("POST", "/api/v1/sync", envelope(backupDocument(3)),
+                                            {{"Authorization", bearer()}}))
+                  .status,
+              200);
+}
+
+TEST_F(SyncServerTest, TwoDevicesNeverOverwriteEachOtherUnknowingly) {
+    startBearer();
+    const SyncConfig config = bearerConfig(server.process->url(), QStringLiteral("t0ken"));
+    struct Device {
+        InMemoryCredentialStore credentials;
+        testing::InMemoryPreferences preferences;
+        std::unique_ptr<SyncService> sync() {
+            auto service = std::make_unique<SyncService>(credentials);
+            service->setEtagMemory(&preferences);
+            return service;
+        }
+    };
+    Device a;
+    Device b;
+    const auto upload = [&config](Device& device, int seed, bool overwrite = false) {
+        auto service = device.sync();
+        service->init(config);
+        return raisedText(service->uploadData(QString::fromUtf8(backupDocument(seed)), overwrite));
+    };
+
+    EXPECT_EQ(upload(a, 1), QString());  // first upload: nothing remembered, nothing named
+    EXPECT_EQ(a.preferences.values.value(SyncService::etagKey(config.endpointUrl)).toLatin1(),
+              DocumentStore::etagOf(backupDocument(1)));
+    EXPECT_EQ(upload(b, 2), QString());  // b has never seen anything: behaves as before
+    // a last saw document 1; the server holds 2 now.
+    EXPECT_EQ(upload(a, 3), SyncConflict::text());
+    auto check = a.sync();
+    check->init(config);
+    EXPECT_EQ(awaitTask(check->downloadData())->documentJson.toUtf8(), backupDocument(2));
+
+    // A download alone changes nothing until its content was taken in.
+    auto download = a.sync();
+    download->init(config);
+    const auto data = awaitTask(download->downloadData());
+    EXPECT_EQ(upload(a, 3), SyncConflict::text());
+    download->rememberDownloaded(*data);
+    EXPECT_EQ(upload(a, 3), QString());
+
+    // b is behind now; it may still overwrite on purpose, and then remembers its own.
+    EXPECT_EQ(upload(b, 4), SyncConflict::text());
+    EXPECT_EQ(upload(b, 4, true), QString());
+    EXPECT_EQ(upload(b, 5), QString());
+
+    // Another endpoint starts with nothing remembered.
+    SyncConfig elsewhere = config;
+    elsewhere.endpointUrl = config.endpointUrl + QStringLiteral("/");
+    EXPECT_NE(SyncService::etagKey(elsewhere.endpointUrl), SyncService::etagKey(config.endpointUrl));
+}
+
+TEST_F(SyncServerTest, RefusesBadUploadsAndKeepsTheStoredDocument) {
+    startBearer();
+    const quint16 port = server.process->port();
+    ASSERT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(1)))));
+    const QByteArray good = envelope(backupDocument(2));
+    const auto replaced = [&good](const char* from, const char* to) {
+        QByteArray body = good;
+        return body.replace(from, to);
+    };
+    const auto withDocument = [](QByteArray document) { return envelope(document); };
+    struct Case {
+        const char* name;
+        QByteArray body;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"not JSON", "device_id=a&timestamp=1", "not valid JSON"},
+        {"a JSON array", "[1,2]", "must be a JSON object"},
+        {"device id a number", replaced("\"device-a\"", "7"), "device_id must be a string"},
+        {"timestamp a string", replaced("1714572202", "\"1714572202\""), "timestamp must be an integer"},
+        {"timestamp in milliseconds as a fraction", replaced("1714572202", "1714572202.5"),
+         "timestamp must be an integer"},
+        {"version missing", replaced(",\"version\":\"1.0\"}", "}"), "version must be a string"},
+        {"another envelope version", replaced(",\"version\":\"1.0\"}", ",\"version\":\"2.0\"}"),
+         "version must be"},
+        {"encrypted_data an object", R"({"device_id":"a","timestamp":1,"encrypted_data":{},"version":"1.0"})",
+         "encrypted_data must be a string"},
+        {"encrypted_data not JSON", withDocument("not json"), "encrypted_data is not valid JSON"},
+        {"encrypted_data the envelope itself", withDocument(good),
+         "encrypted_data: exportedAt must be a string"},
+        {"document without data", withDocument(R"({"version":"1.0","exportedAt":"2024-05-01T14:03:22.123"})"),
+         "data must be an object"},
+        {"nonce a number",
+         withDocument(R"({"version":"1.0","exportedAt":"2024-05-01T14:03:22.123",)"
+                      R"("data":{"nonce":1,"ciphertext":"","tag":""}})"),
+         "data.nonce must be a string"},
+        {"export time not a date",
+         withDocument(
+             R"({"version":"1.0","exportedAt":"yesterday","data":{"nonce":"","ciphertext":"","tag":""}})"),
+         "exportedAt must be a date"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto answer =
+            rawExchange(port, httpRequest("POST", "/api/v1/sync", c.body, {{"Authorization", bearer()}}));
+        EXPECT_EQ(answer.status, 400);
+        EXPECT_EQ(answer.headers.value("content-type"), "application/json");
+        const Json error = Json::parse(answer.body.toStdString(), nullptr, false);
+        ASSERT_TRUE(error.is_object());
+        EXPECT_THAT(error.value("error", ""), HasSubstr(c.reason));
+    }
+    EXPECT_EQ(awaitTask(service.downloadData())->documentJson.toUtf8(), backupDocument(1));
+}
+
+TEST_F(SyncServerTest, RefusesBodiesOverTheCapBeforeReadingThem) {
+    startBearer({QStringLiteral("--max-body-size"), QStringLiteral("4K")});
+    const quint16 port = server.process->port();
+    // Only the head is sent: the answer comes without waiting for 5000 bytes.
+    const QByteArray head =
+        "POST /api/v1/sync HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer t0ken\r\n"
+        "Content-Type: application/json\r\nContent-Length: 5000\r\n\r\n";
+    const auto answer = rawExchange(port, head, 5000);
+    EXPECT_EQ(answer.status, 413);
+    EXPECT_THAT(answer.body.toStdString(), HasSubstr("4096"));
+    // The client's own upload of a big document fails the same way.
+    EXPECT_THAT(raisedText(service.uploadData(QString::fromUtf8(backupDocument(1, 8000)))).toStdString(),
+                HasSubstr("Upload failed"));
+    // Just under the cap is fine.
+    EXPECT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(1, 3000)))));
+}
+
+TEST_F(SyncServerTest, SilentAndEndlessClientsAreCutOff) {
+    startBearer({QStringLiteral("--idle-timeout"), QStringLiteral("1"), QStringLiteral("--request-timeout"),
+                 QStringLiteral("3")});
+    const quint16 port = server.process->port();
+    // Sends half a head and then nothing.
+    const auto silent = rawExchange(port, "GET /api/v1/sync HTTP/1.1\r\nHost:", 6000);
+    EXPECT_EQ(silent.status, 408);
+    // Connects and sends nothing at all.
+    EXPECT_EQ(rawExchange(port, {}, 6000).status, 408);
+
+    // Trickles a body, never silent for long, but takes longer than allowed in all.
+    QTcpSocket trickle;
+    trickle.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(trickle.waitForConnected(5000));
+    trickle.write(
+        "POST /api/v1/sync HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer t0ken\r\nContent-Length: "
+        "100\r\n\r\n");
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray received;
+    while (clock.elapsed() < 8000 && !received.contains("\r\n\r\n")) {
+        trickle.write("a");
+        trickle.waitForReadyRead(400);
+        received += trickle.readAll();
+    }
+    EXPECT_TRUE(received.startsWith("HTTP/1.1 408")) << received.toStdString();
+    EXPECT_GE(clock.elapsed(), 2500);
+
+    // The server still serves others.
+    EXPECT_FALSE(awaitTask(service.downloadData()));
+}
+
+TEST_F(SyncServerTest, RefusesToStartWithoutSafeAuthentication) {
+    struct Case {
+        const char* name;
+        QStringList args;
+        const char* message;
+    };
+    const QString token = writeSecretFile(secrets, QStringLiteral("token"), "t0ken");
+    const QString emptyFile = writeSecretFile(secrets, QStringLiteral("empty"), "");
+    const Case cases[] = {
+        {"no authentication chosen", {}, "refusing to serve without authentication"},
+        {"no authentication on a network address",
+         {QStringLiteral("--no-auth"), QStringLiteral("--listen"), QStringLiteral("0.0.0.0:0")},
+         "only on a loopback address"},
+        {"a token on the command line",
+         {QStringLiteral("--auth"), QStringLiteral("bearer"), QStringLiteral("--token"), QStringLiteral("x")},
+         "never taken from the command line"},
+        {"an empty token file", bearerArgs + QStringList{emptyFile}, "no secret"},
+        {"a missing token file", bearerArgs + QStringList{secrets.filePath(QStringLiteral("nope"))},
+         "cannot read"},
+        {"basic without a user",
+         {QStringLiteral("--auth"), QStringLiteral("basic"), QStringLiteral("--password-file"), token},
+         "--user NAME"},
+        {"a certificate without its key", bearerArgs + QStringList{token, QStringLiteral("--cert"), token},
+         "--cert and --key go together"},
+    };
+    QProcessEnvironment clean = QProcessEnvironment::systemEnvironment();
+    clean.remove(QStringLiteral("QUILLMERE_SYNC_TOKEN"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess process;
+        process.setProcessEnvironment(clean);
+        QStringList args = c.args;
+        args << QStringLiteral("--data") << secrets.filePath(QStringLiteral("data"));
+        process.start(QStringLiteral(QM_SERVER_PATH), args);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitCode(), 2);
+        EXPECT_THAT(process.readAllStandardError().toStdString(), HasSubstr(c.message));
+    }
+}
+
+TEST_F(SyncServerTest, LoopbackWithoutAuthenticationSaysSoAndServes) {
+    ASSERT_TRUE(server.start({QStringLiteral("--no-auth")})) << server.process->output().toStdString();
+    SyncConfig config = bearerConfig(server.process->url(), {});
+    config.token.reset();
+    service.init(config);
+    EXPECT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(1)))));
+    EXPECT_THAT(server.process->output().toStdString(), HasSubstr("only this machine can connect"));
+}
+
+TEST_F(SyncServerTest, StoresPrivatelyLogsEachRequestWithoutSecretsAndStopsOnSigterm) {
+    startBearer();
+    ASSERT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(1)))));
+    ASSERT_TRUE(awaitTask(service.downloadData()));
+    rawExchange(server.process->port(),
+                httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", "Bearer wrong"}}));
+
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(server.data()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    const QString uploads = server.data() + QStringLiteral("/uploads");
+    const QStringList files = QDir(uploads).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    ASSERT_EQ(::stat(QFile::encodeName(uploads + QLatin1Char('/') + files.front()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    EXPECT_EQ(server.process->terminate(), 0);
+    const QString output = server.process->output();
+    const QStringList requests = output.split(QLatin1Char('\n')).filter(QStringLiteral(" /api/v1/sync "));
+    ASSERT_EQ(requests.size(), 3) << output.toStdString();
+    EXPECT_THAT(
+        requests[0].toStdString(),
+        ::testing::MatchesRegex(".* 127\\.0\\.0\\.1 POST /api/v1/sync 200 in=[0-9]+ out=[0-9]+ [0-9]+ms"));
+    EXPECT_THAT(requests[1].toStdString(), HasSubstr("GET /api/v1/sync 200"));
+    EXPECT_THAT(requests[2].toStdString(), HasSubstr("GET /api/v1/sync 401"));
+    EXPECT_THAT(output.toStdString(), ::testing::Not(HasSubstr("t0ken")));
+    EXPECT_THAT(output.toStdString(), ::testing::Not(HasSubstr("wrong")));
+    EXPECT_THAT(output.toStdString(), ::testing::Not(HasSubstr("quillmere-encrypted")));
+    EXPECT_THAT(output.toStdString(), HasSubstr("stopped"));
+}
+
+TEST_F(SyncServerTest, ServesHttpsWithTheGivenCertificate) {
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty()) {
+        GTEST_SKIP() << "needs the openssl command to make a certificate";
+    }
+    const QString cert = secrets.filePath(QStringLiteral("cert.pem"));
+    const QString key = secrets.filePath(QStringLiteral("key.pem"));
+    QProcess make;
+    make.start(
+        openssl,
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+         QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert, QStringLiteral("-days"),
+         QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+         QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    ASSERT_TRUE(make.waitForFinished(30000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+
+    startBearer({QStringLiteral("--cert"), cert, QStringLiteral("--key"), key});
+    EXPECT_TRUE(server.process->url().startsWith(QStringLiteral("https://127.0.0.1:")));
+    // The client trusts this certificate only for this test.
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificates(cert);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    SyncService tls(store);
+    tls.init(bearerConfig(server.process->url(), QStringLiteral("t0ken")));
+    EXPECT_TRUE(awaitTask(tls.uploadData(QString::fromUtf8(backupDocument(1)))));
+    const auto downloaded = awaitTask(tls.downloadData());
+    QSslConfiguration::setDefaultConfiguration(before);
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(downloaded->documentJson.toUtf8(), backupDocument(1));
+    // Plain HTTP on the TLS port gets nowhere.
+    EXPECT_EQ(rawExchange(server.process->port(), httpRequest("GET", "/api/v1/sync"), 3000).status, 0);
+}
+
+TEST_F(SyncServerTest, AnswersVersionAndHelp) {
+    for (const char* option : {"--version", "--help"}) {
+        QProcess process;
+        process.start(QStringLiteral(QM_SERVER_PATH), {QString::fromLatin1(option)});
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_THAT(process.readAllStandardOutput().toStdString(), HasSubstr("quillmere-sync-server"));
+    }
+}
+
+}  // namespace
+}  // namespace qm
