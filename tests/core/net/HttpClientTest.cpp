@@ -18,7 +18,7 @@ using testing::TestHttpServer;
 using testing::TricklingHttpServer;
 
 QHttpServerResponse redirectTo(int status, const QByteArray& location) {
-    QHttpServerResponse response(QByteArray(), QHttpServerResponse::StatusCode(status));
+    QHttpServerResponse response(QByteArray(""), QHttpServerResponse::StatusCode(status));
     response.addHeader("Location", location);
     return response;
 }

@@ -268,7 +268,7 @@ TEST_F(SyncServiceTest, AnUploadAnsweredWithARedirectFails) {
         SCOPED_TRACE(status);
         const QString path = QStringLiteral("/redirect-%1").arg(status);
         moved.route(path, [status](const QHttpServerRequest&) {
-            QHttpServerResponse response(QByteArray(), QHttpServerResponse::StatusCode(status));
+            QHttpServerResponse response(QByteArray(""), QHttpServerResponse::StatusCode(status));
             response.addHeader("Location", "/api/v1/sync/");
             return response;
         });
