@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 #include <cstdio>
 
 #include "boxstore/BoxStore.h"
@@ -14,6 +13,7 @@
 #include "core/models/EncryptedDataAdapter.h"
 #include "core/models/PasswordSortOrder.h"
 #include "core/security/AuthService.h"
+#include "core/security/MasterPasswordRules.h"
 #include "core/security/PasswordGenerator.h"
 #include "core/security/TotpService.h"
 #include "core/storage/StorageService.h"
@@ -23,16 +23,12 @@
 #include "platform/StandardFolders.h"
 #include "platform/UnavailableBiometricAuthenticator.h"
 #include "state/GroupRules.h"
+#include "state/PasswordEntryForm.h"
+#include "state/SyncFlows.h"
 
 namespace qm::cli {
 
 namespace {
-
-// A failure the command reports as one line, exit code 1.
-class Failure : public std::runtime_error {
-public:
-    explicit Failure(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
 
 const char* const usageText =
     "usage: quillmere-cli COMMAND [OPTIONS]\n"
@@ -118,6 +114,7 @@ QCoro::Task<> Cli::_start() {
     _services = co_await AppStartup::run(_platform);
     _registry = std::make_unique<Registry>();
     _registry->overrideWithValue(credentialStoreProvider, _platform.credentials);
+    _registry->overrideWithValue(foldersProvider, std::shared_ptr<Folders>(_platform.folders));
     _registry->overrideWithValue(storageServiceProvider, _services.storage);
     _registry->overrideWithValue(authServiceProvider,
                                  std::shared_ptr<AuthService>(_services.auth, [](AuthService*) {}));
@@ -193,11 +190,10 @@ QCoro::Task<int> Cli::_init(ParsedArgs) {
         throw Failure(QStringLiteral("主密码已存在"));
     }
     const QString password = _secrets.next(QStringLiteral("主密码"));
-    if (password.isEmpty()) {
-        throw Failure(QStringLiteral("请输入密码"));
-    }
-    if (password.size() < 8) {
-        throw Failure(QStringLiteral("密码至少需要 8 个字符"));
+    if (const QString problem =
+            masterPasswordRules::passwordProblem(password, masterPasswordRules::Form::setup);
+        !problem.isEmpty()) {
+        throw Failure(problem);
     }
     co_await _services.auth->setupMasterPassword(password);
     printOut(QStringLiteral("密码库已创建: ") + _services.dataDirectory);
@@ -248,90 +244,65 @@ int totpCodeForSecret(const ParsedArgs& args) {
     return 0;
 }
 
+namespace {
+
+// The outcome's notice as the command's last word: standard output when done,
+// standard error and exit 1 otherwise.
+int report(const FlowOutcome& outcome) {
+    if (!outcome.done() || (outcome.imported && !outcome.imported->success)) {
+        throw Failure(outcome.notice ? outcome.notice->text : QStringLiteral("已取消"));
+    }
+    if (outcome.notice) {
+        printOut(outcome.notice->text);
+    }
+    return 0;
+}
+
+}  // namespace
+
 QCoro::Task<int> Cli::_export(ParsedArgs args) {
     co_await _unlock();
-    std::optional<QString> failure;
-    try {
-        BackupService backup(*_services.storage, *_platform.credentials, *_platform.folders);
-        QString path = co_await backup.exportEncryptedBackup(*_services.auth->masterKeyCopy());
-        co_await backup.cleanupOldBackups();
-        if (const auto out = args.optional(QStringLiteral("out"))) {
-            const QString target =
-                QFileInfo(*out).isDir() ? QDir(*out).filePath(QFileInfo(path).fileName()) : *out;
-            if (QFileInfo(target).absoluteFilePath() != QFileInfo(path).absoluteFilePath()) {
-                QFile::remove(target);
-                if (!QFile::copy(path, target)) {
-                    throw QmError(QStringLiteral("Cannot write file \"%1\"").arg(target));
-                }
-                path = target;
-            }
-        }
-        printOut(QStringLiteral("备份导出成功！"));
-        printOut(QFileInfo(path).absoluteFilePath());
-    } catch (const std::exception& error) {
-        failure = QStringLiteral("导出失败: ") + errorDisplayText(error);
-    }
-    // Raised outside the handler: GCC 12 mishandles throws from a catch after a suspension.
-    if (failure) {
-        throw Failure(*failure);
-    }
+    BackupFlows flows(*_registry);
+    const FlowOutcome outcome = co_await flows.exportBackup(args.optional(QStringLiteral("out")));
+    report(outcome);
+    printOut(outcome.path);
     co_return 0;
 }
 
-QCoro::Task<std::optional<ImportResult>> Cli::_importDocument(nlohmann::ordered_json document,
-                                                              bool passwordOnStdin) {
-    BackupService backup(*_services.storage, *_platform.credentials, *_platform.folders);
-    std::optional<DecryptedBackup> opened;
-    bool needsPassword = false;
-    try {
-        opened = co_await backup.decryptBackup(document, *_services.auth->masterKeyCopy());
-    } catch (const BackupPasswordRequired&) {
-        needsPassword = true;  // made elsewhere: its own password opens it
+QCoro::Task<std::optional<QString>> Cli::_backupPassword(PasswordCheck check) {
+    const QString password = _secrets.next(QStringLiteral("备份密码"));
+    _backupPasswordRefused = !co_await check(password);
+    if (_backupPasswordRefused) {
+        co_return std::nullopt;
     }
-    if (needsPassword) {
-        if (!passwordOnStdin) {
-            co_return std::nullopt;
-        }
-        const QString backupPassword = _secrets.next(QStringLiteral("备份密码"));
-        opened = co_await backup.decryptBackup(document, *_services.auth->masterKeyCopy(), backupPassword);
+    co_return password;
+}
+
+void Cli::_requireBackupPassword(const FlowOutcome& outcome, const QString& prefix) const {
+    if (outcome.status != FlowOutcome::Status::cancelled) {
+        return;
     }
-    ImportResult result =
-        co_await backup.importDecryptedBackup(std::move(*opened), *_services.auth->masterKeyCopy());
-    co_return result;
+    if (_backupPasswordRefused) {
+        throw Failure(prefix + QStringLiteral("备份密码错误"));
+    }
+    throw Failure(prefix + BackupPasswordRequired::text() + QStringLiteral(" (--backup-password-stdin)"));
+}
+
+PasswordPrompt Cli::_backupPasswordPrompt(bool passwordOnStdin) {
+    if (!passwordOnStdin) {
+        return {};
+    }
+    return [this](PasswordCheck check) { return _backupPassword(std::move(check)); };
 }
 
 QCoro::Task<int> Cli::_import(ParsedArgs args) {
     const QString path = args.positional().value(0);
     co_await _unlock();
-    std::optional<ImportResult> result;
-    std::optional<QString> failure;
-    try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw QmError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, file.errorString()));
-        }
-        const QByteArray bytes = file.readAll();
-        const auto document = nlohmann::ordered_json::parse(bytes.constData(),
-                                                            bytes.constData() + bytes.size(), nullptr, false);
-        if (document.is_discarded() || !document.is_object()) {
-            throw QmError::format(QStringLiteral("备份文件不是有效的 JSON 对象"));
-        }
-        result = co_await _importDocument(document, args.flag(QStringLiteral("backup-password-stdin")));
-    } catch (const std::exception& error) {
-        failure = QStringLiteral("导入失败: ") + errorDisplayText(error);
-    }
-    if (failure) {
-        throw Failure(*failure);
-    }
-    if (!result) {
-        throw Failure(QStringLiteral("导入失败: ") + BackupPasswordRequired::text() +
-                      QStringLiteral(" (--backup-password-stdin)"));
-    }
-    if (!result->success) {
-        throw Failure(result->displayText());  // partial imports count as failures for scripts
-    }
-    printOut(result->displayText());
-    co_return 0;
+    BackupFlows flows(*_registry);
+    const FlowOutcome outcome = co_await flows.importFile(
+        path, _backupPasswordPrompt(args.flag(QStringLiteral("backup-password-stdin"))));
+    _requireBackupPassword(outcome, QStringLiteral("导入失败: "));
+    co_return report(outcome);
 }
 
 namespace {
@@ -516,11 +487,9 @@ QCoro::Task<int> Cli::_passwd(ParsedArgs) {
     }
     const QString current = _secrets.next(QStringLiteral("当前密码"));
     const QString next = _secrets.next(QStringLiteral("新密码"));
-    if (next.isEmpty()) {
-        throw Failure(QStringLiteral("请输入新密码"));
-    }
-    if (next.size() < 8) {
-        throw Failure(QStringLiteral("密码至少需要 8 个字符"));
+    if (const QString problem = masterPasswordRules::passwordProblem(next, masterPasswordRules::Form::change);
+        !problem.isEmpty()) {
+        throw Failure(problem);
     }
     if (!co_await _services.auth->changeMasterPassword(current, next)) {
         throw Failure(QStringLiteral("当前密码不正确"));
@@ -530,10 +499,6 @@ QCoro::Task<int> Cli::_passwd(ParsedArgs) {
 }
 
 namespace {
-
-QString newId() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 PasswordEntryType typeOption(const QString& text) {
     for (const PasswordEntryType type : passwordEntryType::all()) {
@@ -598,19 +563,15 @@ QCoro::Task<int> Cli::_add(ParsedArgs args) {
     if (const auto group = args.optional(QStringLiteral("group"))) {
         groupId = co_await _groupIdByName(*group);
     }
-    const QString secret = _secrets.next(QStringLiteral("密码"));
-    PasswordEntry entry;
-    entry.id = newId();
-    entry.title = title;
-    entry.website = args.value(QStringLiteral("url"));
-    entry.username = args.value(QStringLiteral("username"));
-    entry.encryptedPassword = EncryptionService::encrypt(secret, *_services.auth->masterKey());
-    if (const auto notes = args.optional(QStringLiteral("notes")); notes && !notes->isEmpty()) {
-        entry.notes = *notes;
-    }
-    entry.groupId = groupId;
-    entry.createdAt = entry.updatedAt = Timestamp::now();
-    entry.type = type;
+    passwordEntryForm::Values values;
+    values.secret = _secrets.next(QStringLiteral("密码"));
+    values.title = title;
+    values.website = args.value(QStringLiteral("url"));
+    values.username = args.value(QStringLiteral("username"));
+    values.notes = args.value(QStringLiteral("notes"));
+    values.groupId = groupId;
+    values.type = type;
+    const PasswordEntry entry = passwordEntryForm::buildNew(values, _services.auth->masterKey());
     co_await _entries().addEntry(entry);
     requireNoError(_entries());
     printOut(entry.id);
@@ -706,15 +667,16 @@ QCoro::Task<int> Cli::_edit(ParsedArgs args) {
         args.flag(QStringLiteral("secret-stdin"))
             ? _secrets.next(QStringLiteral("新密码"))
             : EncryptionService::decrypt(entry->encryptedPassword, *_services.auth->masterKey());
-    std::optional<QString> notes = args.optional(QStringLiteral("notes"));
-    PasswordEntry updated =
-        entry->copyWith(args.optional(QStringLiteral("title")), args.optional(QStringLiteral("url")),
-                        args.optional(QStringLiteral("username")),
-                        EncryptionService::encrypt(secret, *_services.auth->masterKey()), notes, groupId,
-                        Timestamp::now(), type);
-    if (notes && notes->isEmpty()) {
-        updated.notes.reset();
+    passwordEntryForm::Values values = passwordEntryForm::Values::of(*entry, secret);
+    values.title = args.optional(QStringLiteral("title")).value_or(values.title);
+    values.website = args.optional(QStringLiteral("url")).value_or(values.website);
+    values.username = args.optional(QStringLiteral("username")).value_or(values.username);
+    values.notes = args.optional(QStringLiteral("notes")).value_or(values.notes);
+    if (groupId) {
+        values.groupId = *groupId;
     }
+    values.type = type.value_or(values.type);
+    const PasswordEntry updated = passwordEntryForm::buildEdited(*entry, values, _services.auth->masterKey());
     co_await _entries().updateEntry(updated);
     requireNoError(_entries());
     printOut(updated.id);
@@ -894,110 +856,28 @@ QCoro::Task<int> Cli::_sync(QString sub, ParsedArgs args) {
     }
 
     co_await _unlock();
-    co_await _settings()._loadSettings();
-    requireNoError(_settings());
-    const std::optional<SyncConfig> stored = _settings().state().data().syncConfig;
+    SyncFlows flows(*_registry);
+    const std::optional<SyncConfig> stored = co_await flows.storedConfig();
     if (!stored) {
         throw Failure(QStringLiteral("未配置同步服务器"));
     }
-    SyncService sync(*_platform.credentials);
-    sync.init(*stored);
-
     if (sub == QLatin1String("test")) {
-        const bool ok = co_await sync.testConnection();
-        if (!ok) {
-            throw Failure(QStringLiteral("连接失败"));
-        }
-        printOut(QStringLiteral("连接成功！"));
-        co_return 0;
+        const FlowOutcome outcome = co_await flows.testConnection(*stored);
+        co_return report(outcome);
     }
 
     if (sub == QLatin1String("upload")) {
-        std::optional<QString> custom;
+        SyncUploadOptions options;
         if (args.flag(QStringLiteral("custom-password-stdin"))) {
-            custom = _secrets.next(QStringLiteral("加密密码"));
-            if (custom->isEmpty()) {
-                throw Failure(QStringLiteral("上传失败: 密码不能为空"));
-            }
+            options.customPassword = _secrets.next(QStringLiteral("加密密码"));
         }
-        std::optional<QString> failure;
-        try {
-            const SecureBytes masterKey = *_services.auth->masterKeyCopy();
-            SecureBytes backupKey = masterKey.clone();
-            std::optional<QString> salt;
-            if (custom) {
-                const QByteArray saltBytes = EncryptionService::generateSalt();
-                salt = QString::fromLatin1(saltBytes.toHex());
-                backupKey = co_await EncryptionService::deriveKeyAsync(*custom, saltBytes);
-            } else {
-                salt = co_await _platform.credentials->read(QString::fromLatin1(AuthService::masterSaltKey));
-            }
-            if (!salt) {
-                throw QmError::state(QStringLiteral("请先解锁 Quillmere"));
-            }
-            BackupService backup(*_services.storage, *_platform.credentials, *_platform.folders);
-            const auto document =
-                co_await backup.createEncryptedBackup(backupKey.clone(), salt, masterKey.clone());
-            if (!co_await sync.uploadData(QString::fromStdString(document.dump()))) {
-                throw QmError(QStringLiteral("上传失败"));
-            }
-            SyncConfig synced = *stored;
-            synced.lastSyncedAt = Timestamp::now();
-            co_await _settings().updateSyncConfig(synced);
-        } catch (const std::exception& error) {
-            failure = QStringLiteral("上传失败: ") + errorDisplayText(error);
-        }
-        if (failure) {
-            throw Failure(*failure);
-        }
-        printOut(QStringLiteral("数据上传成功"));
-        co_return 0;
+        const FlowOutcome outcome = co_await flows.upload(options);
+        co_return report(outcome);
     }
-
-    // download
-    std::optional<ImportResult> result;
-    std::optional<QString> failure;
-    try {
-        std::optional<SyncData> data;
-        std::optional<QString> connectionFailure;
-        try {
-            data = co_await sync.downloadData();
-        } catch (const std::exception& error) {
-            connectionFailure = QStringLiteral("服务器连接失败: ") + errorDisplayText(error);
-        }
-        if (connectionFailure) {
-            throw QmError(*connectionFailure);
-        }
-        if (!data) {
-            throw QmError(QStringLiteral("服务器返回空数据，可能没有上传过数据"));
-        }
-        const QByteArray bytes = data->documentJson.toUtf8();
-        const auto document = nlohmann::ordered_json::parse(bytes.constData(),
-                                                            bytes.constData() + bytes.size(), nullptr, false);
-        if (document.is_discarded() || !document.is_object()) {
-            throw QmError::format(QStringLiteral("服务器数据不是有效的 JSON 对象"));
-        }
-        result = co_await _importDocument(document, args.flag(QStringLiteral("backup-password-stdin")));
-        if (result && result->success) {
-            SyncConfig synced = *stored;
-            synced.lastSyncedAt = Timestamp::now();
-            co_await _settings().updateSyncConfig(synced);
-        }
-    } catch (const std::exception& error) {
-        failure = QStringLiteral("下载失败: ") + errorDisplayText(error);
-    }
-    if (failure) {
-        throw Failure(*failure);
-    }
-    if (!result) {
-        throw Failure(QStringLiteral("下载失败: ") + BackupPasswordRequired::text() +
-                      QStringLiteral(" (--backup-password-stdin)"));
-    }
-    if (!result->success) {
-        throw Failure(QStringLiteral("下载完成，") + result->displayText());
-    }
-    printOut(QStringLiteral("下载完成，") + result->displayText());
-    co_return 0;
+    const FlowOutcome outcome =
+        co_await flows.download(_backupPasswordPrompt(args.flag(QStringLiteral("backup-password-stdin"))));
+    _requireBackupPassword(outcome, QStringLiteral("下载失败: "));
+    co_return report(outcome);
 }
 
 }  // namespace qm::cli

@@ -10,6 +10,7 @@
 #include "cli/SecretInput.h"
 #include "core/storage/ImportResult.h"
 #include "state/AppStartup.h"
+#include "state/BackupFlows.h"
 #include "state/Providers.h"
 #include "state/Registry.h"
 #include "state/SettingsNotifier.h"
@@ -48,11 +49,11 @@ private:
     int _boxDump(const ParsedArgs& args);
 
     QCoro::Task<QString> _groupIdByName(QString name);
-    // Opens a backup document (with its own password from input when it was
-    // made elsewhere and passwordOnStdin) and merges it; nothing when that
-    // password is needed but not offered.
-    QCoro::Task<std::optional<ImportResult>> _importDocument(nlohmann::ordered_json document,
-                                                             bool passwordOnStdin);
+    // The backup's own password from input, when the command offers it.
+    PasswordPrompt _backupPasswordPrompt(bool passwordOnStdin);
+    QCoro::Task<std::optional<QString>> _backupPassword(PasswordCheck check);
+    // Raises the reason a flow ended without its backup's password.
+    void _requireBackupPassword(const FlowOutcome& outcome, const QString& prefix) const;
     QCoro::Task<std::optional<PasswordEntry>> _findEntry(QString id);
     PasswordEntriesNotifier& _entries();
     PasswordGroupsNotifier& _groups();
@@ -60,6 +61,7 @@ private:
     SettingsNotifier& _settings();
 
     SecretInput _secrets;
+    bool _backupPasswordRefused = false;
     AppStartup::Platform _platform;
     AppStartup::Services _services;
     std::unique_ptr<Registry> _registry;

@@ -15,6 +15,13 @@ public:
     QString text() const { return QString::fromStdString(what()); }
 };
 
+// A command that could not do its work: one line on standard error, exit code 1.
+class Failure : public std::runtime_error {
+public:
+    explicit Failure(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString text() const { return QString::fromStdString(what()); }
+};
+
 // What a command accepts: options that take a value (repeatable or not) and flags.
 struct OptionSpec {
     QSet<QString> valued;

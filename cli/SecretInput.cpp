@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/QmError.h"
+#include "cli/CliArgs.h"
 
 namespace qm::cli {
 
@@ -36,7 +36,7 @@ QString SecretInput::next(const QString& prompt) {
         std::fputc('\n', stderr);
     }
     if (!gotAny) {
-        throw QmError(QStringLiteral("%1: no input").arg(prompt));
+        throw Failure(QStringLiteral("标准输入中缺少") + prompt);
     }
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();

@@ -10,7 +10,8 @@ namespace qm::cli {
 class SecretInput {
 public:
     explicit SecretInput(std::FILE* in = stdin);
-    // The next line without its line ending; raises QmError when input ended.
+    // The next line without its line ending; raises Failure "标准输入中缺少" +
+    // prompt (say "主密码") when input ended.
     QString next(const QString& prompt);
 
 private:

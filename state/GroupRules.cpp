@@ -25,4 +25,27 @@ PasswordGroup newGroup(const QString& name, qint64 existingCount) {
     return group;
 }
 
+std::optional<PasswordGroup> find(const std::vector<PasswordGroup>& groups, const QString& idOrName) {
+    for (const PasswordGroup& group : groups) {
+        if (group.id == idOrName) {
+            return group;
+        }
+    }
+    for (const PasswordGroup& group : groups) {
+        if (group.name == idOrName) {
+            return group;
+        }
+    }
+    return std::nullopt;
+}
+
+QString nameOf(const std::vector<PasswordGroup>& groups, const QString& groupId) {
+    for (const PasswordGroup& group : groups) {
+        if (group.id == groupId) {
+            return group.name;
+        }
+    }
+    return QString::fromUtf8(noGroupName);
+}
+
 }  // namespace qm::groupRules

@@ -5,6 +5,7 @@
 #include "core/logging/LogService.h"
 #include "core/security/AuthService.h"
 #include "core/storage/StorageService.h"
+#include "platform/StandardFolders.h"
 #include "state/Registry.h"
 
 namespace qm {
@@ -33,5 +34,11 @@ inline const Provider<StorageService> storageServiceProvider(
             }
         });
     });
+
+// Where backups go and the default data directory lies: the user's standard
+// folders, replaced by tests.
+inline const Provider<Folders> foldersProvider(QStringLiteral("foldersProvider"), [](Registry&) {
+    return std::shared_ptr<Folders>(std::make_shared<StandardFolders>());
+});
 
 }  // namespace qm

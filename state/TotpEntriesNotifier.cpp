@@ -1,10 +1,12 @@
 #include "state/TotpEntriesNotifier.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QUuid>
 #include <algorithm>
 
 #include "core/models/TotpEntryOtpAuth.h"
+#include "core/security/TotpService.h"
 #include "state/ListNotifierSupport.h"
 
 namespace qm {
@@ -66,6 +68,9 @@ QCoro::Task<bool> TotpEntriesNotifier::addFromUri(QString uri) {
 }
 
 QCoro::Task<> TotpEntriesNotifier::addManual(QString name, QString issuer, QString account, QString secret) {
+    if (!TotpService::isAcceptableSecret(secret)) {
+        throw QmError::format(QStringLiteral("Not a Base32 secret"));
+    }
     TotpEntry entry;
     entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     entry.name = std::move(name);
@@ -79,6 +84,51 @@ QCoro::Task<> TotpEntriesNotifier::addManual(QString name, QString issuer, QStri
     entry.createdAt = Timestamp::now();
     entry.updatedAt = entry.createdAt;
     co_await addEntry(std::move(entry));
+}
+
+QCoro::Task<MigrationImportResult> TotpEntriesNotifier::importMigration(QString link) {
+    QPointer<TotpEntriesNotifier> guard(this);
+    const std::shared_ptr<StorageService> storage = _storage;
+    const OtpMigrationBatch batch = OtpMigrationLink::decode(link);
+    MigrationImportResult result;
+    result.skipped = batch.skipped;
+    // Same key bytes and issuer: the account is already here (or twice in the batch).
+    const auto identity = [](const TotpEntry& entry) {
+        return TotpService::_decodeBase32(entry.secret).toHex() + '|' + entry.issuer.toUtf8();
+    };
+    QSet<QByteArray> present;
+    const TotpEntryList existing = co_await storage->getTotpEntries();
+    for (const TotpEntry& entry : existing) {
+        present.insert(identity(entry));
+    }
+    std::optional<QmError> failure;
+    for (const TotpEntry& entry : batch.entries) {
+        const QByteArray key = identity(entry);
+        if (present.contains(key)) {
+            ++result.skipped;
+            continue;
+        }
+        try {
+            co_await storage->saveTotpEntry(entry);
+        } catch (const std::exception& error) {
+            const auto* qmError = dynamic_cast<const QmError*>(&error);
+            failure = qmError ? *qmError : QmError(QString::fromUtf8(error.what()));
+            break;
+        }
+        present.insert(key);
+        ++result.imported;
+        if (guard) {
+            _log.i(QStringLiteral("新增 TOTP: ") + entry.name, userSource);
+        }
+    }
+    if (!guard) {
+        co_return result;
+    }
+    co_await loadEntries();
+    if (failure) {
+        throw *failure;
+    }
+    co_return result;
 }
 
 QCoro::Task<> TotpEntriesNotifier::deleteEntry(QString id) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/logging/LogService.h"
+#include "core/models/OtpMigrationLink.h"
 #include "core/models/TotpEntry.h"
 #include "core/storage/StorageService.h"
 #include "state/LoadState.h"
@@ -31,8 +32,14 @@ public:
     // False when the link is not accepted; true once it was parsed, whatever
     // the storage did.
     QCoro::Task<bool> addFromUri(QString uri);
-    // A new entry with a random id, the secret upper-cased, 6 digits, 30 s, SHA1.
+    // A new entry with a random id, the secret upper-cased, 6 digits, 30 s,
+    // SHA1. Raises a format error for a secret that is not acceptable.
     QCoro::Task<> addManual(QString name, QString issuer, QString account, QString secret);
+    // Adds every TOTP account of an authenticator-app export link that is not
+    // present yet (same secret key and issuer), then reloads. Raises
+    // DamagedMigrationPayload for an unreadable link (nothing is added) and
+    // the storage error when a save fails (the entries saved before it stay).
+    QCoro::Task<MigrationImportResult> importMigration(QString link);
     QCoro::Task<> deleteEntry(QString id);
 
 private:

@@ -6,15 +6,11 @@
 #include <chrono>
 
 #include "common/QmError.h"
+#include "core/security/TotpService.h"
 
 namespace qm {
 
 namespace {
-
-// The same limits the code generator enforces: beyond them codes cannot be
-// computed (division by zero, modulus overflow).
-constexpr int minDigits = 1;
-constexpr int maxDigits = 10;
 
 int hexDigit(char16_t c) {
     if (c >= u'0' && c <= u'9') {
@@ -89,7 +85,7 @@ std::optional<QMap<QString, QString>> queryParameters(const QString& query) {
 }
 
 // A decimal integer with optional sign and surrounding white space; nothing
-// when it is not one (or does not fit).
+// when it is not one or does not fit (never a default in its place).
 std::optional<int> parseInteger(const QString& text) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
@@ -113,38 +109,34 @@ std::optional<TotpEntry> parseOtpAuthUri(const QString& uri) {
             return std::nullopt;
         }
         const QString secret = parameters->value(QStringLiteral("secret"));
-        if (secret.isEmpty()) {
+        if (secret.isEmpty() || !TotpService::isAcceptableSecret(secret)) {
             return std::nullopt;
         }
         const QString path = url.path(QUrl::FullyDecoded);
         if (path.isEmpty()) {
             return std::nullopt;
         }
-        QString label = path.mid(1);
-        QString issuer = parameters->value(QStringLiteral("issuer"));
-        if (label.contains(QLatin1Char(':'))) {
-            QStringList pieces = label.split(QLatin1Char(':'));
-            if (issuer.isEmpty()) {
-                issuer = pieces.first().trimmed();
-            }
-            pieces.removeFirst();
-            label = pieces.join(QLatin1Char(':')).trimmed();
-        }
+        const OtpLabel split = splitOtpLabel(path.mid(1), parameters->value(QStringLiteral("issuer")));
+        const QString& label = split.account;
+        const QString& issuer = split.issuer;
 
-        int digits = 6;
+        std::optional<int> digits = 6;
         if (parameters->contains(QStringLiteral("digits"))) {
-            digits = parseInteger(parameters->value(QStringLiteral("digits"))).value_or(6);
+            digits = parseInteger(parameters->value(QStringLiteral("digits")));
         }
-        int period = 30;
+        std::optional<int> period = 30;
         if (parameters->contains(QStringLiteral("period"))) {
-            period = parseInteger(parameters->value(QStringLiteral("period"))).value_or(30);
+            period = parseInteger(parameters->value(QStringLiteral("period")));
         }
-        if (digits < minDigits || digits > maxDigits || period < 1) {
+        if (!digits || !period || !TotpService::isUsable(*digits, *period)) {
             return std::nullopt;
         }
         const QString algorithm = parameters->contains(QStringLiteral("algorithm"))
                                       ? parameters->value(QStringLiteral("algorithm")).toUpper()
                                       : QStringLiteral("SHA1");
+        if (!TotpService::isSupportedAlgorithm(algorithm)) {
+            return std::nullopt;
+        }
 
         // One clock reading for the id and both times.
         const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -161,8 +153,8 @@ std::optional<TotpEntry> parseOtpAuthUri(const QString& uri) {
         entry.issuer = issuer;
         entry.account = label;
         entry.secret = secret.toUpper();
-        entry.digits = digits;
-        entry.period = period;
+        entry.digits = *digits;
+        entry.period = *period;
         entry.algorithm = algorithm;
         entry.groupId = QStringLiteral("default");
         entry.createdAt = now;
@@ -171,6 +163,48 @@ std::optional<TotpEntry> parseOtpAuthUri(const QString& uri) {
     } catch (...) {
         return std::nullopt;
     }
+}
+
+OtpLabel splitOtpLabel(const QString& label, const QString& issuer) {
+    if (!label.contains(QLatin1Char(':'))) {
+        return {issuer, label};
+    }
+    QStringList pieces = label.split(QLatin1Char(':'));
+    const QString first = pieces.takeFirst().trimmed();
+    return {issuer.isEmpty() ? first : issuer, pieces.join(QLatin1Char(':')).trimmed()};
+}
+
+QString otpAuthUri(const TotpEntry& entry) {
+    const auto encode = [](const QString& text) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(text));
+    };
+    // The parser drops the label's first ":" piece whenever there is one, so
+    // an account holding ":" always gets a prefix, and the prefix never holds
+    // one itself.
+    QString label;
+    if (!entry.issuer.isEmpty()) {
+        label =
+            encode(QString(entry.issuer).remove(QLatin1Char(':'))) + QLatin1Char(':') + encode(entry.account);
+    } else if (entry.account.contains(QLatin1Char(':'))) {
+        label = QLatin1Char(':') + encode(entry.account);
+    } else {
+        label = encode(entry.account);
+    }
+    // Only the characters that carry key bits: phones refuse spaces and padding.
+    QString secret;
+    for (const QChar ch : entry.secret.toUpper()) {
+        if ((ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')) ||
+            (ch >= QLatin1Char('2') && ch <= QLatin1Char('7'))) {
+            secret.append(ch);
+        }
+    }
+    QString uri = QStringLiteral("otpauth://totp/") + label + QStringLiteral("?secret=") + secret;
+    if (!entry.issuer.isEmpty()) {
+        uri += QStringLiteral("&issuer=") + encode(entry.issuer);
+    }
+    uri += QStringLiteral("&algorithm=") + encode(entry.algorithm) + QStringLiteral("&digits=") +
+           QString::number(entry.digits) + QStringLiteral("&period=") + QString::number(entry.period);
+    return uri;
 }
 
 TotpEntry TotpEntry::fromOtpAuthUri(const QString& uri) {

@@ -8,8 +8,22 @@
 namespace qm {
 
 // Reads an otpauth://totp/ link into a new entry; nothing when the link is
-// not accepted (wrong scheme or type, no secret, no label, unusable digits or
-// period, bad escapes). Never raises.
+// not accepted (wrong scheme or type, no label, bad escapes, a missing or
+// unacceptable secret, unusable or unparsable digits or period, an
+// unsupported algorithm). Never raises.
 std::optional<TotpEntry> parseOtpAuthUri(const QString& uri);
+
+// An "Issuer:account" label split at every ":": the issuer is the first
+// piece, trimmed, unless one is given; the account is the rest, joined again
+// and trimmed. A label without ":" is the account, unchanged.
+struct OtpLabel {
+    QString issuer;
+    QString account;
+};
+OtpLabel splitOtpLabel(const QString& label, const QString& issuer);
+
+// The entry as an otpauth://totp/ link that parseOtpAuthUri reads back to the
+// same issuer, account, secret key, digits, period and algorithm.
+QString otpAuthUri(const TotpEntry& entry);
 
 }  // namespace qm

@@ -107,6 +107,43 @@ QByteArray TotpService::_decodeBase32(const QString& text) {
     return out;
 }
 
+bool TotpService::isAcceptableSecret(const QString& secret) {
+    for (const QChar ch : secret) {
+        const char16_t c = ch.unicode();
+        const bool base32 = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'2' && c <= u'7');
+        if (!base32 && c != u' ' && c != u'=') {
+            return false;
+        }
+    }
+    return !_decodeBase32(secret).isEmpty();
+}
+
+bool TotpService::isSupportedAlgorithm(const QString& algorithm) {
+    const QString name = algorithm.toUpper();
+    return name == QLatin1String("SHA1") || name == QLatin1String("SHA256") ||
+           name == QLatin1String("SHA512");
+}
+
+QString TotpService::encodeBase32(const QByteArray& bytes) {
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+    QString out;
+    out.reserve((bytes.size() * 8 + 4) / 5);
+    std::uint32_t buffer = 0;
+    int bits = 0;
+    for (const char byte : bytes) {
+        buffer = ((buffer << 8) | std::uint8_t(byte)) & 0xFFF;  // at most 12 pending bits
+        bits += 8;
+        while (bits >= 5) {
+            bits -= 5;
+            out.append(QLatin1Char(alphabet[(buffer >> bits) & 0x1F]));
+        }
+    }
+    if (bits > 0) {
+        out.append(QLatin1Char(alphabet[(buffer << (5 - bits)) & 0x1F]));
+    }
+    return out;
+}
+
 HashAlgorithm TotpService::_createHmac(const QString& algorithm) {
     const QString name = algorithm.toUpper();
     if (name == QLatin1String("SHA256")) {

@@ -39,6 +39,16 @@ public:
     static std::int64_t _pow10(int digits);
     // True when digits and period can produce codes.
     static bool isUsable(int digits, int period);
+
+    // Rules for secrets and algorithms typed by the user or read from links
+    // and imports (stored records are never judged by them): a secret may
+    // hold only Base32 letters in any case, spaces and "=" padding, and must
+    // decode to at least one byte; the algorithm must be SHA1, SHA256 or
+    // SHA512 in any case.
+    static bool isAcceptableSecret(const QString& secret);
+    static bool isSupportedAlgorithm(const QString& algorithm);
+    // Unpadded upper-case Base32 of the bytes.
+    static QString encodeBase32(const QByteArray& bytes);
 };
 
 }  // namespace qm

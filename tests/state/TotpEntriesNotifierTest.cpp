@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QUuid>
 
 #include "state/VaultTestSupport.h"
+#include "support/MigrationLinks.h"
 
 namespace qm {
 namespace {
@@ -78,6 +80,55 @@ TEST_F(TotpFixture, FailingLoadIsLoggedAndPublished) {
     const QStringList lines = logMessagesFrom("TotpProvider");
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error loading TOTP entries\n错误: Exception: ")));
+}
+
+TEST_F(TotpFixture, ManualSecretsOutsideBase32AreRefused) {
+    for (const char* secret : {"!!!", "JBSW-Y3DP-EHPK-3PXP", "A", "0000000000000000"}) {
+        EXPECT_THROW(awaitTask(notifier->addManual("n", "", "me", secret)), QmError) << secret;
+    }
+    EXPECT_TRUE(awaitTask(vault.storage->getTotpEntries()).empty());
+}
+
+// An export with three TOTP accounts and one HOTP account, imported twice:
+// the second time every account is already there.
+TEST_F(TotpFixture, ExportLinksAddNewAccountsOnce) {
+    const QString link = test::MigrationLinkBuilder()
+                             .add("12345678901234567890", "a@x", "GitHub")
+                             .add("abcdefghij", "Google:b@y", "")
+                             .add("0123456789", "c", "")
+                             .add("12345678901234567890", "hotp", "Bank", test::MigrationLinkBuilder::hotp)
+                             .link();
+    const MigrationImportResult first = awaitTask(notifier->importMigration(link));
+    EXPECT_EQ(first.imported, 3);
+    EXPECT_EQ(first.skipped, 1);
+    ASSERT_TRUE(notifier->state().hasData());
+    const TotpEntryList entries = notifier->state().data();
+    ASSERT_EQ(entries.size(), 3u);
+    QSet<QString> ids;
+    for (const TotpEntry& entry : entries) {
+        EXPECT_EQ(QUuid::fromString(entry.id).version(), QUuid::Random) << entry.id.toStdString();
+        ids.insert(entry.id);
+    }
+    EXPECT_EQ(ids.size(), 3);
+    EXPECT_EQ(logMessagesFrom("UserOperation").size(), 3);
+
+    const MigrationImportResult second = awaitTask(notifier->importMigration(link));
+    EXPECT_EQ(second.imported, 0);
+    EXPECT_EQ(second.skipped, 4);
+    EXPECT_EQ(awaitTask(vault.storage->getTotpEntries()).size(), 3u);
+
+    // The same key under another issuer is another account.
+    const QString other = test::MigrationLinkBuilder().add("12345678901234567890", "a@x", "GitLab").link();
+    EXPECT_EQ(awaitTask(notifier->importMigration(other)).imported, 1);
+}
+
+TEST_F(TotpFixture, DamagedExportAddsNothing) {
+    const QByteArray payload =
+        test::MigrationLinkBuilder().add("12345678901234567890", "a", "B").payloadBytes();
+    const QString damaged = test::MigrationLinkBuilder::linkFor(payload.left(payload.size() / 2));
+    EXPECT_THROW(awaitTask(notifier->importMigration(damaged)), DamagedMigrationPayload);
+    EXPECT_TRUE(awaitTask(vault.storage->getTotpEntries()).empty());
+    EXPECT_TRUE(logMessagesFrom("UserOperation").isEmpty());
 }
 
 }  // namespace

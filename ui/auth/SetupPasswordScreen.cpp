@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/logging/LogService.h"
+#include "core/security/MasterPasswordRules.h"
 #include "ui/app/AppTheme.h"
 #include "ui/app/Mounted.h"
 #include "ui/app/Navigator.h"
@@ -124,7 +125,9 @@ SetupPasswordScreen::SetupPasswordScreen(Registry& registry, QWidget* parent)
     QTimer::singleShot(0, this, [this] { _checkBiometricAvailability(); });
 }
 
-bool SetupPasswordScreen::isBiometricOptionShown() const { return !_biometricRow->isHidden(); }
+bool SetupPasswordScreen::isBiometricOptionShown() const {
+    return !_biometricRow->isHidden();
+}
 
 void SetupPasswordScreen::_setLoading(bool loading) {
     _loading = loading;
@@ -149,22 +152,11 @@ QCoro::Task<> SetupPasswordScreen::_checkBiometricAvailability() {
 }
 
 bool SetupPasswordScreen::_validate() {
-    const QString password = _password->text();
-    QString passwordError;
-    if (password.isEmpty()) {
-        passwordError = QStringLiteral("请输入密码");
-    } else if (password.size() < 8) {  // UTF-16 code units
-        passwordError = QStringLiteral("密码至少需要 8 个字符");
-    }
-    QString confirmError;
-    if (_confirm->text().isEmpty()) {
-        confirmError = QStringLiteral("请确认密码");
-    } else if (_confirm->text() != password) {
-        confirmError = QStringLiteral("两次输入的密码不一致");
-    }
-    _password->setError(passwordError);
-    _confirm->setError(confirmError);
-    return passwordError.isEmpty() && confirmError.isEmpty();
+    const masterPasswordRules::Problems problems =
+        masterPasswordRules::check(_password->text(), _confirm->text(), masterPasswordRules::Form::setup);
+    _password->setError(problems.password);
+    _confirm->setError(problems.confirmation);
+    return problems.ok();
 }
 
 QCoro::Task<> SetupPasswordScreen::_setup() {

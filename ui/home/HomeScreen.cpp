@@ -9,6 +9,7 @@
 
 #include "ui/app/AppTheme.h"
 #include "ui/home/NavigationMenu.h"
+#include "ui/totp/TotpScreen.h"
 #include "ui/widgets/AppVersionLabel.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/Icons.h"
@@ -34,7 +35,9 @@ const QList<Section>& sections() {
 }
 
 QHash<int, HomeScreen::PageFactory>& pageFactories() {
-    static QHash<int, HomeScreen::PageFactory> factories;
+    static QHash<int, HomeScreen::PageFactory> factories = {
+        {1, [](Registry& registry) -> QWidget* { return new TotpScreen(registry); }},
+    };
     return factories;
 }
 

@@ -64,6 +64,48 @@ const QHash<QString, QString>& paths() {
              "<path d='M6.5 6.5a7.5 7.5 0 0 1 13 5v1.5'/><path d='M4.5 10.5a7.5 7.5 0 0 0-.2 2.5'/>"
              "<path d='M8.5 18.5c.6-1.6 1-3.4 1-5.5a2.5 2.5 0 0 1 5 0c0 2.7-.5 5.2-1.5 7.5'/>"
              "<path d='M12 13c0 3.2-.7 6-2 8.5'/><path d='M17.5 16.5c-.2 1.5-.6 2.9-1.1 4'/>")},
+        // Authenticator page and add dialog.
+        {QStringLiteral("add"), QStringLiteral("<path d='M12 5v14M5 12h14'/>")},
+        {QStringLiteral("close"), QStringLiteral("<path d='M6 6l12 12M18 6L6 18'/>")},
+        {QStringLiteral("copy"), QStringLiteral("<rect x='8.5' y='8.5' width='12' height='12' rx='2.5'/>"
+                                                "<path d='M15.5 8.5V6a2.5 2.5 0 0 0-2.5-2.5H6A2.5 2.5 0 0 0 "
+                                                "3.5 6v7A2.5 2.5 0 0 0 6 15.5h2.5'/>")},
+        {QStringLiteral("delete"),
+         QStringLiteral("<path d='M4 6.5h16'/><path d='M9.5 6.5V4.5h5v2'/>"
+                        "<path d='M6 6.5l1 13a1.5 1.5 0 0 0 1.5 1.5h7a1.5 1.5 0 0 0 1.5-1.5l1-13'/>"
+                        "<path d='M10 11v6M14 11v6'/>")},
+        {QStringLiteral("edit"),
+         QStringLiteral("<path d='M4 20h4L19 9a2.8 2.8 0 0 0-4-4L4 16z'/><path d='M13.5 6.5l4 4'/>")},
+        {QStringLiteral("link"),
+         QStringLiteral("<path d='M10 14a4 4 0 0 0 5.7 0l3.3-3.3a4 4 0 0 0-5.7-5.7L12 6.3'/>"
+                        "<path d='M14 10a4 4 0 0 0-5.7 0L5 13.3a4 4 0 0 0 5.7 5.7L12 17.7'/>")},
+        {QStringLiteral("upload"),
+         QStringLiteral("<path d='M12 15.5V4'/><path d='M7.5 8.5L12 4l4.5 4.5'/>"
+                        "<path d='M4 15v3a2.5 2.5 0 0 0 2.5 2.5h11A2.5 2.5 0 0 0 20 18v-3'/>")},
+        {QStringLiteral("paste"),
+         QStringLiteral("<rect x='5' y='4.5' width='14' height='16.5' rx='2.5'/>"
+                        "<rect x='9' y='2.5' width='6' height='4' rx='1.2'/><path d='M9 12h6M9 16h4'/>")},
+        {QStringLiteral("qr_code"),
+         QStringLiteral("<rect x='3.5' y='3.5' width='7' height='7' rx='1'/><rect x='13.5' y='3.5' width='7' "
+                        "height='7' rx='1'/><rect x='3.5' y='13.5' width='7' height='7' rx='1'/>"
+                        "<path d='M14 14h2.5v2.5H14zM18 18h2.5v2.5H18zM14 19.5v1M20.5 14v1.5'/>")},
+        {QStringLiteral("qr_scanner"),
+         QStringLiteral(
+             "<path d='M3.5 8V5.5a2 2 0 0 1 2-2H8M16 3.5h2.5a2 2 0 0 1 2 2V8M20.5 16v2.5a2 2 0 0 1-2 "
+             "2H16M8 20.5H5.5a2 2 0 0 1-2-2V16'/><path d='M7 12h10'/>")},
+        {QStringLiteral("business"),
+         QStringLiteral("<path d='M3.5 20.5h17'/><rect x='5' y='4' width='9' height='16.5' rx='1'/>"
+                        "<path d='M14 9.5h4a1 1 0 0 1 1 1v10'/><path d='M8 8h3M8 12h3M8 16h3'/>")},
+        {QStringLiteral("person"),
+         QStringLiteral("<circle cx='12' cy='8' r='4'/><path d='M4.5 20.5a7.5 7.5 0 0 1 15 0'/>")},
+        {QStringLiteral("key"),
+         QStringLiteral(
+             "<circle cx='8' cy='14' r='4.5'/><path d='M11.2 10.8L20 2M16.5 5.5l2.5 2.5M14 8l2 2'/>")},
+        {QStringLiteral("timer"),
+         QStringLiteral(
+             "<circle cx='12' cy='13.5' r='7.5'/><path d='M12 9.5v4l2.5 2'/><path d='M9.5 2.5h5'/>")},
+        {QStringLiteral("numbers"),
+         QStringLiteral("<path d='M9.5 3.5l-2 17M16.5 3.5l-2 17M4.5 8.5h16M3.5 15.5h16'/>")},
     };
     return table;
 }

@@ -130,5 +130,50 @@ TEST(TotpServiceTest, GenerateCodeUsesTheEntryAndLogsNothingSecret) {
     }
 }
 
+// Typed and imported secrets: Base32 letters in any case, spaces and "="
+// padding, at least one whole key byte.
+TEST(TotpServiceTest, AcceptableSecrets) {
+    struct Case {
+        const char* secret;
+        bool acceptable;
+    };
+    const Case cases[] = {
+        {"JBSWY3DPEHPK3PXP", true},
+        {"jbsw y3dp ehpk 3pxp", true},
+        {"GEZDGNBV====", true},
+        {"GE", true},
+        {"G", false},
+        {"", false},
+        {"  ==  ", false},
+        {"!!!", false},
+        {"GEZD-GNBV", false},
+        {"GEZDGNB1", false},
+        {"GEZDGNB8", false},
+        {"GEZD\tGNBV", false},
+        {"ÄBCDEFGH", false},
+        {"GEZDGNBV\n", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TotpService::isAcceptableSecret(QString::fromUtf8(c.secret)), c.acceptable) << c.secret;
+    }
+    for (const char* name : {"SHA1", "sha256", "Sha512"}) {
+        EXPECT_TRUE(TotpService::isSupportedAlgorithm(QLatin1String(name))) << name;
+    }
+    for (const char* name : {"", "MD5", "SHA-256", "SHA384", "SHA 1", "SHA1 "}) {
+        EXPECT_FALSE(TotpService::isSupportedAlgorithm(QLatin1String(name))) << name;
+    }
+}
+
+TEST(TotpServiceTest, Base32EncodingIsTheInverseOfDecoding) {
+    EXPECT_EQ(TotpService::encodeBase32(QByteArray("12345678901234567890")), sha1Seed);
+    EXPECT_EQ(TotpService::encodeBase32(QByteArray("foo")), QStringLiteral("MZXW6"));
+    EXPECT_EQ(TotpService::encodeBase32(QByteArray()), QString());
+    QByteArray bytes;
+    for (int length = 0; length < 40; ++length) {
+        EXPECT_EQ(TotpService::_decodeBase32(TotpService::encodeBase32(bytes)), bytes) << length;
+        bytes.append(char(0xA5 ^ (length * 37)));
+    }
+}
+
 }  // namespace
 }  // namespace qm

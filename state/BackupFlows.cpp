@@ -1,0 +1,190 @@
+#include "state/BackupFlows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/QmError.h"
+#include "core/backup/BackupService.h"
+#include "core/backup/JsonText.h"
+#include "core/security/AuthService.h"
+#include "state/CredentialStoreProvider.h"
+#include "state/Providers.h"
+
+namespace qm {
+
+namespace {
+
+const char* const lockedText = "请先解锁 Quillmere";
+
+// One password attempt at a backup; what opened it stays here for the flow.
+struct Attempt {
+    nlohmann::ordered_json document;
+    SecureBytes key;
+    std::shared_ptr<StorageService> storage;
+    std::shared_ptr<CredentialStore> credentials;
+    std::shared_ptr<Folders> folders;
+    std::optional<DecryptedBackup> opened;
+};
+
+QCoro::Task<bool> tryPassword(std::shared_ptr<Attempt> attempt, QString password) {
+    BackupService backup(*attempt->storage, *attempt->credentials, *attempt->folders);
+    bool opened = false;
+    try {
+        attempt->opened = co_await backup.decryptBackup(attempt->document, attempt->key.clone(), password);
+        opened = true;
+    } catch (const std::exception&) {
+        opened = false;  // any failure is a wrong password to the person typing it
+    }
+    co_return opened;
+}
+
+// Copies the written backup to target (a folder or a file name); the copy's path.
+QString copyExport(const QString& written, const QString& target) {
+    const QString path =
+        QFileInfo(target).isDir() ? QDir(target).filePath(QFileInfo(written).fileName()) : target;
+    if (QFileInfo(path).absoluteFilePath() == QFileInfo(written).absoluteFilePath()) {
+        return written;
+    }
+    QFile::remove(path);
+    if (!QFile::copy(written, path)) {
+        throw QmError(QStringLiteral("Cannot write file \"%1\"").arg(path));
+    }
+    return path;
+}
+
+}  // namespace
+
+BackupFlows::BackupFlows(Registry& registry)
+    : _registry(registry),
+      _storage(registry.read(storageServiceProvider)),
+      _auth(registry.read(authServiceProvider)),
+      _credentials(registry.read(credentialStoreProvider)),
+      _folders(registry.read(foldersProvider)) {}
+
+SecureBytes BackupFlows::_requireKey() const {
+    std::optional<SecureBytes> key = _auth->masterKeyCopy();
+    if (!key) {
+        throw QmError::state(QString::fromUtf8(lockedText));
+    }
+    return std::move(*key);
+}
+
+QCoro::Task<FlowOutcome> BackupFlows::exportBackup(std::optional<QString> copyTo) {
+    std::optional<SecureBytes> key = _auth->masterKeyCopy();
+    if (!key) {
+        co_return FlowOutcome::failed(QString::fromUtf8(lockedText), FlowNotice::Tone::plain);
+    }
+    FlowOutcome outcome;
+    try {
+        BackupService backup(*_storage, *_credentials, *_folders);
+        QString path = co_await backup.exportEncryptedBackup(std::move(*key));
+        co_await backup.cleanupOldBackups();
+        if (copyTo) {
+            path = copyExport(path, *copyTo);
+        }
+        outcome.path = QFileInfo(path).absoluteFilePath();
+        outcome.notice = FlowNotice{FlowNotice::Tone::success, QStringLiteral("备份导出成功！")};
+    } catch (const std::exception& error) {
+        outcome = FlowOutcome::failed(QStringLiteral("导出失败: ") + errorDisplayText(error));
+    }
+    co_return outcome;
+}
+
+BackupFlows::Json BackupFlows::parseDocument(const QByteArray& text, const QString& what) {
+    Json document = jsontext::parse(text);
+    if (!document.is_object()) {
+        throw QmError::format(what + QStringLiteral("不是有效的 JSON 对象"));
+    }
+    return document;
+}
+
+BackupFlows::Json BackupFlows::readDocument(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw QmError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, file.errorString()));
+    }
+    return parseDocument(file.readAll(), QStringLiteral("备份文件"));
+}
+
+QCoro::Task<std::optional<DecryptedBackup>> BackupFlows::decryptWithPasswordPrompt(Json document,
+                                                                                   SecureBytes key,
+                                                                                   PasswordPrompt prompt) {
+    auto attempt = std::make_shared<Attempt>();
+    attempt->document = std::move(document);
+    attempt->key = std::move(key);
+    attempt->storage = _storage;
+    attempt->credentials = _credentials;
+    attempt->folders = _folders;
+    bool needsPassword = false;
+    try {
+        BackupService backup(*_storage, *_credentials, *_folders);
+        attempt->opened = co_await backup.decryptBackup(attempt->document, attempt->key.clone());
+    } catch (const BackupPasswordRequired&) {
+        needsPassword = true;  // made elsewhere: its own password opens it
+    }
+    if (needsPassword) {
+        if (!prompt) {
+            co_return std::nullopt;
+        }
+        const PasswordCheck check = [attempt](QString password) {
+            return tryPassword(attempt, std::move(password));
+        };
+        const std::optional<QString> accepted = co_await prompt(check);
+        if (!accepted) {
+            co_return std::nullopt;
+        }
+    }
+    co_return std::move(attempt->opened);
+}
+
+QCoro::Task<std::optional<ImportResult>> BackupFlows::mergeDocument(Json document, PasswordPrompt prompt) {
+    SecureBytes openingKey = _requireKey();
+    std::optional<DecryptedBackup> opened =
+        co_await decryptWithPasswordPrompt(std::move(document), std::move(openingKey), std::move(prompt));
+    if (!opened) {
+        co_return std::nullopt;
+    }
+    SecureBytes key = _requireKey();
+    co_await _beforeMerge();
+    BackupService backup(*_storage, *_credentials, *_folders);
+    const ImportResult result = co_await backup.importDecryptedBackup(std::move(*opened), std::move(key));
+    if (result.success || result.importedAny()) {
+        co_await _reloadLists();
+    }
+    co_return result;
+}
+
+QCoro::Task<> BackupFlows::_beforeMerge() {
+    // The safety backup of the vault as it is now belongs here, so a merge can be undone.
+    co_return;
+}
+
+QCoro::Task<> BackupFlows::_reloadLists() {
+    co_await _registry.read(passwordEntriesProvider)->loadEntries();
+    co_await _registry.read(passwordGroupsProvider)->loadGroups();
+    co_await _registry.read(totpEntriesProvider)->loadEntries();
+}
+
+QCoro::Task<FlowOutcome> BackupFlows::importFile(QString path, PasswordPrompt prompt) {
+    if (!_auth->masterKey()) {
+        co_return FlowOutcome::failed(QString::fromUtf8(lockedText), FlowNotice::Tone::plain);
+    }
+    std::optional<ImportResult> result;
+    std::optional<QString> failure;
+    try {
+        Json document = readDocument(path);
+        result = co_await mergeDocument(std::move(document), std::move(prompt));
+    } catch (const std::exception& error) {
+        failure = QStringLiteral("导入失败: ") + errorDisplayText(error);
+    }
+    if (failure) {
+        co_return FlowOutcome::failed(*failure);
+    }
+    if (!result) {
+        co_return FlowOutcome::cancelled();
+    }
+    co_return FlowOutcome::importedWith(*result);
+}
+
+}  // namespace qm

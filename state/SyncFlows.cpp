@@ -1,0 +1,164 @@
+#include "state/SyncFlows.h"
+
+#include "common/QmError.h"
+#include "core/backup/BackupService.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/security/AuthService.h"
+#include "core/sync/SyncService.h"
+#include "state/CredentialStoreProvider.h"
+#include "state/Providers.h"
+#include "state/SettingsNotifier.h"
+
+namespace qm {
+
+namespace {
+
+const char* const lockedText = "请先解锁 Quillmere";
+const char* const notConfiguredText = "未配置同步服务器";
+
+// The key and salt text an upload is sealed with.
+struct UploadKey {
+    SecureBytes key;
+    std::optional<QString> salt;
+};
+
+QCoro::Task<UploadKey> uploadKey(const SyncUploadOptions& options, const SecureBytes& masterKey,
+                                 CredentialStore& credentials) {
+    UploadKey chosen;
+    if (options.customPassword) {
+        const QByteArray salt = EncryptionService::generateSalt();
+        chosen.salt = QString::fromLatin1(salt.toHex());
+        chosen.key = co_await EncryptionService::deriveKeyAsync(*options.customPassword, salt);
+    } else {
+        chosen.key = masterKey.clone();
+        chosen.salt = co_await credentials.read(QString::fromLatin1(AuthService::masterSaltKey));
+    }
+    co_return chosen;
+}
+
+}  // namespace
+
+SyncFlows::SyncFlows(Registry& registry)
+    : _registry(registry),
+      _auth(registry.read(authServiceProvider)),
+      _credentials(registry.read(credentialStoreProvider)),
+      _settings(registry.read(settingsProvider)) {}
+
+QCoro::Task<std::optional<SyncConfig>> SyncFlows::storedConfig() {
+    if (!_settings->settingsOrNull()) {
+        co_await _settings->_loadSettings();
+    }
+    const AppSettings* settings = _settings->settingsOrNull();
+    if (!settings) {
+        throw QmError(_settings->state().failure().message);
+    }
+    co_return settings->syncConfig;
+}
+
+QCoro::Task<> SyncFlows::_stampLastSync(SyncConfig config) {
+    config.lastSyncedAt = Timestamp::now();
+    co_await _settings->updateSyncConfig(std::move(config));
+}
+
+QCoro::Task<FlowOutcome> SyncFlows::upload(SyncUploadOptions options) {
+    const QString prefix = QStringLiteral("上传失败: ");
+    if (options.customPassword && options.customPassword->isEmpty()) {
+        co_return FlowOutcome::failed(prefix + QStringLiteral("密码不能为空"));
+    }
+    if (!_auth->masterKey()) {
+        co_return FlowOutcome::failed(QString::fromUtf8(lockedText));
+    }
+    std::optional<QString> failure;
+    try {
+        const std::optional<SyncConfig> config = co_await storedConfig();
+        if (!config) {
+            throw QmError::state(QString::fromUtf8(notConfiguredText));
+        }
+        std::optional<SecureBytes> masterKey = _auth->masterKeyCopy();
+        if (!masterKey) {
+            throw QmError::state(QString::fromUtf8(lockedText));
+        }
+        UploadKey sealing = co_await uploadKey(options, *masterKey, *_credentials);
+        if (!sealing.salt) {
+            throw QmError::state(QString::fromUtf8(lockedText));
+        }
+        BackupService backup(*_registry.read(storageServiceProvider), *_credentials,
+                             *_registry.read(foldersProvider));
+        const BackupService::Json document = co_await backup.createEncryptedBackup(
+            std::move(sealing.key), sealing.salt, std::move(*masterKey));
+        SyncService sync(*_credentials);
+        sync.init(*config);
+        const bool accepted = co_await sync.uploadData(QString::fromStdString(document.dump()));
+        if (!accepted) {
+            throw QmError(QStringLiteral("上传失败"));
+        }
+        co_await _stampLastSync(*config);
+    } catch (const std::exception& error) {
+        failure = prefix + errorDisplayText(error);
+    }
+    if (failure) {
+        co_return FlowOutcome::failed(*failure);
+    }
+    FlowOutcome outcome;
+    outcome.notice = FlowNotice{FlowNotice::Tone::success, QStringLiteral("数据上传成功")};
+    co_return outcome;
+}
+
+QCoro::Task<FlowOutcome> SyncFlows::download(PasswordPrompt prompt) {
+    std::optional<ImportResult> result;
+    std::optional<QString> failure;
+    try {
+        const std::optional<SyncConfig> config = co_await storedConfig();
+        if (!config) {
+            throw QmError::state(QString::fromUtf8(notConfiguredText));
+        }
+        SyncService sync(*_credentials);
+        sync.init(*config);
+        std::optional<SyncData> data;
+        std::optional<QString> connectionFailure;
+        try {
+            data = co_await sync.downloadData();
+        } catch (const std::exception& error) {
+            connectionFailure = QStringLiteral("服务器连接失败: ") + errorDisplayText(error);
+        }
+        if (connectionFailure) {
+            throw QmError(*connectionFailure);
+        }
+        if (!data) {
+            throw QmError(QStringLiteral("服务器返回空数据，可能没有上传过数据"));
+        }
+        BackupFlows::Json document =
+            BackupFlows::parseDocument(data->documentJson.toUtf8(), QStringLiteral("服务器数据"));
+        if (!_auth->masterKey()) {
+            throw QmError::state(QString::fromUtf8(lockedText));
+        }
+        BackupFlows backup(_registry);
+        result = co_await backup.mergeDocument(std::move(document), std::move(prompt));
+        if (result && result->success) {
+            co_await _stampLastSync(*config);
+        }
+    } catch (const std::exception& error) {
+        failure = QStringLiteral("下载失败: ") + errorDisplayText(error);
+    }
+    if (failure) {
+        co_return FlowOutcome::failed(*failure);
+    }
+    if (!result) {
+        co_return FlowOutcome::cancelled();
+    }
+    co_return FlowOutcome::importedWith(*result, QStringLiteral("下载完成，"));
+}
+
+QCoro::Task<FlowOutcome> SyncFlows::testConnection(SyncConfig config) {
+    SyncService sync(*_credentials);
+    sync.init(std::move(config));
+    const bool ok = co_await sync.testConnection();
+    if (!ok) {
+        co_return FlowOutcome::failed(QStringLiteral("连接失败"));
+    }
+    FlowOutcome outcome;
+    outcome.notice = FlowNotice{FlowNotice::Tone::success, QStringLiteral("连接成功！")};
+    co_return outcome;
+}
+
+}  // namespace qm

@@ -1,0 +1,146 @@
+#include "state/SyncFlows.h"
+
+#include <gtest/gtest.h>
+
+#include "core/backup/JsonText.h"
+#include "state/FlowPrompts.h"
+#include "state/FlowTestSupport.h"
+#include "support/TestSyncServer.h"
+
+namespace qm {
+namespace {
+
+using testing::awaitTask;
+using testing::typing;
+using testing::UnlockedVault;
+using Tone = FlowNotice::Tone;
+
+struct SyncFlowsTest : ::testing::Test {
+    UnlockedVault vault;
+    testing::TestSyncServer server;
+    std::shared_ptr<SettingsNotifier> settings = vault.registry.read(settingsProvider);
+    SyncFlows flows{vault.registry};
+
+    void SetUp() override {
+        awaitTask(settings->_loadSettings());
+        SyncConfig config;
+        config.enabled = true;
+        config.endpointUrl = server.url();
+        config.token = QStringLiteral("token");
+        awaitTask(settings->updateSyncConfig(config));
+    }
+
+    std::optional<Timestamp> lastSyncedAt() const {
+        return settings->settingsOrNull()->syncConfig->lastSyncedAt;
+    }
+
+    QString storedSalt() const {
+        return QString::fromStdString(jsontext::parse(*server.stored())["salt"].get<std::string>());
+    }
+};
+
+TEST_F(SyncFlowsTest, UploadThenDownloadUnderTheMasterKeyStampsBothTimes) {
+    vault.addEntry(QStringLiteral("p1"), QStringLiteral("Synced"), QStringLiteral("synced-secret"));
+    const FlowOutcome uploaded = awaitTask(flows.upload({}));
+    ASSERT_TRUE(uploaded.done()) << uploaded.notice->text.toStdString();
+    EXPECT_EQ(uploaded.notice->text, QStringLiteral("数据上传成功"));
+    EXPECT_EQ(uploaded.notice->tone, Tone::success);
+    ASSERT_TRUE(server.stored().has_value());
+    EXPECT_FALSE(server.stored()->contains("synced-secret"));
+    EXPECT_EQ(storedSalt(), vault.credentials->values().value(QStringLiteral("master_salt")));
+    const std::optional<Timestamp> afterUpload = lastSyncedAt();
+    ASSERT_TRUE(afterUpload.has_value());
+
+    awaitTask(vault.storage->deletePasswordEntry(QStringLiteral("p1")));
+    testing::Offered offered = std::make_shared<QStringList>();
+    const FlowOutcome downloaded = awaitTask(flows.download(typing({"unused"}, offered)));
+    ASSERT_TRUE(downloaded.done()) << downloaded.notice->text.toStdString();
+    EXPECT_TRUE(offered->isEmpty());
+    EXPECT_TRUE(downloaded.notice->text.startsWith(QStringLiteral("下载完成，导入成功")));
+    EXPECT_EQ(downloaded.notice->tone, Tone::success);
+    ASSERT_EQ(vault.registry.read(passwordEntriesProvider)->state().data().size(), 1u);
+    EXPECT_GE(lastSyncedAt()->microsSinceEpoch(), afterUpload->microsSinceEpoch());
+}
+
+TEST_F(SyncFlowsTest, CustomPasswordUploadIsOpenedOnlyByThatPassword) {
+    vault.addEntry(QStringLiteral("p1"), QStringLiteral("Shared"), QStringLiteral("shared-secret"));
+    SyncUploadOptions options;
+    options.customPassword = QStringLiteral("shared password");
+    ASSERT_TRUE(awaitTask(flows.upload(options)).done());
+    EXPECT_NE(storedSalt(), vault.credentials->values().value(QStringLiteral("master_salt")));
+
+    testing::Offered offered = std::make_shared<QStringList>();
+    const FlowOutcome downloaded =
+        awaitTask(flows.download(typing({UnlockedVault::masterPassword, "shared password"}, offered)));
+    ASSERT_TRUE(downloaded.done()) << downloaded.notice->text.toStdString();
+    EXPECT_EQ(offered->size(), 2);
+    const auto entries = awaitTask(vault.storage->getPasswordEntries());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(vault.secretOf(entries[0]), QStringLiteral("shared-secret"));
+
+    const FlowOutcome givenUp = awaitTask(flows.download(typing({"nope"})));
+    EXPECT_EQ(givenUp.status, FlowOutcome::Status::cancelled);
+    EXPECT_FALSE(givenUp.notice.has_value());
+}
+
+TEST_F(SyncFlowsTest, FailuresKeepTheLastSyncTime) {
+    using Answer = testing::TestSyncServer::Answer;
+    struct Case {
+        const char* name;
+        std::optional<Answer> answer;
+        std::optional<QString> customPassword;
+        bool upload;
+        QString text;  // exact, or the start when it ends with "…"
+    };
+    const QList<Case> cases = {
+        {"not accepted", Answer{202, {}, {}}, {}, true, QStringLiteral("上传失败: Exception: 上传失败")},
+        {"server error", Answer{500, {}, "boom"}, {}, true, QStringLiteral("上传失败: Exception: …")},
+        {"empty password", {}, QString(), true, QStringLiteral("上传失败: 密码不能为空")},
+        {"nothing stored",
+         Answer{204, {}, {}},
+         {},
+         false,
+         QStringLiteral("下载失败: Exception: 服务器返回空数据，可能没有上传过数据")},
+        {"unreachable",
+         Answer{500, {}, "boom"},
+         {},
+         false,
+         QStringLiteral("下载失败: Exception: 服务器连接失败: …")},
+    };
+    for (const Case& c : cases) {
+        if (c.answer) {
+            server.answerAlways(*c.answer);
+        } else {
+            server.keepContract();
+        }
+        SyncUploadOptions options;
+        options.customPassword = c.customPassword;
+        const FlowOutcome outcome = awaitTask(c.upload ? flows.upload(options) : flows.download({}));
+        EXPECT_EQ(outcome.status, FlowOutcome::Status::failed) << c.name;
+        EXPECT_EQ(outcome.notice->tone, Tone::failure) << c.name;
+        const QString& text = outcome.notice->text;
+        if (c.text.endsWith(QStringLiteral("…"))) {
+            EXPECT_TRUE(text.startsWith(c.text.chopped(1))) << c.name << ": " << text.toStdString();
+        } else {
+            EXPECT_EQ(text, c.text) << c.name;
+        }
+        EXPECT_FALSE(lastSyncedAt().has_value()) << c.name;
+    }
+}
+
+TEST_F(SyncFlowsTest, LockedVaultUploadsNothingAndMergesNothing) {
+    vault.auth->lock();
+    const FlowOutcome upload = awaitTask(flows.upload({}));
+    EXPECT_EQ(upload.notice->text, QStringLiteral("请先解锁 Quillmere"));
+    EXPECT_EQ(upload.notice->tone, Tone::failure);
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    ASSERT_TRUE(awaitTask(vault.auth->verifyMasterPassword(UnlockedVault::masterPassword)));
+    ASSERT_TRUE(awaitTask(flows.upload({})).done());
+    vault.auth->lock();
+    const FlowOutcome download = awaitTask(flows.download({}));
+    EXPECT_EQ(download.notice->text, QStringLiteral("下载失败: Bad state: 请先解锁 Quillmere"));
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,276 @@
+#include "ui/totp/TotpScreen.h"
+
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include "core/models/TotpEntryOtpAuth.h"
+#include "core/security/TotpService.h"
+#include "platform/InMemoryCredentialStore.h"
+#include "platform/UnavailableBiometricAuthenticator.h"
+#include "platform/ZXingQrDecoder.h"
+#include "tests/ui/totp/TotpUiFixture.h"
+#include "ui/app/AppTheme.h"
+#include "ui/app/ShellProviders.h"
+#include "ui/totp/AddTotpDialog.h"
+#include "ui/totp/TotpListModel.h"
+
+namespace qm::test {
+namespace {
+
+// RFC 6238's SHA-1 key; at 1111111109 its 8-digit code is 07081804.
+const QString rfcKey = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
+constexpr std::int64_t rfcTime = 1111111109;
+
+class TotpScreenTest : public TotpUiFixture {
+protected:
+    TotpEntry entry(const QString& id, const QString& issuer, const QString& name, int digits = 6) {
+        TotpEntry e;
+        e.id = id;
+        e.name = name;
+        e.issuer = issuer;
+        e.account = name;
+        e.secret = rfcKey;
+        e.digits = digits;
+        e.createdAt = Timestamp::now();
+        e.updatedAt = e.createdAt;
+        return e;
+    }
+
+    void store(const TotpEntry& e) { testing::awaitTask(vault.storage->saveTotpEntry(e)); }
+
+    TotpScreen* openScreen() {
+        screen = new TotpScreen(*registry, window.get());
+        screen->resize(window->size());
+        screen->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return notifier().state().hasData(); }, 5000));
+        QCoreApplication::processEvents();
+        return screen;
+    }
+
+    // Opens the card of the row like a click does, with the clock stopped at `time`.
+    void openRow(int row, std::int64_t time) {
+        screen->panel()->setClock([time] { return time; });
+        const QRect rect = screen->listView()->visualRect(screen->model()->index(row));
+        QTest::mouseClick(screen->listView()->viewport(), Qt::LeftButton, {}, rect.center());
+        ASSERT_TRUE(screen->isPanelOpen());
+    }
+
+    QString codeColor() const { return screen->panel()->codeLabel()->styleSheet(); }
+
+    TotpScreen* screen = nullptr;
+};
+
+TEST_F(TotpScreenTest, EmptyListShowsItsHint) {
+    openScreen();
+    EXPECT_EQ(screen->entryArea()->currentIndex(), 2);
+    EXPECT_FALSE(screen->isPanelOpen());
+    EXPECT_EQ(screen->panel()->width(), 0);
+}
+
+TEST_F(TotpScreenTest, EntryWithoutIssuerShowsQuestionMarkAndName) {
+    store(entry("a", "", "alice"));
+    store(entry("b", "github", "bob"));
+    openScreen();
+    TotpListModel* model = screen->model();
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->index(0).data(TotpListModel::TileRole).toString(), QStringLiteral("?"));
+    EXPECT_EQ(model->index(0).data(Qt::DisplayRole).toString(), QStringLiteral("alice"));
+    EXPECT_EQ(model->index(1).data(TotpListModel::TileRole).toString(), QStringLiteral("G"));
+    EXPECT_EQ(model->index(1).data(Qt::DisplayRole).toString(), QStringLiteral("github"));
+
+    openRow(0, rfcTime);
+    TotpDetailPanel* panel = screen->panel();
+    EXPECT_EQ(panel->tileLabel()->text(), QStringLiteral("?"));
+    EXPECT_EQ(panel->titleLabel()->text(), QStringLiteral("alice"));
+    EXPECT_EQ(panel->infoValue(QStringLiteral("发行者"))->text(), QStringLiteral("-"));
+    EXPECT_EQ(panel->infoValue(QStringLiteral("周期"))->text(), QStringLiteral("30 秒"));
+    EXPECT_EQ(panel->infoValue(QStringLiteral("位数"))->text(), QStringLiteral("6 位"));
+    EXPECT_EQ(panel->infoValue(QStringLiteral("算法"))->text(), QStringLiteral("SHA1"));
+    EXPECT_TRUE(model->index(0).data(TotpListModel::HighlightedRole).toBool());
+    EXPECT_FALSE(model->index(1).data(TotpListModel::HighlightedRole).toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->width() == TotpScreen::panelWidth; }, 2000));
+    EXPECT_EQ(unnamedButtons(screen), QStringList());
+}
+
+TEST_F(TotpScreenTest, CodesAreFormattedByLengthAndCopiedWithoutSpaces) {
+    struct Case {
+        int digits;
+        const char* shown;
+        const char* copied;
+    };
+    const Case cases[] = {
+        {6, "081 804", "081804"},  // the leading zero stays
+        {7, "7081804", "7081804"},
+        {8, "0708 1804", "07081804"},
+    };
+    for (const Case& c : cases) {
+        store(entry(QStringLiteral("e%1").arg(c.digits), "Acme", "me", c.digits));
+    }
+    openScreen();
+    for (int row = 0; row < 3; ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.digits);
+        openRow(row, rfcTime);
+        EXPECT_EQ(screen->panel()->codeLabel()->text(), QLatin1String(c.shown));
+        // The code box reads as its code to a screen reader.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(screen->panel()->codeBox())->text(QAccessible::Name),
+                  QLatin1String(c.shown));
+        NoticeOverlay::history().clear();
+        QTest::mouseClick(screen->panel()->codeBox(), Qt::LeftButton);
+        EXPECT_EQ(clipboard->secret, QLatin1String(c.copied));
+        EXPECT_TRUE(noticeShown(QStringLiteral("已复制 Acme 的验证码"), NoticeKind::success, 2000));
+        clipboard->secret.reset();
+        QTest::mouseClick(screen->panel()->copyButton(), Qt::LeftButton);
+        EXPECT_EQ(clipboard->secret, QLatin1String(c.copied));
+    }
+}
+
+TEST_F(TotpScreenTest, LastFiveSecondsTurnToTheErrorColour) {
+    store(entry("a", "Acme", "me"));
+    openScreen();
+    const QString error = AppTheme::current().colors.error.name();
+    std::int64_t now = 1200 - 6;  // 6 s left in the 30 s period
+    openRow(0, 0);
+    screen->panel()->setClock([&now] { return now; });
+    TotpDetailPanel* panel = screen->panel();
+    struct Step {
+        std::int64_t time;
+        int seconds;
+        bool warning;
+    };
+    const Step steps[] = {{1194, 6, false}, {1195, 5, true}, {1199, 1, true}, {1200, 30, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.time);
+        now = step.time;
+        screen->tick();
+        EXPECT_EQ(panel->secondsLabel()->text(), QString::number(step.seconds) + QStringLiteral("s"));
+        EXPECT_EQ(panel->isWarning(), step.warning);
+        EXPECT_EQ(codeColor().contains(error), step.warning);
+        EXPECT_EQ(panel->secondsLabel()->styleSheet().contains(error), step.warning);
+        EXPECT_EQ(panel->progressBar()->styleSheet().contains(error), step.warning);
+        EXPECT_EQ(panel->progressBar()->value(), step.seconds * 1000 / 30);
+    }
+    EXPECT_EQ(panel->progressBar()->value(), panel->progressBar()->maximum());  // full again after the change
+}
+
+TEST_F(TotpScreenTest, StoredEntryWithUnusableValuesIsListedAndOnlyItsCodeFails) {
+    TotpEntry bad = entry("a", "Acme", "me", 12);
+    bad.period = 0;
+    store(bad);
+    openScreen();
+    ASSERT_EQ(screen->model()->rowCount(), 1);
+    openRow(0, rfcTime);
+    EXPECT_EQ(screen->panel()->codeLabel()->text(), QStringLiteral("无法生成验证码"));
+    EXPECT_FALSE(screen->panel()->copyButton()->isEnabled());
+    screen->tick();
+    EXPECT_TRUE(screen->panel()->currentCode().isEmpty());
+}
+
+TEST_F(TotpScreenTest, DeletingTheShownEntryClosesThePanel) {
+    store(entry("a", "Acme", "me"));
+    store(entry("b", "Other", "you"));
+    openScreen();
+    openRow(0, rfcTime);
+    QString asked;
+    DialogSeam::onNextDialog([&asked](QDialog* dialog) {
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            asked += label->text() + QLatin1Char('|');
+        }
+        dialog->accept();
+    });
+    QTest::mouseClick(screen->panel()->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isPanelOpen(); }, 5000));
+    EXPECT_EQ(asked, QStringLiteral("删除验证器|确定要删除 Acme 的验证器吗？|"));
+    EXPECT_FALSE(screen->panel()->entry().has_value());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return notifier().state().hasData() && screen->model()->rowCount() == 1; }, 5000));
+    EXPECT_EQ(screen->model()->entryAt(0)->id, QStringLiteral("b"));
+
+    // Cancelling keeps both the entry and the panel.
+    openRow(0, rfcTime);
+    DialogSeam::answerNext(QDialog::Rejected);
+    QTest::mouseClick(screen->panel()->deleteButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_TRUE(screen->isPanelOpen());
+    EXPECT_EQ(stored().size(), 1u);
+}
+
+TEST_F(TotpScreenTest, KeyboardReachesEveryAction) {
+    store(entry("a", "Acme", "me"));
+    openScreen();
+    screen->panel()->setClock([] { return rfcTime; });
+    screen->listView()->setFocus();
+    screen->listView()->setCurrentIndex(screen->model()->index(0));
+    QTest::keyClick(screen->listView(), Qt::Key_Return);
+    ASSERT_TRUE(screen->isPanelOpen());
+    QTest::keyClick(screen->listView(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->secret, QStringLiteral("081804"));
+    QTest::keyClick(screen->listView(), Qt::Key_Escape);
+    EXPECT_FALSE(screen->isPanelOpen());
+
+    bool opened = false;
+    DialogSeam::onNextDialog([&opened](QDialog* dialog) {
+        opened = qobject_cast<AddTotpDialog*>(dialog) != nullptr;
+        dialog->reject();
+    });
+    QTest::keyClick(screen->listView(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 2000));
+}
+
+TEST_F(TotpScreenTest, EntryAddedInTheDialogShowsUpAsACard) {
+    openScreen();
+    DialogSeam::onNextDialog([](QDialog* dialog) {
+        auto* add = qobject_cast<AddTotpDialog*>(dialog);
+        ASSERT_NE(add, nullptr);
+        add->tabs()->setCurrentIndex(AddTotpDialog::linkTab);
+        add->linkEdit()->setPlainText(QStringLiteral("otpauth://totp/New:me?secret=JBSWY3DP"));
+        add->linkAddButton()->click();
+    });
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return notifier().state().hasData() && screen->model()->rowCount() == 1; }, 5000));
+    EXPECT_EQ(screen->model()->index(0).data(Qt::DisplayRole).toString(), QStringLiteral("New"));
+}
+
+// The QR of an entry appears only after the re-verification and reads back
+// as a link to the same entry; closing the panel takes it away.
+TEST_F(TotpScreenTest, QrDisplayAfterVerification) {
+    auto credentials = std::make_shared<InMemoryCredentialStore>();
+    registry->overrideWithValue(credentialStoreProvider, std::shared_ptr<CredentialStore>(credentials));
+    registry->overrideWithValue(
+        authServiceProvider,
+        std::make_shared<AuthService>(credentials, std::make_shared<UnavailableBiometricAuthenticator>()));
+    store(entry("a", "Acme Inc", "me@example.com"));
+    openScreen();
+    openRow(0, rfcTime);
+    TotpDetailPanel* panel = screen->panel();
+    EXPECT_FALSE(panel->isQrShown());
+
+    // Not verified and no stored salt: the gate says no, nothing is shown.
+    QTest::mouseClick(panel->qrButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_FALSE(panel->isQrShown());
+
+    registry->read(passwordVerificationServiceProvider)->markAsVerified();
+    QTest::mouseClick(panel->qrButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isQrShown(); }, 5000));
+    EXPECT_EQ(panel->qrButton()->text(), QStringLiteral("隐藏二维码"));
+    const QImage shown = panel->qrLabel()->pixmap().toImage();
+    const std::optional<QString> text = ZXingQrDecoder().decodeImage(shown);
+    ASSERT_TRUE(text.has_value());
+    const auto back = parseOtpAuthUri(*text);
+    ASSERT_TRUE(back.has_value()) << text->toStdString();
+    EXPECT_EQ(back->issuer, QStringLiteral("Acme Inc"));
+    EXPECT_EQ(back->account, QStringLiteral("me@example.com"));
+    EXPECT_EQ(TotpService::_decodeBase32(back->secret), TotpService::_decodeBase32(rfcKey));
+
+    QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel->isQrShown());
+    EXPECT_TRUE(panel->qrLabel()->pixmap().isNull());
+}
+
+}  // namespace
+}  // namespace qm::test

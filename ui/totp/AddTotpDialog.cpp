@@ -1,0 +1,491 @@
+#include "ui/totp/AddTotpDialog.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/models/OtpMigrationLink.h"
+#include "core/security/TotpService.h"
+#include "state/PlatformProviders.h"
+#include "state/TotpEntriesNotifier.h"
+#include "ui/app/AppTheme.h"
+#include "ui/app/DialogSeam.h"
+#include "ui/app/NoticeOverlay.h"
+#include "ui/widgets/BusyButton.h"
+#include "ui/widgets/IconLabel.h"
+#include "ui/widgets/Icons.h"
+#include "ui/widgets/LabeledField.h"
+#include "ui/widgets/ProgressRing.h"
+
+namespace qm {
+
+namespace {
+
+enum QrAreaPage { decodingPage, messagePage, previewPage, hintPage };
+
+const QString otpauthPrefix = QStringLiteral("otpauth://");
+constexpr int shownContentLength = 50;
+
+// Same check as the notifier's rule, before anything is sent there.
+bool base32Letter(QChar ch) {
+    return (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')) ||
+           (ch >= QLatin1Char('2') && ch <= QLatin1Char('7'));
+}
+
+QPushButton* iconButton(const QString& text, const QString& icon, QWidget* parent) {
+    auto* button = new QPushButton(Icons::icon(icon, AppTheme::current().colors.primary, 18), text, parent);
+    button->setIconSize(QSize(18, 18));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+}  // namespace
+
+QString AddTotpDialog::secretError(const QString& secret) {
+    if (secret.isEmpty()) {
+        return QStringLiteral("请输入密钥");
+    }
+    const QString upper = secret.toUpper();
+    const auto valid = std::count_if(upper.begin(), upper.end(), base32Letter);
+    if (valid < minimumSecretLength) {
+        return QStringLiteral("密钥长度不足（至少16个字符）");
+    }
+    if (!TotpService::isAcceptableSecret(secret)) {
+        return QStringLiteral("密钥只能包含 A-Z 和 2-7（空格和 = 除外）");
+    }
+    return {};
+}
+
+AddTotpDialog::AddTotpDialog(Registry& registry, QWidget* parent)
+    : QDialog(parent),
+      _notifier(registry.read(totpEntriesProvider)),
+      _clipboard(registry.read(clipboardProvider)),
+      _decoder(registry.read(qrDecoderProvider)) {
+    setObjectName(QStringLiteral("qmAddTotpDialog"));
+    setWindowTitle(QStringLiteral("添加验证器"));
+    setMinimumWidth(480);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 18, 16, 24);
+    layout->setSpacing(12);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("添加验证器"), this);
+    title->setProperty("title", true);
+    titleRow->addWidget(title, 1);
+    _close = new QToolButton(this);
+    _close->setIcon(Icons::icon(QStringLiteral("close"), AppTheme::current().colors.onSurfaceVariant, 20));
+    _close->setIconSize(QSize(20, 20));
+    _close->setToolTip(QStringLiteral("关闭"));
+    _close->setAccessibleName(QStringLiteral("关闭"));
+    connect(_close, &QToolButton::clicked, this, &QDialog::reject);
+    titleRow->addWidget(_close);
+    layout->addLayout(titleRow);
+
+    _tabs = new QTabWidget(this);
+    _tabs->setDocumentMode(true);
+    const QColor iconColor = AppTheme::current().colors.primary;
+    _tabs->addTab(_buildQrTab(), Icons::icon(QStringLiteral("qr_code"), iconColor, 18),
+                  QStringLiteral("二维码"));
+    _tabs->addTab(_buildManualTab(), Icons::icon(QStringLiteral("edit"), iconColor, 18),
+                  QStringLiteral("手动输入"));
+    _tabs->addTab(_buildLinkTab(), Icons::icon(QStringLiteral("link"), iconColor, 18),
+                  QStringLiteral("粘贴链接"));
+    _tabs->setCurrentIndex(qrTab);
+    layout->addWidget(_tabs);
+    layout->addStretch(1);
+    _updateQrArea();
+}
+
+QWidget* AddTotpDialog::_buildQrTab() {
+    auto* tab = new QWidget(this);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(8, 16, 8, 0);
+    layout->setSpacing(12);
+    auto* buttons = new QHBoxLayout;
+    _upload = iconButton(QStringLiteral("上传图片"), QStringLiteral("upload"), tab);
+    _pasteImage = iconButton(QStringLiteral("粘贴截图"), QStringLiteral("paste"), tab);
+    connect(_upload, &QPushButton::clicked, this, [this] { uploadImage(); });
+    connect(_pasteImage, &QPushButton::clicked, this, [this] { pasteScreenshot(); });
+    buttons->addWidget(_upload);
+    buttons->addWidget(_pasteImage);
+    layout->addLayout(buttons);
+
+    _qrArea = new QStackedWidget(tab);
+    _qrArea->setObjectName(QStringLiteral("qmQrArea"));
+    _qrArea->setFixedHeight(180);
+    _qrArea->setStyleSheet(QStringLiteral("QStackedWidget#qmQrArea { background: white; border: 1px solid %1;"
+                                          " border-radius: 12px; }")
+                               .arg(AppTheme::current().colors.outlineVariant.name()));
+    auto* decoding = new QWidget(_qrArea);
+    auto* decodingLayout = new QVBoxLayout(decoding);
+    decodingLayout->addWidget(new ProgressRing(36, decoding), 0, Qt::AlignCenter);
+    _qrArea->addWidget(decoding);
+
+    auto* message = new QWidget(_qrArea);
+    auto* messageLayout = new QVBoxLayout(message);
+    messageLayout->addStretch(1);
+    messageLayout->addWidget(
+        new IconLabel(
+            QStringLiteral("error"), 36, [] { return AppTheme::current().colors.error; }, message),
+        0, Qt::AlignHCenter);
+    _qrMessageLabel = new QLabel(message);
+    _qrMessageLabel->setObjectName(QStringLiteral("qmQrMessage"));
+    _qrMessageLabel->setAlignment(Qt::AlignCenter);
+    _qrMessageLabel->setWordWrap(true);
+    _qrMessageLabel->setTextFormat(Qt::PlainText);
+    _qrMessageLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.error.name()));
+    messageLayout->addWidget(_qrMessageLabel);
+    messageLayout->addStretch(1);
+    _qrArea->addWidget(message);
+
+    _preview = new QLabel(_qrArea);
+    _preview->setAlignment(Qt::AlignCenter);
+    _preview->setAccessibleName(QStringLiteral("图片预览"));
+    _qrArea->addWidget(_preview);
+
+    auto* hint = new QWidget(_qrArea);
+    auto* hintLayout = new QVBoxLayout(hint);
+    hintLayout->addStretch(1);
+    hintLayout->addWidget(
+        new IconLabel(
+            QStringLiteral("qr_scanner"), 48, [] { return AppTheme::current().colors.outline; }, hint),
+        0, Qt::AlignHCenter);
+    auto* hintText = new QLabel(QStringLiteral("上传二维码图片或粘贴截图"), hint);
+    hintText->setProperty("muted", true);
+    hintLayout->addWidget(hintText, 0, Qt::AlignHCenter);
+    hintLayout->addStretch(1);
+    _qrArea->addWidget(hint);
+    layout->addWidget(_qrArea);
+    return tab;
+}
+
+QWidget* AddTotpDialog::_buildManualTab() {
+    auto* tab = new QWidget(this);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(8, 16, 8, 0);
+    layout->setSpacing(12);
+    const auto iconAction = [](LabeledField* field, const QString& icon) {
+        field->edit()->addAction(Icons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 20),
+                                 QLineEdit::LeadingPosition);
+    };
+    _issuer = new LabeledField(QStringLiteral("发行者（可选）"), tab);
+    _issuer->setPlaceholder(QStringLiteral("例如：Google、GitHub"));
+    iconAction(_issuer, QStringLiteral("business"));
+    _account = new LabeledField(QStringLiteral("账户"), tab);
+    _account->setPlaceholder(QStringLiteral("例如：user@example.com"));
+    iconAction(_account, QStringLiteral("person"));
+    _secret = new LabeledField(QStringLiteral("密钥（Secret Key）"), tab);
+    _secret->setPlaceholder(QStringLiteral("Base32 编码的密钥"));
+    _secret->setSecret(true, true);
+    iconAction(_secret, QStringLiteral("key"));
+    // Upper-cased while typing, the cursor at the end.
+    connect(_secret->edit(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper != text) {
+            _secret->edit()->setText(upper);
+            _secret->edit()->setCursorPosition(int(upper.size()));
+        }
+    });
+    for (LabeledField* field : {_issuer, _account, _secret}) {
+        layout->addWidget(field);
+        connect(field, &LabeledField::submitted, this, [this] { addManual(); });
+        connect(field->edit(), &QLineEdit::textEdited, field, [field] { field->setError({}); });
+    }
+    _manualAdd = new BusyButton(QStringLiteral("添加"), tab);
+    _manualAdd->setProperty("variant", "filled");
+    connect(_manualAdd, &QPushButton::clicked, this, [this] { addManual(); });
+    layout->addWidget(_manualAdd);
+    return tab;
+}
+
+QWidget* AddTotpDialog::_buildLinkTab() {
+    auto* tab = new QWidget(this);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(8, 16, 8, 0);
+    layout->setSpacing(8);
+    auto* label = new QLabel(QStringLiteral("otpauth:// 链接"), tab);
+    label->setProperty("fieldLabel", true);
+    layout->addWidget(label);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    _link = new QPlainTextEdit(tab);
+    _link->setObjectName(QStringLiteral("qmTotpLink"));
+    _link->setPlaceholderText(QStringLiteral("otpauth://totp/..."));
+    _link->setTabChangesFocus(true);
+    _link->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    const int line = _link->fontMetrics().lineSpacing();
+    _link->setMinimumHeight(line + 30);
+    _link->setMaximumHeight(3 * line + 30);
+    label->setBuddy(_link);
+    _link->setAccessibleName(label->text());
+    row->addWidget(_link, 1);
+    _linkPaste = new QToolButton(tab);
+    _linkPaste->setIcon(Icons::icon(QStringLiteral("paste"), AppTheme::current().colors.primary, 20));
+    _linkPaste->setIconSize(QSize(20, 20));
+    _linkPaste->setToolTip(QStringLiteral("从剪贴板粘贴"));
+    _linkPaste->setAccessibleName(QStringLiteral("从剪贴板粘贴"));
+    connect(_linkPaste, &QToolButton::clicked, this, [this] {
+        if (const std::optional<QString> text = _clipboard->text()) {
+            _link->setPlainText(*text);
+        }
+    });
+    row->addWidget(_linkPaste, 0, Qt::AlignTop);
+    layout->addLayout(row);
+    layout->addSpacing(4);
+    _linkAdd = new BusyButton(QStringLiteral("添加"), tab);
+    _linkAdd->setProperty("variant", "filled");
+    connect(_linkAdd, &QPushButton::clicked, this, [this] { addLink(); });
+    layout->addWidget(_linkAdd);
+    // Enter in the link field adds (a link is one line; Shift+Enter breaks it).
+    _link->installEventFilter(this);
+    return tab;
+}
+
+bool AddTotpDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _link && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & Qt::ShiftModifier)) {
+            addLink();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AddTotpDialog::_setDecoding(bool decoding) {
+    _decoding = decoding;
+    _upload->setEnabled(!decoding);
+    _pasteImage->setEnabled(!decoding);
+    _updateQrArea();
+}
+
+void AddTotpDialog::_setQrMessage(std::optional<QString> message) {
+    _qrMessage = std::move(message);
+    _qrMessageLabel->setText(_qrMessage.value_or(QString()));
+    _qrArea->setAccessibleDescription(_qrMessage.value_or(QString()));
+    _updateQrArea();
+}
+
+void AddTotpDialog::_updateQrArea() {
+    if (_decoding) {
+        _qrArea->setCurrentIndex(decodingPage);
+    } else if (_qrMessage) {
+        _qrArea->setCurrentIndex(messagePage);
+    } else if (!_pickedImage.isEmpty()) {
+        const QPixmap image(_pickedImage);
+        _preview->setPixmap(
+            image.isNull() ? QPixmap()
+                           : image.scaled(QSize(170, 170), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        _qrArea->setCurrentIndex(previewPage);
+    } else {
+        _qrArea->setCurrentIndex(hintPage);
+    }
+}
+
+void AddTotpDialog::_notice(const QString& text, bool failure) {
+    NoticeOverlay::show(parentWidget() ? parentWidget() : this, text,
+                        failure ? NoticeKind::failure : NoticeKind::info);
+}
+
+bool AddTotpDialog::_reportImport(int imported, int skipped) {
+    const MigrationImportResult result{imported, skipped};
+    NoticeOverlay::show(parentWidget() ? parentWidget() : this, result.summaryText(),
+                        imported > 0 ? NoticeKind::success : NoticeKind::hint);
+    return imported > 0;
+}
+
+QCoro::Task<> AddTotpDialog::uploadImage() {
+    QPointer<AddTotpDialog> self(this);
+    auto* picker = new QFileDialog(this, QStringLiteral("选择二维码图片"), QString(),
+                                   QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+    picker->setFileMode(QFileDialog::ExistingFile);
+    picker->setAcceptMode(QFileDialog::AcceptOpen);
+    const int result = co_await DialogSeam::exec(picker);
+    const QString path = result == QDialog::Accepted ? picker->selectedFiles().value(0) : QString();
+    if (!self || path.isEmpty()) {
+        co_return;
+    }
+    _pickedImage = path;
+    _setQrMessage(std::nullopt);
+    _setDecoding(true);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        _setQrMessage(QStringLiteral("读取图片失败: ") + file.errorString());
+        _setDecoding(false);
+        co_return;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        _setQrMessage(QStringLiteral("读取图片失败: ") + file.errorString());
+        _setDecoding(false);
+        co_return;
+    }
+    co_await _decodeBytes(std::move(bytes));
+}
+
+QCoro::Task<> AddTotpDialog::pasteScreenshot() {
+    _setQrMessage(std::nullopt);
+    _pickedImage.clear();
+    _setDecoding(true);
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = _clipboard->imageBytes();
+    } catch (const std::exception& error) {
+        _setQrMessage(QStringLiteral("读取剪贴板失败: ") + errorDisplayText(error));
+        _setDecoding(false);
+        co_return;
+    }
+    if (!bytes || bytes->isEmpty()) {
+        _setQrMessage(QStringLiteral("剪贴板中没有图片"));
+        _setDecoding(false);
+        co_return;
+    }
+    co_await _decodeBytes(std::move(*bytes));
+}
+
+QCoro::Task<> AddTotpDialog::_decodeBytes(QByteArray bytes) {
+    QPointer<AddTotpDialog> self(this);
+    std::optional<QString> failure;
+    try {
+        std::optional<QString> decoded = _decoder->decode(bytes);
+        if (!decoded || decoded->isEmpty()) {
+            _setQrMessage(QStringLiteral("未能在图片中识别到二维码"));
+            _setDecoding(false);
+            co_return;
+        }
+        const QString text = decoded->trimmed();
+        if (OtpMigrationLink::isMigrationLink(text)) {
+            const MigrationImportResult result = co_await _notifier->importMigration(text);
+            if (!self) {
+                co_return;
+            }
+            if (_reportImport(result.imported, result.skipped)) {
+                accept();
+                co_return;
+            }
+            _setDecoding(false);
+            co_return;
+        }
+        if (!text.startsWith(otpauthPrefix)) {
+            const QString shown = text.size() > shownContentLength
+                                      ? text.left(shownContentLength) + QStringLiteral("...")
+                                      : text;
+            _setQrMessage(QStringLiteral("二维码内容不是有效的验证器链接\n识别内容: ") + shown);
+            _setDecoding(false);
+            co_return;
+        }
+        const bool added = co_await _notifier->addFromUri(text);
+        if (!self) {
+            co_return;
+        }
+        if (added) {
+            accept();
+            co_return;
+        }
+        _setQrMessage(QStringLiteral("无法解析此二维码，请检查是否为双重验证二维码"));
+        _setDecoding(false);
+        co_return;
+    } catch (const DamagedMigrationPayload& error) {
+        failure = error.message();
+    } catch (const std::exception& error) {
+        failure = QStringLiteral("二维码解析失败: ") + errorDisplayText(error);
+    }
+    if (self) {
+        _setQrMessage(failure);
+        _setDecoding(false);
+    }
+}
+
+QCoro::Task<> AddTotpDialog::addManual() {
+    QPointer<AddTotpDialog> self(this);
+    if (_adding) {
+        co_return;
+    }
+    const QString issuer = _issuer->text();
+    const QString account = _account->text();
+    const QString secret = _secret->text();
+    _account->setError(account.isEmpty() ? QStringLiteral("请输入账户") : QString());
+    _secret->setError(secretError(secret));
+    if (!_account->errorText().isEmpty() || !_secret->errorText().isEmpty()) {
+        co_return;
+    }
+    _adding = true;
+    _manualAdd->setBusy(true);
+    std::optional<QString> failure;
+    try {
+        co_await _notifier->addManual(issuer.isEmpty() ? account : issuer, issuer, account, secret);
+        if (self) {
+            accept();
+        }
+    } catch (const std::exception& error) {
+        failure = QStringLiteral("添加失败: ") + errorDisplayText(error);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        _notice(*failure, true);
+    }
+    _adding = false;
+    _manualAdd->setBusy(false);
+}
+
+QCoro::Task<> AddTotpDialog::addLink() {
+    QPointer<AddTotpDialog> self(this);
+    if (_adding) {
+        co_return;
+    }
+    const QString link = _link->toPlainText().trimmed();
+    if (link.isEmpty()) {
+        _notice(QStringLiteral("请输入 otpauth:// 链接"), true);
+        co_return;
+    }
+    const bool migration = OtpMigrationLink::isMigrationLink(link);
+    if (!migration && !link.startsWith(otpauthPrefix)) {
+        _notice(QStringLiteral("无效的链接格式，应以 otpauth:// 开头"), true);
+        co_return;
+    }
+    _adding = true;
+    _linkAdd->setBusy(true);
+    std::optional<QString> failure;
+    try {
+        if (migration) {
+            const MigrationImportResult result = co_await _notifier->importMigration(link);
+            if (self && _reportImport(result.imported, result.skipped)) {
+                accept();
+            }
+        } else {
+            const bool added = co_await _notifier->addFromUri(link);
+            if (self && added) {
+                accept();
+            } else if (self) {
+                failure = QStringLiteral("无法解析此链接，请检查格式");
+            }
+        }
+    } catch (const DamagedMigrationPayload& error) {
+        failure = error.message();
+    } catch (const std::exception& error) {
+        failure = QStringLiteral("添加失败: ") + errorDisplayText(error);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        _notice(*failure, true);
+    }
+    _adding = false;
+    _linkAdd->setBusy(false);
+}
+
+}  // namespace qm

@@ -1,0 +1,289 @@
+#include "ui/totp/TotpScreen.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/models/TotpEntryOtpAuth.h"
+#include "state/PlatformProviders.h"
+#include "state/Registry.h"
+#include "ui/app/AppTheme.h"
+#include "ui/app/DialogSeam.h"
+#include "ui/app/Mounted.h"
+#include "ui/app/NoticeOverlay.h"
+#include "ui/auth/PasswordVerification.h"
+#include "ui/totp/AddTotpDialog.h"
+#include "ui/totp/QrCodeImage.h"
+#include "ui/totp/TotpCardDelegate.h"
+#include "ui/totp/TotpDisplay.h"
+#include "ui/totp/TotpListModel.h"
+#include "ui/widgets/IconLabel.h"
+#include "ui/widgets/Icons.h"
+#include "ui/widgets/ProgressRing.h"
+
+namespace qm {
+
+namespace {
+
+enum AreaPage { loadingPage, messagePage, emptyPage, listPage };
+
+constexpr int cardGap = 10;
+
+}  // namespace
+
+TotpScreen::TotpScreen(Registry& registry, QWidget* parent)
+    : QWidget(parent),
+      _registry(registry),
+      _notifier(registry.read(totpEntriesProvider)),
+      _clipboard(registry.read(clipboardProvider)) {
+    setObjectName(QStringLiteral("qmTotpScreen"));
+    setProperty("qmPage", true);
+    const ThemeColors& c = AppTheme::current().colors;
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto* main = new QWidget(this);
+    auto* column = new QVBoxLayout(main);
+    column->setContentsMargins(32, 24, 24, 16);
+    column->setSpacing(16);
+    auto* toolbar = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("双重因子验证"), main);
+    title->setProperty("pageTitle", true);
+    toolbar->addWidget(title, 1);
+    _add = new QPushButton(Icons::icon(QStringLiteral("add"), c.onPrimary, 18), QStringLiteral("添加验证器"),
+                           main);
+    _add->setProperty("variant", "filled");
+    _add->setIconSize(QSize(18, 18));
+    _add->setCursor(Qt::PointingHandCursor);
+    _add->setToolTip(QStringLiteral("添加验证器 (Ctrl+N)"));
+    connect(_add, &QPushButton::clicked, this, [this] { openAddDialog(); });
+    toolbar->addWidget(_add);
+    column->addLayout(toolbar);
+
+    _area = new QStackedWidget(main);
+    auto* loading = new QWidget(_area);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new ProgressRing(36, loading), 0, Qt::AlignCenter);
+    _area->addWidget(loading);
+
+    _stateLabel = new QLabel(_area);
+    _stateLabel->setAlignment(Qt::AlignCenter);
+    _stateLabel->setWordWrap(true);
+    _stateLabel->setStyleSheet(QStringLiteral("color: %1;").arg(c.error.name()));
+    _area->addWidget(_stateLabel);
+
+    auto* empty = new QWidget(_area);
+    auto* emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->addStretch(1);
+    emptyLayout->addWidget(
+        new IconLabel(
+            QStringLiteral("phone_lock"), 64, [] { return AppTheme::current().colors.outline; }, empty),
+        0, Qt::AlignHCenter);
+    auto* emptyTitle = new QLabel(QStringLiteral("暂无验证器"), empty);
+    emptyTitle->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    emptyLayout->addWidget(emptyTitle, 0, Qt::AlignHCenter);
+    auto* emptyHint = new QLabel(QStringLiteral("点击上方按钮添加双重因子验证"), empty);
+    emptyHint->setProperty("muted", true);
+    emptyLayout->addWidget(emptyHint, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch(2);
+    _area->addWidget(empty);
+
+    _model = new TotpListModel(this);
+    _list = new QListView(_area);
+    _list->setObjectName(QStringLiteral("qmTotpList"));
+    _list->setAccessibleName(QStringLiteral("验证器列表"));
+    _list->setModel(_model);
+    _list->setItemDelegate(new TotpCardDelegate(_list));
+    _list->setViewMode(QListView::ListMode);
+    _list->setFlow(QListView::LeftToRight);
+    _list->setWrapping(true);
+    _list->setResizeMode(QListView::Adjust);
+    _list->setMovement(QListView::Static);
+    _list->setUniformItemSizes(true);
+    _list->setSpacing(cardGap / 2);
+    _list->setSelectionMode(QAbstractItemView::SingleSelection);
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setMouseTracking(true);
+    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _list->setStyleSheet(
+        QStringLiteral("QListView { background: transparent; outline: none; }"
+                       " QListView::item { background: transparent; }"));
+    const auto openIndex = [this](const QModelIndex& index) {
+        if (const TotpEntry* entry = _model->entryAt(index.row())) {
+            openEntry(*entry);
+        }
+    };
+    connect(_list, &QListView::clicked, this, openIndex);
+    connect(_list, &QListView::activated, this, openIndex);
+    _area->addWidget(_list);
+    column->addWidget(_area, 1);
+    root->addWidget(main, 1);
+
+    _panel = new TotpDetailPanel(this);
+    _panel->setFixedWidth(0);
+    root->addWidget(_panel);
+    connect(_panel, &TotpDetailPanel::closeRequested, this, &TotpScreen::closePanel);
+    connect(_panel, &TotpDetailPanel::copyRequested, this, &TotpScreen::_copyCode);
+    connect(_panel, &TotpDetailPanel::deleteRequested, this, [this] { _confirmDelete(); });
+    connect(_panel, &TotpDetailPanel::qrRequested, this, [this] { _showQr(); });
+
+    _panelAnimation.setDuration(300);
+    _panelAnimation.setEasingCurve(QEasingCurve::InOutCubic);
+    connect(&_panelAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { _panel->setFixedWidth(value.toInt()); });
+
+    auto* addShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    addShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(addShortcut, &QShortcut::activated, this, [this] { openAddDialog(); });
+    auto* copyShortcut = new QShortcut(QKeySequence::Copy, this);
+    copyShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(copyShortcut, &QShortcut::activated, this, [this] {
+        if (_panelOpen) {
+            _copyCode();
+        }
+    });
+
+    _notifier->listen(this, [this](const TotpEntriesState&) { _render(); });
+    _render();
+
+    _ticker.setInterval(1000);
+    connect(&_ticker, &QTimer::timeout, this, &TotpScreen::tick);
+    _ticker.start();
+    // Started once the page is built, without waiting.
+    QTimer::singleShot(0, this, [this] { _notifier->loadEntries(); });
+}
+
+TotpScreen::~TotpScreen() {
+    _ticker.stop();
+}
+
+void TotpScreen::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && _panelOpen) {
+        closePanel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TotpScreen::_render() {
+    const TotpEntriesState& state = _notifier->state();
+    if (state.isLoading()) {
+        _area->setCurrentIndex(loadingPage);
+    } else if (state.hasError()) {
+        _stateLabel->setText(QStringLiteral("加载失败: ") + state.failure().message);
+        _area->setCurrentIndex(messagePage);
+    } else {
+        const bool hadFocus = _list->hasFocus();
+        const int row = _list->currentIndex().row();
+        _model->setEntries(state.data());
+        _model->setHighlightedId(_panel->entry() ? _panel->entry()->id : QString());
+        _area->setCurrentIndex(_model->rowCount() == 0 ? emptyPage : listPage);
+        if (_model->rowCount() > 0) {
+            _list->setCurrentIndex(_model->index(qBound(0, row, _model->rowCount() - 1)));
+            if (hadFocus) {
+                _list->setFocus();
+            }
+        }
+    }
+}
+
+void TotpScreen::tick() {
+    if (_panelOpen) {
+        _panel->refresh();
+    }
+}
+
+void TotpScreen::openEntry(const TotpEntry& entry) {
+    _panel->showEntry(entry);
+    _model->setHighlightedId(entry.id);
+    if (!_panelOpen) {
+        _panelOpen = true;
+        _animatePanel(true);
+    }
+}
+
+void TotpScreen::closePanel() {
+    _panelOpen = false;
+    _panel->clearEntry();
+    _model->setHighlightedId({});
+    _animatePanel(false);
+    _list->setFocus();
+}
+
+void TotpScreen::_animatePanel(bool open) {
+    _panelAnimation.stop();
+    const int target = open ? panelWidth : 0;
+    if (!isVisible()) {
+        _panel->setFixedWidth(target);
+        return;
+    }
+    _panelAnimation.setStartValue(_panel->width());
+    _panelAnimation.setEndValue(target);
+    _panelAnimation.start();
+}
+
+void TotpScreen::_copyCode() {
+    const QString code = _panel->currentCode();
+    if (!_panel->entry() || code.isEmpty()) {
+        return;
+    }
+    _clipboard->setSecretText(code);
+    NoticeOverlay::show(
+        this, QStringLiteral("已复制 ") + TotpDisplay::title(*_panel->entry()) + QStringLiteral(" 的验证码"),
+        NoticeKind::success, 2000);
+}
+
+QCoro::Task<> TotpScreen::_confirmDelete() {
+    QPointer<TotpScreen> self(this);
+    if (!_panel->entry()) {
+        co_return;
+    }
+    const TotpEntry entry = *_panel->entry();
+    const QString title = TotpDisplay::title(entry);
+    const bool confirmed =
+        co_await DialogSeam::confirm(this, QStringLiteral("删除验证器"),
+                                     QStringLiteral("确定要删除 ") + title + QStringLiteral(" 的验证器吗？"),
+                                     QStringLiteral("删除"), QStringLiteral("取消"), true);
+    if (!confirmed || !isMounted(self)) {
+        co_return;
+    }
+    _notifier->deleteEntry(entry.id);  // runs on while the page goes on
+    if (_panel->entry() && _panel->entry()->id == entry.id) {
+        closePanel();
+    }
+}
+
+QCoro::Task<> TotpScreen::_showQr() {
+    QPointer<TotpScreen> self(this);
+    if (!_panel->entry()) {
+        co_return;
+    }
+    const QString id = _panel->entry()->id;
+    bool allowed = false;
+    try {
+        allowed = co_await requestPasswordVerification(this, _registry, QStringLiteral("显示二维码"));
+    } catch (const std::exception&) {
+        allowed = false;  // a gate that fails says no
+    }
+    if (!allowed || !isMounted(self) || !_panel->entry() || _panel->entry()->id != id) {
+        co_return;
+    }
+    _panel->showQr(QrCodeImage::render(otpAuthUri(*_panel->entry()), 5));
+}
+
+QCoro::Task<> TotpScreen::openAddDialog() {
+    QPointer<TotpScreen> self(this);
+    auto* dialog = new AddTotpDialog(_registry, this);
+    const int result = co_await DialogSeam::exec(dialog);
+    if (result == QDialog::Accepted && isMounted(self)) {
+        _notifier->loadEntries();
+    }
+}
+
+}  // namespace qm
