@@ -116,6 +116,10 @@ QCoro::Task<> Cli::_start() {
     _platform.biometrics = std::make_shared<UnavailableBiometricAuthenticator>();
     _platform.folders = std::make_shared<StandardFolders>();
     _services = co_await AppStartup::run(_platform);
+    // Damage found while opening the vault is reported; the command goes on.
+    for (const QString& notice : _services.storage->takeDamageNotices()) {
+        printErr(notice);
+    }
     _registry = std::make_unique<Registry>();
     _registry->overrideWithValue(credentialStoreProvider, _platform.credentials);
     _registry->overrideWithValue(storageServiceProvider, _services.storage);
@@ -167,7 +171,11 @@ int Cli::_boxDump(const ParsedArgs& args) {
     BoxStore store;
     store.registerAdapter(std::make_shared<EncryptedDataAdapter>());
     store.setHome(directory);
-    auto box = store.openBox(args.positional().value(1));
+    // Read-only: a dump never locks, repairs or creates a box.
+    auto box = store.openBoxReadOnly(args.positional().value(1));
+    if (const auto& damage = box->damage()) {
+        printErr(QStringLiteral("部分数据已损坏：%1 条记录无法读取").arg(damage->lostRecords));
+    }
     for (const BoxKey& key : box->keys()) {
         nlohmann::ordered_json line;
         if (key.isInteger()) {
@@ -183,7 +191,7 @@ int Cli::_boxDump(const ParsedArgs& args) {
         }
         printOut(QString::fromStdString(line.dump()));
     }
-    store.closeAll();
+    box->close();
     return 0;
 }
 
@@ -295,6 +303,8 @@ QCoro::Task<std::optional<ImportResult>> Cli::_importDocument(nlohmann::ordered_
         const QString backupPassword = _secrets.next(QStringLiteral("备份密码"));
         opened = co_await backup.decryptBackup(document, *_services.auth->masterKeyCopy(), backupPassword);
     }
+    // The vault as it was, so the merge can be undone.
+    co_await backup.writeSafetyBackup(*_services.auth->masterKeyCopy());
     ImportResult result =
         co_await backup.importDecryptedBackup(std::move(*opened), *_services.auth->masterKeyCopy());
     co_return result;
