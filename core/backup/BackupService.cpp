@@ -175,10 +175,17 @@ QCoro::Task<QString> BackupService::writeSafetyBackup(SecureBytes key) {
         QDir(directory).filePath(QLatin1String(safetyFileNamePrefix) +
                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
     // Two in one second must not replace the first, which holds the older
-    // vault; the padded number keeps the names in the order they were written.
+    // vault; the padded number (above any kept one of that second) keeps the
+    // names in the order they were written.
     QString path = base + QStringLiteral(".json");
-    for (int n = 2; QFileInfo::exists(path); ++n) {
-        path = base + QStringLiteral("_%1.json").arg(n, 3, 10, QLatin1Char('0'));
+    const QString baseName = QFileInfo(base).fileName();
+    int last = QFileInfo::exists(path) ? 1 : 0;
+    for (const QString& name :
+         QDir(directory).entryList({baseName + QStringLiteral("_*.json")}, QDir::Files)) {
+        last = std::max(last, name.mid(baseName.size() + 1).chopped(5).toInt());
+    }
+    if (last > 0) {
+        path = base + QStringLiteral("_%1.json").arg(last + 1, 3, 10, QLatin1Char('0'));
     }
     writeBackupFile(path, document);
     LogService::instance().i(QStringLiteral("安全备份已写入: ") + path, source);

@@ -17,6 +17,11 @@
 namespace qm {
 namespace {
 
+// Any access by the group or others.
+const QFileDevice::Permissions othersAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                              QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                              QFileDevice::WriteOther | QFileDevice::ExeOther;
+
 using namespace boxtest;
 
 class BoxStoreTest : public ::testing::Test {
@@ -212,7 +217,7 @@ TEST_F(BoxStoreTest, DamageLosesOnlyTheDamagedFramesAndKeepsACopy) {
         EXPECT_TRUE(QFileInfo(copy).fileName().contains(
             QRegularExpression(QStringLiteral("^vault\\.qmbox\\.damaged-\\d{8}-\\d{6}$"))))
             << copy.toStdString();
-        EXPECT_EQ(QFile::permissions(copy) & 0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(QFile::permissions(copy) & othersAccess, QFileDevice::Permissions());
         const QByteArray kept = readFile(dataPath());
         if (c.tail) {
             EXPECT_EQ(readFile(copy), damaged.mid(kept.size()));

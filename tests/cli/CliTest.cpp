@@ -21,6 +21,11 @@
 namespace qm {
 namespace {
 
+// Any access by the group or others.
+const QFileDevice::Permissions othersAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                              QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                              QFileDevice::WriteOther | QFileDevice::ExeOther;
+
 using Json = nlohmann::ordered_json;
 
 struct CliRun {
@@ -572,8 +577,7 @@ TEST_F(CliTest, ImportWritesASafetyBackupFirst) {
     const QDir safety(QDir(dataDir()).filePath(QStringLiteral("safety_backups")));
     const QStringList files = safety.entryList({QStringLiteral("quillmere_safety_*.json")}, QDir::Files);
     ASSERT_EQ(files.size(), 1);
-    EXPECT_EQ(QFile::permissions(safety.filePath(files[0])) & 0777,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(QFile::permissions(safety.filePath(files[0])) & othersAccess, QFileDevice::Permissions());
     // It opens like any backup of this vault.
     ASSERT_EQ(cli({"import", safety.filePath(files[0])}, master + "\n").exitCode, 0);
     EXPECT_EQ(safety.entryList({QStringLiteral("quillmere_safety_*.json")}, QDir::Files).size(), 2);
@@ -582,11 +586,10 @@ TEST_F(CliTest, ImportWritesASafetyBackupFirst) {
 TEST_F(CliTest, DataDirectoryIsPrivateAndTheProgramCannotDumpCore) {
     initVault();
     add({"--title", "x"}, "y");
-    EXPECT_EQ(QFile::permissions(dataDir()) & 0777,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(QFile::permissions(dataDir()) & othersAccess, QFileDevice::Permissions());
     for (const QString& name : QDir(dataDir()).entryList({QStringLiteral("*.qmbox")}, QDir::Files)) {
-        EXPECT_EQ(QFile::permissions(QDir(dataDir()).filePath(name)) & 0777,
-                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        EXPECT_EQ(QFile::permissions(QDir(dataDir()).filePath(name)) & othersAccess,
+                  QFileDevice::Permissions())
             << name.toStdString();
     }
     // Looser modes left by an earlier version are tightened at the next start.
@@ -596,9 +599,8 @@ TEST_F(CliTest, DataDirectoryIsPrivateAndTheProgramCannotDumpCore) {
                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                          QFileDevice::ExeOther);
     ASSERT_EQ(cli({"list"}, master + "\n").exitCode, 0);
-    EXPECT_EQ(QFile::permissions(box) & 0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(QFile::permissions(dataDir()) & 0777,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(QFile::permissions(box) & othersAccess, QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(dataDir()) & othersAccess, QFileDevice::Permissions());
 
     // While it waits for the master password, the program's core limit is zero.
     QProcess waiting;

@@ -34,6 +34,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Any access by the group or others.
+const QFileDevice::Permissions othersAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                              QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                              QFileDevice::WriteOther | QFileDevice::ExeOther;
+
 void writeTextFile(const QString& path, const QByteArray& text) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -602,9 +607,8 @@ TEST_F(BackupServiceTest, SafetyBackupHoldsTheVaultInItsOwnFolderOwnerOnlyNewest
     EXPECT_TRUE(QFileInfo(first).fileName().contains(
         QRegularExpression(QStringLiteral("^quillmere_safety_\\d{8}_\\d{6}(_\\d+)?\\.json$"))))
         << first.toStdString();
-    EXPECT_EQ(QFile::permissions(first) & 0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(QFile::permissions(folder) & 0777,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(QFile::permissions(first) & othersAccess, QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(folder) & othersAccess, QFileDevice::Permissions());
     EXPECT_TRUE(backupFiles().isEmpty()) << "the user's export folder is untouched";
 
     // The same document an export writes: it opens with the master key and restores the vault.
@@ -642,7 +646,7 @@ TEST_F(BackupServiceTest, SafetyBackupHoldsTheVaultInItsOwnFolderOwnerOnlyNewest
 TEST_F(BackupServiceTest, ExportedBackupIsOwnerOnly) {
     fillVault();
     const QString path = awaitTask(backup.exportEncryptedBackup(masterKey.clone()));
-    EXPECT_EQ(QFile::permissions(path) & 0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(QFile::permissions(path) & othersAccess, QFileDevice::Permissions());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/models/BoxJson.h"
 #include "core/security/TotpService.h"
