@@ -18,6 +18,6 @@ if [[ -n "${ASAN_BUILD:-}" ]]; then
   echo "test: sanitizer suite took $((SECONDS - start)) s"
 fi
 if [[ -x "$ROOT/scripts/fuzz.sh" ]]; then
-  "$ROOT/scripts/fuzz.sh" --run-only || status=$?
+  "$ROOT/scripts/fuzz.sh" || status=$?
 fi
 exit $status

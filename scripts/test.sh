@@ -16,10 +16,6 @@ if [[ "${QM_SANITIZERS:-0}" == 1 ]]; then
     "$ROOT/scripts/build.sh" RelWithDebInfo
   echo "test: sanitizer build took $((SECONDS - start)) s"
 fi
-if [[ -x "$ROOT/scripts/fuzz.sh" ]]; then
-  "$ROOT/scripts/fuzz.sh" --build-only
-fi
-
 export QM_TEST_HOME="$(mktemp -d /tmp/quillmere-test-home.XXXXXX)"
 trap 'rm -rf "$QM_TEST_HOME"' EXIT
 
