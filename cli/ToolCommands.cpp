@@ -5,7 +5,6 @@
 
 #include "cli/Command.h"
 #include "cli/CommandContext.h"
-#include "core/encryption/EncryptionService.h"
 #include "core/health/BreachFile.h"
 #include "core/health/PasswordHealth.h"
 #include "core/import/ForeignExport.h"
@@ -101,7 +100,8 @@ QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
     if (!key) {
         throw Failure(QStringLiteral("密码库已锁定"));
     }
-    const ForeignImportOutcome outcome = co_await applyForeignImport(std::move(plan), cli.storage(), key->clone());
+    const ForeignImportOutcome outcome =
+        co_await applyForeignImport(std::move(plan), cli.storage(), key->clone());
     printOut(outcome.summary());
     co_return outcome.failed > 0 ? 1 : 0;
 }
@@ -118,18 +118,8 @@ QCoro::Task<int> runHealth(CommandContext& cli, ParsedArgs args) {
     co_await cli.unlock();
     const std::vector<PasswordEntry> entries = co_await cli.storage().getPasswordEntries();
     const auto& key = cli.auth().masterKey();
-    std::vector<HealthInput> inputs;
-    inputs.reserve(entries.size());
-    for (const PasswordEntry& entry : entries) {
-        QString secret;
-        try {
-            secret = EncryptionService::decrypt(entry.encryptedPassword, *key);
-        } catch (const std::exception&) {
-            continue;  // unreadable secrets are not judged
-        }
-        inputs.push_back({&entry, secret});
-    }
-    const auto report = passwordHealth::check(inputs, QDateTime::currentDateTime(), breaches.get());
+    const auto report =
+        passwordHealth::checkEntries(entries, *key, QDateTime::currentDateTime(), breaches.get());
     if (args.flag(QStringLiteral("json"))) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const HealthFinding& finding : report) {

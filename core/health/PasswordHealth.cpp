@@ -4,6 +4,7 @@
 #include <QHash>
 #include <cmath>
 
+#include "core/encryption/EncryptionService.h"
 #include "core/health/BreachFile.h"
 
 namespace qm {
@@ -148,6 +149,24 @@ std::vector<HealthFinding> check(const std::vector<HealthInput>& items, const QD
         if (!finding.findings().isEmpty()) {
             report.push_back(std::move(finding));
         }
+    }
+    return report;
+}
+
+std::vector<HealthFinding> checkEntries(const std::vector<PasswordEntry>& entries, const SecureBytes& key,
+                                        const QDateTime& now, BreachFile* breaches) {
+    std::vector<HealthInput> inputs;
+    inputs.reserve(entries.size());
+    for (const PasswordEntry& entry : entries) {
+        try {
+            inputs.push_back({&entry, EncryptionService::decrypt(entry.encryptedPassword, key)});
+        } catch (const std::exception&) {
+            continue;  // an unreadable secret cannot be judged
+        }
+    }
+    std::vector<HealthFinding> report = check(inputs, now, breaches);
+    for (HealthInput& input : inputs) {
+        input.secret.fill(QChar(0));
     }
     return report;
 }

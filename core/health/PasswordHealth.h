@@ -12,6 +12,7 @@
 namespace qm {
 
 class BreachFile;
+class SecureBytes;
 
 // What needs attention about one password item.
 struct HealthFinding {
@@ -57,6 +58,11 @@ double estimateBits(const QString& secret);
 // ignored and empty secrets are left out. breaches may be null.
 std::vector<HealthFinding> check(const std::vector<HealthInput>& items, const QDateTime& now,
                                  BreachFile* breaches = nullptr);
+// The same over stored items: each secret is opened with key only for this
+// call and wiped before it returns; items whose secret does not open are not
+// judged.
+std::vector<HealthFinding> checkEntries(const std::vector<PasswordEntry>& entries, const SecureBytes& key,
+                                        const QDateTime& now, BreachFile* breaches = nullptr);
 
 }  // namespace passwordHealth
 

@@ -1,6 +1,5 @@
 #include "ui/backup/BackupHelper.h"
 
-#include <QFileDialog>
 #include <QPointer>
 
 #include "core/backup/BackupService.h"
@@ -12,6 +11,7 @@
 #include "ui/backup/ExportSuccessDialog.h"
 #include "ui/backup/ImportConfirmDialog.h"
 #include "ui/backup/ProgressDialog.h"
+#include "ui/widgets/FilePicker.h"
 
 namespace qm {
 
@@ -35,25 +35,6 @@ void closeProgress(QPointer<ProgressDialog>& dialog) {
         dialog->deleteLater();
     }
     dialog = nullptr;
-}
-
-// The platform's file-open dialog, through the seam so tests can answer it.
-QCoro::Task<std::optional<QString>> pickBackupFile(QWidget* screen) {
-    auto* dialog = new QFileDialog(screen->window(), QStringLiteral("选择 Quillmere 备份文件"));
-    dialog->setObjectName(QStringLiteral("qmBackupFileDialog"));
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    QPointer<QFileDialog> guard(dialog);
-    const int result = co_await DialogSeam::exec(dialog);
-    if (result != QDialog::Accepted || !guard || guard->selectedFiles().isEmpty()) {
-        co_return std::nullopt;
-    }
-    const QString file = guard->selectedFiles().constFirst();
-    if (file.isEmpty()) {
-        co_return std::nullopt;
-    }
-    co_return file;
 }
 
 QCoro::Task<std::optional<QString>> noAnswer() {
@@ -125,7 +106,10 @@ QCoro::Task<> BackupHelper::importBackup(QWidget* screen, Registry& registry) {
         NoticeOverlay::show(screen, QString::fromUtf8(lockedMessage));
         co_return;
     }
-    const std::optional<QString> file = co_await pickBackupFile(screen);
+    const QString title = QStringLiteral("选择 Quillmere 备份文件");
+    const QStringList filters{QStringLiteral("JSON (*.json)")};
+    const QString name = QStringLiteral("qmBackupFileDialog");
+    const std::optional<QString> file = co_await pickExistingFile(screen, title, filters, name);
     if (!file || !isMounted(guard)) {
         co_return;
     }

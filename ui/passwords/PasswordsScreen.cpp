@@ -26,6 +26,7 @@
 #include "ui/app/Mounted.h"
 #include "ui/app/NoticeOverlay.h"
 #include "ui/auth/PasswordVerification.h"
+#include "ui/health/PasswordHealthDialog.h"
 #include "ui/passwords/AddGroupDialog.h"
 #include "ui/passwords/GroupChipsRow.h"
 #include "ui/passwords/PasswordCardDelegate.h"
@@ -189,6 +190,12 @@ void PasswordsScreen::_buildToolbar(QWidget* column) {
     _delete = toolButton(QStringLiteral("删除"), QStringLiteral("delete"), column, true);
     _delete->setObjectName(QStringLiteral("qmDeleteSelected"));
     connect(_delete, &QPushButton::clicked, this, [this] { deleteSelection(); });
+    _health = toolButton(QStringLiteral("健康"), QStringLiteral("shield"), column);
+    _health->setObjectName(QStringLiteral("qmPasswordHealth"));
+    _health->setAccessibleName(QStringLiteral("密码健康"));
+    _health->setToolTip(QStringLiteral("密码健康 (Ctrl+Shift+H)"));
+    connect(_health, &QPushButton::clicked, this, [this] { openHealth(); });
+    bar->addWidget(_health);
     bar->addWidget(_add);
     bar->addWidget(_selectMode);
     bar->addWidget(_delete);
@@ -339,6 +346,7 @@ void PasswordsScreen::_installShortcuts() {
             _form->titleField()->edit()->setFocus(Qt::ShortcutFocusReason);
         }
     });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), [this] { openHealth(); });
     shortcut(QKeySequence(Qt::Key_Escape), [this] {
         if (_page.isPanelOpen()) {
             _page.closePanel();
@@ -518,6 +526,19 @@ QCoro::Task<> PasswordsScreen::openForEdit(PasswordEntry entry) {
         }
     }
     self->_page.openEditPanel(entry);
+}
+
+QCoro::Task<> PasswordsScreen::openHealth() {
+    QPointer<PasswordsScreen> self(this);
+    QPointer<PasswordHealthDialog> dialog = new PasswordHealthDialog(_registry, window());
+    const int result = co_await DialogSeam::exec(dialog.data());
+    if (result != PasswordHealthDialog::editResult || !dialog || !isMounted(self)) {
+        co_return;
+    }
+    const std::optional<PasswordEntry> chosen = dialog->chosenEntry();
+    if (chosen) {
+        co_await self->openForEdit(*chosen);
+    }
 }
 
 QCoro::Task<> PasswordsScreen::copyPasswordVerified(PasswordEntry entry) {

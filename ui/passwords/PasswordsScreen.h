@@ -50,6 +50,7 @@ public:
     QPushButton* addButton() const { return _add; }
     QPushButton* selectModeButton() const { return _selectMode; }
     QPushButton* deleteButton() const { return _delete; }
+    QPushButton* healthButton() const { return _health; }
     GroupChipsRow* groupChips() const { return _chips; }
     QWidget* selectionBar() const { return _selectionBar; }
     QLabel* selectionCount() const { return _selectionCount; }
@@ -76,6 +77,8 @@ public:
     QCoro::Task<> deleteSelection();
     QCoro::Task<> addGroup();
     QCoro::Task<> deleteGroup(PasswordGroup group);
+    // The health report; an item chosen there opens in the edit form.
+    QCoro::Task<> openHealth();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -114,6 +117,7 @@ private:
     QPushButton* _add;
     QPushButton* _selectMode;
     QPushButton* _delete;
+    QPushButton* _health;
     GroupChipsRow* _chips;
     QWidget* _selectionBar;
     QLabel* _selectionCount;

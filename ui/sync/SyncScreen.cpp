@@ -13,6 +13,7 @@
 #include "ui/app/DialogSeam.h"
 #include "ui/backup/BackupHelper.h"
 #include "ui/backup/StorageDirectoryDialog.h"
+#include "ui/imports/ForeignImportHelper.h"
 #include "ui/sync/ApiHelpDialog.h"
 #include "ui/sync/SyncButtons.h"
 #include "ui/sync/SyncSettingsDialog.h"
@@ -145,7 +146,10 @@ QWidget* SyncScreen::_buildPage() {
                          {SettingsItem{QStringLiteral("upload_file"), QStringLiteral("导出备份"),
                                        QStringLiteral("下载加密备份文件"), [this] { exportBackup(); }},
                           SettingsItem{QStringLiteral("restore"), QStringLiteral("导入备份"),
-                                       QStringLiteral("从备份文件恢复数据"), [this] { importBackup(); }}},
+                                       QStringLiteral("从备份文件恢复数据"), [this] { importBackup(); }},
+                          SettingsItem{QStringLiteral("download"), QStringLiteral("从其他应用导入"),
+                                       QStringLiteral("浏览器、KeePassXC、Bitwarden、Aegis、2FAS 的导出文件"),
+                                       [this] { importFromOtherApp(); }}},
                          content));
 
     const QString marker = QStringLiteral("\u2063");  // finds the subtitle label below, never shown
@@ -178,6 +182,10 @@ void SyncScreen::exportBackup() {
 
 void SyncScreen::importBackup() {
     BackupHelper::importBackup(this, _registry);
+}
+
+void SyncScreen::importFromOtherApp() {
+    ForeignImportHelper::importFromOtherApp(this, _registry);
 }
 
 void SyncScreen::openStorageDirectoryDialog() {

@@ -31,6 +31,7 @@ public:
     void openSettingsDialog();
     void exportBackup();
     void importBackup();
+    void importFromOtherApp();
     void openStorageDirectoryDialog();
 
 private:

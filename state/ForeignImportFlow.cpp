@@ -1,0 +1,98 @@
+#include "state/ForeignImportFlow.h"
+
+#include <QFile>
+
+#include "common/QmError.h"
+#include "core/import/ForeignExport.h"
+#include "core/security/AuthService.h"
+#include "state/Providers.h"
+
+namespace qm {
+
+namespace {
+
+const char* const lockedText = "请先解锁 Quillmere";
+
+}  // namespace
+
+ForeignImportFlow::ForeignImportFlow(Registry& registry)
+    : _registry(registry),
+      _storage(registry.read(storageServiceProvider)),
+      _auth(registry.read(authServiceProvider)) {}
+
+QCoro::Task<ForeignImportPreview> ForeignImportFlow::preview(QString path) {
+    ForeignImportPreview result;
+    if (!_auth->masterKey()) {
+        result.failure = QString::fromUtf8(lockedText);
+        co_return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.failure = QStringLiteral("无法读取文件: ") + file.errorString();
+        co_return result;
+    }
+    ForeignExport source;
+    try {
+        source = readForeignExport(file.readAll());
+    } catch (const QmError& error) {
+        result.failure = QStringLiteral("导入失败: ") + error.message();
+    }
+    file.close();
+    if (!result.failure.isEmpty()) {
+        co_return result;
+    }
+    try {
+        const std::vector<PasswordEntry> entries = co_await _storage->getPasswordEntries();
+        const std::vector<PasswordGroup> groups = co_await _storage->getGroups();
+        const std::vector<TotpEntry> totp = co_await _storage->getTotpEntries();
+        result.plan = planForeignImport(std::move(source), entries, groups, totp);
+    } catch (const std::exception& error) {
+        result.failure = QStringLiteral("导入失败: ") + errorDisplayText(error);
+    }
+    co_return result;
+}
+
+FlowNotice ForeignImportFlow::noticeOf(const ForeignImportOutcome& outcome) {
+    const bool added = outcome.passwords + outcome.totpEntries > 0;
+    const FlowNotice::Tone tone = outcome.failed == 0 ? FlowNotice::Tone::success
+                                  : added             ? FlowNotice::Tone::warning
+                                                      : FlowNotice::Tone::failure;
+    return FlowNotice{tone, outcome.summary()};
+}
+
+QCoro::Task<FlowOutcome> ForeignImportFlow::apply(ForeignImportPlan plan) {
+    std::optional<SecureBytes> key = _auth->masterKeyCopy();
+    if (!key) {
+        co_return FlowOutcome::failed(QString::fromUtf8(lockedText), FlowNotice::Tone::plain);
+    }
+    std::optional<ForeignImportOutcome> stored;
+    QString failure;
+    try {
+        co_await _beforeStore(*key);
+        stored = co_await applyForeignImport(std::move(plan), *_storage, std::move(*key));
+    } catch (const std::exception& error) {
+        failure = QStringLiteral("导入失败: ") + errorDisplayText(error);
+    }
+    if (!stored) {
+        co_return FlowOutcome::failed(failure);
+    }
+    if (stored->passwords + stored->totpEntries > 0) {
+        co_await reloadVaultLists(_registry);
+    }
+    FlowOutcome outcome;
+    outcome.notice = noticeOf(*stored);
+    co_return outcome;
+}
+
+QCoro::Task<> ForeignImportFlow::_beforeStore(const SecureBytes&) {
+    // The safety backup of the vault as it is now belongs here, so an import can be undone.
+    co_return;
+}
+
+QCoro::Task<> reloadVaultLists(Registry& registry) {
+    co_await registry.read(passwordEntriesProvider)->loadEntries();
+    co_await registry.read(passwordGroupsProvider)->loadGroups();
+    co_await registry.read(totpEntriesProvider)->loadEntries();
+}
+
+}  // namespace qm

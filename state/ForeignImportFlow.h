@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "state/FlowOutcome.h"
+#include "state/ForeignImport.h"
+#include "state/ForeignImportPlan.h"
+
+namespace qm {
+
+class AuthService;
+class Registry;
+class StorageService;
+
+// What reading an export file gave: the plan to show before anything is
+// stored, or the text that says why there is none.
+struct ForeignImportPreview {
+    std::optional<ForeignImportPlan> plan;
+    QString failure;
+};
+
+// The import from another app's export as the window runs it: the file is
+// read and planned against the vault first (nothing stored), and only a
+// confirmed plan is stored, after a safety backup of the vault as it is.
+// Touches no widget. Made for one run; the registry must outlive the tasks.
+class ForeignImportFlow {
+public:
+    explicit ForeignImportFlow(Registry& registry);
+
+    // Reads the whole file and works out what it would add. Failures come
+    // back as text: "请先解锁 Quillmere", "无法读取文件: ...", or "导入失败: "
+    // followed by the reader's message (an encrypted export, an unknown format).
+    QCoro::Task<ForeignImportPreview> preview(QString path);
+
+    // Stores the plan and reloads the item, group and authenticator lists.
+    // The notice is the import's summary: green when nothing failed, orange
+    // when something came in despite failures, red when nothing did.
+    QCoro::Task<FlowOutcome> apply(ForeignImportPlan plan);
+
+    static FlowNotice noticeOf(const ForeignImportOutcome& outcome);
+
+private:
+    QCoro::Task<> _beforeStore(const SecureBytes& key);
+
+    Registry& _registry;
+    std::shared_ptr<StorageService> _storage;
+    std::shared_ptr<AuthService> _auth;
+};
+
+// Reloads the lists the screens show after the vault changed underneath them.
+QCoro::Task<> reloadVaultLists(Registry& registry);
+
+}  // namespace qm

@@ -1,0 +1,193 @@
+#include "ui/health/PasswordHealthDialog.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "state/HealthReport.h"
+#include "ui/app/AppTheme.h"
+#include "ui/app/DialogSeam.h"
+#include "ui/app/NoticeOverlay.h"
+#include "ui/health/HealthListModel.h"
+#include "ui/widgets/DialogHeader.h"
+#include "ui/widgets/FilePicker.h"
+#include "ui/widgets/Icons.h"
+
+namespace qm {
+
+namespace {
+
+const QString kNoBreachFile = QStringLiteral("泄露密码文件：未选择");
+
+}  // namespace
+
+PasswordHealthDialog::PasswordHealthDialog(Registry& registry, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("qmPasswordHealthDialog"));
+    setWindowTitle(QStringLiteral("密码健康"));
+    setMinimumSize(560, 520);
+    const ThemeColors& c = AppTheme::current().colors;
+    _report = new HealthReport(registry, this);
+    _model = new HealthListModel(*_report, this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(14);
+
+    auto* header = new DialogHeader(QStringLiteral("shield"), QStringLiteral("密码健康"), this);
+    _close = header->closeButton();
+    layout->addWidget(header);
+
+    _status = new QLabel(this);
+    _status->setObjectName(QStringLiteral("qmHealthStatus"));
+    _status->setProperty("muted", true);
+    _status->setWordWrap(true);
+    layout->addWidget(_status);
+
+    auto* breachRow = new QHBoxLayout;
+    breachRow->setSpacing(10);
+    _breach = new QLabel(kNoBreachFile, this);
+    _breach->setObjectName(QStringLiteral("qmHealthBreachFile"));
+    _breach->setProperty("muted", true);
+    _breach->setWordWrap(true);
+    _pickBreach = new QPushButton(QStringLiteral("选择泄露密码文件…"), this);
+    _pickBreach->setIcon(Icons::icon(QStringLiteral("folder_open"), c.primary, 18));
+    _pickBreach->setAutoDefault(false);
+    breachRow->addWidget(_breach, 1);
+    breachRow->addWidget(_pickBreach);
+    layout->addLayout(breachRow);
+
+    _list = new QListView(this);
+    _list->setObjectName(QStringLiteral("qmHealthList"));
+    _list->setAccessibleName(QStringLiteral("需要注意的项目"));
+    _list->setModel(_model);
+    _list->setSelectionMode(QAbstractItemView::SingleSelection);
+    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _list->setWordWrap(true);
+    _list->setSpacing(4);
+    _list->setStyleSheet(
+        QStringLiteral("QListView#qmHealthList { background: white; border: 1px solid %1; "
+                       "border-radius: 12px; padding: 6px; }"
+                       "QListView#qmHealthList::item { padding: 8px; border-radius: 8px; }"
+                       "QListView#qmHealthList::item:selected { background: %2; color: %3; }")
+            .arg(c.outlineVariant.name(), c.primaryContainer.name(), c.onPrimaryContainer.name()));
+    layout->addWidget(_list, 1);
+
+    auto* buttons = new QHBoxLayout;
+    _ignore = new QPushButton(QStringLiteral("忽略"), this);
+    _ignore->setToolTip(QStringLiteral("不再检查此项目"));
+    _ignore->setAutoDefault(false);
+    _closeButton = new QPushButton(QStringLiteral("关闭"), this);
+    _closeButton->setProperty("variant", "text");
+    _closeButton->setAutoDefault(false);
+    _edit = new QPushButton(QStringLiteral("编辑"), this);
+    _edit->setProperty("variant", "filled");
+    _edit->setDefault(true);
+    buttons->addWidget(_ignore);
+    buttons->addStretch(1);
+    buttons->addWidget(_closeButton);
+    buttons->addWidget(_edit);
+    layout->addLayout(buttons);
+
+    setTabOrder(_pickBreach, _list);
+    setTabOrder(_list, _ignore);
+    setTabOrder(_ignore, _closeButton);
+    setTabOrder(_closeButton, _edit);
+    setTabOrder(_edit, _close);
+
+    connect(_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_edit, &QPushButton::clicked, this, &PasswordHealthDialog::editCurrent);
+    connect(_ignore, &QPushButton::clicked, this, [this] { ignoreCurrent(); });
+    connect(_pickBreach, &QPushButton::clicked, this, [this] { pickBreachFile(); });
+    // Enter reaches the default button ("编辑"); a double click does the same.
+    connect(_list, &QListView::doubleClicked, this, &PasswordHealthDialog::editCurrent);
+    connect(_report, &HealthReport::changed, this, &PasswordHealthDialog::_show);
+    connect(_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        const bool chosen = !_currentId().isEmpty() && !_report->isRunning();
+        _edit->setEnabled(chosen);
+        _ignore->setEnabled(chosen);
+    });
+
+    _show();
+    _list->setFocus();
+    _report->refresh();
+}
+
+QString PasswordHealthDialog::_currentId() const {
+    return _model->idAt(_list->currentIndex().row());
+}
+
+void PasswordHealthDialog::_show() {
+    const int row = std::max(0, _list->currentIndex().row());
+    _model->refresh();
+    const int count = _model->rowCount();
+    if (_report->isRunning()) {
+        _status->setText(QStringLiteral("正在检查…"));
+    } else if (!_report->failure().isEmpty()) {
+        _status->setText(QStringLiteral("无法检查: ") + _report->failure());
+    } else if (count == 0) {
+        _status->setText(QStringLiteral("已检查 %1 个项目，没有需要注意的项目").arg(_report->checkedCount()));
+    } else {
+        _status->setText(
+            QStringLiteral("已检查 %1 个项目，%2 个需要注意").arg(_report->checkedCount()).arg(count));
+    }
+    if (count > 0) {
+        _list->setCurrentIndex(_model->index(std::min(row, count - 1)));
+    }
+    const QString path = _report->breachFilePath();
+    _breach->setText(path.isEmpty() ? kNoBreachFile
+                                    : QStringLiteral("泄露密码文件：") + QFileInfo(path).fileName());
+    _breach->setToolTip(path);
+    const bool chosen = !_currentId().isEmpty() && !_report->isRunning();
+    _edit->setEnabled(chosen);
+    _ignore->setEnabled(chosen);
+    _pickBreach->setEnabled(!_report->isRunning());
+}
+
+void PasswordHealthDialog::editCurrent() {
+    const QString id = _currentId();
+    if (id.isEmpty() || _report->isRunning()) {
+        return;
+    }
+    _chosen = _report->entry(id);
+    if (_chosen) {
+        done(editResult);
+    }
+}
+
+QCoro::Task<> PasswordHealthDialog::ignoreCurrent() {
+    const QString id = _currentId();
+    if (id.isEmpty() || _report->isRunning()) {
+        co_return;
+    }
+    QPointer<PasswordHealthDialog> self(this);
+    const bool saved = co_await _report->ignore(id);
+    if (!self) {
+        co_return;
+    }
+    if (!saved) {
+        NoticeOverlay::show(this, QStringLiteral("无法保存忽略标记"), NoticeKind::failure);
+    }
+    _list->setFocus();
+}
+
+QCoro::Task<> PasswordHealthDialog::pickBreachFile() {
+    QPointer<PasswordHealthDialog> self(this);
+    const QString title = QStringLiteral("选择泄露密码文件");
+    const QStringList filters{QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*)")};
+    const QString name = QStringLiteral("qmBreachFileDialog");
+    const std::optional<QString> path = co_await pickExistingFile(this, title, filters, name);
+    if (!path || !self) {
+        co_return;
+    }
+    const std::optional<QString> failure = co_await self->_report->useBreachFile(*path);
+    if (self && failure) {
+        NoticeOverlay::show(self, QStringLiteral("无法打开泄露密码文件: ") + *failure, NoticeKind::failure);
+    }
+}
+
+}  // namespace qm

@@ -1,0 +1,45 @@
+#include "ui/imports/ForeignImportHelper.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include "state/ForeignImportFlow.h"
+#include "ui/app/DialogSeam.h"
+#include "ui/app/Mounted.h"
+#include "ui/app/NoticeOverlay.h"
+#include "ui/backup/BackupHelper.h"
+#include "ui/imports/ForeignImportPreviewDialog.h"
+#include "ui/widgets/FilePicker.h"
+
+namespace qm {
+
+QCoro::Task<> ForeignImportHelper::importFromOtherApp(QWidget* screen, Registry& registry) {
+    QPointer<QWidget> guard(screen);
+    const QString title = QStringLiteral("选择其他应用的导出文件");
+    const QStringList filters{QStringLiteral("导出文件 (*.csv *.json *.txt)"),
+                              QStringLiteral("所有文件 (*)")};
+    const QString name = QStringLiteral("qmForeignExportFileDialog");
+    const std::optional<QString> file = co_await pickExistingFile(screen, title, filters, name);
+    if (!file || !isMounted(guard)) {
+        co_return;
+    }
+    ForeignImportFlow flow(registry);
+    ForeignImportPreview preview = co_await flow.preview(*file);
+    if (!isMounted(guard)) {
+        co_return;
+    }
+    if (!preview.plan) {
+        NoticeOverlay::show(guard, preview.failure, NoticeKind::failure);
+        co_return;
+    }
+    auto* dialog =
+        new ForeignImportPreviewDialog(*preview.plan, QFileInfo(*file).fileName(), guard->window());
+    const int answer = co_await DialogSeam::exec(dialog);
+    if (answer != QDialog::Accepted || !isMounted(guard)) {
+        co_return;
+    }
+    const FlowOutcome outcome = co_await flow.apply(std::move(*preview.plan));
+    BackupHelper::showOutcome(guard, outcome);
+}
+
+}  // namespace qm

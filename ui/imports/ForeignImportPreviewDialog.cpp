@@ -1,0 +1,114 @@
+#include "ui/imports/ForeignImportPreviewDialog.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "state/ForeignImportPlan.h"
+#include "ui/app/AppTheme.h"
+#include "ui/imports/ForeignImportPreviewModel.h"
+#include "ui/widgets/DialogHeader.h"
+
+namespace qm {
+
+QString ForeignImportPreviewDialog::summaryText(const ForeignImportPlan& plan) {
+    return QStringLiteral("将新增 %1 个密码、%2 个验证器，跳过 %3 个重复、%4 个不支持，失败 %5 个")
+        .arg(plan.passwords.size())
+        .arg(plan.totpEntries.size())
+        .arg(plan.duplicates)
+        .arg(plan.unsupported)
+        .arg(plan.failures.size());
+}
+
+ForeignImportPreviewDialog::ForeignImportPreviewDialog(const ForeignImportPlan& plan, const QString& fileName,
+                                                       QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("qmForeignImportPreview"));
+    setWindowTitle(QStringLiteral("从其他应用导入"));
+    setMinimumSize(600, 500);
+    const ThemeColors& c = AppTheme::current().colors;
+    _model = new ForeignImportPreviewModel(plan, this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(14);
+
+    auto* header =
+        new DialogHeader(QStringLiteral("download"), QStringLiteral("从其他应用导入"), this, fileName);
+    header->subtitleLabel()->setObjectName(QStringLiteral("qmForeignImportFile"));
+    _close = header->closeButton();
+    layout->addWidget(header);
+
+    _summary = new QLabel(summaryText(plan), this);
+    _summary->setObjectName(QStringLiteral("qmForeignImportSummary"));
+    _summary->setWordWrap(true);
+    _summary->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    layout->addWidget(_summary);
+
+    auto* listLabel = new QLabel(QStringLiteral("将要导入的项目"), this);
+    listLabel->setProperty("muted", true);
+    layout->addWidget(listLabel);
+    _table = new QTableView(this);
+    _table->setObjectName(QStringLiteral("qmForeignImportTable"));
+    _table->setAccessibleName(QStringLiteral("将要导入的项目"));
+    _table->setModel(_model);
+    _table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    _table->setSelectionMode(QAbstractItemView::SingleSelection);
+    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _table->setTabKeyNavigation(false);
+    _table->setWordWrap(false);
+    _table->setAlternatingRowColors(true);
+    _table->setShowGrid(false);
+    _table->verticalHeader()->hide();
+    _table->horizontalHeader()->setSectionResizeMode(ForeignImportPreviewModel::kindColumn,
+                                                     QHeaderView::ResizeToContents);
+    _table->horizontalHeader()->setSectionResizeMode(ForeignImportPreviewModel::titleColumn,
+                                                     QHeaderView::Stretch);
+    _table->horizontalHeader()->setSectionResizeMode(ForeignImportPreviewModel::groupColumn,
+                                                     QHeaderView::ResizeToContents);
+    listLabel->setBuddy(_table);
+    layout->addWidget(_table, 1);
+
+    if (!plan.failures.isEmpty()) {
+        auto* failuresLabel = new QLabel(QStringLiteral("无法读取的条目（不会导入）"), this);
+        failuresLabel->setStyleSheet(QStringLiteral("color: %1;").arg(c.error.name()));
+        layout->addWidget(failuresLabel);
+        _failures = new QPlainTextEdit(plan.failures.join(QLatin1Char('\n')), this);
+        _failures->setObjectName(QStringLiteral("qmForeignImportFailures"));
+        _failures->setAccessibleName(QStringLiteral("无法读取的条目"));
+        _failures->setReadOnly(true);
+        _failures->setTabChangesFocus(true);
+        _failures->setMaximumHeight(96);
+        failuresLabel->setBuddy(_failures);
+        layout->addWidget(_failures);
+    }
+
+    auto* note = new QLabel(QStringLiteral("确认后才会保存；导入前会先备份当前数据。"), this);
+    note->setProperty("muted", true);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    _cancel = new QPushButton(QStringLiteral("取消"), this);
+    _cancel->setProperty("variant", "text");
+    _cancel->setAutoDefault(false);
+    _confirm = new QPushButton(QStringLiteral("确认导入"), this);
+    _confirm->setProperty("variant", "filled");
+    _confirm->setEnabled(!plan.passwords.empty() || !plan.totpEntries.empty());
+    _confirm->setDefault(true);
+    buttons->addWidget(_cancel);
+    buttons->addWidget(_confirm);
+    layout->addLayout(buttons);
+
+    connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_confirm, &QPushButton::clicked, this, &QDialog::accept);
+    _table->setFocus();
+}
+
+}  // namespace qm
