@@ -14,6 +14,7 @@
 #include "ui/app/DialogSeam.h"
 #include "ui/app/NoticeOverlay.h"
 #include "ui/health/HealthListModel.h"
+#include "ui/health/HealthRowDelegate.h"
 #include "ui/widgets/DialogHeader.h"
 #include "ui/widgets/FilePicker.h"
 #include "ui/widgets/Icons.h"
@@ -30,6 +31,7 @@ PasswordHealthDialog::PasswordHealthDialog(Registry& registry, QWidget* parent) 
     setObjectName(QStringLiteral("qmPasswordHealthDialog"));
     setWindowTitle(QStringLiteral("密码健康"));
     setMinimumSize(560, 520);
+    resize(620, 600);
     const ThemeColors& c = AppTheme::current().colors;
     _report = new HealthReport(registry, this);
     _model = new HealthListModel(*_report, this);
@@ -67,14 +69,11 @@ PasswordHealthDialog::PasswordHealthDialog(Registry& registry, QWidget* parent) 
     _list->setModel(_model);
     _list->setSelectionMode(QAbstractItemView::SingleSelection);
     _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _list->setWordWrap(true);
-    _list->setSpacing(4);
-    _list->setStyleSheet(
-        QStringLiteral("QListView#qmHealthList { background: white; border: 1px solid %1; "
-                       "border-radius: 12px; padding: 6px; }"
-                       "QListView#qmHealthList::item { padding: 8px; border-radius: 8px; }"
-                       "QListView#qmHealthList::item:selected { background: %2; color: %3; }")
-            .arg(c.outlineVariant.name(), c.primaryContainer.name(), c.onPrimaryContainer.name()));
+    _list->setItemDelegate(new HealthRowDelegate(_list));
+    _list->setSpacing(2);
+    _list->setStyleSheet(QStringLiteral("QListView#qmHealthList { background: white; border: 1px solid %1; "
+                                        "border-radius: 12px; padding: 6px; }")
+                             .arg(c.outlineVariant.name()));
     layout->addWidget(_list, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -30,7 +30,8 @@ ForeignImportPreviewDialog::ForeignImportPreviewDialog(const ForeignImportPlan& 
     : QDialog(parent) {
     setObjectName(QStringLiteral("qmForeignImportPreview"));
     setWindowTitle(QStringLiteral("从其他应用导入"));
-    setMinimumSize(600, 500);
+    setMinimumSize(620, 560);
+    resize(680, 660);
     const ThemeColors& c = AppTheme::current().colors;
     _model = new ForeignImportPreviewModel(plan, this);
 
@@ -83,7 +84,7 @@ ForeignImportPreviewDialog::ForeignImportPreviewDialog(const ForeignImportPlan& 
         _failures->setAccessibleName(QStringLiteral("无法读取的条目"));
         _failures->setReadOnly(true);
         _failures->setTabChangesFocus(true);
-        _failures->setMaximumHeight(96);
+        _failures->setMaximumHeight(72);
         failuresLabel->setBuddy(_failures);
         layout->addWidget(_failures);
     }
