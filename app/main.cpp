@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/AppPackageInfo.h"
+#include "platform/ProcessHardening.h"
 #include "state/Registry.h"
 #include "ui/app/AppTheme.h"
 #include "ui/app/QuillmereApp.h"
@@ -20,6 +21,8 @@ QCoro::Task<> start(qm::Registry& registry, qm::Startup::Result& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything secret is in memory: a crash must not write it to disk.
+    qm::hardenProcess();
     qm::AppPackageInfo package;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {

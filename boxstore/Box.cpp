@@ -6,6 +6,7 @@
 #include "common/FileLock.h"
 #include "common/QmError.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <algorithm>
 #include <limits>
@@ -21,12 +22,14 @@ constexpr double compactionRatio = 0.15;
 }  // namespace
 
 Box::Box(QString name, QString home, std::shared_ptr<BoxFileSystem> files,
-         std::shared_ptr<const TypeAdapterRegistry> adapters, std::function<void(const QString&)> onClosed)
+         std::shared_ptr<const TypeAdapterRegistry> adapters, std::function<void(const QString&)> onClosed,
+         BoxOpenMode mode)
     : _name(std::move(name)),
       _home(std::move(home)),
       _files(std::move(files)),
       _adapters(std::move(adapters)),
-      _onClosed(std::move(onClosed)) {
+      _onClosed(std::move(onClosed)),
+      _mode(mode) {
     const QString base = _home + QLatin1Char('/') + _name;
     _dataPath = base + QLatin1String(BoxStore::dataExtension);
     _compactionPath = _dataPath + QLatin1Char('c');
@@ -42,68 +45,85 @@ Box::~Box() {
 
 void Box::_openFiles() {
     try {
-        // The lock comes first: the leftover compaction file may belong to a
-        // holder that is compacting right now.
-        try {
-            _lock = FileLock::acquire(_lockPath);
-        } catch (const QmError& error) {
-            throw QmError(QStringLiteral("Box \"%1\" cannot be opened: %2").arg(_name, error.message()));
-        }
-
-        if (_files->exists(_dataPath)) {
-            if (_files->exists(_compactionPath)) {
-                _files->remove(_compactionPath);
+        QByteArray content;
+        if (_mode == BoxOpenMode::readOnly) {
+            // The file as it is; an interrupted compaction's file stands in
+            // for a data file that is not there yet.
+            const QString path = _files->exists(_dataPath)         ? _dataPath
+                                 : _files->exists(_compactionPath) ? _compactionPath
+                                                                   : QString();
+            if (path.isEmpty()) {
+                throw QmError(QStringLiteral("Box \"%1\" does not exist in %2").arg(_name, _home));
             }
-        } else if (_files->exists(_compactionPath)) {
-            qInfo().noquote()
-                << QStringLiteral("BoxStore: completing the interrupted compaction of box \"%1\"").arg(_name);
-            _files->rename(_compactionPath, _dataPath);
-            _files->syncDirectory(_home);
-        }
-        _file = _files->open(_dataPath, false);
+            const auto file = _files->openReadOnly(path);
+            content = file->read(0, file->size());
+        } else {
+            // The lock comes first: the leftover compaction file may belong to
+            // a holder that is compacting right now.
+            try {
+                _lock = FileLock::acquire(_lockPath);
+            } catch (const QmError& error) {
+                throw QmError(QStringLiteral("Box \"%1\" cannot be opened: %2").arg(_name, error.message()));
+            }
 
-        const qint64 size = _file->size();
-        const QByteArray content = _file->read(0, size);
-        if (content.size() != size) {
-            throw QmError(
-                QStringLiteral("Box \"%1\" cannot be read: the file changed while reading").arg(_name));
+            if (_files->exists(_dataPath)) {
+                if (_files->exists(_compactionPath)) {
+                    _files->remove(_compactionPath);
+                }
+            } else if (_files->exists(_compactionPath)) {
+                qInfo().noquote() << QStringLiteral(
+                                         "BoxStore: completing the interrupted compaction of box \"%1\"")
+                                         .arg(_name);
+                _files->rename(_compactionPath, _dataPath);
+                _files->syncDirectory(_home);
+            }
+            _file = _files->open(_dataPath, false);
+            const qint64 size = _file->size();
+            content = _file->read(0, size);
+            if (content.size() != size) {
+                throw QmError(
+                    QStringLiteral("Box \"%1\" cannot be read: the file changed while reading").arg(_name));
+            }
         }
-        qint64 end = 0;
-        try {
-            end =
-                boxframe::scan(content.constData(), content.size(), *_adapters, [this](BoxFrameRef&& frame) {
-                    auto it = _index.find(frame.key);
-                    if (it != _index.end()) {
-                        ++_deletedEntries;
-                    }
-                    if (frame.isDeletion) {
-                        if (it != _index.end()) {
-                            _index.erase(it);
-                        }
-                    } else if (it != _index.end()) {
-                        it->second = Entry{frame.offset, frame.length, nullptr};
-                    } else {
-                        _index.emplace_hint(_index.end(), std::move(frame.key),
-                                            Entry{frame.offset, frame.length, nullptr});
-                    }
-                });
-        } catch (const BoxFrameError& error) {
-            throw QmError(QStringLiteral("Box \"%1\" cannot be read: undecodable frame at offset %2: %3")
-                              .arg(_name)
-                              .arg(error.offset)
-                              .arg(error.reason));
-        }
-        if (end < size) {
-            qWarning().noquote()
-                << QStringLiteral("BoxStore: box \"%1\" has a damaged tail; cutting %2 bytes at offset %3")
+
+        const qint64 size = content.size();
+        const std::vector<std::pair<qint64, qint64>> intact = _indexFrames(content);
+        const qint64 end = intact.empty() ? 0 : intact.back().second;
+        if (!_damage) {
+            _content = std::move(content);
+        } else if (_mode == BoxOpenMode::readOnly) {
+            // Frames are read where they are; nothing is written.
+            _content = std::move(content);
+            qCritical().noquote() << QStringLiteral(
+                                         "BoxStore: box \"%1\" is damaged: %2 records cannot be read")
+                                         .arg(_name)
+                                         .arg(_damage->lostRecords);
+        } else if (intact.empty() || (intact.size() == 1 && intact.front().first == 0)) {
+            // A damaged tail: nothing readable follows, so cutting loses
+            // only the damaged bytes, which are kept aside first.
+            _damage->copyPath = _copyAside(content.constData() + end, size - end);
+            qCritical().noquote()
+                << QStringLiteral(
+                       "BoxStore: box \"%1\" has a damaged tail; %2 bytes at offset %3 copied to "
+                       "\"%4\" and cut")
                        .arg(_name)
                        .arg(size - end)
-                       .arg(end);
+                       .arg(end)
+                       .arg(_damage->copyPath);
             _file->truncate(end);
             _file->sync();
+            _content = content.left(end);
+        } else {
+            _damage->copyPath = _copyAside(content.constData(), size);
+            qCritical().noquote() << QStringLiteral(
+                                         "BoxStore: box \"%1\" is damaged with intact records after the "
+                                         "damage; the file was copied to \"%2\" and the box rebuilt from "
+                                         "every readable record (%3 lost)")
+                                         .arg(_name, _damage->copyPath)
+                                         .arg(_damage->lostRecords);
+            _rebuild(content, intact);
         }
-        _content = content.left(end);
-        _writeOffset = end;
+        _writeOffset = _content.size();
         _open = true;
     } catch (...) {
         _index.clear();
@@ -111,6 +131,97 @@ void Box::_openFiles() {
         _releaseFiles();
         throw;
     }
+}
+
+std::vector<std::pair<qint64, qint64>> Box::_indexFrames(const QByteArray& content) {
+    _index.clear();
+    _deletedEntries = 0;
+    _damage.reset();
+    const auto onFrame = [this](BoxFrameRef&& frame) {
+        auto it = _index.find(frame.key);
+        if (it != _index.end()) {
+            ++_deletedEntries;
+        }
+        if (frame.isDeletion) {
+            if (it != _index.end()) {
+                _index.erase(it);
+            }
+        } else if (it != _index.end()) {
+            it->second = Entry{frame.offset, frame.length, nullptr};
+        } else {
+            _index.emplace(std::move(frame.key), Entry{frame.offset, frame.length, nullptr});
+        }
+    };
+    std::vector<std::pair<qint64, qint64>> intact;
+    const qint64 size = content.size();
+    qint64 from = 0;
+    while (from < size) {
+        qint64 end = from;
+        try {
+            end = boxframe::scanFrom(content.constData(), size, from, *_adapters, onFrame);
+        } catch (const BoxFrameError& error) {
+            throw QmError(QStringLiteral("Box \"%1\" cannot be read: undecodable frame at offset %2: %3")
+                              .arg(_name)
+                              .arg(error.offset)
+                              .arg(error.reason));
+        }
+        if (end > from) {
+            intact.emplace_back(from, end);
+        }
+        if (end >= size) {
+            break;
+        }
+        const qint64 next = boxframe::nextFrameStart(content.constData(), size, end + 1, *_adapters);
+        const qint64 stretchEnd = next < 0 ? size : next;
+        if (!_damage) {
+            _damage.emplace();
+        }
+        _damage->lostRecords += boxframe::framesIn(content.constData(), end, stretchEnd);
+        from = stretchEnd;
+    }
+    return intact;
+}
+
+QString Box::_copyAside(const char* data, qint64 size) {
+    const QString base = _dataPath + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = base;
+    for (int n = 2; _files->exists(path); ++n) {
+        path = base + QStringLiteral("-%1").arg(n);
+    }
+    auto copy = _files->open(path, true);
+    copy->write(0, data, size);
+    copy->sync();
+    copy.reset();
+    _files->syncDirectory(_home);
+    return path;
+}
+
+void Box::_rebuild(const QByteArray& content, const std::vector<std::pair<qint64, qint64>>& intact) {
+    QByteArray rebuilt;
+    for (const auto& [begin, end] : intact) {
+        rebuilt.append(content.constData() + begin, end - begin);
+    }
+    try {
+        auto out = _files->open(_compactionPath, true);
+        out->write(0, rebuilt.constData(), rebuilt.size());
+        out->sync();
+        out.reset();
+        _files->rename(_compactionPath, _dataPath);
+    } catch (...) {
+        try {
+            _files->remove(_compactionPath);
+        } catch (const QmError&) {
+        }
+        throw;
+    }
+    _files->syncDirectory(_home);
+    _file = _files->open(_dataPath, false);
+    // The offsets changed: index the rebuilt file, which has no damage left.
+    std::optional<BoxDamage> damage = std::move(_damage);
+    _indexFrames(rebuilt);
+    _damage = std::move(damage);
+    _content = std::move(rebuilt);
 }
 
 void Box::_releaseFiles() {
@@ -128,6 +239,13 @@ void Box::_releaseFiles() {
 void Box::_requireOpen() const {
     if (!_open) {
         throw QmError::state(QStringLiteral("Box \"%1\" has already been closed.").arg(_name));
+    }
+}
+
+void Box::_requireWritable() const {
+    _requireOpen();
+    if (_mode == BoxOpenMode::readOnly) {
+        throw QmError::state(QStringLiteral("Box \"%1\" is open for reading only.").arg(_name));
     }
 }
 
@@ -180,14 +298,14 @@ int Box::length() const {
 }
 
 void Box::put(const BoxKey& key, const BoxValue& value) {
-    _requireOpen();
+    _requireWritable();
     BoxBatch one = batch();
     one.put(key, value);
     _write(one);
 }
 
 void Box::remove(const BoxKey& key) {
-    _requireOpen();
+    _requireWritable();
     if (_index.count(key) == 0) {
         return;
     }
@@ -201,7 +319,7 @@ BoxBatch Box::batch() const {
 }
 
 void Box::putAll(const BoxBatch& batch) {
-    _requireOpen();
+    _requireWritable();
     if (batch._adapters != _adapters) {
         throw QmError::state(QStringLiteral("The batch was made for another box store"));
     }
@@ -292,7 +410,7 @@ bool Box::_needsCompaction() const {
 }
 
 void Box::compact() {
-    _requireOpen();
+    _requireWritable();
     if (_compacting || _deletedEntries == 0) {
         return;
     }

@@ -45,6 +45,20 @@ private:
     std::vector<Record> _records;
 };
 
+// What an open found damaged in a box file and did about it.
+struct BoxDamage {
+    // Frames that could not be read (damaged stretches counted by their
+    // length fields, at least one each).
+    int lostRecords = 0;
+    // Where the bytes that were cut, or the whole file before its rebuild,
+    // were copied; empty for a read-only open, which changes nothing.
+    QString copyPath;
+};
+
+// How a box is opened. A read-only open takes no lock, creates nothing,
+// repairs nothing and refuses every write.
+enum class BoxOpenMode { readWrite, readOnly };
+
 // An open box: every key and value in memory, every change appended to the
 // box file as one checksummed frame.
 //
@@ -67,6 +81,12 @@ public:
     bool isOpen() const { return _open; }
     // Path of the data file.
     const QString& path() const { return _dataPath; }
+    // What the open found damaged, if anything. A damaged tail (nothing
+    // readable after it) is copied aside and cut; damage with intact frames
+    // after it has the whole file copied aside and the box rebuilt from every
+    // frame that verifies. Either way only the damaged frames are lost.
+    const std::optional<BoxDamage>& damage() const { return _damage; }
+    bool isReadOnly() const { return _mode == BoxOpenMode::readOnly; }
 
     // All keys, integer keys first (ascending), then text keys by UTF-16 code units.
     std::vector<BoxKey> keys() const;
@@ -114,9 +134,18 @@ private:
     };
 
     Box(QString name, QString home, std::shared_ptr<BoxFileSystem> files,
-        std::shared_ptr<const TypeAdapterRegistry> adapters, std::function<void(const QString&)> onClosed);
+        std::shared_ptr<const TypeAdapterRegistry> adapters, std::function<void(const QString&)> onClosed,
+        BoxOpenMode mode = BoxOpenMode::readWrite);
     void _openFiles();
+    // Indexes every frame that verifies, stepping over damaged stretches;
+    // returns the intact [begin, end) ranges in file order.
+    std::vector<std::pair<qint64, qint64>> _indexFrames(const QByteArray& content);
+    // Copies bytes next to the box as "<box>.damaged-<yyyyMMdd-HHmmss>", flushed.
+    QString _copyAside(const char* data, qint64 size);
+    // Replaces the file with the intact ranges, like a compaction.
+    void _rebuild(const QByteArray& content, const std::vector<std::pair<qint64, qint64>>& intact);
     void _requireOpen() const;
+    void _requireWritable() const;
     void _write(const BoxBatch& batch);
     const BoxValue& _valueOf(const Entry& entry) const;
     bool _needsCompaction() const;
@@ -138,6 +167,8 @@ private:
     qint64 _writeOffset = 0;
     bool _open = false;
     bool _compacting = false;
+    BoxOpenMode _mode = BoxOpenMode::readWrite;
+    std::optional<BoxDamage> _damage;
 };
 
 }  // namespace qm

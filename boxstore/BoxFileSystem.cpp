@@ -97,6 +97,14 @@ std::unique_ptr<BoxFile> BoxFileSystem::open(const QString& path, bool truncate)
     return std::make_unique<PosixFile>(path, fd);
 }
 
+std::unique_ptr<BoxFile> BoxFileSystem::openReadOnly(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        failErrno(QStringLiteral("Cannot open"), path, errno);
+    }
+    return std::make_unique<PosixFile>(path, fd);
+}
+
 void BoxFileSystem::rename(const QString& from, const QString& to) {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
         failErrno(QStringLiteral("Cannot rename %1 to").arg(from), to, errno);

@@ -29,6 +29,8 @@ public:
     // Opens for reading and writing, creating the file when missing
     // (emptying it first when truncate is true).
     virtual std::unique_ptr<BoxFile> open(const QString& path, bool truncate);
+    // Opens an existing file for reading only; writes through it fail.
+    virtual std::unique_ptr<BoxFile> openReadOnly(const QString& path);
     // Replaces `to` with `from` atomically.
     virtual void rename(const QString& from, const QString& to);
     virtual void remove(const QString& path);

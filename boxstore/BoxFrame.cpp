@@ -5,6 +5,7 @@
 #include "common/QmError.h"
 
 #include <zlib.h>
+#include <algorithm>
 #include <limits>
 
 namespace qm::boxframe {
@@ -56,8 +57,8 @@ namespace {
 // checksum to onFrame, as a reader over its key and value bytes. Returns the
 // end of the last good frame; content errors become BoxFrameError.
 template <class OnFrame>
-qint64 walk(const char* data, qint64 size, const TypeAdapterRegistry& adapters, OnFrame&& onFrame) {
-    qint64 pos = 0;
+qint64 walk(const char* data, qint64 size, qint64 pos, const TypeAdapterRegistry& adapters,
+            OnFrame&& onFrame) {
     while (pos < size) {
         const qint64 left = size - pos;
         if (left < 4) {
@@ -85,7 +86,7 @@ qint64 walk(const char* data, qint64 size, const TypeAdapterRegistry& adapters, 
 
 qint64 parse(const char* data, qint64 size, const TypeAdapterRegistry& adapters,
              const std::function<void(BoxFrame&&)>& onFrame) {
-    return walk(data, size, adapters, [&](BoxReader& reader, qint64 pos, quint32 length) {
+    return walk(data, size, 0, adapters, [&](BoxReader& reader, qint64 pos, quint32 length) {
         BoxFrame frame{reader.readKey(), std::nullopt, pos, length};
         if (reader.remaining() > 0) {
             frame.value = reader.readValue();
@@ -97,13 +98,56 @@ qint64 parse(const char* data, qint64 size, const TypeAdapterRegistry& adapters,
 
 qint64 scan(const char* data, qint64 size, const TypeAdapterRegistry& adapters,
             const std::function<void(BoxFrameRef&&)>& onFrame) {
-    return walk(data, size, adapters, [&](BoxReader& reader, qint64 pos, quint32 length) {
+    return scanFrom(data, size, 0, adapters, onFrame);
+}
+
+qint64 scanFrom(const char* data, qint64 size, qint64 from, const TypeAdapterRegistry& adapters,
+                const std::function<void(BoxFrameRef&&)>& onFrame) {
+    return walk(data, size, from, adapters, [&](BoxReader& reader, qint64 pos, quint32 length) {
         BoxFrameRef frame{reader.readKey(), pos, length, reader.remaining() == 0};
         if (!frame.isDeletion) {
             reader.skipValue();
         }
         onFrame(std::move(frame));
     });
+}
+
+qint64 nextFrameStart(const char* data, qint64 size, qint64 from, const TypeAdapterRegistry& adapters) {
+    for (qint64 pos = from; pos + qint64(minimumLength) <= size; ++pos) {
+        const quint32 length = readUint32(data + pos);
+        if (length < minimumLength || qint64(length) > size - pos) {
+            continue;
+        }
+        if (crc32(data + pos, length - 4) != readUint32(data + pos + length - 4)) {
+            continue;
+        }
+        try {
+            BoxReader reader(data + pos + 4, length - minimumLength, adapters);
+            reader.readKey();
+            if (reader.remaining() > 0) {
+                reader.skipValue();
+            }
+            return pos;
+        } catch (const QmError&) {
+            // A checksum that matches by chance over bytes that decode to nothing.
+        }
+    }
+    return -1;
+}
+
+int framesIn(const char* data, qint64 from, qint64 to) {
+    int frames = 0;
+    qint64 pos = from;
+    while (to - pos >= 4) {
+        const quint32 length = readUint32(data + pos);
+        if (length < minimumLength || qint64(length) > to - pos) {
+            break;
+        }
+        ++frames;
+        pos += length;
+    }
+    // The rest (or all of it) is one frame whose length field is damaged.
+    return pos < to ? frames + 1 : std::max(frames, 1);
 }
 
 BoxValue decodeValue(const char* frame, quint32 length, const TypeAdapterRegistry& adapters) {

@@ -54,6 +54,19 @@ qint64 parse(const char* data, qint64 size, const TypeAdapterRegistry& adapters,
 qint64 scan(const char* data, qint64 size, const TypeAdapterRegistry& adapters,
             const std::function<void(BoxFrameRef&&)>& onFrame);
 
+// scan starting at offset `from` instead of 0.
+qint64 scanFrom(const char* data, qint64 size, qint64 from, const TypeAdapterRegistry& adapters,
+                const std::function<void(BoxFrameRef&&)>& onFrame);
+
+// The first offset at or after `from` where a whole frame verifies (length
+// and checksum) and decodes, or -1 when there is none: where intact frames
+// resume after a damaged stretch.
+qint64 nextFrameStart(const char* data, qint64 size, qint64 from, const TypeAdapterRegistry& adapters);
+
+// How many frames a damaged stretch [from, to) most likely held: its length
+// fields followed while they stay inside it, at least one.
+int framesIn(const char* data, qint64 from, qint64 to);
+
 // The value of a value frame that scan accepted (frame points at its length field).
 BoxValue decodeValue(const char* frame, quint32 length, const TypeAdapterRegistry& adapters);
 

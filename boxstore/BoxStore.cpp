@@ -57,6 +57,16 @@ std::shared_ptr<Box> BoxStore::openBox(const QString& name) {
     return created;
 }
 
+std::shared_ptr<Box> BoxStore::openBoxReadOnly(const QString& name) {
+    const QString boxName = name.toLower();
+    if (_home.isEmpty()) {
+        throw QmError::state(QStringLiteral("The box store has no home directory. Call setHome() first."));
+    }
+    std::shared_ptr<Box> box(new Box(boxName, _home, _files, _adapters, {}, BoxOpenMode::readOnly));
+    box->_openFiles();
+    return box;
+}
+
 bool BoxStore::isBoxOpen(const QString& name) const {
     return box(name) != nullptr;
 }

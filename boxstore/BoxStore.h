@@ -37,6 +37,10 @@ public:
     // Throws QmError when no home is set, the box is locked by another holder,
     // or its file holds an undecodable frame (the message names box and offset).
     std::shared_ptr<Box> openBox(const QString& name);
+    // Opens an existing box file for reading only (see BoxOpenMode): no
+    // lock, no repair, nothing created; throws QmError when there is no such
+    // box. The box is not kept among the open ones.
+    std::shared_ptr<Box> openBoxReadOnly(const QString& name);
     bool isBoxOpen(const QString& name) const;
     // The open box of that name, or nullptr.
     std::shared_ptr<Box> box(const QString& name) const;

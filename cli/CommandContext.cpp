@@ -92,6 +92,10 @@ QCoro::Task<> CommandContext::start() {
     _platform.biometrics = std::make_shared<UnavailableBiometricAuthenticator>();
     _platform.folders = std::make_shared<StandardFolders>();
     _services = co_await AppStartup::run(_platform);
+    // Damage found while opening the vault is reported; the command goes on.
+    for (const QString& notice : _services.storage->takeDamageNotices()) {
+        printErr(notice);
+    }
     _registry = std::make_unique<Registry>();
     _registry->overrideWithValue(credentialStoreProvider, _platform.credentials);
     _registry->overrideWithValue(foldersProvider, _platform.folders);

@@ -88,7 +88,11 @@ QCoro::Task<int> runBoxDump(CommandContext&, ParsedArgs args) {
     BoxStore store;
     store.registerAdapter(std::make_shared<EncryptedDataAdapter>());
     store.setHome(directory);
-    auto box = store.openBox(name);
+    // Read-only: a dump never locks, repairs or creates a box.
+    auto box = store.openBoxReadOnly(name);
+    if (const auto& damage = box->damage()) {
+        printErr(QStringLiteral("部分数据已损坏：%1 条记录无法读取").arg(damage->lostRecords));
+    }
     for (const BoxKey& key : box->keys()) {
         nlohmann::ordered_json line;
         if (key.isInteger()) {
@@ -104,7 +108,7 @@ QCoro::Task<int> runBoxDump(CommandContext&, ParsedArgs args) {
         }
         printOut(QString::fromStdString(line.dump()));
     }
-    store.closeAll();
+    box->close();
     co_return 0;
 }
 

@@ -14,21 +14,26 @@ Timestamp Timestamp::now() {
     return t;
 }
 
-qint64 Timestamp::microsSinceEpoch() const { return dateTime.toMSecsSinceEpoch() * 1000 + micros; }
+qint64 Timestamp::microsSinceEpoch() const {
+    return dateTime.toMSecsSinceEpoch() * 1000 + micros;
+}
 
 QString toTimeText(const Timestamp& time) {
-    const QDateTime& dt = time.dateTime;
+    const bool skipped = time.writtenLocal.isValid();
+    const QDateTime& dt = skipped ? time.writtenLocal : time.dateTime;
     QString text = dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     if (time.micros != 0) {
         text += QStringLiteral("%1").arg(time.micros, 3, 10, QLatin1Char('0'));
     }
-    if (dt.timeSpec() == Qt::UTC) {
+    if (!skipped && dt.timeSpec() == Qt::UTC) {
         text += QLatin1Char('Z');
     }
     return text;
 }
 
-QString toTimeText(const QDateTime& time) { return toTimeText(Timestamp{time, 0}); }
+QString toTimeText(const QDateTime& time) {
+    return toTimeText(Timestamp{time, 0, QDateTime()});
+}
 
 std::optional<Timestamp> parseTimeText(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral(
@@ -53,6 +58,16 @@ std::optional<Timestamp> parseTimeText(const QString& text) {
     const QString zone = match.captured(8);
     if (zone.isEmpty()) {
         result.dateTime = QDateTime(date, time, Qt::LocalTime);
+        if (!result.dateTime.isValid()) {
+            // A wall-clock time the daylight-saving change skipped: the text
+            // stays as written; the moment is taken with the offset in force
+            // before the change, which lands after it (resolved forward).
+            result.writtenLocal = QDateTime(date, time, Qt::UTC);
+            const QDateTime before(date.addDays(-1), time, Qt::LocalTime);
+            const qint64 offsetMs = before.isValid() ? qint64(before.offsetFromUtc()) * 1000 : 0;
+            result.dateTime = QDateTime::fromMSecsSinceEpoch(
+                result.writtenLocal.toMSecsSinceEpoch() - offsetMs, Qt::LocalTime);
+        }
     } else if (zone == QLatin1String("Z")) {
         result.dateTime = QDateTime(date, time, Qt::UTC);
     } else {

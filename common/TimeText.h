@@ -11,6 +11,11 @@ namespace qm {
 struct Timestamp {
     QDateTime dateTime;  // local time, or UTC
     int micros = 0;      // 0..999, below the millisecond
+    // Only for a local time read from a text that falls in an hour skipped by
+    // a daylight-saving change: the wall-clock time as written (its fields
+    // held in a UTC QDateTime), which the text keeps. dateTime then holds the
+    // moment resolved forward.
+    QDateTime writtenLocal;
 
     static Timestamp now();
     bool operator==(const Timestamp& other) const = default;
@@ -25,6 +30,7 @@ QString toTimeText(const QDateTime& time);
 
 // Accepts "T" or a space between date and time, 0..6 fraction digits, and an
 // optional "Z" or numeric offset. Absent when the text is not a date-time.
+// A local time in a skipped daylight-saving hour is kept as written.
 std::optional<Timestamp> parseTimeText(const QString& text);
 
 }  // namespace qm

@@ -156,8 +156,17 @@ QCoro::Task<std::optional<ImportResult>> BackupFlows::mergeDocument(Json documen
 }
 
 QCoro::Task<> BackupFlows::_beforeMerge() {
-    // The safety backup of the vault as it is now belongs here, so a merge can be undone.
-    co_return;
+    // The vault as it is now, so a merge of an old document over newer edits
+    // can be undone. A safety backup that cannot be written stops the merge.
+    BackupService backup(*_storage, *_credentials, *_folders);
+    _safetyBackupPath = co_await backup.writeSafetyBackup(_requireKey());
+}
+
+QString BackupFlows::withSafetyBackupNote(QString failure) const {
+    if (_safetyBackupPath) {
+        failure += QStringLiteral("（合并前的数据已备份到 ") + *_safetyBackupPath + QStringLiteral("）");
+    }
+    return failure;
 }
 
 QCoro::Task<> BackupFlows::_reloadLists() {

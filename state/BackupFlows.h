@@ -67,6 +67,11 @@ public:
     // Text from a file or a server as a backup document object; what names it in the error.
     static Json parseDocument(const QByteArray& text, const QString& what);
 
+    // The safety backup written before the last merge of this run, if one was.
+    const std::optional<QString>& safetyBackupPath() const { return _safetyBackupPath; }
+    // A failure text that happened after the safety backup, with where it is.
+    QString withSafetyBackupNote(QString failure) const;
+
 private:
     // Runs right before a document is merged into the vault.
     QCoro::Task<> _beforeMerge();
@@ -78,6 +83,7 @@ private:
     std::shared_ptr<AuthService> _auth;
     std::shared_ptr<CredentialStore> _credentials;
     std::shared_ptr<Folders> _folders;
+    std::optional<QString> _safetyBackupPath;
 };
 
 }  // namespace qm

@@ -124,6 +124,7 @@ QCoro::Task<FlowOutcome> SyncFlows::upload(SyncUploadOptions options) {
 QCoro::Task<FlowOutcome> SyncFlows::download(PasswordPrompt prompt) {
     std::optional<ImportResult> result;
     std::optional<QString> failure;
+    BackupFlows backup(_registry);
     try {
         const std::optional<SyncConfig> config = co_await storedConfig();
         if (!config) {
@@ -150,7 +151,6 @@ QCoro::Task<FlowOutcome> SyncFlows::download(PasswordPrompt prompt) {
         if (!_auth->masterKey()) {
             throw QmError::state(QString::fromUtf8(lockedText));
         }
-        BackupFlows backup(_registry);
         result = co_await backup.mergeDocument(std::move(document), std::move(prompt));
         if (result && result->success) {
             // Everything came in: uploads may now replace this document.
@@ -158,7 +158,7 @@ QCoro::Task<FlowOutcome> SyncFlows::download(PasswordPrompt prompt) {
             co_await _stampLastSync(*config);
         }
     } catch (const std::exception& error) {
-        failure = QStringLiteral("下载失败: ") + errorDisplayText(error);
+        failure = backup.withSafetyBackupNote(QStringLiteral("下载失败: ") + errorDisplayText(error));
     }
     if (failure) {
         co_return FlowOutcome::failed(*failure);
@@ -166,7 +166,11 @@ QCoro::Task<FlowOutcome> SyncFlows::download(PasswordPrompt prompt) {
     if (!result) {
         co_return FlowOutcome::cancelled();
     }
-    co_return FlowOutcome::importedWith(*result, QStringLiteral("下载完成，"));
+    FlowOutcome outcome = FlowOutcome::importedWith(*result, QStringLiteral("下载完成，"));
+    if (!result->success) {
+        outcome.notice->text = backup.withSafetyBackupNote(outcome.notice->text);
+    }
+    co_return outcome;
 }
 
 QCoro::Task<FlowOutcome> SyncFlows::testConnection(SyncConfig config) {

@@ -1,11 +1,13 @@
 #include "core/backup/BackupService.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 
+#include "common/FilePermissions.h"
 #include "common/QmError.h"
 #include "common/TimeText.h"
 #include "core/backup/JsonText.h"
@@ -156,17 +158,68 @@ QCoro::Task<QString> BackupService::exportEncryptedBackup(SecureBytes key) {
     }
     const QString path = QDir(directory).filePath(backupFileName(toTimeText(Timestamp::now())));
 
+    writeBackupFile(path, document);
+    co_return path;
+}
+
+QCoro::Task<QString> BackupService::writeSafetyBackup(SecureBytes key) {
+    _storage._ensureInitialized();
+    const Json document = co_await createEncryptedBackup(std::move(key));
+    const QString directory = safetyBackupDirectory();
+    if (!QDir().mkpath(directory)) {
+        throw QmError(QStringLiteral("Cannot create directory %1").arg(directory), QmError::Kind::general,
+                      QM_TRACE_HERE);
+    }
+    filepermissions::makeOwnerOnly(directory);
+    const QString base =
+        QDir(directory).filePath(QLatin1String(safetyFileNamePrefix) +
+                                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    // Two in one second must not replace the first, which holds the older
+    // vault; the padded number (above any kept one of that second) keeps the
+    // names in the order they were written.
+    QString path = base + QStringLiteral(".json");
+    const QString baseName = QFileInfo(base).fileName();
+    int last = QFileInfo::exists(path) ? 1 : 0;
+    for (const QString& name :
+         QDir(directory).entryList({baseName + QStringLiteral("_*.json")}, QDir::Files)) {
+        last = std::max(last, name.mid(baseName.size() + 1).chopped(5).toInt());
+    }
+    if (last > 0) {
+        path = base + QStringLiteral("_%1.json").arg(last + 1, 3, 10, QLatin1Char('0'));
+    }
+    writeBackupFile(path, document);
+    LogService::instance().i(QStringLiteral("安全备份已写入: ") + path, source);
+
+    // Only this folder's own files are pruned; the user's exports live elsewhere.
+    QStringList names =
+        QDir(directory).entryList({QLatin1String(safetyFileNamePrefix) + QStringLiteral("*.json")},
+                                  QDir::Files, QDir::Name | QDir::Reversed);
+    for (qsizetype i = safetyBackupsKept; i < names.size(); ++i) {
+        if (!QFile::remove(QDir(directory).filePath(names[i]))) {
+            LogService::instance().w(QStringLiteral("清理安全备份失败: ") + names[i], source);
+        }
+    }
+    co_return path;
+}
+
+QString BackupService::safetyBackupDirectory() const {
+    return QDir(_storage.dataDirectory()).filePath(QLatin1String(safetyFolderName));
+}
+
+void BackupService::writeBackupFile(const QString& path, const Json& document) {
     // Whole file or nothing: QSaveFile writes a temporary file, flushes it to
-    // disk and renames it over the target only when everything went in.
+    // disk and renames it over the target only when everything went in. The
+    // vault inside is sealed, but the file is still the owner's alone.
     const QByteArray bytes = jsontext::compact(document);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw QmError(QStringLiteral("Cannot write %1: %2").arg(path, reason), QmError::Kind::general,
                       QM_TRACE_HERE);
     }
-    co_return path;
 }
 
 QCoro::Task<> BackupService::cleanupOldBackups() {

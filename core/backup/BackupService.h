@@ -36,6 +36,9 @@ public:
     static constexpr int kdfKeyLength = 32;
     static constexpr const char* fileNamePrefix = "quillmere_backup_";
     static constexpr int backupsKept = 5;
+    static constexpr const char* safetyFolderName = "safety_backups";
+    static constexpr const char* safetyFileNamePrefix = "quillmere_safety_";
+    static constexpr int safetyBackupsKept = 10;
 
     BackupService(StorageService& storage, CredentialStore& credentials, const Folders& folders);
 
@@ -48,6 +51,13 @@ public:
     // Writes a backup of the vault under the master key and salt to a new
     // file in the backup directory, whole or not at all; returns its path.
     QCoro::Task<QString> exportEncryptedBackup(SecureBytes key);
+    // Before an import or a sync download changes the vault: a backup of it
+    // under the master key, as an export, in "<data directory>/safety_backups/"
+    // as "quillmere_safety_<yyyyMMdd_HHmmss>.json"; the newest ten there are
+    // kept. Logs and returns its path; raises when it cannot be written (the
+    // change must not go ahead then).
+    QCoro::Task<QString> writeSafetyBackup(SecureBytes key);
+    QString safetyBackupDirectory() const;
     // Keeps the five most recently modified backup files; never raises.
     QCoro::Task<> cleanupOldBackups();
     // Nothing when the file cannot be read as a backup document.
@@ -71,6 +81,9 @@ public:
     static QString backupFileName(const QString& timeText);
 
 private:
+    // Whole file or nothing, owner-only.
+    static void writeBackupFile(const QString& path, const Json& document);
+
     StorageService& _storage;
     CredentialStore& _credentials;
     const Folders& _folders;

@@ -37,7 +37,8 @@ QByteArray readWholeFile(const QString& path) {
 // Whole file or nothing: a reader never sees half a configuration.
 void writeWholeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         throw QmError(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()),
                       QmError::Kind::general, QM_TRACE_HERE);
     }

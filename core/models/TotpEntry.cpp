@@ -1,11 +1,22 @@
 #include "core/models/TotpEntry.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "common/QmError.h"
 #include "core/models/ModelJson.h"
 
 namespace qm {
 
 using namespace modeljson;
+
+namespace {
+
+int saturatedInt(qint64 value) {
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
 
 nlohmann::ordered_json TotpEntry::toJson() const {
     Json json = Json::object();
@@ -31,18 +42,11 @@ TotpEntry TotpEntry::fromJson(const nlohmann::ordered_json& json) {
     entry.issuer = modeljson::optionalText(json, "issuer").value_or(QString());
     entry.account = requireText(json, "account");
     entry.secret = requireText(json, "secret");
-    // Codes of 1 to 10 digits and periods of at least a second are all a TOTP
-    // computation can honour; anything else would divide by zero or overflow.
-    const qint64 digits = optionalInteger(json, "digits").value_or(6);
-    if (digits < 1 || digits > 10) {
-        throw QmError::format(QStringLiteral("Invalid TOTP digits: %1").arg(digits));
-    }
-    const qint64 period = optionalInteger(json, "period").value_or(30);
-    if (period < 1 || period > std::numeric_limits<int>::max()) {
-        throw QmError::format(QStringLiteral("Invalid TOTP period: %1").arg(period));
-    }
-    entry.digits = int(digits);
-    entry.period = int(period);
+    // A stored record keeps whatever numbers it holds: one whose code cannot
+    // be computed is still listed, exported and backed up, and only its code
+    // shows an error. Input is checked where it is typed or read from a link.
+    entry.digits = saturatedInt(optionalInteger(json, "digits").value_or(6));
+    entry.period = saturatedInt(optionalInteger(json, "period").value_or(30));
     entry.algorithm = modeljson::optionalText(json, "algorithm").value_or(QStringLiteral("SHA1"));
     entry.groupId = modeljson::optionalText(json, "groupId").value_or(QStringLiteral("default"));
     entry.createdAt = requireTime(json, "createdAt");

@@ -131,29 +131,148 @@ QCoro::Task<> AuthService::setupMasterPasswordWithBiometric(QString password, bo
 
 QCoro::Task<bool> AuthService::verifyMasterPassword(QString password) {
     try {
+        std::optional<QByteArray> journal;
+        if (_reencryptor) {
+            journal = co_await _reencryptor->readJournal();
+        }
+        if (journal) {
+            const std::optional<bool> finished = co_await _finishChange(password, *journal);
+            wipeByteArray(*journal);
+            if (finished) {
+                co_return *finished;
+            }
+        }
         const std::optional<QString> saltHex =
             co_await _credentials->read(QString::fromLatin1(masterSaltKey));
-        if (!saltHex) {
-            co_return false;
-        }
-        const QByteArray salt = _saltFromHex(*saltHex);
-        SecureBytes key = co_await EncryptionService::deriveKeyAsync(std::move(password), salt);
         const std::optional<QString> verifierJson =
             co_await _credentials->read(QString::fromLatin1(passwordVerifierKey));
-        if (!verifierJson) {
+        if (!saltHex || !verifierJson) {
             co_return false;
         }
-        const EncryptedData verifier =
-            EncryptedData::fromJson(nlohmann::ordered_json::parse(verifierJson->toStdString()));
-        if (EncryptionService::decrypt(verifier, key) != QLatin1String(verificationText)) {
+        std::optional<SecureBytes> key =
+            co_await _checkPassword(std::move(password), *saltHex, *verifierJson);
+        if (!key) {
             co_return false;
         }
-        _masterKey = std::move(key);
+        _masterKey = std::move(*key);
         _unlockTime = _clock();
         co_return true;
     } catch (...) {
         co_return false;
     }
+}
+
+QCoro::Task<std::optional<SecureBytes>> AuthService::_checkPassword(QString password, QString saltHex,
+                                                                    QString verifierJson) {
+    const QByteArray salt = _saltFromHex(saltHex);
+    SecureBytes key = co_await EncryptionService::deriveKeyAsync(std::move(password), salt);
+    const EncryptedData verifier =
+        EncryptedData::fromJson(nlohmann::ordered_json::parse(verifierJson.toStdString()));
+    bool matches = false;
+    try {
+        matches = EncryptionService::decrypt(verifier, key) == QLatin1String(verificationText);
+    } catch (const QmError&) {
+        matches = false;  // another key: the tag does not verify
+    }
+    if (!matches) {
+        co_return std::nullopt;
+    }
+    co_return std::optional<SecureBytes>(std::move(key));
+}
+
+namespace {
+
+// The journal of a master password change: both proofs, and each key sealed
+// under the other, so either password recovers both keys.
+struct ChangeJournal {
+    QString oldSalt;
+    QString oldVerifier;
+    QString newSalt;
+    QString newVerifier;
+    EncryptedData newKeyUnderOld;
+    EncryptedData oldKeyUnderNew;
+};
+
+constexpr const char* journalKind = "quillmere_master_password_change";
+
+QString keyText(const SecureBytes& key) {
+    QByteArray hex = key.view().toByteArray().toHex();
+    QString text = QString::fromLatin1(hex);
+    wipeByteArray(hex);
+    return text;
+}
+
+SecureBytes keyFromText(QString text) {
+    QByteArray bytes = QByteArray::fromHex(text.toLatin1());
+    SecureBytes key(bytes.constData(), std::size_t(bytes.size()));
+    wipeByteArray(bytes);
+    text.fill(QLatin1Char('0'));
+    return key;
+}
+
+QByteArray journalText(const ChangeJournal& journal) {
+    nlohmann::ordered_json json;
+    json["kind"] = journalKind;
+    json["oldSalt"] = journal.oldSalt.toStdString();
+    json["oldVerifier"] = journal.oldVerifier.toStdString();
+    json["newSalt"] = journal.newSalt.toStdString();
+    json["newVerifier"] = journal.newVerifier.toStdString();
+    json["newKeyUnderOld"] = journal.newKeyUnderOld.toJson();
+    json["oldKeyUnderNew"] = journal.oldKeyUnderNew.toJson();
+    return QByteArray::fromStdString(json.dump());
+}
+
+// Nothing for a journal that cannot be read (it is then left alone).
+std::optional<ChangeJournal> parseJournal(const QByteArray& text) {
+    try {
+        const auto json = nlohmann::ordered_json::parse(text.constData(), text.constData() + text.size());
+        if (json.value("kind", std::string()) != journalKind) {
+            return std::nullopt;
+        }
+        auto field = [&](const char* name) {
+            return QString::fromStdString(json.at(name).get<std::string>());
+        };
+        return ChangeJournal{field("oldSalt"),
+                             field("oldVerifier"),
+                             field("newSalt"),
+                             field("newVerifier"),
+                             EncryptedData::fromJson(json.at("newKeyUnderOld")),
+                             EncryptedData::fromJson(json.at("oldKeyUnderNew"))};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<bool>> AuthService::_finishChange(QString password, QByteArray text) {
+    const std::optional<ChangeJournal> journal = parseJournal(text);
+    wipeByteArray(text);
+    if (!journal) {
+        co_return std::nullopt;
+    }
+    // The typed password decides the direction: every secret ends under its key.
+    QString salt = journal->oldSalt;
+    QString verifier = journal->oldVerifier;
+    const EncryptedData* otherSealed = &journal->newKeyUnderOld;
+    std::optional<SecureBytes> key = co_await _checkPassword(password, salt, verifier);
+    if (!key) {
+        salt = journal->newSalt;
+        verifier = journal->newVerifier;
+        otherSealed = &journal->oldKeyUnderNew;
+        key = co_await _checkPassword(password, salt, verifier);
+    }
+    if (!key) {
+        co_return std::optional<bool>(false);
+    }
+    const SecureBytes other = keyFromText(EncryptionService::decrypt(*otherSealed, *key));
+    co_await _reencryptor->reencryptAll(other.clone(), key->clone());
+    co_await _credentials->write(QString::fromLatin1(masterSaltKey), salt);
+    co_await _credentials->write(QString::fromLatin1(passwordVerifierKey), verifier);
+    co_await _reencryptor->removeJournal();
+    _masterKey = std::move(*key);
+    _unlockTime = _clock();
+    co_return std::optional<bool>(true);
 }
 
 QCoro::Task<bool> AuthService::hasMasterPassword() {
@@ -164,6 +283,7 @@ QCoro::Task<bool> AuthService::hasMasterPassword() {
 }
 
 QCoro::Task<bool> AuthService::changeMasterPassword(QString currentPassword, QString newPassword) {
+    // An unfinished earlier change is completed by this verification first.
     if (!co_await verifyMasterPassword(std::move(currentPassword))) {
         co_return false;
     }
@@ -183,15 +303,21 @@ QCoro::Task<bool> AuthService::changeMasterPassword(QString currentPassword, QSt
     }
     Proof proof = co_await _makeProof(std::move(newPassword));
 
-    // Nothing has changed yet if the recovery copy cannot be written.
-    co_await _reencryptor->writeRecoveryBackup(oldKey.clone(), *oldSalt, *oldVerifier);
+    // Before any record changes: whichever password is typed at the next
+    // unlock recovers both keys from the journal. Nothing has changed yet if
+    // it cannot be written.
+    const ChangeJournal journal{*oldSalt,
+                                *oldVerifier,
+                                proof.saltHex,
+                                proof.verifierJson,
+                                EncryptionService::encrypt(keyText(proof.key), oldKey),
+                                EncryptionService::encrypt(keyText(oldKey), proof.key)};
+    co_await _reencryptor->writeJournal(journalText(journal));
 
     std::exception_ptr failure;
-    bool saltWritten = false;
     try {
         co_await _reencryptor->reencryptAll(oldKey.clone(), proof.key.clone());
         co_await _credentials->write(QString::fromLatin1(masterSaltKey), proof.saltHex);
-        saltWritten = true;
         co_await _credentials->write(QString::fromLatin1(passwordVerifierKey), proof.verifierJson);
     } catch (...) {
         failure = std::current_exception();
@@ -199,36 +325,22 @@ QCoro::Task<bool> AuthService::changeMasterPassword(QString currentPassword, QSt
 
     if (!failure) {
         _masterKey = std::move(proof.key);
-        try {
-            co_await _reencryptor->removeRecoveryBackup();
-        } catch (...) {
-            // The change is complete; a leftover copy under the old key does
-            // not make it fail.
-        }
+        // A journal left behind would let the old password take the change
+        // back at the next unlock, so the change is only reported done once
+        // it is gone.
+        co_await _reencryptor->removeJournal();
         co_return true;
     }
 
-    // Undo: the old salt and verifier, and every secret under the old key.
-    // Whatever cannot be undone stays recoverable from the recovery copy,
-    // which is then kept.
-    bool undone = true;
-    if (saltWritten) {
-        try {
-            co_await _credentials->write(QString::fromLatin1(masterSaltKey), *oldSalt);
-        } catch (...) {
-            undone = false;
-        }
-    }
+    // Back to the old password. What cannot be undone here is finished by
+    // the next unlock from the journal, towards whichever password is typed.
     try {
         co_await _reencryptor->reencryptAll(proof.key.clone(), oldKey.clone());
+        co_await _credentials->write(QString::fromLatin1(masterSaltKey), *oldSalt);
+        co_await _credentials->write(QString::fromLatin1(passwordVerifierKey), *oldVerifier);
+        co_await _reencryptor->removeJournal();
     } catch (...) {
-        undone = false;
-    }
-    if (undone) {
-        try {
-            co_await _reencryptor->removeRecoveryBackup();
-        } catch (...) {
-        }
+        // The original failure is the one to report.
     }
     std::rethrow_exception(failure);
 }

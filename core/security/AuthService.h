@@ -65,12 +65,15 @@ public:
     QCoro::Task<> setupMasterPassword(QString password);
     QCoro::Task<> setupMasterPasswordWithBiometric(QString password, bool enableBiometric);
     // Never raises: any failure is a no, and a no leaves the unlock state as it was.
+    // A journal left by an interrupted password change is finished first,
+    // towards this password when it is either the old or the new one.
     QCoro::Task<bool> verifyMasterPassword(QString password);
     QCoro::Task<bool> hasMasterPassword();
-    // No (nothing written) for a wrong current password. Otherwise re-seals
-    // every stored secret under the new key before the new salt and verifier
-    // are written; raises, with everything readable by one of the two
-    // passwords, when a step fails.
+    // No (nothing written) for a wrong current password. Otherwise writes the
+    // change journal, re-seals every stored secret under the new key, writes
+    // the new salt and verifier and removes the journal. Raises when a step
+    // fails, after trying to go back to the old password; a stop at any step
+    // leaves a vault that either password opens completely at the next unlock.
     QCoro::Task<bool> changeMasterPassword(QString currentPassword, QString newPassword);
 
     // Raises "Master key not available. User must be unlocked first." while locked.
@@ -108,7 +111,13 @@ private:
     // Salt first, then verifier; when the verifier write fails the previous
     // salt (or none) is put back so the stored pair still matches one password.
     QCoro::Task<> _writeProof(QString saltHex, QString verifierJson, std::optional<QString> previousSalt);
-    QCoro::Task<> _restoreSecrets(const SecureBytes& oldKey, const SecureBytes& newKey);
+    // The key of the password when it matches the salt and verifier, else nothing.
+    static QCoro::Task<std::optional<SecureBytes>> _checkPassword(QString password, QString saltHex,
+                                                                  QString verifierJson);
+    // Finishes the interrupted change the journal describes towards the
+    // password: yes when it was the old or new one (then unlocked), no when
+    // neither, nothing when the journal cannot be read. Raises when a write fails.
+    QCoro::Task<std::optional<bool>> _finishChange(QString password, QByteArray journal);
 
     std::shared_ptr<CredentialStore> _credentials;
     std::shared_ptr<BiometricAuthenticator> _biometrics;

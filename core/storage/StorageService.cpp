@@ -1,9 +1,12 @@
 #include "core/storage/StorageService.h"
 
+#include <utility>
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
+#include "common/FilePermissions.h"
 #include "common/QmError.h"
 #include "common/TimeText.h"
 #include "core/encryption/EncryptionService.h"
@@ -214,6 +217,10 @@ QCoro::Task<> StorageService::init(QString dataDirectory) {
             }
         }
 
+        // The vault's files are the owner's alone, also when an earlier
+        // version or the umask left them readable by others.
+        filepermissions::tightenDataDirectory(directory);
+
         try {
             _writeProbe(directory);
             log.d(QStringLiteral("StorageService: 目录可写验证成功"), logSource);
@@ -241,6 +248,13 @@ QCoro::Task<> StorageService::init(QString dataDirectory) {
         _groups = _store->openBox(QString::fromLatin1(groupsBox));
         _settings = _store->openBox(QString::fromLatin1(settingsBox));
         _totp = _store->openBox(QString::fromLatin1(totpBox));
+        for (const auto* box : {&_passwords, &_groups, &_settings, &_totp}) {
+            if (const auto& damage = (*box)->damage()) {
+                const QString notice = damageNotice(damage->lostRecords, damage->copyPath);
+                log.e(notice, logSource);
+                _damageNotices.append(notice);
+            }
+        }
 
         _initialized = true;
         _dataDirectory = directory;
@@ -253,6 +267,14 @@ QCoro::Task<> StorageService::init(QString dataDirectory) {
         log.e(QStringLiteral("StorageService: 初始化失败!"), logSource, error);
         throw;
     }
+}
+
+QString StorageService::damageNotice(int lostRecords, const QString& copyPath) {
+    return QStringLiteral("部分数据已损坏：%1 条记录无法读取，原文件已保存到 ").arg(lostRecords) + copyPath;
+}
+
+QStringList StorageService::takeDamageNotices() {
+    return std::exchange(_damageNotices, {});
 }
 
 void StorageService::_ensureInitialized() const {

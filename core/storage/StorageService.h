@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -65,6 +66,10 @@ public:
     void _ensureInitialized() const;
 
     bool isInitialized() const { return _initialized; }
+    // The user's notice for a box that lost records to damage when it was opened.
+    static QString damageNotice(int lostRecords, const QString& copyPath);
+    // The notices of damage found by the opens so far, each returned once.
+    QStringList takeDamageNotices();
     // Absolute path of the open data directory (empty before init).
     const QString& dataDirectory() const { return _dataDirectory; }
 
@@ -119,6 +124,8 @@ public:
     Box& _box(const char* name) const;
     // The vault key now, or nothing while locked.
     std::optional<SecureBytes> _masterKey() const;
+    // The file layer under the boxes; files written next to them go through it too.
+    const std::shared_ptr<BoxFileSystem>& fileSystem() const { return _files; }
 
 private:
     QString _resolveDirectory(const QString& dataDirectory, bool* isDefault) const;
@@ -137,6 +144,7 @@ private:
     std::shared_ptr<Box> _settings;
     std::shared_ptr<Box> _totp;
     QString _dataDirectory;
+    QStringList _damageNotices;
     bool _initialized = false;
 };
 

@@ -1,11 +1,8 @@
 #include "core/storage/StorageVaultReencryptor.h"
 
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 
 #include "common/QmError.h"
-#include "common/TimeText.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/models/BoxJson.h"
 #include "core/storage/StorageService.h"
@@ -80,61 +77,57 @@ void reencryptBox(Box& box, const char* field, const SecureBytes& from, const Se
     box.putAll(batch);
 }
 
-// Every record of the box in its JSON form, secrets as stored; plain legacy
-// secrets under `plainField` are sealed with the key so the file holds none.
-Json recordsOf(Box& box, const char* plainField, const SecureBytes& key) {
-    Json records = Json::array();
-    for (const BoxKey& boxKey : box.keys()) {
-        const std::optional<BoxValue> record = box.get(boxKey);
-        if (!record || !record->isMap()) {
-            continue;
-        }
-        Json json;
-        try {
-            json = StorageService::_convertJson(*record);
-        } catch (const std::exception&) {
-            continue;
-        }
-        if (plainField) {
-            if (auto plain = json.find(plainField); plain != json.end() && plain->is_string()) {
-                *plain = EncryptionService::encrypt(QString::fromStdString(plain->get<std::string>()), key)
-                             .toJson();
-            }
-        }
-        records.push_back(std::move(json));
-    }
-    return records;
-}
-
 }  // namespace
 
 StorageVaultReencryptor::StorageVaultReencryptor(StorageService& storage) : _storage(storage) {}
 
-QString StorageVaultReencryptor::recoveryFilePath() const {
-    return QDir(_storage.dataDirectory()).filePath(QString::fromLatin1(recoveryFileName));
+QString StorageVaultReencryptor::journalPath() const {
+    return QDir(_storage.dataDirectory()).filePath(QString::fromLatin1(journalFileName));
 }
 
-QCoro::Task<> StorageVaultReencryptor::writeRecoveryBackup(SecureBytes oldKey, QString oldSaltHex,
-                                                           QString oldVerifierJson) {
+QCoro::Task<> StorageVaultReencryptor::writeJournal(QByteArray text) {
     _storage._ensureInitialized();
-    Json document = Json::object();
-    document["kind"] = "quillmere_master_password_recovery";
-    document["createdAt"] = toTimeText(Timestamp::now()).toStdString();
-    // With these two the old password opens every secret below.
-    document["masterSalt"] = oldSaltHex.toStdString();
-    document["passwordVerifier"] = oldVerifierJson.toStdString();
-    document["passwords"] = recordsOf(_storage._box(StorageService::passwordsBox), nullptr, oldKey);
-    document["totp"] = recordsOf(_storage._box(StorageService::totpBox), "secret", oldKey);
-
-    const QString path = recoveryFilePath();
-    QSaveFile file(path);
-    const std::string text = document.dump();
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
-        throw QmError(
-            QStringLiteral("Cannot write the recovery file \"%1\": %2").arg(path, file.errorString()));
+    BoxFileSystem& files = *_storage.fileSystem();
+    const QString path = journalPath();
+    const QString next = path + QStringLiteral(".new");
+    try {
+        // Created owner-only by the file layer; flushed before it takes the
+        // journal's name, so the name never points at a partial journal.
+        auto file = files.open(next, true);
+        file->write(0, text.constData(), text.size());
+        file->sync();
+        file.reset();
+        files.rename(next, path);
+    } catch (...) {
+        wipeByteArray(text);
+        try {
+            files.remove(next);
+        } catch (const QmError&) {
+        }
+        throw;
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    wipeByteArray(text);
+    files.syncDirectory(_storage.dataDirectory());
+    co_return;
+}
+
+QCoro::Task<std::optional<QByteArray>> StorageVaultReencryptor::readJournal() {
+    _storage._ensureInitialized();
+    BoxFileSystem& files = *_storage.fileSystem();
+    const QString path = journalPath();
+    if (!files.exists(path)) {
+        co_return std::nullopt;
+    }
+    auto file = files.open(path, false);
+    QByteArray text = file->read(0, file->size());
+    co_return text;
+}
+
+QCoro::Task<> StorageVaultReencryptor::removeJournal() {
+    _storage._ensureInitialized();
+    BoxFileSystem& files = *_storage.fileSystem();
+    files.remove(journalPath());
+    files.syncDirectory(_storage.dataDirectory());
     co_return;
 }
 
@@ -142,14 +135,6 @@ QCoro::Task<> StorageVaultReencryptor::reencryptAll(SecureBytes from, SecureByte
     _storage._ensureInitialized();
     reencryptBox(_storage._box(StorageService::passwordsBox), "encryptedPassword", from, to);
     reencryptBox(_storage._box(StorageService::totpBox), "secret", from, to);
-    co_return;
-}
-
-QCoro::Task<> StorageVaultReencryptor::removeRecoveryBackup() {
-    const QString path = recoveryFilePath();
-    if (QFile::exists(path) && !QFile::remove(path)) {
-        throw QmError(QStringLiteral("Cannot delete the recovery file \"%1\"").arg(path));
-    }
     co_return;
 }
 

@@ -8,26 +8,24 @@ namespace qm {
 
 class StorageService;
 
-// Moves every sealed secret of the vault (the encryptedPassword of each entry,
-// the sealed secret of each authenticator entry) from one key to another,
-// record by record, for a master password change. Before that it writes a
-// recovery file to the data directory that still opens with the old password.
+// The vault side of a master password change: the journal file in the data
+// directory and the re-sealing of every stored secret (the encryptedPassword
+// of each entry, the sealed secret of each authenticator entry), each box
+// rewritten with one batched write.
 class StorageVaultReencryptor : public VaultReencryptor {
 public:
-    static constexpr const char* recoveryFileName = "master_password_recovery.json";
-
     // The storage service must outlive this object.
     explicit StorageVaultReencryptor(StorageService& storage);
 
-    QCoro::Task<> writeRecoveryBackup(SecureBytes oldKey, QString oldSaltHex,
-                                      QString oldVerifierJson) override;
+    QCoro::Task<> writeJournal(QByteArray text) override;
+    QCoro::Task<std::optional<QByteArray>> readJournal() override;
+    QCoro::Task<> removeJournal() override;
     // Secrets that open under neither key (damaged, or from another vault)
     // are left as they are; they were unreadable before the change too.
     QCoro::Task<> reencryptAll(SecureBytes from, SecureBytes to) override;
-    QCoro::Task<> removeRecoveryBackup() override;
 
-    // Path of the recovery file in the current data directory.
-    QString recoveryFilePath() const;
+    // Path of the journal in the current data directory.
+    QString journalPath() const;
 
 private:
     StorageService& _storage;

@@ -9,11 +9,18 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 
 namespace qm {
 namespace {
+
+// Any access by the group or others.
+const QFileDevice::Permissions othersAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                              QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                              QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 using namespace boxtest;
 
@@ -145,20 +152,114 @@ TEST_F(BoxStoreTest, LastFrameMissingOneByteIsCutAway) {
     EXPECT_EQ(keyTexts(*reopen()), (QStringList{"a", "c"}));
 }
 
-TEST_F(BoxStoreTest, FlippedBitDropsThatFrameAndAllLaterOnes) {
+// A damaged file loses only its damaged frames: a tail is copied aside and
+// cut; damage with intact frames after it has the whole file copied aside and
+// the box rebuilt from every frame that verifies.
+TEST_F(BoxStoreTest, DamageLosesOnlyTheDamagedFramesAndKeepsACopy) {
+    const QStringList keys = {"a", "b", "c", "d", "e"};
+    auto box = store->openBox("vault");
+    std::vector<qint64> starts;
+    for (const QString& key : keys) {
+        starts.push_back(box->writeOffset());
+        box->put(key, QStringLiteral("value of %1, long enough to damage").arg(key));
+    }
+    const qint64 fileEnd = box->writeOffset();
+    starts.push_back(fileEnd);
+    box->close();
+    const QByteArray original = readFile(dataPath());
+
+    struct Case {
+        const char* name;
+        std::function<QByteArray(QByteArray)> damage;
+        QStringList survivors;
+        int lost;
+        bool tail;  // cut (copy holds the cut bytes) rather than rebuilt (copy holds the file)
+    };
+    auto flip = [](qint64 at) {
+        return [at](QByteArray b) {
+            b[at] = char(b[at] ^ 0x5a);
+            return b;
+        };
+    };
+    const Case cases[] = {
+        {"first byte", flip(0), {"b", "c", "d", "e"}, 1, false},
+        {"a middle frame", flip(starts[2] + 12), {"a", "b", "d", "e"}, 1, false},
+        {"the last frame", flip(starts[4] + 12), {"a", "b", "c", "d"}, 1, true},
+        {"truncation", [&](QByteArray b) { return b.left(starts[4] + 7); }, {"a", "b", "c", "d"}, 1, true},
+        {"appended junk", [](QByteArray b) { return b + QByteArray("junk after the last frame"); }, keys, 1,
+         true},
+        {"zeroed block",
+         [&](QByteArray b) {
+             for (qint64 i = starts[1] + 10; i < starts[2] + 10; ++i) {
+                 b[i] = 0;
+             }
+             return b;
+         },
+         {"a", "d", "e"},
+         2,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        const QByteArray damaged = c.damage(original);
+        writeFile(dataPath(), damaged);
+
+        box = reopen();
+        EXPECT_EQ(keyTexts(*box), c.survivors);
+        for (const QString& key : c.survivors) {
+            EXPECT_EQ(box->get(key)->toText(), QStringLiteral("value of %1, long enough to damage").arg(key));
+        }
+        ASSERT_TRUE(box->damage().has_value());
+        EXPECT_EQ(box->damage()->lostRecords, c.lost);
+        const QString copy = box->damage()->copyPath;
+        EXPECT_TRUE(QFileInfo(copy).fileName().contains(
+            QRegularExpression(QStringLiteral("^vault\\.qmbox\\.damaged-\\d{8}-\\d{6}$"))))
+            << copy.toStdString();
+        EXPECT_EQ(QFile::permissions(copy) & othersAccess, QFileDevice::Permissions());
+        const QByteArray kept = readFile(dataPath());
+        if (c.tail) {
+            EXPECT_EQ(readFile(copy), damaged.mid(kept.size()));
+            EXPECT_EQ(kept, damaged.left(kept.size()));
+        } else {
+            EXPECT_EQ(readFile(copy), damaged);
+        }
+
+        // Writing goes on after the repair, and the repaired file opens clean.
+        box->put("f", "after");
+        box = reopen();
+        EXPECT_FALSE(box->damage().has_value());
+        EXPECT_EQ(keyTexts(*box), c.survivors + QStringList{"f"});
+        box->close();
+    }
+}
+
+TEST_F(BoxStoreTest, ReadOnlyOpenReportsDamageAndChangesNothing) {
     auto box = store->openBox("vault");
     box->put("a", "one");
-    const qint64 secondStart = box->writeOffset();
+    const qint64 second = box->writeOffset();
     box->put("b", "two");
     box->put("c", "three");
     box->close();
     QByteArray bytes = readFile(dataPath());
-    bytes[secondStart + 9] = char(bytes[secondStart + 9] ^ 0x10);  // inside the value of "b"
+    bytes[second + 9] = char(bytes[second + 9] ^ 0x10);
     writeFile(dataPath(), bytes);
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
 
-    box = reopen();
-    EXPECT_EQ(keyTexts(*box), QStringList{"a"});
-    EXPECT_EQ(QFileInfo(dataPath()).size(), secondStart);
+    auto reader = store->openBoxReadOnly("vault");
+    EXPECT_EQ(keyTexts(*reader), (QStringList{"a", "c"}));
+    ASSERT_TRUE(reader->damage().has_value());
+    EXPECT_EQ(reader->damage()->lostRecords, 1);
+    EXPECT_TRUE(reader->damage()->copyPath.isEmpty());
+    EXPECT_THROW(reader->put("d", "four"), QmError);
+    EXPECT_THROW(reader->remove("a"), QmError);
+    reader->close();
+    EXPECT_EQ(readFile(dataPath()), bytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before) << "no lock, no copy";
+
+    EXPECT_THROW(store->openBoxReadOnly("missing"), QmError);
+    EXPECT_FALSE(QFile::exists(dataPath("missing")));
 }
 
 TEST_F(BoxStoreTest, CutAtEveryOffsetReopensWithTheFramesBeforeTheCut) {

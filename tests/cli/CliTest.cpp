@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <cerrno>
+#include <csignal>
 #include <nlohmann/json.hpp>
 
 #include "boxstore/BoxStore.h"
@@ -19,6 +25,11 @@
 
 namespace qm {
 namespace {
+
+// Any access by the group or others.
+const QFileDevice::Permissions othersAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                              QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                              QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 using Json = nlohmann::ordered_json;
 
@@ -76,6 +87,37 @@ protected:
         lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("dbus-daemon[")); });
         run.err = lines.join(QLatin1Char('\n'));
         return run;
+    }
+
+    // Starts a shell script inside one private session with this user's
+    // keyring unlocked; QM_CLI names the program, QM_MASTER the password.
+    void startSession(QProcess& process, const QString& body) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), homePath);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(homePath).filePath(QStringLiteral(".local/share")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(homePath).filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+        env.insert(QStringLiteral("QM_CLI"), QStringLiteral(QM_CLI_PATH));
+        env.insert(QStringLiteral("QM_MASTER"), master);
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        process.setProcessEnvironment(env);
+        const QString script = QStringLiteral(
+                                   "eval \"$(printf %s cli-test-keyring | gnome-keyring-daemon --unlock "
+                                   "--components=secrets 2>/dev/null)\"; ") +
+                               body;
+        process.start(QStringLiteral("dbus-run-session"),
+                      {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script});
+        ASSERT_TRUE(process.waitForStarted());
+    }
+
+    // The next line the process writes, or empty when it ended or took too long.
+    static QString nextLine(QProcess& process, int timeoutMs = 60000) {
+        while (!process.canReadLine()) {
+            if (process.state() == QProcess::NotRunning || !process.waitForReadyRead(timeoutMs)) {
+                return process.canReadLine() ? QString::fromUtf8(process.readLine()).trimmed() : QString();
+            }
+        }
+        return QString::fromUtf8(process.readLine()).trimmed();
     }
 
     QString runtimeDir() {
@@ -765,6 +807,215 @@ TEST_F(CliTest, GeneratorOptionsAndPassphrases) {
     EXPECT_TRUE(phrase.err.contains(QStringLiteral("64.6"))) << phrase.err.toStdString();
     EXPECT_EQ(cli({"generate", "--length", "3", "--every-class"}).exitCode, 2);
     EXPECT_EQ(cli({"generate", "--length", "x"}).exitCode, 2);
+}
+
+// A writer killed with SIGKILL in the middle of a burst of saves: every item
+// it acknowledged (printed its id, exit 0) is there afterwards with its secret.
+TEST_F(CliTest, WriterKilledDuringABurstLosesNothingAcknowledged) {
+    initVault();
+    QMap<QString, QString> acknowledged;  // id -> secret
+    int next = 0;
+    // Each round kills the writer of a later item, at a different moment of its run.
+    for (int killAfterMs : {0, 30, 60, 100}) {
+        QProcess writer;
+        startSession(
+            writer,
+            QStringLiteral("i=%1; while :; do i=$((i+1)); "
+                           "printf '%s\\nsecret-%s\\n' \"$QM_MASTER\" \"$i\" > \"$HOME/in\"; "
+                           "\"$QM_CLI\" add --title \"item-$i\" < \"$HOME/in\" > \"$HOME/out\" & pid=$!; "
+                           "echo \"PID $i $pid\"; wait $pid || exit 0; "
+                           "echo \"ACK $i $(cat \"$HOME/out\")\"; done")
+                .arg(next));
+        int acksThisRound = 0;
+        bool killed = false;
+        while (!killed) {
+            const QStringList words = nextLine(writer).split(QLatin1Char(' '));
+            ASSERT_GE(words.size(), 3) << "the writer stopped on its own";
+            next = words[1].toInt();
+            if (words[0] == QLatin1String("ACK")) {
+                acknowledged.insert(words[2], QStringLiteral("secret-") + words[1]);
+                ++acksThisRound;
+            } else if (acksThisRound >= 2) {
+                QThread::msleep(killAfterMs);
+                // A writer that finished first is acknowledged below; the next one is
+                // killed sooner (an add takes about a tenth of a second here).
+                killed = ::kill(pid_t(words[2].toLongLong()), SIGKILL) == 0;
+                ASSERT_TRUE(killed || errno == ESRCH);
+                killAfterMs /= 2;
+            }
+        }
+        writer.waitForFinished(60000);
+    }
+    ASSERT_GE(acknowledged.size(), 8);
+
+    const Json all = json({"list", "--json"}, master + "\n");
+    QSet<QString> listed;
+    for (const Json& item : all) {
+        listed.insert(QString::fromStdString(item["id"].get<std::string>()));
+    }
+    // Only the killed writes may be missing; every listed one reads back.
+    EXPECT_LE(qsizetype(listed.size()), acknowledged.size() + 4);
+    QString checks;
+    for (auto it = acknowledged.begin(); it != acknowledged.end(); ++it) {
+        EXPECT_TRUE(listed.contains(it.key())) << it.key().toStdString();
+        checks += QStringLiteral("echo \"$QM_MASTER\" | \"$QM_CLI\" show %1 --reveal --json; ").arg(it.key());
+    }
+    QProcess reader;
+    startSession(reader, checks);
+    ASSERT_TRUE(reader.waitForFinished(300000));
+    QMap<QString, QString> read;
+    for (const QByteArray& line : reader.readAllStandardOutput().split('\n')) {
+        if (!line.trimmed().isEmpty()) {
+            const Json item = Json::parse(line.toStdString());
+            read.insert(QString::fromStdString(item["id"].get<std::string>()),
+                        QString::fromStdString(item["password"].get<std::string>()));
+        }
+    }
+    EXPECT_EQ(read, acknowledged);
+}
+
+// A password change killed with SIGKILL as soon as its journal exists (so
+// in the middle of re-sealing the secrets or writing the new salt and
+// verifier): the next unlock with either password finishes it and opens
+// every secret. One vault per password, since the first unlock decides.
+TEST_F(CliTest, PasswordChangeKilledMidwayOpensWithEitherPassword) {
+    const QString newPassword = QStringLiteral("new-password-1");
+    for (const QString& typed : {master, newPassword}) {
+        SCOPED_TRACE(typed.toStdString());
+        SetUp();
+        QDir(homePath).removeRecursively();
+        QDir().mkpath(homePath);
+        initVault();
+        QMap<QString, QString> secrets;
+        for (int i = 0; i < 3; ++i) {
+            const QString secret = QStringLiteral("secret-%1").arg(i);
+            secrets.insert(add({"--title", QStringLiteral("item-%1").arg(i)}, secret), secret);
+        }
+        ASSERT_EQ(
+            cli({"totp", "add", "--issuer", "Acme", "--account", "bob"}, master + "\nJBSWY3DPEHPK3PXP\n")
+                .exitCode,
+            0);
+
+        const QString journal = QDir(dataDir()).filePath(QStringLiteral("master_password_change.journal"));
+        QProcess change;
+        startSession(change,
+                     QStringLiteral("exec 3<&0; \"$QM_CLI\" passwd <&3 3<&- & echo \"PID $!\"; wait $!"));
+        change.write((master + "\n" + newPassword + "\n" + newPassword + "\n").toUtf8());
+        change.closeWriteChannel();
+        const QStringList words = nextLine(change).split(QLatin1Char(' '));
+        ASSERT_EQ(words.size(), 2);
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(journal) && change.state() != QProcess::NotRunning &&
+               waited.elapsed() < 60000) {
+            QThread::usleep(100);
+        }
+        const bool journalSeen = QFileInfo::exists(journal);
+        ::kill(pid_t(words[1].toLongLong()), SIGKILL);
+        change.waitForFinished(60000);
+        EXPECT_TRUE(journalSeen) << "the change wrote its journal first";
+
+        for (auto it = secrets.begin(); it != secrets.end(); ++it) {
+            const Json shown = json({"show", it.key(), "--reveal", "--json"}, typed + "\n");
+            EXPECT_EQ(QString::fromStdString(shown["password"].get<std::string>()), it.value());
+        }
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        const Json totp = json({"totp", "list", "--json"}, typed + "\n");
+        ASSERT_EQ(totp.size(), 1u);
+        EXPECT_EQ(
+            cli({"totp", "code", QString::fromStdString(totp[0]["id"].get<std::string>())}, typed + "\n")
+                .exitCode,
+            0);
+        const QString other = typed == master ? newPassword : master;
+        EXPECT_EQ(cli({"list"}, other + "\n").exitCode, 1) << "finished towards the typed password";
+    }
+}
+
+TEST_F(CliTest, DamagedBoxIsReportedOnStandardErrorAndTheCommandGoesOn) {
+    initVault();
+    const QString first = add({"--title", "first"}, "one");
+    const QString second = add({"--title", "second"}, "two");
+    add({"--title", "third"}, "three");
+    const QString box = QDir(dataDir()).filePath(QStringLiteral("passwords.qmbox"));
+    QFile file(box);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf(second.toUtf8());
+    ASSERT_GT(at, 0);
+    bytes[at] = char(bytes[at] ^ 0x20);  // the key of the middle record
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    const QStringList before = QDir(dataDir()).entryList(QDir::Files);
+    const CliRun dump = cli({"box", "dump", dataDir(), "passwords"});
+    EXPECT_EQ(dump.exitCode, 0);
+    EXPECT_TRUE(dump.err.contains(QStringLiteral("部分数据已损坏：1 条记录无法读取")))
+        << dump.err.toStdString();
+    EXPECT_EQ(dump.out.trimmed().split(QLatin1Char('\n')).size(), 2);
+    EXPECT_EQ(QDir(dataDir()).entryList(QDir::Files), before) << "a dump changes nothing";
+
+    const CliRun list = cli({"list", "--json"}, master + "\n");
+    EXPECT_EQ(list.exitCode, 0);
+    const QRegularExpression notice(QStringLiteral("部分数据已损坏：1 条记录无法读取，原文件已保存到 (.+)"));
+    const auto match = notice.match(list.err);
+    ASSERT_TRUE(match.hasMatch()) << list.err.toStdString();
+    EXPECT_TRUE(QFileInfo(match.captured(1).trimmed()).isFile());
+    EXPECT_EQ(Json::parse(list.out.toStdString()).size(), 2u);
+    EXPECT_EQ(json({"show", first, "--reveal", "--json"}, master + "\n")["password"], "one");
+    const CliRun again = cli({"list"}, master + "\n");
+    EXPECT_FALSE(again.err.contains(QStringLiteral("部分数据已损坏"))) << "shown once";
+}
+
+TEST_F(CliTest, ImportWritesASafetyBackupFirst) {
+    initVault();
+    add({"--title", "before import"}, "kept");
+    const CliRun exportRun = cli({"export", "--out", homePath}, master + "\n");
+    ASSERT_EQ(exportRun.exitCode, 0) << exportRun.err.toStdString();
+    const QString exported = exportRun.out.trimmed().split('\n').last();
+    ASSERT_EQ(cli({"import", exported}, master + "\n").exitCode, 0);
+    const QDir safety(QDir(dataDir()).filePath(QStringLiteral("safety_backups")));
+    const QStringList files = safety.entryList({QStringLiteral("quillmere_safety_*.json")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QFile::permissions(safety.filePath(files[0])) & othersAccess, QFileDevice::Permissions());
+    // It opens like any backup of this vault.
+    ASSERT_EQ(cli({"import", safety.filePath(files[0])}, master + "\n").exitCode, 0);
+    EXPECT_EQ(safety.entryList({QStringLiteral("quillmere_safety_*.json")}, QDir::Files).size(), 2);
+}
+
+TEST_F(CliTest, DataDirectoryIsPrivateAndTheProgramCannotDumpCore) {
+    initVault();
+    add({"--title", "x"}, "y");
+    EXPECT_EQ(QFile::permissions(dataDir()) & othersAccess, QFileDevice::Permissions());
+    for (const QString& name : QDir(dataDir()).entryList({QStringLiteral("*.qmbox")}, QDir::Files)) {
+        EXPECT_EQ(QFile::permissions(QDir(dataDir()).filePath(name)) & othersAccess,
+                  QFileDevice::Permissions())
+            << name.toStdString();
+    }
+    // Looser modes left by an earlier version are tightened at the next start.
+    const QString box = QDir(dataDir()).filePath(QStringLiteral("passwords.qmbox"));
+    QFile::setPermissions(box, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    QFile::setPermissions(dataDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                         QFileDevice::ExeOther);
+    ASSERT_EQ(cli({"list"}, master + "\n").exitCode, 0);
+    EXPECT_EQ(QFile::permissions(box) & othersAccess, QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(dataDir()) & othersAccess, QFileDevice::Permissions());
+
+    // While it waits for the master password, the program's core limit is zero.
+    QProcess waiting;
+    startSession(waiting, QStringLiteral("exec 3<&0; \"$QM_CLI\" list <&3 3<&- & echo \"PID $!\"; wait $!"));
+    const QStringList words = nextLine(waiting).split(QLatin1Char(' '));
+    ASSERT_EQ(words.size(), 2);
+    QThread::msleep(300);
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(words[1]));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(limits.readAll());
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Max core file size\\s+0\\s+0"))))
+        << text.toStdString();
+    waiting.write((master + "\n").toUtf8());
+    waiting.closeWriteChannel();
+    EXPECT_TRUE(waiting.waitForFinished(60000));
 }
 
 }  // namespace

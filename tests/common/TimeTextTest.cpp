@@ -8,8 +8,8 @@ namespace {
 
 TEST(TimeText, MillisecondsOnlyWhenMicrosAreZero) {
     const QDateTime local(QDate(2024, 3, 5), QTime(9, 3, 7, 42), Qt::LocalTime);
-    EXPECT_EQ(toTimeText(Timestamp{local, 0}), QStringLiteral("2024-03-05T09:03:07.042"));
-    EXPECT_EQ(toTimeText(Timestamp{local, 7}), QStringLiteral("2024-03-05T09:03:07.042007"));
+    EXPECT_EQ(toTimeText(Timestamp{local, 0, QDateTime()}), QStringLiteral("2024-03-05T09:03:07.042"));
+    EXPECT_EQ(toTimeText(Timestamp{local, 7, QDateTime()}), QStringLiteral("2024-03-05T09:03:07.042007"));
     const QDateTime utc(QDate(2024, 3, 5), QTime(9, 3, 7, 0), Qt::UTC);
     EXPECT_EQ(toTimeText(utc), QStringLiteral("2024-03-05T09:03:07.000Z"));
 }

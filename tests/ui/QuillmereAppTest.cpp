@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "state/AutoUpdateManagerProvider.h"
+#include "state/PendingNotices.h"
 #include "support/ShellFixture.h"
 
 namespace qm::test {
@@ -30,6 +31,21 @@ TEST_F(QuillmereAppTest, AutomaticUpdatesStartAfterTheFirstFrameOnlyWhenSwitched
             EXPECT_FALSE(registry->isCreated(autoUpdateManagerProvider));
         }
     }
+}
+
+TEST_F(QuillmereAppTest, DamageFoundAtStartIsShownOnceOnTheFirstScreen) {
+    const QString notice = QStringLiteral(
+        "部分数据已损坏：2 条记录无法读取，原文件已保存到 /data/passwords.qmbox.damaged-20260101-120000");
+    registry->read(pendingNoticesProvider)->add({notice});
+    startApp();
+    ASSERT_EQ(NoticeOverlay::history().size(), 1);
+    EXPECT_EQ(NoticeOverlay::history()[0].text, notice);
+    EXPECT_EQ(NoticeOverlay::history()[0].kind, NoticeKind::failure);
+    EXPECT_EQ(NoticeOverlay::forWindow(app->window())->currentText(), notice);
+
+    app.reset();
+    startApp();
+    EXPECT_EQ(NoticeOverlay::history().size(), 1) << "shown once";
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <QTimer>
 
 #include "state/AutoUpdateManagerProvider.h"
+#include "state/PendingNotices.h"
 #include "state/SettingsNotifier.h"
 #include "ui/app/AppTheme.h"
 #include "ui/app/AppWindow.h"
 #include "ui/app/Navigator.h"
+#include "ui/app/NoticeOverlay.h"
 #include "ui/auth/AuthScreen.h"
 #include "ui/auth/AutoLockWrapper.h"
 #include "ui/home/HomeScreen.h"
@@ -61,6 +63,12 @@ void QuillmereApp::start(bool show) {
     if (show) {
         _window->resize(1200, 800);
         _window->show();
+    }
+    // Damage found while opening the vault: one notice on the first screen.
+    const QStringList pending = registry.read(pendingNoticesProvider)->takeAll();
+    if (!pending.isEmpty()) {
+        NoticeOverlay::show(_window.get(), pending.join(QLatin1Char('\n')), NoticeKind::failure,
+                            pendingNoticeDurationMs);
     }
     // Queued behind the first paint of the window.
     QTimer::singleShot(0, this, &QuillmereApp::_afterFirstFrame);

@@ -11,11 +11,14 @@ class AppWindow;
 class Navigator;
 
 // Root of the user interface: the window, its two routes ("/auth" first),
-// the theme from the user's colour, and the automatic update start after
-// the first frame.
+// the theme from the user's colour, notices pending from start-up, and the
+// automatic update start after the first frame.
 class QuillmereApp : public QObject {
     Q_OBJECT
 public:
+    // Notices left from start-up (vault damage) stay longer than the usual ones.
+    static constexpr int pendingNoticeDurationMs = 10000;
+
     explicit QuillmereApp(Registry& registry, QObject* parent = nullptr);
     ~QuillmereApp() override;
 

@@ -1,5 +1,7 @@
 #include "ui/app/Startup.h"
 
+#include "state/PendingNotices.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -165,6 +167,7 @@ QCoro::Task<Startup::Result> Startup::run(Registry& registry, Platform platform,
     registry.overrideWithValue(storageServiceProvider, result.services.storage);
     AuthService* auth = result.services.auth;
     registry.overrideWithValue(authServiceProvider, std::shared_ptr<AuthService>(auth, [](AuthService*) {}));
+    registry.read(pendingNoticesProvider)->add(result.services.storage->takeDamageNotices());
     result.app = std::make_unique<QuillmereApp>(registry);
     result.app->start(show);
     co_return result;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -31,6 +33,17 @@ namespace qm {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// Any access by the group or others.
+const QFileDevice::Permissions othersAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                              QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                              QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+void writeTextFile(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
 using testing::awaitTask;
 
 const QString masterSaltText = QStringLiteral("00112233445566778899aabbccddeeff");
@@ -62,7 +75,7 @@ QString raisedText(QCoro::Task<T> task) {
 }
 
 Timestamp at(int day) {
-    return Timestamp{QDateTime(QDate(2024, 5, day), QTime(10, 0), Qt::LocalTime), 0};
+    return Timestamp{QDateTime(QDate(2024, 5, day), QTime(10, 0), Qt::LocalTime), 0, QDateTime()};
 }
 
 class BackupServiceTest : public ::testing::Test {
@@ -584,6 +597,56 @@ TEST(BackupServiceStaticTest, SaltAndChecksum) {
     // UTF-8 bytes of the text.
     EXPECT_EQ(BackupService::_calculateChecksum(QStringLiteral("密")),
               QStringLiteral("0e3d8855d6491cae77c6c92f09c041da1a4903c725883f158b55198cb10b1360"));
+}
+
+TEST_F(BackupServiceTest, SafetyBackupHoldsTheVaultInItsOwnFolderOwnerOnlyNewestTenKept) {
+    fillVault();
+    const QString first = awaitTask(backup.writeSafetyBackup(masterKey.clone()));
+    const QString folder = QDir(storage.dataDirectory()).filePath(QStringLiteral("safety_backups"));
+    EXPECT_EQ(QFileInfo(first).absolutePath(), QDir(folder).absolutePath());
+    EXPECT_TRUE(QFileInfo(first).fileName().contains(
+        QRegularExpression(QStringLiteral("^quillmere_safety_\\d{8}_\\d{6}(_\\d+)?\\.json$"))))
+        << first.toStdString();
+    EXPECT_EQ(QFile::permissions(first) & othersAccess, QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(folder) & othersAccess, QFileDevice::Permissions());
+    EXPECT_TRUE(backupFiles().isEmpty()) << "the user's export folder is untouched";
+
+    // The same document an export writes: it opens with the master key and restores the vault.
+    QFile file(first);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Json document = Json::parse(file.readAll().toStdString());
+    DecryptedBackup opened = awaitTask(backup.decryptBackup(document, masterKey.clone()));
+    QTemporaryDir otherDir;
+    StorageService other{[this] { return std::optional<SecureBytes>(masterKey.clone()); },
+                         BoxFileSystem::standard(), documentsDir.path()};
+    awaitTask(other.init(otherDir.path()));
+    BackupService otherBackup{other, store, folders};
+    EXPECT_TRUE(awaitTask(otherBackup.importDecryptedBackup(std::move(opened), masterKey.clone())).success);
+    EXPECT_EQ(awaitTask(other.getPasswordEntries()).size(), 2u);
+    EXPECT_EQ(awaitTask(other.getTotpEntries()).size(), 1u);
+
+    // A user's own export, and a foreign file in the folder, are never pruned.
+    const QString exported = awaitTask(backup.exportEncryptedBackup(masterKey.clone()));
+    writeTextFile(QDir(folder).filePath(QStringLiteral("notes.txt")), "mine");
+    QStringList written = {first};
+    for (int i = 0; i < 11; ++i) {
+        written << awaitTask(backup.writeSafetyBackup(masterKey.clone()));
+    }
+    EXPECT_EQ(QSet<QString>(written.begin(), written.end()).size(), written.size()) << "none replaced";
+    const QStringList kept =
+        QDir(folder).entryList({QStringLiteral("quillmere_safety_*")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(kept.size(), 10);
+    for (qsizetype i = 0; i < 10; ++i) {
+        EXPECT_EQ(kept[i], QFileInfo(written[written.size() - 10 + i]).fileName());
+    }
+    EXPECT_TRUE(QFile::exists(exported));
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("notes.txt"))));
+}
+
+TEST_F(BackupServiceTest, ExportedBackupIsOwnerOnly) {
+    fillVault();
+    const QString path = awaitTask(backup.exportEncryptedBackup(masterKey.clone()));
+    EXPECT_EQ(QFile::permissions(path) & othersAccess, QFileDevice::Permissions());
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace qm {
 namespace {
 
 Timestamp at(int hour, int minute, int second, int millis, int micros = 0) {
-    return Timestamp{QDateTime(QDate(2024, 1, 2), QTime(hour, minute, second, millis)), micros};
+    return Timestamp{QDateTime(QDate(2024, 1, 2), QTime(hour, minute, second, millis)), micros, QDateTime()};
 }
 
 TEST(LogEntryTest, LevelLabelsSeveritiesAndTextForms) {

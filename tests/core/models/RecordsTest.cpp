@@ -7,6 +7,7 @@
 #include "core/models/EncryptedDataAdapter.h"
 #include "core/models/PasswordGroup.h"
 #include "core/models/TotpEntry.h"
+#include "core/security/TotpService.h"
 
 #include <QTemporaryDir>
 
@@ -62,13 +63,43 @@ TEST(TotpEntry, UnreadableMaps) {
         Json value;
     };
     const Case cases[] = {
-        {"account", Json(nullptr)}, {"secret", Json(1)}, {"digits", Json("6")}, {"digits", Json(0)},
-        {"digits", Json(11)},       {"period", Json(0)}, {"name", Json(1)},     {"createdAt", Json("x")},
+        {"account", Json(nullptr)}, {"secret", Json(1)}, {"digits", Json("6")},
+        {"period", Json(1.5)},      {"name", Json(1)},   {"createdAt", Json("x")},
     };
     for (const auto& c : cases) {
         Json json = good;
         json[c.key] = c.value;
         EXPECT_THROW(TotpEntry::fromJson(json), QmError) << c.key << " = " << c.value.dump();
+    }
+}
+
+// A stored record is never dropped for its numbers: it reads and writes back
+// as it is, and only its code cannot be made.
+TEST(TotpEntry, NumbersNoCodeCanBeMadeFromAreKept) {
+    const Json good = Json::parse(R"({"id":"t","account":"a","secret":"S","digits":6,"period":30,
+        "createdAt":"2024-01-01T00:00:00.000","updatedAt":"2024-01-01T00:00:00.000"})");
+    struct Case {
+        const char* key;
+        qint64 stored;
+        qint64 kept;
+    };
+    const Case cases[] = {
+        {"digits", 0, 0},
+        {"digits", 11, 11},
+        {"digits", 18, 18},
+        {"digits", -3, -3},
+        {"period", 0, 0},
+        {"period", -30, -30},
+        {"digits", qint64(1) << 40, std::numeric_limits<int>::max()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
+        Json json = good;
+        json[c.key] = c.stored;
+        const TotpEntry entry = TotpEntry::fromJson(json);
+        EXPECT_EQ(entry.toJson()[c.key], c.kept);
+        EXPECT_EQ(TotpEntry::fromJson(entry.toJson()).toJson(), entry.toJson());
+        EXPECT_FALSE(TotpService::isUsable(entry.digits, entry.period));
     }
 }
 

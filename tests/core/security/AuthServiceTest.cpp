@@ -10,7 +10,6 @@
 #include "core/logging/LogService.h"
 #include "core/models/EncryptedData.h"
 #include "core/security/VaultReencryptor.h"
-#include "crypto/Pbkdf2.h"
 #include "platform/InMemoryCredentialStore.h"
 #include "platform/ScriptedBiometricAuthenticator.h"
 #include "tests/core/security/AuthTestSupport.h"
@@ -37,21 +36,29 @@ public:
     QMap<QString, int> failAt;
 };
 
-// The vault side of a password change: a few sealed secrets, with failures
-// that can be injected at each step.
+// The vault side of a password change: a few sealed secrets and the journal,
+// with failures that can be injected at each step. Copyable, so a test can
+// keep the state a stop left and try both passwords on it.
 class FakeVault : public VaultReencryptor {
 public:
-    struct Backup {
-        QList<EncryptedData> items;
-        QString saltHex;
-        QString verifierJson;
-    };
-
-    QCoro::Task<> writeRecoveryBackup(SecureBytes, QString oldSaltHex, QString oldVerifierJson) override {
-        if (failBackup) {
+    QCoro::Task<> writeJournal(QByteArray text) override {
+        if (failJournalWrite) {
             throw QmError(QStringLiteral("disk full"));
         }
-        backup = Backup{items, oldSaltHex, oldVerifierJson};
+        journal = text;
+        co_return;
+    }
+
+    QCoro::Task<std::optional<QByteArray>> readJournal() override {
+        std::optional<QByteArray> text = journal;
+        co_return text;
+    }
+
+    QCoro::Task<> removeJournal() override {
+        if (failJournalRemove) {
+            throw QmError(QStringLiteral("read-only file system"));
+        }
+        journal.reset();
         co_return;
     }
 
@@ -72,14 +79,10 @@ public:
         co_return;
     }
 
-    QCoro::Task<> removeRecoveryBackup() override {
-        backup.reset();
-        co_return;
-    }
-
     QList<EncryptedData> items;
-    std::optional<Backup> backup;
-    bool failBackup = false;
+    std::optional<QByteArray> journal;
+    bool failJournalWrite = false;
+    bool failJournalRemove = false;
     int reencryptRuns = 0;
     int failReencryptRun = 0;  // which run fails (1 = forward, 2 = undo), 0 = none
     int failAtItem = 0;
@@ -106,9 +109,10 @@ public:
         }
     }
 
-    // A second service over the same store: what the next start would see.
+    // A second service over the same store and vault: what the next start would see.
     std::optional<SecureBytes> unlockFresh(const QString& password) {
         AuthService fresh(store, biometrics);
+        fresh.setVaultReencryptor(&vault);
         if (!run(fresh.verifyMasterPassword(password))) {
             return std::nullopt;
         }
@@ -133,22 +137,16 @@ public:
         return key && opensAll(vault.items, *key);
     }
 
-    bool backupReadableWith(const QString& password) {
-        if (!vault.backup) {
-            return false;
-        }
-        const SecureBytes key = Pbkdf2::hmacSha256(
-            password.toUtf8(), AuthService::_saltFromHex(vault.backup->saltHex), 100000, 32);
-        try {
-            const auto verifier = EncryptedData::fromJson(
-                nlohmann::ordered_json::parse(vault.backup->verifierJson.toStdString()));
-            if (EncryptionService::decrypt(verifier, key) != QLatin1String(AuthService::verificationText)) {
-                return false;
-            }
-        } catch (const std::exception&) {
-            return false;
-        }
-        return opensAll(vault.backup->items, key);
+    // Whether the next start, given this password, opens every secret; the
+    // vault and store are put back afterwards so the other password can be
+    // tried on the same state.
+    bool startOpensAllWith(const QString& password) {
+        const FakeVault savedVault = vault;
+        const auto savedValues = store->values();
+        const bool opened = liveReadableWith(password) && !vault.journal.has_value();
+        vault = savedVault;
+        store->values() = savedValues;
+        return opened;
     }
 
     std::shared_ptr<CountingStore> store;
@@ -294,7 +292,7 @@ TEST_F(AuthServiceTest, ChangeWithWrongCurrentPasswordWritesNothing) {
     EXPECT_FALSE(run(auth->changeMasterPassword(QStringLiteral("nope"), QStringLiteral("new"))));
     EXPECT_EQ(store->values(), before);
     EXPECT_EQ(vault.reencryptRuns, 0);
-    EXPECT_FALSE(vault.backup.has_value());
+    EXPECT_FALSE(vault.journal.has_value());
 }
 
 TEST_F(AuthServiceTest, ChangeReencryptsEverySecretAndOnlyNewPasswordVerifies) {
@@ -304,7 +302,7 @@ TEST_F(AuthServiceTest, ChangeReencryptsEverySecretAndOnlyNewPasswordVerifies) {
     EXPECT_TRUE(liveReadableWith(QStringLiteral("new")));
     EXPECT_TRUE(opensAll(vault.items, *auth->masterKey()));
     EXPECT_TRUE(*auth->masterKey() == *unlockFresh(QStringLiteral("new")));
-    EXPECT_FALSE(vault.backup.has_value()) << "recovery copy removed after success";
+    EXPECT_FALSE(vault.journal.has_value()) << "journal removed after success";
     EXPECT_TRUE(auth->isUnlockValid(std::chrono::seconds(60)));
 }
 
@@ -316,8 +314,9 @@ TEST_F(AuthServiceTest, ChangeWithoutVaultRaisesAndWritesNothing) {
     EXPECT_EQ(store->values(), before);
 }
 
-// A failure at each step leaves every secret readable with one of the two
-// passwords; where the undo itself works, that is the old password as before.
+// A failure at each step is undone where the undo itself works; where it
+// does not, the journal stays and the next start opens every secret with
+// either password.
 TEST_F(AuthServiceTest, FailureAtEachStepOfAChangeKeepsEverythingRecoverable) {
     struct Case {
         const char* name;
@@ -325,7 +324,7 @@ TEST_F(AuthServiceTest, FailureAtEachStepOfAChangeKeepsEverythingRecoverable) {
         bool undoCompletes;
     };
     const Case cases[] = {
-        {"recovery backup", [](AuthServiceTest& t) { t.vault.failBackup = true; }, true},
+        {"journal write", [](AuthServiceTest& t) { t.vault.failJournalWrite = true; }, true},
         {"re-encryption midway",
          [](AuthServiceTest& t) {
              t.vault.failReencryptRun = 1;
@@ -340,41 +339,69 @@ TEST_F(AuthServiceTest, FailureAtEachStepOfAChangeKeepsEverythingRecoverable) {
              t.store->failAt[saltKey] = 3;
          },
          false},
+        {"verifier write then undo of the re-encryption",
+         [](AuthServiceTest& t) {
+             t.store->failAt[verifierKey] = 2;
+             t.vault.failReencryptRun = 2;
+             t.vault.failAtItem = 1;
+         },
+         false},
+        {"journal removal", [](AuthServiceTest& t) { t.vault.failJournalRemove = true; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         setUpVault(QStringLiteral("old"));
         ASSERT_TRUE(run(auth->verifyMasterPassword(QStringLiteral("old"))));
-        const SecureBytes oldKey = auth->masterKey()->clone();
         c.inject(*this);
         EXPECT_THROW(run(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))), QmError);
+        vault.failJournalRemove = false;
+        vault.failReencryptRun = 0;
+        store->failAt.clear();
 
-        EXPECT_TRUE(liveReadableWith(QStringLiteral("old")) || liveReadableWith(QStringLiteral("new")) ||
-                    backupReadableWith(QStringLiteral("old")));
-        EXPECT_FALSE(unlockFresh(QStringLiteral("new")).has_value()) << "the change did not happen";
-        // The key in memory still opens what is stored.
-        EXPECT_TRUE(*auth->masterKey() == oldKey);
-        EXPECT_TRUE(opensAll(vault.items, oldKey));
+        EXPECT_EQ(vault.journal.has_value(), !c.undoCompletes);
+        EXPECT_TRUE(startOpensAllWith(QStringLiteral("old")));
         if (c.undoCompletes) {
-            EXPECT_TRUE(liveReadableWith(QStringLiteral("old")));
-            EXPECT_FALSE(vault.backup.has_value());
+            EXPECT_FALSE(unlockFresh(QStringLiteral("new")).has_value()) << "the change did not happen";
         } else {
-            EXPECT_TRUE(backupReadableWith(QStringLiteral("old"))) << "recovery copy kept";
+            EXPECT_TRUE(startOpensAllWith(QStringLiteral("new")));
         }
     }
 }
 
-TEST_F(AuthServiceTest, UndoFailureKeepsRecoveryCopy) {
+TEST_F(AuthServiceTest, JournalFinishesTowardsTheTypedPasswordOnly) {
     setUpVault(QStringLiteral("old"));
-    // The verifier write fails, then the undo of the re-encryption fails.
     store->failAt[verifierKey] = 2;
-    vault.failReencryptRun = 2;
-    vault.failAtItem = 1;
+    store->failAt[saltKey] = 3;
     EXPECT_THROW(run(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))), QmError);
-    EXPECT_TRUE(backupReadableWith(QStringLiteral("old")));
-    EXPECT_TRUE(unlockFresh(QStringLiteral("old")).has_value());
-    EXPECT_FALSE(unlockFresh(QStringLiteral("new")).has_value());
+    store->failAt.clear();
+    ASSERT_TRUE(vault.journal.has_value());
+
+    EXPECT_FALSE(unlockFresh(QStringLiteral("neither")).has_value());
+    EXPECT_TRUE(vault.journal.has_value()) << "a wrong password changes nothing";
+
+    const auto key = unlockFresh(QStringLiteral("new"));
+    ASSERT_TRUE(key.has_value());
+    EXPECT_FALSE(vault.journal.has_value());
+    EXPECT_TRUE(opensAll(vault.items, *key));
+    EXPECT_FALSE(unlockFresh(QStringLiteral("old")).has_value()) << "finished: the old one is gone";
+    EXPECT_TRUE(*unlockFresh(QStringLiteral("new")) == *key);
+}
+
+TEST_F(AuthServiceTest, JournalHoldsNoKeyOrPasswordInTheClear) {
+    setUpVault(QStringLiteral("old-password-1"));
+    vault.failJournalRemove = true;
+    const QString oldKeyHex = QString::fromLatin1(auth->masterKey()->view().toByteArray().toHex());
+    EXPECT_THROW(
+        run(auth->changeMasterPassword(QStringLiteral("old-password-1"), QStringLiteral("new-password-2"))),
+        QmError);
+    ASSERT_TRUE(vault.journal.has_value());
+    const QString text = QString::fromUtf8(*vault.journal);
+    const QString newKeyHex = QString::fromLatin1(auth->masterKey()->view().toByteArray().toHex());
+    for (const QString& secret :
+         {QStringLiteral("old-password-1"), QStringLiteral("new-password-2"), oldKeyHex, newKeyHex}) {
+        EXPECT_FALSE(text.contains(secret, Qt::CaseInsensitive));
+    }
 }
 
 TEST_F(AuthServiceTest, BiometricPasswordStorage) {

@@ -168,39 +168,27 @@ TEST_F(ReencryptFixture, MovesEverySecretAndCanRunBackwards) {
     EXPECT_EQ(openedWith(oldKey).value("t1"), QStringLiteral("JBSWY3DPEHPK3PXP"));
 }
 
-TEST_F(ReencryptFixture, RecoveryFileHoldsSealedSecretsOnlyAndIsRemoved) {
-    const SecureBytes oldKey = key->clone();
-    awaitTask(storage.savePasswordEntry(makeEntry("p1", "pw-one", oldKey)));
-    awaitTask(storage.saveTotpEntry(makeTotp("t1", "JBSWY3DPEHPK3PXP")));
-    storage._box(StorageService::totpBox)
-        .put(QStringLiteral("plain"), boxjson::toBoxValue(makeTotp("plain", "GEZDGNBV").toJson()));
-
-    awaitTask(reencryptor.writeRecoveryBackup(oldKey.clone(), "00ff", "{\"nonce\":\"n\"}"));
-    const QString path = reencryptor.recoveryFilePath();
+TEST_F(ReencryptFixture, JournalIsWrittenWholeOwnerOnlyReadBackAndRemoved) {
+    EXPECT_FALSE(awaitTask(reencryptor.readJournal()).has_value());
+    awaitTask(reencryptor.writeJournal("first"));
+    awaitTask(reencryptor.writeJournal("second, longer"));
+    const QString path = reencryptor.journalPath();
     EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(storage.dataDirectory()).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
-    for (const char* secret : {"pw-one", "JBSWY3DPEHPK3PXP", "GEZDGNBV"}) {
-        EXPECT_FALSE(text.contains(secret)) << secret;
-    }
-    const Json document = Json::parse(text.toStdString());
-    EXPECT_EQ(document["masterSalt"], "00ff");
-    EXPECT_EQ(document["passwordVerifier"], "{\"nonce\":\"n\"}");
-    ASSERT_EQ(document["passwords"].size(), 1u);
-    EXPECT_EQ(EncryptionService::decrypt(
-                  EncryptedData::fromJson(document["passwords"][0]["encryptedPassword"]), oldKey),
-              QStringLiteral("pw-one"));
-    ASSERT_EQ(document["totp"].size(), 2u);
-    for (const Json& record : document["totp"]) {
-        EXPECT_FALSE(tryDecrypt(EncryptedData::fromJson(record["secret"]), oldKey)->isEmpty());
-    }
-    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
-              QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("master_password_change.journal"));
+    EXPECT_EQ(awaitTask(reencryptor.readJournal()), QByteArray("second, longer"));
+    EXPECT_EQ(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadUser | QFileDevice::WriteUser);
 
-    awaitTask(reencryptor.removeRecoveryBackup());
+    // A write that fails leaves the journal as it was, and no partial file.
+    files->failAfter(0, false);
+    EXPECT_THROW(awaitTask(reencryptor.writeJournal("third")), QmError);
+    EXPECT_EQ(awaitTask(reencryptor.readJournal()), QByteArray("second, longer"));
+    EXPECT_EQ(QDir(storage.dataDirectory()).entryList({QStringLiteral("*.new")}, QDir::Files).size(), 0);
+
+    awaitTask(reencryptor.removeJournal());
     EXPECT_FALSE(QFile::exists(path));
-    awaitTask(reencryptor.removeRecoveryBackup());  // nothing left to remove
+    EXPECT_FALSE(awaitTask(reencryptor.readJournal()).has_value());
+    awaitTask(reencryptor.removeJournal());  // nothing left to remove
 }
 
 // The whole master password change through the real AuthService.
@@ -236,7 +224,7 @@ TEST_F(PasswordChangeFixture, ChangeKeepsEverySecretReadable) {
     expectEverythingOpensWith(*auth.masterKey());
     EXPECT_EQ(awaitTask(storage.getPasswordEntries()).size(), 4u);
     EXPECT_EQ(awaitTask(storage.getTotpEntries())[0].secret, QStringLiteral("JBSWY3DPEHPK3PXP"));
-    EXPECT_FALSE(QFile::exists(reencryptor.recoveryFilePath()));
+    EXPECT_FALSE(QFile::exists(reencryptor.journalPath()));
     EXPECT_FALSE(awaitTask(auth.verifyMasterPassword("old password")));
     EXPECT_TRUE(awaitTask(auth.verifyMasterPassword("new password")));
     expectEverythingOpensWith(*auth.masterKey());
@@ -244,27 +232,25 @@ TEST_F(PasswordChangeFixture, ChangeKeepsEverySecretReadable) {
 
 TEST_F(PasswordChangeFixture, FailureMidwayIsUndone) {
     const SecureBytes oldKey = auth.masterKey()->clone();
-    files->failAfter(1, false);  // passwords re-sealed, then the authenticator box cannot be written
+    // The journal and the passwords box are written, then the authenticator box cannot be.
+    files->failAfter(2, false);
     EXPECT_THROW(awaitTask(auth.changeMasterPassword("old password", "new password")), QmError);
     expectEverythingOpensWith(oldKey);
     EXPECT_TRUE(awaitTask(auth.verifyMasterPassword("old password")));
-    EXPECT_FALSE(QFile::exists(reencryptor.recoveryFilePath()));
+    EXPECT_FALSE(QFile::exists(reencryptor.journalPath()));
 }
 
-TEST_F(PasswordChangeFixture, FailureThatCannotBeUndoneKeepsTheRecoveryFile) {
+TEST_F(PasswordChangeFixture, FailureThatCannotBeUndoneIsFinishedByTheNextUnlock) {
     const SecureBytes oldKey = auth.masterKey()->clone();
-    files->failAfter(1, true);  // the disk stays full, so the undo fails too
+    files->failAfter(2, true);  // the disk stays full, so the undo fails too
     EXPECT_THROW(awaitTask(auth.changeMasterPassword("old password", "new password")), QmError);
+    ASSERT_TRUE(QFile::exists(reencryptor.journalPath()));
+    files->failAfter(-1, false);  // space again
+    auth.lock();
     EXPECT_TRUE(awaitTask(auth.verifyMasterPassword("old password")));
-    ASSERT_TRUE(QFile::exists(reencryptor.recoveryFilePath()));
-    QFile file(reencryptor.recoveryFilePath());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const Json document = Json::parse(file.readAll().toStdString());
-    ASSERT_EQ(document["passwords"].size(), 4u);
-    for (const Json& record : document["passwords"]) {
-        EXPECT_TRUE(tryDecrypt(EncryptedData::fromJson(record["encryptedPassword"]), oldKey).has_value());
-    }
-    EXPECT_TRUE(tryDecrypt(EncryptedData::fromJson(document["totp"][0]["secret"]), oldKey).has_value());
+    EXPECT_FALSE(QFile::exists(reencryptor.journalPath()));
+    expectEverythingOpensWith(oldKey);
+    EXPECT_FALSE(awaitTask(auth.verifyMasterPassword("new password")));
 }
 
 TEST_F(PasswordChangeFixture, FailedSaltWriteLeavesTheOldPasswordWorking) {

@@ -20,7 +20,8 @@ SyncConfig fullConfig() {
     config.customHeaders = SyncHeaders{{QStringLiteral("X-Key"), QStringLiteral("v1")},
                                        {QStringLiteral("A-First"), QStringLiteral("v2")}};
     config.interval = SyncInterval::every15Min;
-    config.lastSyncedAt = Timestamp{QDateTime(QDate(2024, 5, 1), QTime(14, 3, 22, 123), Qt::LocalTime), 456};
+    config.lastSyncedAt =
+        Timestamp{QDateTime(QDate(2024, 5, 1), QTime(14, 3, 22, 123), Qt::LocalTime), 456, QDateTime()};
     return config;
 }
 
@@ -103,7 +104,7 @@ TEST(SyncConfigTest, WrongTypesAndBadDatesFailTheReading) {
 
 TEST(SyncConfigTest, CopyWithChangesOnlyTheSyncTime) {
     const SyncConfig config = fullConfig();
-    const Timestamp later{QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::LocalTime), 0};
+    const Timestamp later{QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::LocalTime), 0, QDateTime()};
     SyncConfig expected = config;
     expected.lastSyncedAt = later;
     EXPECT_EQ(config.copyWith(later), expected);

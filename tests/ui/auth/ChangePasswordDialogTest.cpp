@@ -24,9 +24,19 @@ const QString newPassword = QStringLiteral("新的主密码-2026");
 // A vault without stored secrets: the change has nothing to re-encrypt.
 class EmptyVault : public VaultReencryptor {
 public:
-    QCoro::Task<> writeRecoveryBackup(SecureBytes, QString, QString) override { co_return; }
+    QCoro::Task<> writeJournal(QByteArray text) override {
+        journal = std::move(text);
+        co_return;
+    }
+    QCoro::Task<std::optional<QByteArray>> readJournal() override { co_return journal; }
+    QCoro::Task<> removeJournal() override {
+        journal.reset();
+        co_return;
+    }
     QCoro::Task<> reencryptAll(SecureBytes, SecureBytes) override { co_return; }
-    QCoro::Task<> removeRecoveryBackup() override { co_return; }
+
+private:
+    std::optional<QByteArray> journal;
 };
 
 class ChangePasswordDialogTest : public ShellFixture {
