@@ -10,6 +10,7 @@
 #include "core/security/AuthService.h"
 #include "state/CredentialStoreProvider.h"
 #include "state/Providers.h"
+#include "state/VaultLists.h"
 
 namespace qm {
 
@@ -170,9 +171,7 @@ QString BackupFlows::withSafetyBackupNote(QString failure) const {
 }
 
 QCoro::Task<> BackupFlows::_reloadLists() {
-    co_await _registry.read(passwordEntriesProvider)->loadEntries();
-    co_await _registry.read(passwordGroupsProvider)->loadGroups();
-    co_await _registry.read(totpEntriesProvider)->loadEntries();
+    co_await reloadVaultLists(_registry);
 }
 
 QCoro::Task<FlowOutcome> BackupFlows::importFile(QString path, PasswordPrompt prompt) {

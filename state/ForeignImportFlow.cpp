@@ -3,9 +3,12 @@
 #include <QFile>
 
 #include "common/QmError.h"
+#include "core/backup/BackupService.h"
 #include "core/import/ForeignExport.h"
 #include "core/security/AuthService.h"
+#include "state/CredentialStoreProvider.h"
 #include "state/Providers.h"
+#include "state/VaultLists.h"
 
 namespace qm {
 
@@ -18,7 +21,9 @@ const char* const lockedText = "请先解锁 Quillmere";
 ForeignImportFlow::ForeignImportFlow(Registry& registry)
     : _registry(registry),
       _storage(registry.read(storageServiceProvider)),
-      _auth(registry.read(authServiceProvider)) {}
+      _auth(registry.read(authServiceProvider)),
+      _credentials(registry.read(credentialStoreProvider)),
+      _folders(registry.read(foldersProvider)) {}
 
 QCoro::Task<ForeignImportPreview> ForeignImportFlow::preview(QString path) {
     ForeignImportPreview result;
@@ -68,10 +73,13 @@ QCoro::Task<FlowOutcome> ForeignImportFlow::apply(ForeignImportPlan plan) {
     std::optional<ForeignImportOutcome> stored;
     QString failure;
     try {
-        co_await _beforeStore(*key);
+        co_await _beforeStore(key->clone());
         stored = co_await applyForeignImport(std::move(plan), *_storage, std::move(*key));
     } catch (const std::exception& error) {
         failure = QStringLiteral("导入失败: ") + errorDisplayText(error);
+        if (_safetyBackupPath) {
+            failure += QStringLiteral("（导入前的数据已备份到 ") + *_safetyBackupPath + QStringLiteral("）");
+        }
     }
     if (!stored) {
         co_return FlowOutcome::failed(failure);
@@ -84,15 +92,11 @@ QCoro::Task<FlowOutcome> ForeignImportFlow::apply(ForeignImportPlan plan) {
     co_return outcome;
 }
 
-QCoro::Task<> ForeignImportFlow::_beforeStore(const SecureBytes&) {
-    // The safety backup of the vault as it is now belongs here, so an import can be undone.
-    co_return;
-}
-
-QCoro::Task<> reloadVaultLists(Registry& registry) {
-    co_await registry.read(passwordEntriesProvider)->loadEntries();
-    co_await registry.read(passwordGroupsProvider)->loadGroups();
-    co_await registry.read(totpEntriesProvider)->loadEntries();
+QCoro::Task<> ForeignImportFlow::_beforeStore(SecureBytes key) {
+    // The vault as it is now, so an import can be undone. A safety backup
+    // that cannot be written stops the import.
+    BackupService backup(*_storage, *_credentials, *_folders);
+    _safetyBackupPath = co_await backup.writeSafetyBackup(std::move(key));
 }
 
 }  // namespace qm

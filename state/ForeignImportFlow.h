@@ -12,6 +12,8 @@
 namespace qm {
 
 class AuthService;
+class CredentialStore;
+class Folders;
 class Registry;
 class StorageService;
 
@@ -35,22 +37,25 @@ public:
     // followed by the reader's message (an encrypted export, an unknown format).
     QCoro::Task<ForeignImportPreview> preview(QString path);
 
-    // Stores the plan and reloads the item, group and authenticator lists.
+    // Writes a safety backup of the vault (none written: nothing is stored),
+    // stores the plan and reloads the item, group and authenticator lists.
     // The notice is the import's summary: green when nothing failed, orange
     // when something came in despite failures, red when nothing did.
     QCoro::Task<FlowOutcome> apply(ForeignImportPlan plan);
 
     static FlowNotice noticeOf(const ForeignImportOutcome& outcome);
+    // The safety backup written by the last apply, if one was.
+    const std::optional<QString>& safetyBackupPath() const { return _safetyBackupPath; }
 
 private:
-    QCoro::Task<> _beforeStore(const SecureBytes& key);
+    QCoro::Task<> _beforeStore(SecureBytes key);
 
     Registry& _registry;
     std::shared_ptr<StorageService> _storage;
     std::shared_ptr<AuthService> _auth;
+    std::shared_ptr<CredentialStore> _credentials;
+    std::shared_ptr<Folders> _folders;
+    std::optional<QString> _safetyBackupPath;
 };
-
-// Reloads the lists the screens show after the vault changed underneath them.
-QCoro::Task<> reloadVaultLists(Registry& registry);
 
 }  // namespace qm

@@ -11,6 +11,7 @@
 
 #include "state/Providers.h"
 #include "support/AccessibleChecks.h"
+#include "ui/backup/BackupHelper.h"
 #include "ui/imports/ForeignImportPreviewDialog.h"
 #include "ui/imports/ForeignImportPreviewModel.h"
 #include "ui/sync/SyncScreen.h"
@@ -100,6 +101,12 @@ protected:
         QTest::keyClick(target, key);
     }
 
+    // The safety backups written before imports.
+    QStringList safetyBackups() const {
+        const QString folder = BackupHelper::makeBackupService(*vault->registry)->safetyBackupDirectory();
+        return QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files);
+    }
+
     std::vector<PasswordEntry> stored() { return testing::awaitTask(vault->storage->getPasswordEntries()); }
     std::vector<TotpEntry> storedTotp() { return testing::awaitTask(vault->storage->getTotpEntries()); }
 
@@ -119,6 +126,7 @@ TEST_F(ForeignImportTest, PreviewListsWhatWouldBeAddedAndStoresNothingUntilEnter
     EXPECT_EQ(dialog->failureList(), nullptr);
     EXPECT_EQ(stored().size(), 1u);
     EXPECT_TRUE(storedTotp().empty());
+    EXPECT_TRUE(safetyBackups().isEmpty());
 
     pressKey(dialog, Qt::Key_Return);
     ASSERT_TRUE(waitForNotice(
@@ -132,6 +140,8 @@ TEST_F(ForeignImportTest, PreviewListsWhatWouldBeAddedAndStoresNothingUntilEnter
         }
     }
     ASSERT_TRUE(work.has_value());
+    // The vault as it was before is kept aside.
+    EXPECT_EQ(safetyBackups().size(), 1);
     EXPECT_EQ(EncryptionService::decrypt(work->encryptedPassword, vault->key()),
               QStringLiteral("s3cret, with comma"));
     EXPECT_EQ(work->notes.value_or(QString()), QStringLiteral("line one\nline two"));
@@ -169,6 +179,7 @@ TEST_F(ForeignImportTest, EveryWayOutOfThePreviewStoresNothing) {
         EXPECT_EQ(stored().size(), 1u);
         EXPECT_TRUE(storedTotp().empty());
         EXPECT_TRUE(notices().isEmpty());
+        EXPECT_TRUE(safetyBackups().isEmpty());
     }
 }
 
