@@ -11,7 +11,7 @@
 #include "core/security/AuthService.h"
 #include "core/security/PasswordGenerator.h"
 #include "core/storage/StorageService.h"
-#include "state/ForeignImport.h"
+#include "state/ForeignImportFlow.h"
 #include "state/ForeignImportPlan.h"
 #include "state/PasswordEntriesNotifier.h"
 
@@ -96,14 +96,14 @@ QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
                                       plan.duplicates, plan.unsupported, int(plan.failures.size())));
         co_return 0;
     }
-    const auto& key = cli.auth().masterKey();
-    if (!key) {
-        throw Failure(QStringLiteral("密码库已锁定"));
+    // The window's flow: a safety backup of the vault first, then the store.
+    ForeignImportFlow flow(cli.registry());
+    const FlowOutcome outcome = co_await flow.apply(std::move(plan));
+    if (!outcome.done() || !outcome.notice) {
+        throw Failure(outcome.notice ? outcome.notice->text : QStringLiteral("导入失败"));
     }
-    const ForeignImportOutcome outcome =
-        co_await applyForeignImport(std::move(plan), cli.storage(), key->clone());
-    printOut(outcome.summary());
-    co_return outcome.failed > 0 ? 1 : 0;
+    printOut(outcome.notice->text);
+    co_return outcome.notice->tone == FlowNotice::Tone::success ? 0 : 1;
 }
 
 QCoro::Task<int> runHealth(CommandContext& cli, ParsedArgs args) {

@@ -981,6 +981,15 @@ TEST_F(CliTest, ImportWritesASafetyBackupFirst) {
     // It opens like any backup of this vault.
     ASSERT_EQ(cli({"import", safety.filePath(files[0])}, master + "\n").exitCode, 0);
     EXPECT_EQ(safety.entryList({QStringLiteral("quillmere_safety_*.json")}, QDir::Files).size(), 2);
+    // An import from another app's export too; its preview writes nothing.
+    QFile csv(QDir(homePath).filePath(QStringLiteral("chrome.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("name,url,username,password,note\nForum,https://forum.example,bob,pw,\n");
+    csv.close();
+    ASSERT_EQ(cli({"import-from", csv.fileName(), "--dry-run"}, master + "\n").exitCode, 0);
+    EXPECT_EQ(safety.entryList({QStringLiteral("quillmere_safety_*.json")}, QDir::Files).size(), 2);
+    ASSERT_EQ(cli({"import-from", csv.fileName()}, master + "\n").exitCode, 0);
+    EXPECT_EQ(safety.entryList({QStringLiteral("quillmere_safety_*.json")}, QDir::Files).size(), 3);
 }
 
 TEST_F(CliTest, DataDirectoryIsPrivateAndTheProgramCannotDumpCore) {
