@@ -1,6 +1,7 @@
 // The sync server: sync configure, sync test, sync upload, sync download.
 #include "cli/Command.h"
 #include "cli/CommandContext.h"
+#include "core/sync/SyncConfigCheck.h"
 #include "state/SyncFlows.h"
 
 namespace qm::cli {
@@ -52,6 +53,14 @@ QCoro::Task<int> runConfigure(CommandContext& cli, ParsedArgs args) {
         config.username = args.value(QStringLiteral("username"));
         config.password =
             args.flag(QStringLiteral("password-stdin")) ? cli.secret(QStringLiteral("密码")) : QString();
+    }
+    // The same checks as the sync settings dialog: nothing unsafe is saved.
+    const SyncConfigCheck check = checkSyncConfig(config);
+    if (check.error) {
+        throw UsageError(*check.error);
+    }
+    if (check.warning) {
+        printErr(*check.warning);
     }
     SettingsNotifier& settings = *cli.registry().read(settingsProvider);
     co_await settings._loadSettings();

@@ -37,7 +37,7 @@ QString toTimeText(const QDateTime& time) {
 
 std::optional<Timestamp> parseTimeText(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral(
-        R"(^([+-]?\d{4,6})-(\d{2})-(\d{2})(?:[T ](\d{2})(?::?(\d{2})(?::?(\d{2})(?:[.,](\d{1,6}))?)?)?)?\s?(Z|[+-]\d{2}(?::?\d{2})?)?$)"));
+        R"(^([+-]?\d{4,6})-(\d{2})-(\d{2})(?:[T ](\d{2})(?::?(\d{2})(?::?(\d{2})(?:[.,](\d+))?)?)?)?\s?(Z|[+-]\d{2}(?::?\d{2})?)?$)"));
     const auto match = pattern.match(text.trimmed());
     if (!match.hasMatch()) {
         return std::nullopt;
@@ -46,8 +46,8 @@ std::optional<Timestamp> parseTimeText(const QString& text) {
     const int hour = match.captured(4).isEmpty() ? 0 : match.captured(4).toInt();
     const int minute = match.captured(5).isEmpty() ? 0 : match.captured(5).toInt();
     const int second = match.captured(6).isEmpty() ? 0 : match.captured(6).toInt();
-    QString fraction = match.captured(7);
-    fraction = fraction.leftJustified(6, QLatin1Char('0'));
+    // Any number of fraction digits: microseconds kept, finer digits dropped.
+    const QString fraction = match.captured(7).left(6).leftJustified(6, QLatin1Char('0'));
     const int allMicros = fraction.toInt();
     const QTime time(hour, minute, second, allMicros / 1000);
     if (!date.isValid() || !time.isValid()) {

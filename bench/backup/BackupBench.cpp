@@ -11,8 +11,8 @@
 #include "core/backup/BackupService.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/storage/StorageService.h"
+#include "doubles/InMemoryCredentialStore.h"
 #include "platform/Folders.h"
-#include "platform/InMemoryCredentialStore.h"
 #include "tests/support/AwaitTask.h"
 
 namespace {

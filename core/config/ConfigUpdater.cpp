@@ -7,7 +7,7 @@
 #include "common/QmError.h"
 #include "core/config/ConfigService.h"
 #include "core/logging/LogService.h"
-#include "core/update/HttpClient.h"
+#include "core/net/HttpClient.h"
 
 namespace qm {
 

@@ -1,12 +1,9 @@
 #include "core/sync/SyncService.h"
 
-#include <QCoroNetworkReply>
 #include <QDateTime>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QUrl>
 #include <QUuid>
+#include <exception>
 
 #include "common/QmError.h"
 #include "core/backup/JsonText.h"
@@ -18,8 +15,6 @@ namespace qm {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr const char* tooLargeProperty = "qmResponseTooLarge";
 
 QString newUuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -36,6 +31,43 @@ QmError general(const QString& message) {
     return QmError(message, QmError::Kind::general, QM_TRACE_HERE);
 }
 
+// Whether the exchange failed with this HTTP status.
+bool failedWithStatus(const std::exception_ptr& failure, int status) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpClientError& error) {
+        return error.httpKind() == HttpErrorKind::badResponse && error.statusCode() == status;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The words people read for a failed exchange; anything else keeps its own text.
+QmError describe(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpBodyTooLarge& error) {
+        return general(QStringLiteral("服务器返回数据过大（超过 %1 字节）").arg(error.limit()));
+    } catch (const HttpClientError& error) {
+        if (error.httpKind() != HttpErrorKind::badResponse) {
+            return error;
+        }
+        const int status = error.statusCode();
+        QString text = error.reasonPhrase().isEmpty()
+                           ? QStringLiteral("服务器返回状态码 %1").arg(status)
+                           : QStringLiteral("服务器返回状态码 %1 (%2)").arg(status).arg(error.reasonPhrase());
+        if (status >= 300 && status <= 399) {
+            // Never re-sent elsewhere: the address itself needs correcting.
+            text += QStringLiteral("：重定向未跟随，请把同步地址改为重定向后的地址");
+        }
+        return general(text);
+    } catch (const QmError& error) {
+        return error;
+    } catch (const std::exception& error) {
+        return general(QString::fromUtf8(error.what()));
+    }
+}
+
 // The member's value, or nullptr when it is absent or null.
 const Json* present(const Json& object, const char* key) {
     const auto it = object.find(key);
@@ -48,9 +80,7 @@ const Json* present(const Json& object, const char* key) {
 }  // namespace
 
 SyncService::SyncService(CredentialStore& credentials, UuidGenerator uuid)
-    : _credentials(credentials),
-      _uuid(uuid ? std::move(uuid) : UuidGenerator(newUuid)),
-      _network(std::make_unique<QNetworkAccessManager>()) {}
+    : _credentials(credentials), _uuid(uuid ? std::move(uuid) : UuidGenerator(newUuid)) {}
 
 SyncService::~SyncService() = default;
 
@@ -139,55 +169,34 @@ void SyncService::_updateLastSyncTime() {
     }
 }
 
-QNetworkRequest SyncService::_request() const {
-    QNetworkRequest request(QUrl(_config->endpointUrl));
+QCoro::Task<HttpResponse> SyncService::_send(HttpMethod method, QByteArray body, QByteArray ifMatch,
+                                             bool allowPreconditionFailed) {
+    HttpRequestOptions options;
     for (const auto& [name, value] : _buildHeaders()) {
-        request.setRawHeader(name.toUtf8(), value.toUtf8());
+        options.headers.append({name.toUtf8(), value.toUtf8()});
     }
-    request.setTransferTimeout(int(_transferTimeout.count()));
-    return request;
-}
-
-QCoro::Task<SyncService::Response> SyncService::_finish(QNetworkReply* reply, bool allowPreconditionFailed) {
-    // The reply goes with this task, whatever way it ends.
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
-        reply, [](QNetworkReply* r) { r->deleteLater(); });
-    const qint64 limit = _maxResponseBytes;
-    QObject::connect(
-        reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64 total) {
-            if ((received > limit || total > limit) && !reply->property(tooLargeProperty).toBool()) {
-                reply->setProperty(tooLargeProperty, true);
-                reply->abort();
-            }
-        });
-
-    co_await reply;
-
-    if (reply->property(tooLargeProperty).toBool()) {
-        throw general(QStringLiteral("服务器返回数据过大（超过 %1 字节）").arg(limit));
+    if (!ifMatch.isEmpty()) {
+        options.headers.append({QByteArrayLiteral("If-Match"), ifMatch});
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        throw general(reply->errorString());
+    options.connectTimeout = _transferTimeout;
+    options.receiveTimeout = _transferTimeout;
+    options.maxBodySize = _maxResponseBytes;
+    const QUrl url(_config->endpointUrl);
+    std::exception_ptr failure;
+    HttpResponse response;
+    try {
+        response = co_await httpSend(_network, method, url, std::move(body), std::move(options));
+    } catch (...) {
+        failure = std::current_exception();
     }
-    Response response;
-    response.status = status.toInt();
-    if (allowPreconditionFailed && response.status == 412) {
-        co_return response;
+    if (failure && allowPreconditionFailed && failedWithStatus(failure, 412)) {
+        HttpResponse refused;
+        refused.statusCode = 412;
+        co_return refused;
     }
-    if (response.status < 200 || response.status > 299) {
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        throw general(reason.isEmpty()
-                          ? QStringLiteral("服务器返回状态码 %1").arg(response.status)
-                          : QStringLiteral("服务器返回状态码 %1 (%2)").arg(response.status).arg(reason));
+    if (failure) {
+        throw describe(failure);
     }
-    if (reply->error() != QNetworkReply::NoError) {
-        // A success status followed by a broken transfer: the body is incomplete.
-        throw general(reply->errorString());
-    }
-    response.contentType = reply->rawHeader("Content-Type");
-    response.etag = reply->rawHeader("ETag");
-    response.body = reply->readAll();
     co_return response;
 }
 
@@ -201,17 +210,15 @@ QCoro::Task<bool> SyncService::uploadData(QString text, bool overwrite) {
         envelope["timestamp"] = QDateTime::currentMSecsSinceEpoch() / 1000;
         envelope["encrypted_data"] = text.toStdString();
         envelope["version"] = "1.0";
-        QNetworkRequest request = _request();
         const std::optional<QString> seen =
             _etags && !overwrite ? _etags->getString(etagKey(_config->endpointUrl)) : std::nullopt;
-        if (seen && !seen->isEmpty()) {
-            request.setRawHeader("If-Match", seen->toLatin1());
-        }
-        QNetworkReply* reply = _network->post(request, jsontext::compact(envelope));
-        const Response response = co_await _finish(reply, true);
-        if (response.status == 412) {
+        QByteArray ifMatch = seen ? seen->toLatin1() : QByteArray();
+        QByteArray body = jsontext::compact(envelope);
+        const HttpResponse response =
+            co_await _send(HttpMethod::post, std::move(body), std::move(ifMatch), true);
+        if (response.statusCode == 412) {
             conflict = true;
-        } else if (response.status == 200 || response.status == 201) {
+        } else if (response.statusCode == 200 || response.statusCode == 201) {
             _rememberEtag(response.etag);
             _updateLastSyncTime();
             co_return true;
@@ -230,11 +237,13 @@ QCoro::Task<bool> SyncService::uploadData(QString text, bool overwrite) {
 QCoro::Task<std::optional<SyncData>> SyncService::downloadData() {
     _requireEnabled();
     try {
-        QNetworkReply* reply = _network->get(_request());
-        const Response response = co_await _finish(reply);
-        if (response.status != 200 || response.body.isEmpty()) {
+        QByteArray noBody;
+        QByteArray noMatch;
+        const HttpResponse response =
+            co_await _send(HttpMethod::get, std::move(noBody), std::move(noMatch), false);
+        if (response.statusCode != 200 || response.body.isEmpty()) {
             // Nothing stored there: an ETag remembered from before names nothing.
-            _rememberEtag({});
+            _rememberEtag(QByteArray());
             co_return std::nullopt;
         }
         Json body;

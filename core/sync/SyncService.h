@@ -8,12 +8,10 @@
 #include <memory>
 #include <optional>
 
+#include "core/net/HttpClient.h"
 #include "core/sync/SyncConfig.h"
 #include "platform/CredentialStore.h"
 #include "platform/Preferences.h"
-
-class QNetworkReply;
-class QNetworkRequest;
 
 namespace qm {
 
@@ -59,8 +57,9 @@ public:
     // status. Raises "Sync is not enabled", SyncConflict when the server
     // refused with 412 because its document changed since this installation
     // last saw it, or "Upload failed: " + the error's display text for
-    // anything else. The upload names the remembered ETag (If-Match) unless
-    // `overwrite` is set; its answer's ETag is remembered.
+    // anything else (a redirect included: an upload is never re-sent). The
+    // upload names the remembered ETag (If-Match) unless `overwrite` is set;
+    // its answer's ETag is remembered.
     QCoro::Task<bool> uploadData(QString text, bool overwrite = false);
     // Nothing when the server answered another 2xx status or an empty 200.
     // Raises "Sync is not enabled", or "Download failed: " + the error's
@@ -75,35 +74,30 @@ public:
     // The preferences key of an endpoint's remembered ETag.
     static QString etagKey(const QString& endpointUrl);
 
+    void setTransferTimeout(std::chrono::milliseconds timeout) { _transferTimeout = timeout; }
+    void setMaxResponseBytes(qint64 bytes) { _maxResponseBytes = bytes; }
+
+private:
+    friend class SyncServiceTest;  // checks the headers and the device id directly
+
     // Content type plus the chosen authentication; custom headers replace
     // headers of the same name (compared without regard to case, as HTTP does).
     SyncHeaders _buildHeaders() const;
     // The stored device id, created and stored first when there is none.
     QCoro::Task<QString> _getDeviceId();
     void _updateLastSyncTime();
-
-    void setTransferTimeout(std::chrono::milliseconds timeout) { _transferTimeout = timeout; }
-    void setMaxResponseBytes(qint64 bytes) { _maxResponseBytes = bytes; }
-
-private:
-    struct Response {
-        int status = 0;
-        QByteArray contentType;
-        QByteArray etag;
-        QByteArray body;
-    };
-
     void _requireEnabled() const;
     void _rememberEtag(const QByteArray& etag);
-    QNetworkRequest _request() const;
-    // Waits for the reply; raises for transport failures, truncated or
-    // oversized bodies and statuses outside 200..299.
-    // A 412 comes back as a response when allowPreconditionFailed is set.
-    QCoro::Task<Response> _finish(QNetworkReply* reply, bool allowPreconditionFailed = false);
+    // One exchange with the endpoint through the shared HTTP stack; raises
+    // with the texts people read for statuses outside 200..299, oversized
+    // bodies and redirects that are not followed. A 412 comes back as a
+    // response when allowPreconditionFailed is set.
+    QCoro::Task<HttpResponse> _send(HttpMethod method, QByteArray body, QByteArray ifMatch,
+                                    bool allowPreconditionFailed);
 
     CredentialStore& _credentials;
     UuidGenerator _uuid;
-    std::unique_ptr<QNetworkAccessManager> _network;
+    QNetworkAccessManager _network;
     std::optional<SyncConfig> _config;
     Preferences* _etags = nullptr;
     std::chrono::milliseconds _transferTimeout = defaultTransferTimeout;

@@ -2,18 +2,20 @@
 
 #include <openssl/evp.h>
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <filesystem>
 
 #include "common/QmError.h"
 #include "core/logging/LogService.h"
-#include "core/update/HttpClient.h"
+#include "core/net/HttpClient.h"
 
 namespace qm {
 
@@ -85,6 +87,29 @@ QString UpdateDownloader::safeFileName(const QString& downloadUrl) {
     return cleaned;
 }
 
+QCoro::Task<QString> UpdateDownloader::md5OfFileInBackground(QString path) {
+    // A future carries no exception of ours: the worker hands back what it caught.
+    struct Outcome {
+        QString digest;
+        std::exception_ptr error;
+    };
+    // A named future: GCC 12 destroys a temporary awaited in place twice.
+    QFuture<Outcome> hashing = QtConcurrent::run([path] {
+        Outcome result;
+        try {
+            result.digest = md5OfFile(path);
+        } catch (...) {
+            result.error = std::current_exception();
+        }
+        return result;
+    });
+    const Outcome outcome = co_await hashing;
+    if (outcome.error) {
+        std::rethrow_exception(outcome.error);
+    }
+    co_return outcome.digest;
+}
+
 QString UpdateDownloader::md5OfFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -146,6 +171,9 @@ QCoro::Task<DownloadResult> UpdateDownloader::downloadUpdate(
         options.connectTimeout = _options.connectTimeout;
         options.receiveTimeout = _options.receiveTimeout;
         options.sink = &part;
+        // The user watches the progress and can cancel: a large installer on a
+        // slow line may take longer than the usual total limit.
+        options.totalTimeout = std::chrono::hours(1);
         options.cancelToken = token;
         if (info.fileSize > 0) {
             options.maxBodySize = info.fileSize;  // a longer body cannot match anyway
@@ -182,7 +210,8 @@ QCoro::Task<DownloadResult> UpdateDownloader::downloadUpdate(
         if (info.fileSize > 0 && QFileInfo(partPath).size() != info.fileSize) {
             throw failure(QStringLiteral("下载失败：文件大小不匹配"));
         }
-        if (md5OfFile(partPath) != expectedMd5) {
+        const QString actualMd5 = co_await md5OfFileInBackground(partPath);
+        if (actualMd5 != expectedMd5) {
             throw failure(QStringLiteral("下载失败：文件校验失败，MD5 与更新信息不一致"));
         }
         std::error_code renameError;

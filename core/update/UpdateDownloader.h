@@ -60,6 +60,9 @@ public:
     static QString safeFileName(const QString& downloadUrl);
     // Lowercase hexadecimal MD5 of the file; raises when it cannot be read.
     static QString md5OfFile(const QString& path);
+    // The same on a worker thread, so hashing a large installer never stalls
+    // the window.
+    static QCoro::Task<QString> md5OfFileInBackground(QString path);
 
 private:
     QString _downloadDirectory;

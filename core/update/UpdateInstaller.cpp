@@ -37,8 +37,13 @@ QCoro::Task<bool> UpdateInstaller::installUpdate(QString filePath, UpdateInfo in
             co_return false;
         }
         const QString expectedMd5 = info.md5Checksum.value_or(QString()).trimmed().toLower();
-        if (expectedMd5.isEmpty() || (info.fileSize > 0 && QFileInfo(filePath).size() != info.fileSize) ||
-            UpdateDownloader::md5OfFile(filePath) != expectedMd5) {
+        bool intact =
+            !expectedMd5.isEmpty() && (info.fileSize <= 0 || QFileInfo(filePath).size() == info.fileSize);
+        if (intact) {
+            const QString actualMd5 = co_await UpdateDownloader::md5OfFileInBackground(filePath);
+            intact = actualMd5 == expectedMd5;
+        }
+        if (!intact) {
             log().e(QStringLiteral("安装文件校验失败，拒绝安装: ") + filePath, source);
             co_return false;
         }

@@ -3,9 +3,10 @@
 #include <QSysInfo>
 
 #include "common/QmError.h"
+#include "core/backup/JsonText.h"
 #include "core/config/ConfigService.h"
 #include "core/logging/LogService.h"
-#include "core/update/HttpClient.h"
+#include "core/net/HttpClient.h"
 #include "platform/AppPackageInfo.h"
 
 namespace qm {
@@ -86,11 +87,7 @@ QCoro::Task<UpdateCheckResult> UpdateService::checkUpdate() {
             co_await httpGet(_http, QUrl(_updateServer + QStringLiteral("/check")), std::move(options));
 
         if (response.statusCode == 200) {
-            const auto json = nlohmann::ordered_json::parse(response.body.toStdString(), nullptr, false);
-            if (json.is_discarded()) {
-                throw QmError(QStringLiteral("Unexpected response body"), QmError::Kind::format,
-                              QM_TRACE_HERE);
-            }
+            const jsontext::Json json = jsontext::parse(response.body);
             UpdateInfo info = UpdateInfo::fromJson(json);
             log().i(QStringLiteral("收到更新信息: ") + info.versionText, source);
             const bool newer = info.version.isNewerThan(current);
@@ -143,6 +140,12 @@ QString UpdateService::_getFriendlyErrorMessage(const std::exception& error) {
                 }
                 return QStringLiteral("网络错误：") + http->message();
         }
+    }
+    if (dynamic_cast<const SocketError*>(&error) != nullptr) {
+        return QStringLiteral("网络连接失败：无法访问更新服务器，请检查网络设置");
+    }
+    if (const auto* protocol = dynamic_cast<const HttpProtocolError*>(&error)) {
+        return QStringLiteral("HTTP错误：") + protocol->message();
     }
     if (const auto* qmError = dynamic_cast<const QmError*>(&error);
         qmError && qmError->kind() == QmError::Kind::format) {

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 
 #include "core/logging/LogService.h"
-#include "platform/InMemoryCredentialStore.h"
-#include "platform/ScriptedBiometricAuthenticator.h"
+#include "doubles/InMemoryCredentialStore.h"
+#include "doubles/ScriptedBiometricAuthenticator.h"
 #include "platform/StandardFolders.h"
 #include "state/Registry.h"
 #include "ui/app/Navigator.h"

@@ -18,7 +18,7 @@
 
 #include "boxstore/BoxStore.h"
 #include "core/sync/SyncService.h"
-#include "platform/InMemoryCredentialStore.h"
+#include "doubles/InMemoryCredentialStore.h"
 #include "support/AwaitTask.h"
 #include "support/SyncServerProcess.h"
 #include "support/TestSyncServer.h"
@@ -990,6 +990,48 @@ TEST_F(CliTest, ImportWritesASafetyBackupFirst) {
     EXPECT_EQ(safety.entryList({QStringLiteral("quillmere_safety_*.json")}, QDir::Files).size(), 2);
     ASSERT_EQ(cli({"import-from", csv.fileName()}, master + "\n").exitCode, 0);
     EXPECT_EQ(safety.entryList({QStringLiteral("quillmere_safety_*.json")}, QDir::Files).size(), 3);
+}
+
+// What `sync configure` refuses or warns about; nothing refused is saved.
+TEST_F(CliTest, SyncConfigureRefusesUnsafeSettingsAndWarnsAboutPlainHttp) {
+    initVault();
+    const QString warning = QStringLiteral("警告：凭据将以明文 HTTP 发送");
+    const struct {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        bool warns;
+    } cases[] = {
+        {"ftp address", {"--url", "ftp://sync.example.org/x", "--auth", "bearer", "--token-stdin"}, 2, false},
+        {"no host", {"--url", "https:///x", "--auth", "bearer", "--token-stdin"}, 2, false},
+        {"header value with CR/LF",
+         {"--url", "https://sync.example.org", "--auth", "custom", "--header", "X-Key=a\r\nEvil: 1"},
+         2,
+         false},
+        {"plain http to another host",
+         {"--url", "http://sync.example.org", "--auth", "bearer", "--token-stdin"},
+         0,
+         true},
+        {"plain http to the loopback",
+         {"--url", "http://127.0.0.1:8080", "--auth", "bearer", "--token-stdin"},
+         0,
+         false},
+        {"https", {"--url", "https://sync.example.org", "--auth", "bearer", "--token-stdin"}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList args{"sync", "configure"};
+        for (QString arg : c.args) {
+            args << arg.replace(QStringLiteral("\\r\\n"), QStringLiteral("\r\n"));
+        }
+        const CliRun run = cli(args, master + "\nsecret-token\n");
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_EQ(run.err.contains(warning), c.warns) << run.err.toStdString();
+        const CliRun shown = cli({"sync", "test"}, master + "\n");
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(shown.err.contains(QStringLiteral("未配置同步服务器"))) << "nothing saved";
+        }
+    }
 }
 
 TEST_F(CliTest, DataDirectoryIsPrivateAndTheProgramCannotDumpCore) {

@@ -26,6 +26,12 @@ TEST(TimeText, ParsesTheForms) {
         {"2024-03-05 09:03:07.042Z", base.toMSecsSinceEpoch(), 0},
         {"2024-03-05T10:03:07.042+01:00", base.toMSecsSinceEpoch(), 0},
         {"2024-03-05T08:03:07.042123-0100", base.toMSecsSinceEpoch(), 123},
+        // Other languages print 7 (.NET) or 9 (Go, Java) digits: the digits past
+        // the microsecond are dropped, never rounded into the next one.
+        {"2024-03-05T09:03:07.0421239Z", base.toMSecsSinceEpoch(), 123},
+        {"2024-03-05T09:03:07.042123999Z", base.toMSecsSinceEpoch(), 123},
+        {"2024-03-05T09:03:07.999999999999Z", base.toMSecsSinceEpoch() - 42 + 999, 999},
+        {"2024-03-05T09:03:07.4Z", base.toMSecsSinceEpoch() - 42 + 400, 0},
     };
     for (const auto& c : cases) {
         const auto parsed = parseTimeText(QString::fromLatin1(c.text));
@@ -44,7 +50,8 @@ TEST(TimeText, LocalRoundTripKeepsMicros) {
 }
 
 TEST(TimeText, RejectsNonsense) {
-    for (const char* text : {"", "yesterday", "2024-13-01T00:00:00", "2024-02-30", "12:00"}) {
+    for (const char* text :
+         {"", "yesterday", "2024-13-01T00:00:00", "2024-02-30", "12:00", "2024-03-05T09:03:07.Z"}) {
         EXPECT_FALSE(parseTimeText(QString::fromLatin1(text)).has_value()) << text;
     }
 }

@@ -1,27 +1,27 @@
-#include "platform/InMemoryCredentialStore.h"
+#include "doubles/InMemoryCredentialStore.h"
 
 #include <gtest/gtest.h>
 
 #include "common/QmError.h"
-#include "platform/RunTask.h"
+#include "support/AwaitTask.h"
 
 namespace qm {
 namespace {
 
-using qm::platformtest::runTask;
+using qm::testing::awaitTask;
 
 TEST(InMemoryCredentialStoreTest, BehavesLikeAStore) {
     InMemoryCredentialStore store;
-    EXPECT_EQ(runTask(store.read(QStringLiteral("k"))), std::nullopt);
-    runTask(store.write(QStringLiteral("k"), QStringLiteral("v1")));
-    runTask(store.write(QStringLiteral("k"), QStringLiteral("v2")));
-    runTask(store.write(QStringLiteral("empty"), QString()));
-    EXPECT_EQ(runTask(store.read(QStringLiteral("k"))), QStringLiteral("v2"));
+    EXPECT_EQ(awaitTask(store.read(QStringLiteral("k"))), std::nullopt);
+    awaitTask(store.write(QStringLiteral("k"), QStringLiteral("v1")));
+    awaitTask(store.write(QStringLiteral("k"), QStringLiteral("v2")));
+    awaitTask(store.write(QStringLiteral("empty"), QString()));
+    EXPECT_EQ(awaitTask(store.read(QStringLiteral("k"))), QStringLiteral("v2"));
     // An empty text is a stored value, not an absent one.
-    EXPECT_EQ(runTask(store.read(QStringLiteral("empty"))), QString());
-    runTask(store.remove(QStringLiteral("k")));
-    runTask(store.remove(QStringLiteral("k")));
-    EXPECT_EQ(runTask(store.read(QStringLiteral("k"))), std::nullopt);
+    EXPECT_EQ(awaitTask(store.read(QStringLiteral("empty"))), QString());
+    awaitTask(store.remove(QStringLiteral("k")));
+    awaitTask(store.remove(QStringLiteral("k")));
+    EXPECT_EQ(awaitTask(store.read(QStringLiteral("k"))), std::nullopt);
     EXPECT_EQ(store.values().size(), 1);
 }
 
@@ -34,11 +34,11 @@ TEST(InMemoryCredentialStoreTest, InjectedFailuresHitOnlyTheNextOperationOnThatK
     const QString key = QStringLiteral("salt");
     const std::vector<Case> cases = {
         {"read", [&](auto& s) { s.failReadOf(key, QStringLiteral("denied")); },
-         [&](auto& s) { runTask(s.read(key)); }},
+         [&](auto& s) { awaitTask(s.read(key)); }},
         {"write", [&](auto& s) { s.failWriteOf(key, QStringLiteral("denied")); },
-         [&](auto& s) { runTask(s.write(key, QStringLiteral("new"))); }},
+         [&](auto& s) { awaitTask(s.write(key, QStringLiteral("new"))); }},
         {"remove", [&](auto& s) { s.failRemoveOf(key, QStringLiteral("denied")); },
-         [&](auto& s) { runTask(s.remove(key)); }},
+         [&](auto& s) { awaitTask(s.remove(key)); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,7 +47,7 @@ TEST(InMemoryCredentialStoreTest, InjectedFailuresHitOnlyTheNextOperationOnThatK
         store.values().insert(QStringLiteral("other"), QStringLiteral("o"));
         c.arm(store);
         // Other keys are unaffected.
-        EXPECT_EQ(runTask(store.read(QStringLiteral("other"))), QStringLiteral("o"));
+        EXPECT_EQ(awaitTask(store.read(QStringLiteral("other"))), QStringLiteral("o"));
         try {
             c.operation(store);
             ADD_FAILURE() << "no failure";

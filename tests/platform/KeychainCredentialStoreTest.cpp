@@ -11,12 +11,12 @@
 #include <iostream>
 
 #include "common/QmError.h"
-#include "platform/RunTask.h"
+#include "support/AwaitTask.h"
 
 namespace qm {
 namespace {
 
-using qm::platformtest::runTask;
+using qm::testing::awaitTask;
 
 const QString secretsService = QStringLiteral("org.freedesktop.secrets");
 // Set in the child process that runs against a bus nobody listens on.
@@ -53,7 +53,7 @@ protected:
     void TearDown() override {
         for (const QString& key : std::as_const(_used)) {
             try {
-                runTask(store.remove(key));
+                awaitTask(store.remove(key));
             } catch (const std::exception&) {
                 // Cleaning up only.
             }
@@ -98,25 +98,25 @@ TEST_F(KeychainCredentialStoreTest, WriteReadOverwriteDeleteAgainstTheRealKeyrin
         {"an empty value is a value", Op::write, b, QString(), std::nullopt, QString()},
         {"delete b", Op::remove, b, {}, std::nullopt, std::nullopt},
     };
-    EXPECT_EQ(runTask(store.read(a)), std::nullopt);
+    EXPECT_EQ(awaitTask(store.read(a)), std::nullopt);
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         if (step.op == Op::write) {
-            runTask(store.write(step.key, step.value));
+            awaitTask(store.write(step.key, step.value));
         } else {
-            runTask(store.remove(step.key));
+            awaitTask(store.remove(step.key));
         }
-        EXPECT_EQ(runTask(store.read(a)), step.expectA);
-        EXPECT_EQ(runTask(store.read(b)), step.expectB);
+        EXPECT_EQ(awaitTask(store.read(a)), step.expectA);
+        EXPECT_EQ(awaitTask(store.read(b)), step.expectB);
     }
 }
 
 TEST_F(KeychainCredentialStoreTest, ServicesDoNotSeeEachOthersKeys) {
     const QString shared = key("shared");
     KeychainCredentialStore other(QStringLiteral("QuillmereTestOther"));
-    runTask(store.write(shared, QStringLiteral("mine")));
-    EXPECT_EQ(runTask(other.read(shared)), std::nullopt);
-    EXPECT_EQ(runTask(store.read(shared)), QStringLiteral("mine"));
+    awaitTask(store.write(shared, QStringLiteral("mine")));
+    EXPECT_EQ(awaitTask(other.read(shared)), std::nullopt);
+    EXPECT_EQ(awaitTask(store.read(shared)), QStringLiteral("mine"));
 }
 
 // Runs in a child process whose session bus address leads nowhere: every
@@ -129,9 +129,9 @@ TEST(KeychainCredentialStoreDeadBusChild, EveryOperationRaises) {
     KeychainCredentialStore store;
     const QString key = uniqueKey("dead");
     const std::vector<std::pair<const char*, std::function<void()>>> operations = {
-        {"read", [&] { runTask(store.read(key)); }},
-        {"write", [&] { runTask(store.write(key, QStringLiteral("value"))); }},
-        {"remove", [&] { runTask(store.remove(key)); }},
+        {"read", [&] { awaitTask(store.read(key)); }},
+        {"write", [&] { awaitTask(store.write(key, QStringLiteral("value"))); }},
+        {"remove", [&] { awaitTask(store.remove(key)); }},
     };
     for (const auto& [name, operation] : operations) {
         try {

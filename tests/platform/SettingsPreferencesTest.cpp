@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 
 #include "common/QmError.h"
-#include "platform/RunTask.h"
 #include "platform/StandardFolders.h"
 #include "platform/UnavailableBiometricAuthenticator.h"
+#include "support/AwaitTask.h"
 
 namespace qm {
 namespace {
@@ -50,9 +50,9 @@ TEST(StandardFoldersTest, NamesAbsoluteFolders) {
 
 TEST(UnavailableBiometricAuthenticatorTest, AnswersNoAndRefusesToPrompt) {
     UnavailableBiometricAuthenticator biometrics;
-    EXPECT_FALSE(qm::platformtest::runTask(biometrics.canCheckBiometrics()));
-    EXPECT_FALSE(qm::platformtest::runTask(biometrics.isDeviceSupported()));
-    EXPECT_THROW(qm::platformtest::runTask(biometrics.authenticate(QStringLiteral("reason"), {})), QmError);
+    EXPECT_FALSE(qm::testing::awaitTask(biometrics.canCheckBiometrics()));
+    EXPECT_FALSE(qm::testing::awaitTask(biometrics.isDeviceSupported()));
+    EXPECT_THROW(qm::testing::awaitTask(biometrics.authenticate(QStringLiteral("reason"), {})), QmError);
 }
 
 }  // namespace

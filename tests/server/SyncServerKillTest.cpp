@@ -5,7 +5,7 @@
 
 #include "ServerTestSupport.h"
 #include "core/sync/SyncService.h"
-#include "platform/InMemoryCredentialStore.h"
+#include "doubles/InMemoryCredentialStore.h"
 #include "support/AwaitTask.h"
 
 namespace qm {

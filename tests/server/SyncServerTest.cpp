@@ -5,18 +5,18 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTcpSocket>
 #include <QFile>
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <nlohmann/json.hpp>
 
 #include "ServerTestSupport.h"
 #include "common/QmError.h"
 #include "core/sync/SyncConflict.h"
 #include "core/sync/SyncService.h"
-#include "platform/InMemoryCredentialStore.h"
+#include "doubles/InMemoryCredentialStore.h"
 #include "server/DocumentStore.h"
 #include "support/AwaitTask.h"
 #include "support/InMemoryPreferences.h"

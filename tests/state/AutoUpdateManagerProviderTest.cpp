@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "common/TimeText.h"
-#include "platform/InMemoryCredentialStore.h"
+#include "doubles/InMemoryCredentialStore.h"
 #include "state/SettingsNotifier.h"
 #include "support/AwaitTask.h"
 #include "support/InMemoryPreferences.h"

@@ -8,7 +8,7 @@
 #include "core/security/AuthService.h"
 #include "core/storage/StorageService.h"
 #include "platform/Folders.h"
-#include "platform/InMemoryCredentialStore.h"
+#include "doubles/InMemoryCredentialStore.h"
 #include "platform/UnavailableBiometricAuthenticator.h"
 #include "state/AutoUpdateManagerProvider.h"
 #include "state/Providers.h"

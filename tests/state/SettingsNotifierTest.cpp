@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/QmError.h"
-#include "platform/InMemoryCredentialStore.h"
+#include "doubles/InMemoryCredentialStore.h"
 #include "support/AwaitTask.h"
 
 namespace qm {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/backup/BackupService.h"
 #include "core/backup/JsonText.h"
 #include "state/FlowPrompts.h"
 #include "state/FlowTestSupport.h"
@@ -81,6 +82,43 @@ TEST_F(SyncFlowsTest, CustomPasswordUploadIsOpenedOnlyByThatPassword) {
     const FlowOutcome givenUp = awaitTask(flows.download(typing({"nope"})));
     EXPECT_EQ(givenUp.status, FlowOutcome::Status::cancelled);
     EXPECT_FALSE(givenUp.notice.has_value());
+}
+
+// Every download writes a safety backup of the vault first; when the merge
+// does not take everything in, the notice says where the old vault is.
+TEST_F(SyncFlowsTest, DownloadWritesASafetyBackupFirstAndAFailedMergeNamesIt) {
+    vault.addEntry(QStringLiteral("p1"), QStringLiteral("Mine"), QStringLiteral("kept"));
+    const QDir safety(QDir(vault.storage->dataDirectory()).filePath(QStringLiteral("safety_backups")));
+    ASSERT_TRUE(awaitTask(flows.upload({})).done());
+    const FlowOutcome good = awaitTask(flows.download({}));
+    ASSERT_TRUE(good.done()) << good.notice->text.toStdString();
+    EXPECT_FALSE(good.notice->text.contains(QStringLiteral("合并前的数据已备份到")));
+    EXPECT_EQ(safety.entryList({QStringLiteral("quillmere_safety_*.json")}, QDir::Files).size(), 1);
+
+    // A document sealed with this vault's key whose one item cannot be read.
+    using Json = nlohmann::ordered_json;
+    const Json payload = {{"version", "1.0"},
+                          {"exportedAt", "2026-01-20T10:00:00.000"},
+                          {"passwords", Json::array({Json{{"id", "broken"}}})},
+                          {"groups", Json::array()},
+                          {"totpEntries", Json::array()}};
+    const QByteArray bytes = jsontext::compact(payload);
+    Json document = jsontext::parse(*server.stored());
+    document["data"] =
+        EncryptionService::encrypt(QString::fromUtf8(bytes), *vault.auth->masterKey()).toJson();
+    document["checksum"] = BackupService::_calculateChecksum(bytes).toStdString();
+    server.setStored(jsontext::compact(document));
+
+    const FlowOutcome failed = awaitTask(flows.download({}));
+    ASSERT_TRUE(failed.notice.has_value());
+    EXPECT_EQ(failed.notice->tone, Tone::failure);
+    const QStringList files =
+        safety.entryList({QStringLiteral("quillmere_safety_*.json")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(failed.notice->text.endsWith(QStringLiteral("（合并前的数据已备份到 ") +
+                                             safety.filePath(files.last()) + QStringLiteral("）")))
+        << failed.notice->text.toStdString();
+    EXPECT_EQ(vault.registry.read(passwordEntriesProvider)->state().data().size(), 1u) << "nothing lost";
 }
 
 TEST_F(SyncFlowsTest, FailuresKeepTheLastSyncTime) {

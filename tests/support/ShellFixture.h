@@ -2,106 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QCoroTask>
-#include <QTest>
-#include <memory>
-
-#include "core/security/AuthService.h"
-#include "platform/InMemoryCredentialStore.h"
-#include "platform/ScriptedBiometricAuthenticator.h"
-#include "state/AutoUpdateManagerProvider.h"
-#include "state/Registry.h"
-#include "state/SettingsNotifier.h"
-#include "support/InMemoryPreferences.h"
-#include "ui/app/AppWindow.h"
-#include "ui/app/DialogSeam.h"
-#include "ui/app/Navigator.h"
-#include "ui/app/NoticeOverlay.h"
-#include "ui/app/QuillmereApp.h"
-#include "ui/app/ShellProviders.h"
+#include "support/Shell.h"
 
 namespace qm::test {
 
-// The desktop shell over in-memory platform doubles: a registry with its own
-// credential store, scripted biometrics and AuthService.
-class ShellFixture : public ::testing::Test {
+// A fresh Shell for every screen test (gtest builds one fixture per test).
+class ShellFixture : public ::testing::Test, public Shell {
 protected:
-    void SetUp() override {
-        store = std::make_shared<InMemoryCredentialStore>();
-        preferences = std::make_shared<testing::InMemoryPreferences>();
-        biometrics = std::make_shared<ScriptedBiometricAuthenticator>();
-        auth = std::make_shared<AuthService>(store, biometrics);
-        registry = std::make_unique<Registry>();
-        registry->overrideWithValue(credentialStoreProvider, std::shared_ptr<CredentialStore>(store));
-        registry->overrideWithValue(biometricAuthenticatorProvider,
-                                    std::shared_ptr<BiometricAuthenticator>(biometrics));
-        registry->overrideWithValue(authServiceProvider, auth);
-        registry->overrideWithValue(preferencesProvider, std::shared_ptr<Preferences>(preferences));
-        NoticeOverlay::history().clear();
-        DialogSeam::clearHooks();
-    }
+    // Tests may run TearDown() and SetUp() again for a second fresh shell.
+    void SetUp() override { reset(); }
+    void TearDown() override { tearDown(); }
 
-    void TearDown() override {
-        app.reset();
-        for (QDialog* dialog : DialogSeam::visibleDialogs()) {
-            dialog->reject();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        registry.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // A master password set up and the vault locked again, as after a restart.
-    void setUpPassword(const QString& password) {
-        QCoro::waitFor(auth->setupMasterPassword(password));
-        auth->lock();
-    }
-
-    void startApp() {
-        app = std::make_unique<QuillmereApp>(*registry);
-        app->start(true);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window()));
-    }
-
-    // Waits until the settings finished loading (or failed).
-    void waitForSettings() {
-        auto settings = registry->read(settingsProvider);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !settings->state().isLoading(); }, 5000));
-    }
-
-    Navigator& nav() { return app->navigator(); }
-
-    template <typename T>
-    T* page(int timeoutMs = 5000) {
-        T* found = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                found = qobject_cast<T*>(nav().currentPage());
-                if (found == nullptr && nav().currentPage() != nullptr) {
-                    found = nav().currentPage()->findChild<T*>();
-                }
-                return found != nullptr;
-            },
-            timeoutMs);
-        return found;
-    }
-
-    bool noticeShown(const QString& text, NoticeKind kind, int durationMs) const {
-        for (const auto& record : NoticeOverlay::history()) {
-            if (record.text == text && record.kind == kind && record.durationMs == durationMs) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    std::shared_ptr<InMemoryCredentialStore> store;
-    std::shared_ptr<testing::InMemoryPreferences> preferences;
-    std::shared_ptr<ScriptedBiometricAuthenticator> biometrics;
-    std::shared_ptr<AuthService> auth;
-    std::unique_ptr<Registry> registry;
-    std::unique_ptr<QuillmereApp> app;
+    void startApp() { ASSERT_TRUE(startWindow()); }
+    void waitForSettings() { ASSERT_TRUE(settingsLoaded()); }
 };
 
 }  // namespace qm::test

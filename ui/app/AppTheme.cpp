@@ -111,6 +111,9 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 
 QFrame#qmSideBar { background: rgba(255, 255, 255, 0.72); border: none; border-right: 1px solid @outlineVariant; }
 QFrame#qmAppBar { background: transparent; }
+QLabel#qmProductName { font-size: 18px; font-weight: 700; color: @primary; }
+QFrame#qmDialogError { background: @errorContainer; border-radius: 10px; }
+QLabel#qmDialogErrorText { color: @error; font-size: 12px; background: transparent; }
 )");
     const QList<QPair<QString, QColor>> vars = {
         {QStringLiteral("@primaryContainerSoft"), withAlpha(c.primaryContainer, 0.55)},
@@ -127,6 +130,7 @@ QFrame#qmAppBar { background: transparent; }
         {QStringLiteral("@surface"), c.surface},
         {QStringLiteral("@outlineVariant"), c.outlineVariant},
         {QStringLiteral("@outline"), c.outline},
+        {QStringLiteral("@errorContainer"), c.errorContainer},
         {QStringLiteral("@error"), c.error},
     };
     for (const auto& [name, colour] : vars) {

@@ -20,7 +20,6 @@ MasterPasswordDialog::MasterPasswordDialog(QString title, QString hint, Check ch
     setObjectName(QStringLiteral("qmMasterPasswordDialog"));
     setWindowTitle(title);
     setMinimumWidth(420);
-    const ThemeColors& c = AppTheme::current().colors;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(14);
@@ -38,8 +37,6 @@ MasterPasswordDialog::MasterPasswordDialog(QString title, QString hint, Check ch
 
     _errorBox = new QFrame(this);
     _errorBox->setObjectName(QStringLiteral("qmDialogError"));
-    _errorBox->setStyleSheet(QStringLiteral("QFrame#qmDialogError { background: %1; border-radius: 10px; }")
-                                 .arg(c.errorContainer.name()));
     auto* errorRow = new QHBoxLayout(_errorBox);
     errorRow->setContentsMargins(12, 10, 12, 10);
     errorRow->setSpacing(8);
@@ -47,8 +44,7 @@ MasterPasswordDialog::MasterPasswordDialog(QString title, QString hint, Check ch
         QStringLiteral("error"), 18, [] { return AppTheme::current().colors.error; }, _errorBox));
     _errorLabel = new QLabel(_errorBox);
     _errorLabel->setWordWrap(true);
-    _errorLabel->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 12px; background: transparent;").arg(c.error.name()));
+    _errorLabel->setObjectName(QStringLiteral("qmDialogErrorText"));
     errorRow->addWidget(_errorLabel, 1);
     _errorBox->hide();
     layout->addWidget(_errorBox);

@@ -94,8 +94,6 @@ HomeScreen::HomeScreen(Registry& registry, QWidget* parent) : QWidget(parent), _
     lock->setTile(40, 12, [] { return AppTheme::current().colors.primaryContainer; });
     _productName = new QLabel(QStringLiteral("Quillmere"), _header);
     _productName->setObjectName(QStringLiteral("qmProductName"));
-    _productName->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;")
-                                    .arg(AppTheme::current().colors.primary.name()));
     headerLayout->addWidget(lock);
     headerLayout->addWidget(_productName, 1);
     side->addWidget(_header);

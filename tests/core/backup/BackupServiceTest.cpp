@@ -15,8 +15,8 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/logging/LogService.h"
 #include "core/storage/StorageService.h"
+#include "doubles/InMemoryCredentialStore.h"
 #include "platform/Folders.h"
-#include "platform/InMemoryCredentialStore.h"
 #include "support/AwaitTask.h"
 
 #include <gmock/gmock.h>

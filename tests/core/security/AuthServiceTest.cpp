@@ -10,14 +10,14 @@
 #include "core/logging/LogService.h"
 #include "core/models/EncryptedData.h"
 #include "core/security/VaultReencryptor.h"
-#include "platform/InMemoryCredentialStore.h"
-#include "platform/ScriptedBiometricAuthenticator.h"
-#include "tests/core/security/AuthTestSupport.h"
+#include "doubles/InMemoryCredentialStore.h"
+#include "doubles/ScriptedBiometricAuthenticator.h"
+#include "support/AwaitTask.h"
 
 namespace qm {
 namespace {
 
-using authtest::run;
+using testing::awaitTask;
 
 const QString saltKey = QStringLiteral("master_salt");
 const QString verifierKey = QStringLiteral("password_verifier");
@@ -103,7 +103,7 @@ public:
     }
 
     void setUpVault(const QString& password) {
-        run(auth->setupMasterPassword(password));
+        awaitTask(auth->setupMasterPassword(password));
         for (const QString& s : secrets) {
             vault.items.append(EncryptionService::encrypt(s, *auth->masterKey()));
         }
@@ -113,7 +113,7 @@ public:
     std::optional<SecureBytes> unlockFresh(const QString& password) {
         AuthService fresh(store, biometrics);
         fresh.setVaultReencryptor(&vault);
-        if (!run(fresh.verifyMasterPassword(password))) {
+        if (!awaitTask(fresh.verifyMasterPassword(password))) {
             return std::nullopt;
         }
         return fresh.masterKeyCopy();
@@ -157,9 +157,9 @@ public:
 };
 
 TEST_F(AuthServiceTest, SetupWritesHexSaltAndCompactVerifier) {
-    EXPECT_FALSE(run(auth->hasMasterPassword()));
-    run(auth->setupMasterPassword(QStringLiteral("first password")));
-    EXPECT_TRUE(run(auth->hasMasterPassword()));
+    EXPECT_FALSE(awaitTask(auth->hasMasterPassword()));
+    awaitTask(auth->setupMasterPassword(QStringLiteral("first password")));
+    EXPECT_TRUE(awaitTask(auth->hasMasterPassword()));
 
     const QString salt = store->values().value(saltKey);
     EXPECT_EQ(salt.size(), 32);
@@ -181,11 +181,11 @@ TEST_F(AuthServiceTest, SetupWritesHexSaltAndCompactVerifier) {
 
 TEST_F(AuthServiceTest, HasMasterPasswordNeedsBothKeys) {
     store->values().insert(saltKey, QStringLiteral("00"));
-    EXPECT_FALSE(run(auth->hasMasterPassword()));
+    EXPECT_FALSE(awaitTask(auth->hasMasterPassword()));
     store->values().insert(verifierKey, QString());
-    EXPECT_TRUE(run(auth->hasMasterPassword()));
+    EXPECT_TRUE(awaitTask(auth->hasMasterPassword()));
     store->values().remove(saltKey);
-    EXPECT_FALSE(run(auth->hasMasterPassword()));
+    EXPECT_FALSE(awaitTask(auth->hasMasterPassword()));
 }
 
 TEST_F(AuthServiceTest, HexSaltCodec) {
@@ -195,11 +195,11 @@ TEST_F(AuthServiceTest, HexSaltCodec) {
 }
 
 TEST_F(AuthServiceTest, VerifySetsKeyAndTimeAndWindowExpires) {
-    run(auth->setupMasterPassword(QStringLiteral("pa55")));
+    awaitTask(auth->setupMasterPassword(QStringLiteral("pa55")));
     auth->lock();
     EXPECT_FALSE(auth->masterKey().has_value());
 
-    EXPECT_TRUE(run(auth->verifyMasterPassword(QStringLiteral("pa55"))));
+    EXPECT_TRUE(awaitTask(auth->verifyMasterPassword(QStringLiteral("pa55"))));
     ASSERT_TRUE(auth->masterKey().has_value());
     ASSERT_TRUE(auth->unlockTime().has_value());
     EXPECT_TRUE(auth->isUnlockValid(std::chrono::seconds(60)));
@@ -215,14 +215,14 @@ TEST_F(AuthServiceTest, VerifySetsKeyAndTimeAndWindowExpires) {
 }
 
 TEST_F(AuthServiceTest, UppercaseSaltStillVerifies) {
-    run(auth->setupMasterPassword(QStringLiteral("pa55")));
+    awaitTask(auth->setupMasterPassword(QStringLiteral("pa55")));
     store->values()[saltKey] = store->values()[saltKey].toUpper();
-    EXPECT_TRUE(run(auth->verifyMasterPassword(QStringLiteral("pa55"))));
+    EXPECT_TRUE(awaitTask(auth->verifyMasterPassword(QStringLiteral("pa55"))));
 }
 
 TEST_F(AuthServiceTest, FailedVerificationsAnswerNoAndKeepTheUnlockedKey) {
-    run(auth->setupMasterPassword(QStringLiteral("right")));
-    ASSERT_TRUE(run(auth->verifyMasterPassword(QStringLiteral("right"))));
+    awaitTask(auth->setupMasterPassword(QStringLiteral("right")));
+    ASSERT_TRUE(awaitTask(auth->verifyMasterPassword(QStringLiteral("right"))));
     const SecureBytes keyBefore = auth->masterKey()->clone();
     const Timestamp timeBefore = *auth->unlockTime();
     const QString goodSalt = store->values()[saltKey];
@@ -254,7 +254,7 @@ TEST_F(AuthServiceTest, FailedVerificationsAnswerNoAndKeepTheUnlockedKey) {
         const QString password = QString::fromLatin1(c.name) == QLatin1String("wrong password")
                                      ? QStringLiteral("wrong")
                                      : QStringLiteral("right");
-        EXPECT_FALSE(run(auth->verifyMasterPassword(password))) << c.name;
+        EXPECT_FALSE(awaitTask(auth->verifyMasterPassword(password))) << c.name;
         ASSERT_TRUE(auth->masterKey().has_value()) << c.name;
         EXPECT_TRUE(*auth->masterKey() == keyBefore) << c.name;
         EXPECT_EQ(*auth->unlockTime(), timeBefore) << c.name;
@@ -262,34 +262,34 @@ TEST_F(AuthServiceTest, FailedVerificationsAnswerNoAndKeepTheUnlockedKey) {
 }
 
 TEST_F(AuthServiceTest, VerifierForAnotherTextIsRefused) {
-    run(auth->setupMasterPassword(QStringLiteral("right")));
+    awaitTask(auth->setupMasterPassword(QStringLiteral("right")));
     const SecureBytes key = auth->masterKey()->clone();
     store->values()[verifierKey] = QString::fromStdString(
         EncryptionService::encrypt(QStringLiteral("something else!!"), key).toJson().dump());
     auth->lock();
-    EXPECT_FALSE(run(auth->verifyMasterPassword(QStringLiteral("right"))));
+    EXPECT_FALSE(awaitTask(auth->verifyMasterPassword(QStringLiteral("right"))));
     EXPECT_FALSE(auth->masterKey().has_value());
 }
 
 TEST_F(AuthServiceTest, SetupRestoresPreviousSaltWhenVerifierWriteFails) {
-    run(auth->setupMasterPassword(QStringLiteral("old")));
+    awaitTask(auth->setupMasterPassword(QStringLiteral("old")));
     const auto before = store->values();
     store->failWriteOf(verifierKey, QStringLiteral("keyring gone"));
-    EXPECT_THROW(run(auth->setupMasterPassword(QStringLiteral("new"))), QmError);
+    EXPECT_THROW(awaitTask(auth->setupMasterPassword(QStringLiteral("new"))), QmError);
     EXPECT_EQ(store->values(), before);
     EXPECT_TRUE(unlockFresh(QStringLiteral("old")).has_value());
 
     // First setup: nothing to restore, so the lone salt is taken away.
     store->values().clear();
     store->failWriteOf(verifierKey, QStringLiteral("keyring gone"));
-    EXPECT_THROW(run(auth->setupMasterPassword(QStringLiteral("new"))), QmError);
+    EXPECT_THROW(awaitTask(auth->setupMasterPassword(QStringLiteral("new"))), QmError);
     EXPECT_FALSE(store->values().contains(saltKey));
 }
 
 TEST_F(AuthServiceTest, ChangeWithWrongCurrentPasswordWritesNothing) {
     setUpVault(QStringLiteral("old"));
     const auto before = store->values();
-    EXPECT_FALSE(run(auth->changeMasterPassword(QStringLiteral("nope"), QStringLiteral("new"))));
+    EXPECT_FALSE(awaitTask(auth->changeMasterPassword(QStringLiteral("nope"), QStringLiteral("new"))));
     EXPECT_EQ(store->values(), before);
     EXPECT_EQ(vault.reencryptRuns, 0);
     EXPECT_FALSE(vault.journal.has_value());
@@ -297,7 +297,7 @@ TEST_F(AuthServiceTest, ChangeWithWrongCurrentPasswordWritesNothing) {
 
 TEST_F(AuthServiceTest, ChangeReencryptsEverySecretAndOnlyNewPasswordVerifies) {
     setUpVault(QStringLiteral("old"));
-    ASSERT_TRUE(run(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))));
+    ASSERT_TRUE(awaitTask(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))));
     EXPECT_FALSE(unlockFresh(QStringLiteral("old")).has_value());
     EXPECT_TRUE(liveReadableWith(QStringLiteral("new")));
     EXPECT_TRUE(opensAll(vault.items, *auth->masterKey()));
@@ -310,7 +310,7 @@ TEST_F(AuthServiceTest, ChangeWithoutVaultRaisesAndWritesNothing) {
     setUpVault(QStringLiteral("old"));
     auth->setVaultReencryptor(nullptr);
     const auto before = store->values();
-    EXPECT_THROW(run(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))), QmError);
+    EXPECT_THROW(awaitTask(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))), QmError);
     EXPECT_EQ(store->values(), before);
 }
 
@@ -352,9 +352,9 @@ TEST_F(AuthServiceTest, FailureAtEachStepOfAChangeKeepsEverythingRecoverable) {
         SCOPED_TRACE(c.name);
         SetUp();
         setUpVault(QStringLiteral("old"));
-        ASSERT_TRUE(run(auth->verifyMasterPassword(QStringLiteral("old"))));
+        ASSERT_TRUE(awaitTask(auth->verifyMasterPassword(QStringLiteral("old"))));
         c.inject(*this);
-        EXPECT_THROW(run(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))), QmError);
+        EXPECT_THROW(awaitTask(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))), QmError);
         vault.failJournalRemove = false;
         vault.failReencryptRun = 0;
         store->failAt.clear();
@@ -373,7 +373,7 @@ TEST_F(AuthServiceTest, JournalFinishesTowardsTheTypedPasswordOnly) {
     setUpVault(QStringLiteral("old"));
     store->failAt[verifierKey] = 2;
     store->failAt[saltKey] = 3;
-    EXPECT_THROW(run(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))), QmError);
+    EXPECT_THROW(awaitTask(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))), QmError);
     store->failAt.clear();
     ASSERT_TRUE(vault.journal.has_value());
 
@@ -393,7 +393,7 @@ TEST_F(AuthServiceTest, JournalHoldsNoKeyOrPasswordInTheClear) {
     vault.failJournalRemove = true;
     const QString oldKeyHex = QString::fromLatin1(auth->masterKey()->view().toByteArray().toHex());
     EXPECT_THROW(
-        run(auth->changeMasterPassword(QStringLiteral("old-password-1"), QStringLiteral("new-password-2"))),
+        awaitTask(auth->changeMasterPassword(QStringLiteral("old-password-1"), QStringLiteral("new-password-2"))),
         QmError);
     ASSERT_TRUE(vault.journal.has_value());
     const QString text = QString::fromUtf8(*vault.journal);
@@ -405,36 +405,36 @@ TEST_F(AuthServiceTest, JournalHoldsNoKeyOrPasswordInTheClear) {
 }
 
 TEST_F(AuthServiceTest, BiometricPasswordStorage) {
-    EXPECT_THROW(run(auth->storeEncryptedMasterPassword(QStringLiteral("pw"))), QmError);
+    EXPECT_THROW(awaitTask(auth->storeEncryptedMasterPassword(QStringLiteral("pw"))), QmError);
     try {
-        run(auth->storeEncryptedMasterPassword(QStringLiteral("pw")));
+        awaitTask(auth->storeEncryptedMasterPassword(QStringLiteral("pw")));
     } catch (const QmError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Master key not available. User must be unlocked first."));
     }
     EXPECT_FALSE(store->values().contains(QStringLiteral("biometric_unlock_password")));
 
-    run(auth->setupMasterPasswordWithBiometric(QStringLiteral("pw"), false));
-    EXPECT_FALSE(run(auth->getDecryptedMasterPassword()).has_value());
-    run(auth->setupMasterPasswordWithBiometric(QStringLiteral("pw2"), true));
-    EXPECT_EQ(run(auth->getDecryptedMasterPassword()), QStringLiteral("pw2"));
-    run(auth->storeEncryptedMasterPassword(QStringLiteral("pw3")));
-    EXPECT_EQ(run(auth->getDecryptedMasterPassword()), QStringLiteral("pw3"));
+    awaitTask(auth->setupMasterPasswordWithBiometric(QStringLiteral("pw"), false));
+    EXPECT_FALSE(awaitTask(auth->getDecryptedMasterPassword()).has_value());
+    awaitTask(auth->setupMasterPasswordWithBiometric(QStringLiteral("pw2"), true));
+    EXPECT_EQ(awaitTask(auth->getDecryptedMasterPassword()), QStringLiteral("pw2"));
+    awaitTask(auth->storeEncryptedMasterPassword(QStringLiteral("pw3")));
+    EXPECT_EQ(awaitTask(auth->getDecryptedMasterPassword()), QStringLiteral("pw3"));
 
     store->failReadOf(QStringLiteral("biometric_unlock_password"), QStringLiteral("denied"));
-    EXPECT_FALSE(run(auth->getDecryptedMasterPassword()).has_value());
+    EXPECT_FALSE(awaitTask(auth->getDecryptedMasterPassword()).has_value());
 
-    run(auth->updateBiometricEnabled());
+    awaitTask(auth->updateBiometricEnabled());
     EXPECT_FALSE(store->values().contains(QStringLiteral("biometric_unlock_password")));
     store->failRemoveOf(QStringLiteral("biometric_unlock_password"), QStringLiteral("denied"));
-    EXPECT_THROW(run(auth->updateBiometricEnabled()), QmError);
+    EXPECT_THROW(awaitTask(auth->updateBiometricEnabled()), QmError);
 }
 
 TEST_F(AuthServiceTest, BiometricPromptAndCapabilities) {
     using O = ScriptedBiometricAuthenticator::Outcome;
     biometrics->outcomes = {O::success, O::failure, O::error};
-    EXPECT_TRUE(run(auth->authenticateWithBiometrics()));
-    EXPECT_FALSE(run(auth->authenticateWithBiometrics()));
-    EXPECT_FALSE(run(auth->authenticateWithBiometrics()));
+    EXPECT_TRUE(awaitTask(auth->authenticateWithBiometrics()));
+    EXPECT_FALSE(awaitTask(auth->authenticateWithBiometrics()));
+    EXPECT_FALSE(awaitTask(auth->authenticateWithBiometrics()));
     ASSERT_EQ(biometrics->reasons.size(), 3);
     EXPECT_EQ(biometrics->reasons[0], QStringLiteral("Please authenticate to access Quillmere"));
     const auto& options = biometrics->options[0];
@@ -449,7 +449,7 @@ TEST_F(AuthServiceTest, BiometricPromptAndCapabilities) {
         biometrics->canCheck = c.canCheck;
         biometrics->deviceSupported = c.supported;
         biometrics->capabilityQuestions = 0;
-        EXPECT_EQ(run(auth->isBiometricAvailable()), c.expected);
+        EXPECT_EQ(awaitTask(auth->isBiometricAvailable()), c.expected);
         EXPECT_EQ(biometrics->capabilityQuestions, 2) << "both questions are asked";
     }
 }
@@ -466,8 +466,8 @@ TEST(AuthServiceInstanceTest, InstanceBeforeInitializeRaisesThenStaysTheSame) {
     }
     auto store = std::make_shared<InMemoryCredentialStore>();
     auto bio = std::make_shared<ScriptedBiometricAuthenticator>();
-    AuthService* first = run(AuthService::initialize(store, bio));
-    AuthService* second = run(AuthService::initialize(std::make_shared<InMemoryCredentialStore>(), bio));
+    AuthService* first = awaitTask(AuthService::initialize(store, bio));
+    AuthService* second = awaitTask(AuthService::initialize(std::make_shared<InMemoryCredentialStore>(), bio));
     EXPECT_EQ(first, second);
     EXPECT_EQ(&AuthService::instance(), first);
     AuthService::_resetInstance();
@@ -477,17 +477,17 @@ TEST_F(AuthServiceTest, NothingSecretReachesTheLog) {
     const QString oldPassword = QStringLiteral("Old-Secret-Pass-7781");
     const QString newPassword = QStringLiteral("New-Secret-Pass-9932");
     setUpVault(oldPassword);
-    run(auth->setupMasterPasswordWithBiometric(oldPassword, true));
+    awaitTask(auth->setupMasterPasswordWithBiometric(oldPassword, true));
     vault.items.clear();
     for (const QString& s : secrets) {
         vault.items.append(EncryptionService::encrypt(s, *auth->masterKey()));
     }
     auth->lock();
-    EXPECT_FALSE(run(auth->verifyMasterPassword(QStringLiteral("typo-") + oldPassword)));
-    EXPECT_TRUE(run(auth->verifyMasterPassword(oldPassword)));
-    EXPECT_TRUE(run(auth->changeMasterPassword(oldPassword, newPassword)));
+    EXPECT_FALSE(awaitTask(auth->verifyMasterPassword(QStringLiteral("typo-") + oldPassword)));
+    EXPECT_TRUE(awaitTask(auth->verifyMasterPassword(oldPassword)));
+    EXPECT_TRUE(awaitTask(auth->changeMasterPassword(oldPassword, newPassword)));
     store->failAt[verifierKey] = store->writes.value(verifierKey) + 1;
-    EXPECT_THROW(run(auth->changeMasterPassword(newPassword, oldPassword)), QmError);
+    EXPECT_THROW(awaitTask(auth->changeMasterPassword(newPassword, oldPassword)), QmError);
 
     QStringList forbidden = {oldPassword,
                              newPassword,

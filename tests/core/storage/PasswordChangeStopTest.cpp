@@ -14,7 +14,7 @@
 #include "core/security/AuthService.h"
 #include "core/storage/StorageService.h"
 #include "core/storage/StorageVaultReencryptor.h"
-#include "platform/InMemoryCredentialStore.h"
+#include "doubles/InMemoryCredentialStore.h"
 #include "platform/UnavailableBiometricAuthenticator.h"
 #include "support/AwaitTask.h"
 

@@ -12,7 +12,7 @@
 #include "core/security/AuthService.h"
 #include "core/storage/StorageService.h"
 #include "crypto/SecureRandom.h"
-#include "platform/InMemoryCredentialStore.h"
+#include "doubles/InMemoryCredentialStore.h"
 #include "platform/UnavailableBiometricAuthenticator.h"
 #include "support/AwaitTask.h"
 

@@ -4,13 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QHttpServerResponse>
 #include <QRegularExpression>
 
 #include "common/QmError.h"
-#include "platform/InMemoryCredentialStore.h"
+#include "doubles/InMemoryCredentialStore.h"
 #include "support/AwaitTask.h"
 #include "support/InMemoryPreferences.h"
 #include "support/RawHttpServer.h"
+#include "support/TestHttpServer.h"
 #include "support/TestSyncServer.h"
 
 #include <gmock/gmock.h>
@@ -61,8 +63,13 @@ QString raisedText(QCoro::Task<T> task) {
     return {};
 }
 
+}  // namespace
+
 class SyncServiceTest : public ::testing::Test {
 protected:
+    static SyncHeaders headersOf(const SyncService& service) { return service._buildHeaders(); }
+    static QCoro::Task<QString> deviceIdOf(SyncService& service) { return service._getDeviceId(); }
+
     InMemoryCredentialStore store;
     TestSyncServer server;
     int uuidCalls = 0;
@@ -71,6 +78,8 @@ protected:
                             return QStringLiteral("3f2b8c1e-5d4a-4e6f-9a7b-0c1d2e3f4a5b");
                         }};
 };
+
+namespace {
 
 TEST_F(SyncServiceTest, UploadThenDownloadRoundTripsTheDocument) {
     service.init(configFor(server.url()));
@@ -152,7 +161,7 @@ TEST_F(SyncServiceTest, EachAuthTypeSendsItsHeadersOverTheWire) {
         SCOPED_TRACE(c.name);
         SyncService one(store);
         one.init(c.config);
-        EXPECT_EQ(one._buildHeaders(), c.expected);
+        EXPECT_EQ(headersOf(one), c.expected);
 
         // The server refuses requests without the last expected header.
         const auto& [name, value] = c.expected.back();
@@ -183,13 +192,13 @@ TEST_F(SyncServiceTest, DeviceIdIsCreatedOnceAndKeptInTheCredentialStore) {
 
 TEST_F(SyncServiceTest, DefaultDeviceIdIsAVersion4Uuid) {
     SyncService real(store);
-    const QString id = awaitTask(real._getDeviceId());
+    const QString id = awaitTask(deviceIdOf(real));
     EXPECT_TRUE(QRegularExpression(
                     QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"))
                     .match(id)
                     .hasMatch())
         << id.toStdString();
-    EXPECT_EQ(awaitTask(real._getDeviceId()), id);
+    EXPECT_EQ(awaitTask(deviceIdOf(real)), id);
 }
 
 TEST_F(SyncServiceTest, DisabledOrMissingConfigurationIsRefusedUnwrapped) {
@@ -249,6 +258,32 @@ TEST_F(SyncServiceTest, UploadFailuresAreWrapped) {
     SyncService locked(failing);
     locked.init(configFor(server.url()));
     EXPECT_PREFIX(raisedText(locked.uploadData(documentText)), "Upload failed: ");
+}
+
+// An endpoint that answers the upload with a redirect (http to https, a
+// missing trailing slash) stored nothing: the upload fails naming the status,
+// is never re-sent as a GET, and no sync time is stamped.
+TEST_F(SyncServiceTest, AnUploadAnsweredWithARedirectFails) {
+    testing::TestHttpServer moved;
+    moved.serve("/api/v1/sync/", documentText.toUtf8(), "application/json");
+    for (const int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        const QString path = QStringLiteral("/redirect-%1").arg(status);
+        moved.route(path, [status](const QHttpServerRequest&) {
+            QHttpServerResponse response(QByteArray(""), QHttpServerResponse::StatusCode(status));
+            response.addHeader("Location", "/api/v1/sync/");
+            return response;
+        });
+        SyncService one(store);
+        one.init(configFor(moved.url() + path));
+        const QString text = raisedText(one.uploadData(documentText));
+        EXPECT_PREFIX(text, "Upload failed: Exception: 服务器返回状态码 " + std::to_string(status));
+        EXPECT_FALSE(one.config()->lastSyncedAt);
+    }
+    for (const auto& request : moved.requests()) {
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_NE(request.path, "/api/v1/sync/");
+    }
 }
 
 TEST_F(SyncServiceTest, DownloadAnswersThatMeanNothingStored) {

@@ -103,6 +103,18 @@ TEST_F(UpdateInstallerTest, RefusesMissingOrUnverifiedFiles) {
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+// Hashing a large installer must not freeze the window: the check runs on a
+// worker, so the call hands back a pending task even when the file is refused
+// before any network step.
+TEST_F(UpdateInstallerTest, ChecksumIsComputedOffTheCallingThread) {
+    UpdateInfo swapped = info;
+    swapped.md5Checksum = testing::md5Hex("something else");
+    QCoro::Task<bool> install = installer.installUpdate(installerPath(), swapped);
+    EXPECT_FALSE(install.isReady());
+    EXPECT_FALSE(awaitTask(std::move(install)));
+    EXPECT_TRUE(opener->opened.isEmpty());
+}
+
 TEST_F(UpdateInstallerTest, SystemRefusalIsReported) {
     opener->answer = {false, "no association"};
     testing::LogCapture logs;

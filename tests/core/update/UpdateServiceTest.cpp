@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/QmError.h"
-#include "core/update/HttpClient.h"
+#include "core/net/HttpClient.h"
 #include "support/AwaitTask.h"
 #include "support/LogCapture.h"
 #include "support/TestHttpServer.h"
@@ -111,6 +111,9 @@ TEST(UpdateServiceTest, FailuresBecomeFriendlyTexts) {
         {"json list", 200, "[1,2,3]", "检查更新时发生错误：TypeError: "},
         {"huge", 200, QByteArray(UpdateService::maxResponseSize + 10, 'x'),
          "数据格式错误：服务器返回的数据格式不正确"},
+        // Refused before anything is built from it.
+        {"nested past 256 levels", 200, QByteArray(300, '[') + QByteArray(300, ']'),
+         "数据格式错误：服务器返回的数据格式不正确"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,6 +157,10 @@ TEST(UpdateServiceTest, FriendlyTextOfOtherErrors) {
         "请求失败：bad cert");
     EXPECT_EQ(UpdateService::_getFriendlyErrorMessage(HttpClientError(HttpErrorKind::unknown, "odd")),
               "网络错误：odd");
+    EXPECT_EQ(UpdateService::_getFriendlyErrorMessage(SocketError("network is down")),
+              "网络连接失败：无法访问更新服务器，请检查网络设置");
+    EXPECT_EQ(UpdateService::_getFriendlyErrorMessage(HttpProtocolError("bad status line")),
+              "HTTP错误：bad status line");
     EXPECT_EQ(UpdateService::_getFriendlyErrorMessage(QmError::state("gone")),
               "检查更新时发生错误：Bad state: gone");
 }

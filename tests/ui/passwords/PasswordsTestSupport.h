@@ -12,8 +12,8 @@
 
 #include "core/encryption/EncryptionService.h"
 #include "core/security/AuthService.h"
-#include "platform/InMemoryCredentialStore.h"
-#include "platform/ScriptedBiometricAuthenticator.h"
+#include "doubles/InMemoryCredentialStore.h"
+#include "doubles/ScriptedBiometricAuthenticator.h"
 #include "state/PasswordEntriesNotifier.h"
 #include "state/PasswordGroupsNotifier.h"
 #include "state/PlatformProviders.h"

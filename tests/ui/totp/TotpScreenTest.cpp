@@ -10,7 +10,7 @@
 
 #include "core/models/TotpEntryOtpAuth.h"
 #include "core/security/TotpService.h"
-#include "platform/InMemoryCredentialStore.h"
+#include "doubles/InMemoryCredentialStore.h"
 #include "platform/UnavailableBiometricAuthenticator.h"
 #include "platform/ZXingQrDecoder.h"
 #include "tests/ui/totp/TotpUiFixture.h"

@@ -7,8 +7,8 @@
 namespace qm {
 
 // Biometrics driven by a script: what the capability questions answer and
-// what each prompt returns. Used by tests, and as the "unavailable" build on
-// platforms without a biometric service (both questions answer no).
+// what each prompt returns. Test-only (qm_testdoubles); the programs use
+// UnavailableBiometricAuthenticator where no biometric service exists.
 class ScriptedBiometricAuthenticator : public BiometricAuthenticator {
 public:
     enum class Outcome { success, failure, error };

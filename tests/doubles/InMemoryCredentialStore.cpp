@@ -1,4 +1,4 @@
-#include "platform/InMemoryCredentialStore.h"
+#include "doubles/InMemoryCredentialStore.h"
 
 #include "common/QmError.h"
 

@@ -1,4 +1,4 @@
-#include "platform/ScriptedBiometricAuthenticator.h"
+#include "doubles/ScriptedBiometricAuthenticator.h"
 
 #include "common/QmError.h"
 

@@ -1,7 +1,7 @@
 #include <QLabel>
 #include <QMouseEvent>
-#include <QToolButton>
 #include <QPushButton>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include "support/ShellFixture.h"
@@ -34,18 +34,7 @@ protected:
     }
 
     // Unlocks through the real screen and waits for the home page.
-    HomeScreen* unlock() {
-        setUpPassword(QStringLiteral("right password"));
-        waitForSettings();
-        startApp();
-        auto* screen = page<AuthScreen>();
-        if (screen == nullptr) {
-            return nullptr;
-        }
-        QTest::keyClicks(screen->passwordField()->edit(), QStringLiteral("right password"));
-        QTest::keyClick(screen->passwordField()->edit(), Qt::Key_Return);
-        return page<HomeScreen>();
-    }
+    HomeScreen* unlock() { return openHome(QStringLiteral("right password")); }
 
     MasterPasswordDialog* openDialog() {
         MasterPasswordDialog* dialog = nullptr;

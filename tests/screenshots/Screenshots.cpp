@@ -1,0 +1,39 @@
+#include "Screenshots.h"
+
+#include <QTest>
+#include <map>
+
+namespace qm::shots {
+
+std::map<QString, ShotFunction>& areas() {
+    static std::map<QString, ShotFunction> registered;
+    return registered;
+}
+
+bool registerArea(const char* name, ShotFunction shoot) {
+    areas().emplace(QString::fromUtf8(name), shoot);
+    return true;
+}
+
+void ShotContext::startWindow() {
+    if (!shell.startWindow()) {
+        throw std::runtime_error("the window never became visible");
+    }
+    shell.app->window()->resize(1200, 800);
+}
+
+HomeScreen* ShotContext::openHome(const QString& password) {
+    HomeScreen* home = require(shell.openHome(password), "home screen");
+    shell.app->window()->resize(1200, 800);
+    return home;
+}
+
+void ShotContext::save(const QString& name) {
+    QTest::qWait(600);  // let animations (200 ms) settle, even on a busy machine
+    const QString path = _output.filePath(name + QStringLiteral(".png"));
+    if (!shell.app->window()->grab().save(path)) {
+        throw std::runtime_error(("cannot write " + path).toStdString());
+    }
+}
+
+}  // namespace qm::shots
