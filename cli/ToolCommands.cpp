@@ -98,7 +98,8 @@ QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
     }
     // The window's flow: a safety backup of the vault first, then the store.
     ForeignImportFlow flow(cli.registry());
-    const FlowOutcome outcome = co_await flow.apply(std::move(plan));
+    QCoro::Task<FlowOutcome> storing = flow.apply(std::move(plan));
+    const FlowOutcome outcome = co_await storing;
     if (!outcome.done() || !outcome.notice) {
         throw Failure(outcome.notice ? outcome.notice->text : QStringLiteral("导入失败"));
     }

@@ -73,8 +73,11 @@ QCoro::Task<FlowOutcome> ForeignImportFlow::apply(ForeignImportPlan plan) {
     std::optional<ForeignImportOutcome> stored;
     QString failure;
     try {
-        co_await _beforeStore(key->clone());
-        stored = co_await applyForeignImport(std::move(plan), *_storage, std::move(*key));
+        QCoro::Task<> safety = _beforeStore(key->clone());
+        co_await safety;
+        QCoro::Task<ForeignImportOutcome> storing =
+            applyForeignImport(std::move(plan), *_storage, std::move(*key));
+        stored = co_await storing;
     } catch (const std::exception& error) {
         failure = QStringLiteral("导入失败: ") + errorDisplayText(error);
         if (_safetyBackupPath) {
@@ -96,7 +99,8 @@ QCoro::Task<> ForeignImportFlow::_beforeStore(SecureBytes key) {
     // The vault as it is now, so an import can be undone. A safety backup
     // that cannot be written stops the import.
     BackupService backup(*_storage, *_credentials, *_folders);
-    _safetyBackupPath = co_await backup.writeSafetyBackup(std::move(key));
+    QCoro::Task<QString> writing = backup.writeSafetyBackup(std::move(key));
+    _safetyBackupPath = co_await writing;
 }
 
 }  // namespace qm

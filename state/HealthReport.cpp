@@ -75,7 +75,8 @@ QCoro::Task<> HealthReport::refresh() {
     if (failure.isEmpty()) {
         // A future's result must be copyable: the key travels in a shared pointer.
         auto shared = std::make_shared<SecureBytes>(std::move(*key));
-        run = co_await QtConcurrent::run(checkAll, entries, shared, _breachPath);
+        QFuture<Run> checking = QtConcurrent::run(checkAll, entries, shared, _breachPath);
+        run = co_await checking;
     } else {
         run.failure = failure;
     }
@@ -114,7 +115,8 @@ QCoro::Task<bool> HealthReport::ignore(QString id) {
     }
     const PasswordEntry marked = passwordHealth::withIgnored(*stored, true);
     std::shared_ptr<PasswordEntriesNotifier> notifier = _entriesNotifier;
-    co_await notifier->updateEntry(marked);
+    QCoro::Task<> saving = notifier->updateEntry(marked);
+    co_await saving;
     if (notifier->state().hasError()) {
         co_return false;
     }

@@ -5,9 +5,12 @@
 namespace qm {
 
 QCoro::Task<> reloadVaultLists(Registry& registry) {
-    co_await registry.read(passwordEntriesProvider)->loadEntries();
-    co_await registry.read(passwordGroupsProvider)->loadGroups();
-    co_await registry.read(totpEntriesProvider)->loadEntries();
+    std::shared_ptr<PasswordEntriesNotifier> entries = registry.read(passwordEntriesProvider);
+    std::shared_ptr<PasswordGroupsNotifier> groups = registry.read(passwordGroupsProvider);
+    std::shared_ptr<TotpEntriesNotifier> totp = registry.read(totpEntriesProvider);
+    co_await entries->loadEntries();
+    co_await groups->loadGroups();
+    co_await totp->loadEntries();
 }
 
 }  // namespace qm

@@ -109,7 +109,8 @@ QCoro::Task<> BackupHelper::importBackup(QWidget* screen, Registry& registry) {
     const QString title = QStringLiteral("选择 Quillmere 备份文件");
     const QStringList filters{QStringLiteral("JSON (*.json)")};
     const QString name = QStringLiteral("qmBackupFileDialog");
-    const std::optional<QString> file = co_await pickExistingFile(screen, title, filters, name);
+    QCoro::Task<std::optional<QString>> picking = pickExistingFile(screen, title, filters, name);
+    const std::optional<QString> file = co_await picking;
     if (!file || !isMounted(guard)) {
         co_return;
     }

@@ -164,7 +164,8 @@ QCoro::Task<> PasswordHealthDialog::ignoreCurrent() {
         co_return;
     }
     QPointer<PasswordHealthDialog> self(this);
-    const bool saved = co_await _report->ignore(id);
+    QCoro::Task<bool> ignoring = _report->ignore(id);
+    const bool saved = co_await ignoring;
     if (!self) {
         co_return;
     }
@@ -179,11 +180,13 @@ QCoro::Task<> PasswordHealthDialog::pickBreachFile() {
     const QString title = QStringLiteral("选择泄露密码文件");
     const QStringList filters{QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*)")};
     const QString name = QStringLiteral("qmBreachFileDialog");
-    const std::optional<QString> path = co_await pickExistingFile(this, title, filters, name);
+    QCoro::Task<std::optional<QString>> picking = pickExistingFile(this, title, filters, name);
+    const std::optional<QString> path = co_await picking;
     if (!path || !self) {
         co_return;
     }
-    const std::optional<QString> failure = co_await self->_report->useBreachFile(*path);
+    QCoro::Task<std::optional<QString>> breachLoading = self->_report->useBreachFile(*path);
+    const std::optional<QString> failure = co_await breachLoading;
     if (self && failure) {
         NoticeOverlay::show(self, QStringLiteral("无法打开泄露密码文件: ") + *failure, NoticeKind::failure);
     }

@@ -19,12 +19,14 @@ QCoro::Task<> ForeignImportHelper::importFromOtherApp(QWidget* screen, Registry&
     const QStringList filters{QStringLiteral("导出文件 (*.csv *.json *.txt)"),
                               QStringLiteral("所有文件 (*)")};
     const QString name = QStringLiteral("qmForeignExportFileDialog");
-    const std::optional<QString> file = co_await pickExistingFile(screen, title, filters, name);
+    QCoro::Task<std::optional<QString>> picking = pickExistingFile(screen, title, filters, name);
+    const std::optional<QString> file = co_await picking;
     if (!file || !isMounted(guard)) {
         co_return;
     }
     ForeignImportFlow flow(registry);
-    ForeignImportPreview preview = co_await flow.preview(*file);
+    QCoro::Task<ForeignImportPreview> reading = flow.preview(*file);
+    ForeignImportPreview preview = co_await reading;
     if (!isMounted(guard)) {
         co_return;
     }
@@ -38,7 +40,8 @@ QCoro::Task<> ForeignImportHelper::importFromOtherApp(QWidget* screen, Registry&
     if (answer != QDialog::Accepted || !isMounted(guard)) {
         co_return;
     }
-    const FlowOutcome outcome = co_await flow.apply(std::move(*preview.plan));
+    QCoro::Task<FlowOutcome> storing = flow.apply(std::move(*preview.plan));
+    const FlowOutcome outcome = co_await storing;
     BackupHelper::showOutcome(guard, outcome);
 }
 

@@ -537,7 +537,8 @@ QCoro::Task<> PasswordsScreen::openHealth() {
     }
     const std::optional<PasswordEntry> chosen = dialog->chosenEntry();
     if (chosen) {
-        co_await self->openForEdit(*chosen);
+        QCoro::Task<> opening = self->openForEdit(*chosen);
+        co_await opening;
     }
 }
 
