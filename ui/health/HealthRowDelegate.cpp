@@ -32,7 +32,8 @@ QFont findingsFont(const QFont& base) {
 QSize HealthRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     const int height = QFontMetrics(titleFont(option.font)).height() +
                        QFontMetrics(findingsFont(option.font)).height() + lineGap + 2 * padY;
-    return {option.rect.width(), height};
+    // As wide as the view gives: the title and findings are elided to fit.
+    return {1, height};
 }
 
 void HealthRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

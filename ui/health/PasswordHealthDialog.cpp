@@ -70,6 +70,8 @@ PasswordHealthDialog::PasswordHealthDialog(Registry& registry, QWidget* parent) 
     _list->setSelectionMode(QAbstractItemView::SingleSelection);
     _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _list->setItemDelegate(new HealthRowDelegate(_list));
+    _list->setUniformItemSizes(true);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setSpacing(2);
     _list->setStyleSheet(QStringLiteral("QListView#qmHealthList { background: white; border: 1px solid %1; "
                                         "border-radius: 12px; padding: 6px; }")
