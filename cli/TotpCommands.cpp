@@ -1,6 +1,7 @@
 // Authenticator entries: totp add, totp list, totp code, totp rm.
 #include "cli/Command.h"
 #include "cli/CommandContext.h"
+#include "core/models/OtpMigrationLink.h"
 #include "core/security/TotpService.h"
 #include "core/storage/StorageService.h"
 
@@ -36,6 +37,17 @@ QCoro::Task<int> runAdd(CommandContext& cli, ParsedArgs args) {
     TotpEntriesNotifier& totp = cli.totpEntries();
     if (!manual) {
         const QString link = cli.secret(QStringLiteral("otpauth 链接"));
+        if (OtpMigrationLink::isMigrationLink(link)) {
+            // An authenticator app's export: every account it carries, one summary line.
+            const MigrationImportResult result = co_await totp.importMigration(link);
+            printErr(result.summaryText());
+            for (const QString& id : co_await totpIds(cli)) {
+                if (!before.contains(id)) {
+                    printOut(id);
+                }
+            }
+            co_return 0;
+        }
         const bool added = co_await totp.addFromUri(link);
         if (!added) {
             throw Failure(QStringLiteral("无效的 otpauth 链接"));

@@ -20,6 +20,7 @@
 #include "core/sync/SyncService.h"
 #include "doubles/InMemoryCredentialStore.h"
 #include "support/AwaitTask.h"
+#include "support/MigrationLinks.h"
 #include "support/SyncServerProcess.h"
 #include "support/TestSyncServer.h"
 
@@ -990,6 +991,43 @@ TEST_F(CliTest, ImportWritesASafetyBackupFirst) {
     EXPECT_EQ(safety.entryList({QStringLiteral("quillmere_safety_*.json")}, QDir::Files).size(), 2);
     ASSERT_EQ(cli({"import-from", csv.fileName()}, master + "\n").exitCode, 0);
     EXPECT_EQ(safety.entryList({QStringLiteral("quillmere_safety_*.json")}, QDir::Files).size(), 3);
+}
+
+// An authenticator app's export link adds every TOTP account it carries.
+TEST_F(CliTest, TotpAddTakesAnAuthenticatorAppExportLink) {
+    initVault();
+    test::MigrationLinkBuilder batch;
+    batch.add("12345678901234567890", QStringLiteral("Acme:alice@example.com"), QStringLiteral("Acme"))
+        .add("abcdefghijabcdefghij", QStringLiteral("bob"), QStringLiteral("Mail"),
+             test::MigrationLinkBuilder::totp, test::MigrationLinkBuilder::sha256,
+             test::MigrationLinkBuilder::eight)
+        .add("counter-based-secret", QStringLiteral("carol"), QStringLiteral("Bank"),
+             test::MigrationLinkBuilder::hotp);
+    const CliRun first = cli({"totp", "add"}, master + "\n" + batch.link() + "\n");
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(first.out.trimmed().split(QLatin1Char('\n')).size(), 2);
+    EXPECT_TRUE(first.err.contains(QStringLiteral("已导入 2 个验证器，跳过 1 个")))
+        << first.err.toStdString();
+    const Json listed = json({"totp", "list", "--json"}, master + "\n");
+    ASSERT_EQ(listed.size(), 2u);
+    QStringList accounts;
+    for (const Json& entry : listed) {
+        accounts << QString::fromStdString(entry["issuer"].get<std::string>() + "/" +
+                                           entry["account"].get<std::string>());
+    }
+    accounts.sort();
+    EXPECT_EQ(accounts, (QStringList{"Acme/alice@example.com", "Mail/bob"}));
+
+    const CliRun again = cli({"totp", "add"}, master + "\n" + batch.link() + "\n");
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.out.trimmed().isEmpty());
+    EXPECT_TRUE(again.err.contains(QStringLiteral("已导入 0 个验证器，跳过 3 个")))
+        << again.err.toStdString();
+
+    const CliRun damaged =
+        cli({"totp", "add"}, master + "\n" + test::MigrationLinkBuilder::linkFor("\x0a\xff\xff") + "\n");
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_EQ(json({"totp", "list", "--json"}, master + "\n").size(), 2u);
 }
 
 // What `sync configure` refuses or warns about; nothing refused is saved.

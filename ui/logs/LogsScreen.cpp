@@ -326,9 +326,10 @@ void LogsScreen::_scrollToEnd() {
 
 QCoro::Task<> LogsScreen::_confirmClear() {
     QPointer<LogsScreen> self(this);
-    const bool confirmed = co_await DialogSeam::confirm(window(), QStringLiteral("清除日志"),
-                                                        QStringLiteral("确定要清除所有日志吗？"),
-                                                        QStringLiteral("清除"), QStringLiteral("取消"), true);
+    QCoro::Task<bool> confirming =
+        DialogSeam::confirm(window(), QStringLiteral("清除日志"), QStringLiteral("确定要清除所有日志吗？"),
+                            QStringLiteral("清除"), QStringLiteral("取消"), true);
+    const bool confirmed = co_await confirming;
     if (confirmed && isMounted(self)) {
         self->_registry.read(logServiceProvider)->clear();
     }

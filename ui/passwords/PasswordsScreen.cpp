@@ -598,7 +598,8 @@ QCoro::Task<> PasswordsScreen::deleteEntry(PasswordEntry entry) {
     const QString message = QStringLiteral("确定要删除 \"") + entry.title + QStringLiteral("\" 吗？");
     const QString confirmText = QStringLiteral("删除");
     const QString cancelText = QStringLiteral("取消");
-    const bool confirmed = co_await DialogSeam::confirm(this, title, message, confirmText, cancelText, true);
+    QCoro::Task<bool> confirming = DialogSeam::confirm(this, title, message, confirmText, cancelText, true);
+    const bool confirmed = co_await confirming;
     if (!confirmed || !isMounted(self)) {
         co_return;
     }
@@ -620,7 +621,8 @@ QCoro::Task<> PasswordsScreen::deleteSelection() {
     const QString message = QStringLiteral("确定要删除选中的 %1 个密码吗？").arg(ids.size());
     const QString confirmText = QStringLiteral("删除");
     const QString cancelText = QStringLiteral("取消");
-    const bool confirmed = co_await DialogSeam::confirm(this, title, message, confirmText, cancelText, true);
+    QCoro::Task<bool> confirming = DialogSeam::confirm(this, title, message, confirmText, cancelText, true);
+    const bool confirmed = co_await confirming;
     if (!confirmed) {
         co_return;
     }
@@ -666,7 +668,9 @@ QCoro::Task<> PasswordsScreen::deleteGroup(PasswordGroup group) {
     const QString message = QStringLiteral("删除分组不会删除该分组下的密码条目，确定要删除吗？");
     const QString confirmText = QStringLiteral("删除");
     const QString cancelText = QStringLiteral("取消");
-    const bool confirmed = co_await DialogSeam::confirm(this, title, message, confirmText, cancelText, true);
+    QCoro::Task<bool> overwriteAsked =
+        DialogSeam::confirm(this, title, message, confirmText, cancelText, true);
+    const bool confirmed = co_await overwriteAsked;
     if (!confirmed || !isMounted(self)) {
         co_return;
     }

@@ -302,18 +302,23 @@ QCoro::Task<> SettingsScreen::_handleBiometricFullUnlockChange(bool enabled) {
         }
         co_return;
     }
-    const bool proceed = co_await DialogSeam::confirm(
+    // Each dialog's task is made in a statement of its own and then awaited:
+    // GCC 12 destroys the argument temporaries of a co_await expression twice
+    // (the heap broke after this flow).
+    QCoro::Task<bool> confirming = DialogSeam::confirm(
         window(), QStringLiteral("启用指纹完全解锁"),
         QStringLiteral(
             "启用后，您可以使用指纹直接解锁应用，无需输入主密码。\n\n为了安全，需要验证您的主密码。"),
         QStringLiteral("继续"), QStringLiteral("取消"));
+    const bool proceed = co_await confirming;
     if (!proceed || !isMounted(self)) {
         co_return;
     }
-    const std::optional<QString> password = co_await showMasterPasswordDialog(
+    QCoro::Task<std::optional<QString>> asking = showMasterPasswordDialog(
         self, QStringLiteral("请输入主密码以继续"),
         [auth](QString typed) { return auth->verifyMasterPassword(std::move(typed)); },
         QStringLiteral("验证主密码"));
+    const std::optional<QString> password = co_await asking;
     if (!password || !isMounted(self)) {
         co_return;
     }

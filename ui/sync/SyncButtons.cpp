@@ -103,8 +103,9 @@ QCoro::Task<> SyncButtons::_uploadData() {
 
     SyncUploadOptions options;
     if (custom) {
-        options.customPassword = co_await showMasterPasswordDialog(
+        QCoro::Task<std::optional<QString>> asking = showMasterPasswordDialog(
             self, QStringLiteral("此密码将用于加密备份数据"), acceptNonEmpty, QStringLiteral("输入加密密码"));
+        options.customPassword = co_await asking;
         if (!options.customPassword || !isMounted(self)) {
             co_return;
         }
@@ -116,8 +117,9 @@ QCoro::Task<> SyncButtons::_uploadData() {
     const QString question = QStringLiteral("上传将覆盖服务器上的数据") +
                              (custom ? QStringLiteral("，使用自定义密码加密") : QString()) +
                              QStringLiteral("，是否继续？");
-    const bool confirmed = co_await DialogSeam::confirm(self, QStringLiteral("确认上传"), question,
-                                                        QStringLiteral("上传"), QStringLiteral("取消"));
+    QCoro::Task<bool> confirming = DialogSeam::confirm(self, QStringLiteral("确认上传"), question,
+                                                       QStringLiteral("上传"), QStringLiteral("取消"));
+    const bool confirmed = co_await confirming;
     if (!confirmed || !isMounted(self)) {
         co_return;
     }
@@ -132,9 +134,10 @@ QCoro::Task<> SyncButtons::_uploadData() {
         // Another device uploaded since this one last synced: overwrite only
         // when the person says so.
         const QString message = outcome.notice ? outcome.notice->text : QString();
-        const bool overwrite =
-            co_await DialogSeam::confirm(self, QStringLiteral("服务器上的数据已更新"), message,
-                                         QStringLiteral("仍然覆盖"), QStringLiteral("取消"), false, true);
+        QCoro::Task<bool> overwriteAsked =
+            DialogSeam::confirm(self, QStringLiteral("服务器上的数据已更新"), message,
+                                QStringLiteral("仍然覆盖"), QStringLiteral("取消"), false, true);
+        const bool overwrite = co_await overwriteAsked;
         if (!isMounted(self)) {
             co_return;
         }
@@ -159,9 +162,10 @@ QCoro::Task<> SyncButtons::_downloadData() {
     }
     QPointer<SyncButtons> self(this);
     Registry& registry = _registry;
-    const bool confirmed = co_await DialogSeam::confirm(
+    QCoro::Task<bool> confirming = DialogSeam::confirm(
         self, QStringLiteral("确认下载"), QStringLiteral("下载将覆盖本地数据，建议先上传备份。是否继续？"),
         QStringLiteral("下载"), QStringLiteral("取消"), false, true);
+    const bool confirmed = co_await confirming;
     if (!confirmed || !isMounted(self)) {
         co_return;
     }

@@ -256,7 +256,6 @@ TEST_F(SettingsScreenTest, ThemeDialogMarksNoSwatchForAColourOutsideTheList) {
     EXPECT_EQ(ThemeColorDialog::colorCode(0xFF00BCD4u), QStringLiteral("#00BCD4"));
 }
 
-// Disabled: each passes, then the process aborts on heap corruption at exit; to be found.
 class FullUnlockTest : public SettingsScreenTest {
 protected:
     void SetUp() override {
@@ -270,7 +269,7 @@ protected:
     bool stored() const { return store->values().contains(QStringLiteral("biometric_unlock_password")); }
 };
 
-TEST_F(FullUnlockTest, DISABLED_EnablingConfirmsVerifiesStoresAndThenBiometricsUnlock) {
+TEST_F(FullUnlockTest, EnablingConfirmsVerifiesStoresAndThenBiometricsUnlock) {
     pressOnNextDialog(QStringLiteral("继续"));
     flip();
     auto* dialog = waitForDialog<MasterPasswordDialog>();
@@ -310,7 +309,7 @@ TEST_F(FullUnlockTest, DISABLED_EnablingConfirmsVerifiesStoresAndThenBiometricsU
     EXPECT_TRUE(row(QStringLiteral("生物识别解锁"))->toggle()->isChecked());
 }
 
-TEST_F(FullUnlockTest, DISABLED_CancellingEitherDialogStoresNothing) {
+TEST_F(FullUnlockTest, CancellingEitherDialogStoresNothing) {
     const struct {
         const char* name;
         bool cancelConfirmation;
@@ -332,7 +331,7 @@ TEST_F(FullUnlockTest, DISABLED_CancellingEitherDialogStoresNothing) {
     }
 }
 
-TEST_F(FullUnlockTest, DISABLED_AFailedStoreOfThePasswordIsReported) {
+TEST_F(FullUnlockTest, AFailedStoreOfThePasswordIsReported) {
     store->failWriteOf(QStringLiteral("biometric_unlock_password"), QStringLiteral("keyring locked"));
     pressOnNextDialog(QStringLiteral("继续"));
     DialogSeam::onNextDialog([](QDialog* d) {

@@ -155,8 +155,7 @@ TEST_F(SyncScreenTest, CustomPasswordUploadOpensOnASecondVaultWithThatPasswordOn
     EXPECT_TRUE(storedConfig(*other)->lastSyncedAt.has_value());
 }
 
-// Disabled: one of the answers does not end in a red notice yet; to be found.
-TEST_F(SyncScreenTest, DISABLED_ServerAnswersThatAreNotASuccessEndInOneRedNotice) {
+TEST_F(SyncScreenTest, ServerAnswersThatAreNotASuccessEndInOneRedNotice) {
     testing::RawHttpServer redirect;
     redirect.setResponse(QStringLiteral("HTTP/1.1 307 Temporary Redirect\r\nLocation: %1\r\n"
                                         "Content-Length: 0\r\nConnection: close\r\n\r\n")

@@ -159,8 +159,7 @@ TEST_F(TotpScreenTest, LastFiveSecondsTurnToTheErrorColour) {
     EXPECT_EQ(panel->progressBar()->value(), panel->progressBar()->maximum());  // full again after the change
 }
 
-// Needs stored records kept whatever their values (branch reliability, not yet on main).
-TEST_F(TotpScreenTest, DISABLED_StoredEntryWithUnusableValuesIsListedAndOnlyItsCodeFails) {
+TEST_F(TotpScreenTest, StoredEntryWithUnusableValuesIsListedAndOnlyItsCodeFails) {
     TotpEntry bad = entry("a", "Acme", "me", 12);
     bad.period = 0;
     store(bad);
