@@ -123,7 +123,8 @@ TEST_F(PasswordsScreenshotTest, PasswordsPage) {
     saveShot(window.get(), QStringLiteral("passwords-edit-certificate.png"));
     screen->pageState().closePanel();
 
-    QTest::keyClicks(screen->searchField(), QStringLiteral("没有这个"));
+    screen->searchField()->setText(QStringLiteral("没有这个"));  // QTest types ASCII only
+    QTest::qWait(50);
     saveShot(window.get(), QStringLiteral("passwords-search-no-match.png"));
 }
 
