@@ -37,6 +37,8 @@ LogsLayout::LogsLayout(Registry& registry, QWidget* parent) : QWidget(parent), _
     _body = new QStackedWidget(card);
     _model = new LogListModel(this);
     _list = new QListView(_body);
+    // Entries wrap to the width: their heights are measured again when it changes.
+    _list->setResizeMode(QListView::Adjust);
     _list->setObjectName(QStringLiteral("qmLogSectionList"));
     _list->setAccessibleName(QStringLiteral("操作日志列表"));
     _list->setModel(_model);

@@ -202,6 +202,8 @@ LogsScreen::LogsScreen(Registry& registry, QWidget* parent) : QWidget(parent), _
     _body = new QStackedWidget(this);
     _model = new LogListModel(this);
     _list = new QListView(_body);
+    // Entries wrap to the width: their heights are measured again when it changes.
+    _list->setResizeMode(QListView::Adjust);
     _list->setObjectName(QStringLiteral("qmLogList"));
     _list->setAccessibleName(QStringLiteral("日志列表"));
     _list->setModel(_model);
