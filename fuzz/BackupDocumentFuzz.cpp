@@ -17,6 +17,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/CredentialStore.h"
 #include "platform/StandardFolders.h"
+#include "tests/support/AwaitTask.h"
 
 namespace {
 
@@ -82,7 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             document["encrypted"] = true;
             document["data"] = sealed.toJson();
         }
-        const qm::DecryptedBackup opened = QCoro::waitFor(backups.decryptBackup(document, fixedKey()));
+        // QCoro::waitFor alone never returns from a task that raises.
+        const qm::DecryptedBackup opened =
+            qm::testing::awaitTask(backups.decryptBackup(document, fixedKey().clone()));
         readRecords(opened.payload);
     } catch (const qm::QmError&) {
     } catch (const qm::BackupPasswordRequired&) {
