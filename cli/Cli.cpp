@@ -13,7 +13,7 @@ namespace {
 QList<Command> allCommands() {
     QList<Command> all;
     for (const auto& group : {vaultCommands(), itemCommands(), groupCommands(), totpCommands(),
-                              backupCommands(), syncCommands(), toolCommands()}) {
+                              backupCommands(), syncCommands(), toolCommands(), clipCommands()}) {
         all += group;
     }
     return all;

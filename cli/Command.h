@@ -46,6 +46,10 @@ QList<Command> groupCommands();
 QList<Command> totpCommands();
 QList<Command> backupCommands();
 QList<Command> syncCommands();
+QList<Command> clipCommands();
+// Whether these arguments run clip with a window system to connect to (the
+// program then starts as a graphical one).
+bool clipboardNeeded(const QStringList& args);
 QList<Command> toolCommands();
 
 }  // namespace qm::cli

@@ -1,15 +1,25 @@
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QGuiApplication>
+#include <memory>
 
 #include "cli/Cli.h"
+#include "cli/Command.h"
 #include "platform/ProcessHardening.h"
 
 int main(int argc, char** argv) {
     // Before anything secret is in memory: a crash must not write it to disk.
     qm::hardenProcess();
-    QCoreApplication app(argc, argv);
+    QStringList args;
+    for (int i = 1; i < argc; ++i) {
+        args << QString::fromLocal8Bit(argv[i]);
+    }
+    // Only clip needs the window system; every other command runs without one.
+    std::unique_ptr<QCoreApplication> app = qm::cli::clipboardNeeded(args)
+                                                ? std::make_unique<QGuiApplication>(argc, argv)
+                                                : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quillmere"));
-    QStringList args = QCoreApplication::arguments();
+    args = QCoreApplication::arguments();
     args.removeFirst();
     qm::cli::Cli cli;
     return QCoro::waitFor(cli.run(args));

@@ -1030,6 +1030,18 @@ TEST_F(CliTest, TotpAddTakesAnAuthenticatorAppExportLink) {
     EXPECT_EQ(json({"totp", "list", "--json"}, master + "\n").size(), 2u);
 }
 
+// clip needs a window system; without one it says so and puts nothing anywhere.
+TEST_F(CliTest, ClipWithoutAGraphicalSessionSaysSo) {
+    initVault();
+    const QString id = add({"--title", "Mail"}, "clip-secret");
+    const CliRun run = cli({"clip", id}, master + "\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("没有可用的剪贴板（需要图形界面）")))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("clip-secret")));
+    EXPECT_FALSE(run.err.contains(QStringLiteral("clip-secret")));
+}
+
 // What `sync configure` refuses or warns about; nothing refused is saved.
 TEST_F(CliTest, SyncConfigureRefusesUnsafeSettingsAndWarnsAboutPlainHttp) {
     initVault();
