@@ -95,8 +95,22 @@ PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> edit
     _generate->setObjectName(QStringLiteral("qmGeneratePassword"));
     _generate->setText(QStringLiteral("生成密码"));
     _generate->setToolTip(QStringLiteral("生成密码"));
-    connect(_generate, &QAction::triggered, this,
-            [this] { _secret->edit()->setText(PasswordGenerator::generate()); });
+    connect(_generate, &QAction::triggered, this, [this] {
+        _secret->edit()->setText(PasswordGenerator::generate());
+        _secret->setHelperText(QString());
+    });
+    // Words are easier to type on another device; the strength is shown under the field.
+    _generatePassphrase = _secret->edit()->addAction(
+        Icons::icon(QStringLiteral("key"), colors.onSurfaceVariant, 20), QLineEdit::TrailingPosition);
+    _generatePassphrase->setObjectName(QStringLiteral("qmGeneratePassphrase"));
+    _generatePassphrase->setText(QStringLiteral("生成口令"));
+    _generatePassphrase->setToolTip(QStringLiteral("生成口令"));
+    connect(_generatePassphrase, &QAction::triggered, this, [this] {
+        _secret->edit()->setText(PassphraseGenerator::generate(passphraseWords, QStringLiteral("-")));
+        _secret->setHelperText(QStringLiteral("口令：%1 个单词，约 %2 位")
+                                   .arg(passphraseWords)
+                                   .arg(PassphraseGenerator::entropyBits(passphraseWords), 0, 'f', 1));
+    });
     layout->addWidget(_title);
     layout->addWidget(_address);
     layout->addWidget(_username);

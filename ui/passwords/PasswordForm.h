@@ -42,6 +42,9 @@ public:
     QPlainTextEdit* certificateEdit() const { return _certificate; }
     QLabel* certificateError() const { return _certificateError; }
     QAction* generateAction() const { return _generate; }
+    QAction* generatePassphraseAction() const { return _generatePassphrase; }
+    // Words in a generated passphrase: about 77.5 bits.
+    static constexpr int passphraseWords = 6;
     QPlainTextEdit* notesEdit() const { return _notes; }
     QCheckBox* syncSwitch() const { return _sync; }
     BusyButton* saveButton() const { return _save; }
@@ -76,6 +79,7 @@ private:
     LabeledField* _username;
     LabeledField* _secret;
     QAction* _generate;
+    QAction* _generatePassphrase;
     QWidget* _certificateBox;
     QLabel* _certificateLabel;
     QPlainTextEdit* _certificate;

@@ -76,6 +76,10 @@ void LabeledField::setHelperText(const QString& text) {
     _helper->setVisible(!text.isEmpty() && _error->isHidden());
 }
 
+QString LabeledField::helperText() const {
+    return _helper->text();
+}
+
 void LabeledField::setError(const QString& message) {
     _error->setText(message);
     _error->setVisible(!message.isEmpty());

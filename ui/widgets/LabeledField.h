@@ -28,6 +28,7 @@ public:
     QAction* toggleAction() const { return _toggle; }
 
     void setHelperText(const QString& text);
+    QString helperText() const;
     void setPlaceholder(const QString& text) { _edit->setPlaceholderText(text); }
     // Empty clears the error.
     void setError(const QString& message);

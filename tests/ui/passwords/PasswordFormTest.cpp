@@ -98,6 +98,24 @@ TEST_F(PasswordFormTest, TextsStayWhenTheTypeChangesAndSpacesCountAsContent) {
     EXPECT_FALSE(screen->pageState().isPanelOpen());
 }
 
+// The passphrase button fills the field with words of the EFF list and says
+// how strong that is; the password button clears the note again.
+TEST_F(PasswordFormTest, PassphraseButtonFillsWordsAndShowsTheirStrength) {
+    open();
+    PasswordForm* form = openAdd(screen);
+    form->generatePassphraseAction()->trigger();
+    const QStringList words = form->secretField()->text().split(QLatin1Char('-'));
+    ASSERT_EQ(words.size(), PasswordForm::passphraseWords);
+    for (const QString& word : words) {
+        EXPECT_TRUE(PassphraseGenerator::words().contains(word)) << word.toStdString();
+    }
+    EXPECT_EQ(form->secretField()->helperText(), QStringLiteral("口令：6 个单词，约 77.5 位"));
+    EXPECT_EQ(form->generatePassphraseAction()->toolTip(), QStringLiteral("生成口令"));
+    form->generateAction()->trigger();
+    EXPECT_EQ(form->secretField()->text().size(), PasswordGenerator::length);
+    EXPECT_TRUE(form->secretField()->helperText().isEmpty());
+}
+
 TEST_F(PasswordFormTest, CertificateIsClearMultiLineWithoutGeneratorAndOthersGenerate) {
     open();
     PasswordForm* form = openAdd(screen);
