@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -109,8 +112,17 @@ TEST_F(UpdateInstallerTest, RefusesMissingOrUnverifiedFiles) {
 TEST_F(UpdateInstallerTest, ChecksumIsComputedOffTheCallingThread) {
     UpdateInfo swapped = info;
     swapped.md5Checksum = testing::md5Hex("something else");
+    // Every worker busy until the call has returned: a hash done inside the
+    // call would finish it anyway, one done on a worker cannot have started.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int workers = pool->maxThreadCount();
+    static QSemaphore gate;  // outlives a worker that is late to take its permit
+    for (int i = 0; i < workers; ++i) {
+        pool->start([] { gate.tryAcquire(1, 5000); });
+    }
     QCoro::Task<bool> install = installer.installUpdate(installerPath(), swapped);
     EXPECT_FALSE(install.isReady());
+    gate.release(workers);
     EXPECT_FALSE(awaitTask(std::move(install)));
     EXPECT_TRUE(opener->opened.isEmpty());
 }
