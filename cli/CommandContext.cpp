@@ -100,8 +100,7 @@ QCoro::Task<> CommandContext::start() {
     _registry->overrideWithValue(credentialStoreProvider, _platform.credentials);
     _registry->overrideWithValue(foldersProvider, _platform.folders);
     _registry->overrideWithValue(storageServiceProvider, _services.storage);
-    _registry->overrideWithValue(authServiceProvider,
-                                 std::shared_ptr<AuthService>(_services.auth, [](AuthService*) {}));
+    _registry->overrideWithValue(authServiceProvider, _services.auth);
 }
 
 QCoro::Task<> CommandContext::unlock() {

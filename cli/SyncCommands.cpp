@@ -63,7 +63,7 @@ QCoro::Task<int> runConfigure(CommandContext& cli, ParsedArgs args) {
         printErr(*check.warning);
     }
     SettingsNotifier& settings = *cli.registry().read(settingsProvider);
-    co_await settings._loadSettings();
+    co_await settings.loadSettings();
     co_await settings.updateSyncConfig(config);
     requireNoError(settings);
     printOut(QStringLiteral("同步设置已保存"));

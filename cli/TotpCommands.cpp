@@ -123,7 +123,7 @@ int codeForSecret(CommandContext& cli, const ParsedArgs& args) {
         }
     }
     const QString secret = cli.secret(QStringLiteral("密钥"));
-    printOut(time ? TotpService::_generateTotpCodeAt(secret, digits, period, algorithm, *time)
+    printOut(time ? TotpService::generateTotpCodeAt(secret, digits, period, algorithm, *time)
                   : TotpService::generateTotpCode(secret, digits, period, algorithm));
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "core/config/ConfigService.h"
 #include "core/logging/LogService.h"
 #include "core/security/AuthService.h"
+#include "core/security/CredentialKeys.h"
+#include "core/storage/DataDirectory.h"
 #include "core/storage/StorageService.h"
 #include "core/storage/StorageVaultReencryptor.h"
 
@@ -16,8 +18,7 @@ const QString mainSource = QStringLiteral("Main");
 
 QCoro::Task<std::optional<QString>> AppStartup::_getDataDirectory(
     std::shared_ptr<CredentialStore> credentials) {
-    std::optional<QString> stored =
-        co_await credentials->read(QString::fromLatin1(AuthService::dataDirectoryKey));
+    std::optional<QString> stored = co_await credentials->read(CredentialKeys::dataDirectory);
     co_return stored;
 }
 
@@ -26,9 +27,8 @@ QCoro::Task<QString> AppStartup::resolveDataDirectory(Platform platform) {
     if (stored && !stored->isEmpty()) {
         co_return *stored;  // used as stored; storage creates it when missing
     }
-    const QString directory = QDir::toNativeSeparators(
-        QDir(platform.folders->documents()).filePath(QLatin1String(defaultDirectoryName)));
-    co_await platform.credentials->write(QString::fromLatin1(AuthService::dataDirectoryKey), directory);
+    const QString directory = QDir::toNativeSeparators(defaultDataDirectory(platform.folders->documents()));
+    co_await platform.credentials->write(CredentialKeys::dataDirectory, directory);
     co_return directory;
 }
 
@@ -48,12 +48,15 @@ QCoro::Task<AppStartup::Services> AppStartup::run(Platform platform) {
         StorageService::MasterKeySource{}, BoxFileSystem::standard(), platform.folders->documents());
     co_await services.storage->init(dataDirectory);
 
-    services.auth = co_await AuthService::initialize(platform.credentials, platform.biometrics);
-    AuthService* auth = services.auth;
-    services.storage->setMasterKeySource([auth]() { return auth->masterKeyCopy(); });
+    services.auth = std::make_shared<AuthService>(platform.credentials, platform.biometrics);
+    std::weak_ptr<AuthService> auth = services.auth;
+    services.storage->setMasterKeySource([auth]() -> std::optional<SecureBytes> {
+        const std::shared_ptr<AuthService> holder = auth.lock();
+        return holder ? holder->masterKeyCopy() : std::nullopt;
+    });
     // A master password change re-seals every stored secret through the storage.
     services.reencryptor = std::make_shared<StorageVaultReencryptor>(*services.storage);
-    auth->setVaultReencryptor(services.reencryptor.get());
+    services.auth->setVaultReencryptor(services.reencryptor.get());
     co_return services;
 }
 

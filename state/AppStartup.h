@@ -19,8 +19,6 @@ class VaultReencryptor;
 // service, each step waiting for the one before. No window is involved.
 class AppStartup {
 public:
-    static constexpr const char* defaultDirectoryName = "quill_mere_data";
-
     struct Platform {
         std::shared_ptr<CredentialStore> credentials;
         std::shared_ptr<BiometricAuthenticator> biometrics;
@@ -29,7 +27,7 @@ public:
 
     struct Services {
         std::shared_ptr<StorageService> storage;
-        AuthService* auth = nullptr;  // process-wide, never destroyed
+        std::shared_ptr<AuthService> auth;
         std::shared_ptr<VaultReencryptor> reencryptor;
         QString dataDirectory;
     };
@@ -38,11 +36,13 @@ public:
     // storage cannot be opened (it has logged its own error entries then).
     static QCoro::Task<Services> run(Platform platform);
 
+    // Reads "data_directory", writing the default on first start (or when empty).
+    static QCoro::Task<QString> resolveDataDirectory(Platform platform);
+
+private:
     // The stored data directory, or nothing when the key is absent.
     static QCoro::Task<std::optional<QString>> _getDataDirectory(
         std::shared_ptr<CredentialStore> credentials);
-    // Reads "data_directory", writing the default on first start (or when empty).
-    static QCoro::Task<QString> resolveDataDirectory(Platform platform);
 };
 
 }  // namespace qm

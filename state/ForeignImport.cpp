@@ -60,7 +60,7 @@ QCoro::Task<ForeignImportOutcome> applyForeignImport(ForeignImportPlan plan, Sto
     document["groups"] = std::move(groups);
     document["totpEntries"] = std::move(totp);
 
-    const ImportResult stored = co_await storage._importData(std::move(document));
+    const ImportResult stored = co_await storage.importData(std::move(document));
     ForeignImportOutcome outcome;
     outcome.passwords = stored.importedPasswords;
     outcome.totpEntries = stored.importedTotp;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/QmError.h"
 #include "core/logging/LogService.h"
 #include "core/security/AuthService.h"
 #include "core/storage/StorageService.h"
@@ -15,23 +16,27 @@ inline const Provider<LogService> logServiceProvider(QStringLiteral("logServiceP
     return std::shared_ptr<LogService>(&LogService::instance(), [](LogService*) {});
 });
 
-// The process-wide AuthService; raises before AuthService::initialize ran.
-// Start-up installs the instance it initialised.
-inline const Provider<AuthService> authServiceProvider(QStringLiteral("authServiceProvider"), [](Registry&) {
-    return std::shared_ptr<AuthService>(&AuthService::instance(), [](AuthService*) {});
-});
+// The master password service. Start-up (window and command line alike)
+// creates it and installs it here; reading it before that raises.
+inline const Provider<AuthService> authServiceProvider(
+    QStringLiteral("authServiceProvider"), [](Registry&) -> std::shared_ptr<AuthService> {
+        throw QmError::state(QStringLiteral("authServiceProvider has no service installed"));
+    });
 
 // The application's single StorageService. Start-up installs the one it has
-// opened (connected to AuthService with connectVault); without that this is
-// a new, not initialised service reading the vault key of AuthService.
+// opened; without that this is a new, not initialised service reading the
+// vault key of the installed AuthService (none installed: it never sees a key).
 inline const Provider<StorageService> storageServiceProvider(
-    QStringLiteral("storageServiceProvider"), [](Registry&) {
-        return std::make_shared<StorageService>([]() -> std::optional<SecureBytes> {
-            try {
-                return AuthService::instance().masterKeyCopy();
-            } catch (const std::exception&) {
-                return std::nullopt;
-            }
+    QStringLiteral("storageServiceProvider"), [](Registry& registry) {
+        std::weak_ptr<AuthService> auth;
+        try {
+            auth = registry.read(authServiceProvider);
+        } catch (const std::exception&) {
+            // No master password service installed.
+        }
+        return std::make_shared<StorageService>([auth]() -> std::optional<SecureBytes> {
+            const std::shared_ptr<AuthService> holder = auth.lock();
+            return holder ? holder->masterKeyCopy() : std::nullopt;
         });
     });
 

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+#include "core/security/CredentialKeys.h"
 #include "core/settings/SettingsStorage.h"
 
 namespace qm {
@@ -16,7 +17,7 @@ SettingsNotifier::SettingsNotifier(std::shared_ptr<CredentialStore> store, QStri
       _store(std::move(store)),
       _documentsDirectory(std::move(documentsDirectory)) {}
 
-QCoro::Task<> SettingsNotifier::_loadSettings() {
+QCoro::Task<> SettingsNotifier::loadSettings() {
     QPointer<SettingsNotifier> guard(this);
     const std::shared_ptr<CredentialStore> store = _store;  // kept alive across the reads
     setState(LoadState<AppSettings>::loading());
@@ -59,43 +60,44 @@ QCoro::Task<> SettingsNotifier::_write(QString key, QString text, AppSettingsCha
 // The updates hand their task straight back instead of awaiting it: GCC 12
 // destroys braced temporaries of a co_await expression twice.
 QCoro::Task<> SettingsNotifier::updateBiometricEnabled(bool enabled) {
-    return _write(SettingsKeys::biometricEnabled, SettingsStorage::boolText(enabled),
+    return _write(CredentialKeys::biometricEnabled, SettingsStorage::boolText(enabled),
                   {.biometricEnabled = enabled});
 }
 
 QCoro::Task<> SettingsNotifier::updateBiometricFullUnlock(bool enabled) {
-    return _write(SettingsKeys::biometricFullUnlock, SettingsStorage::boolText(enabled),
+    return _write(CredentialKeys::biometricFullUnlock, SettingsStorage::boolText(enabled),
                   {.biometricFullUnlock = enabled});
 }
 
 QCoro::Task<> SettingsNotifier::updateAutoLockTimeout(std::chrono::microseconds timeout) {
-    return _write(SettingsKeys::autoLockTimeout, SettingsStorage::durationText(timeout),
+    return _write(CredentialKeys::autoLockTimeout, SettingsStorage::durationText(timeout),
                   {.autoLockTimeout = timeout});
 }
 
 QCoro::Task<> SettingsNotifier::updatePasswordVerificationTimeout(std::chrono::microseconds timeout) {
-    return _write(SettingsKeys::passwordVerificationTimeout, SettingsStorage::durationText(timeout),
+    return _write(CredentialKeys::passwordVerificationTimeout, SettingsStorage::durationText(timeout),
                   {.passwordVerificationTimeout = timeout});
 }
 
 QCoro::Task<> SettingsNotifier::updateSyncEnabled(bool enabled) {
-    return _write(SettingsKeys::syncEnabled, SettingsStorage::boolText(enabled), {.syncEnabled = enabled});
+    return _write(CredentialKeys::syncEnabled, SettingsStorage::boolText(enabled), {.syncEnabled = enabled});
 }
 
 QCoro::Task<> SettingsNotifier::updateSyncConfig(SyncConfig config) {
-    return _write(SettingsKeys::syncConfig, SettingsStorage::syncConfigText(config), {.syncConfig = config});
+    return _write(CredentialKeys::syncConfig, SettingsStorage::syncConfigText(config),
+                  {.syncConfig = config});
 }
 
 QCoro::Task<> SettingsNotifier::updateDataDirectory(QString path) {
-    return _write(SettingsKeys::dataDirectory, path, {.dataDirectory = path});
+    return _write(CredentialKeys::dataDirectory, path, {.dataDirectory = path});
 }
 
 QCoro::Task<> SettingsNotifier::updateThemeColor(quint32 argb) {
-    return _write(SettingsKeys::themeColor, SettingsStorage::themeColorText(argb), {.themeColor = argb});
+    return _write(CredentialKeys::themeColor, SettingsStorage::themeColorText(argb), {.themeColor = argb});
 }
 
 QCoro::Task<> SettingsNotifier::updateAutoUpdateEnabled(bool enabled) {
-    return _write(SettingsKeys::autoUpdateEnabled, SettingsStorage::boolText(enabled),
+    return _write(CredentialKeys::autoUpdateEnabled, SettingsStorage::boolText(enabled),
                   {.autoUpdateEnabled = enabled});
 }
 

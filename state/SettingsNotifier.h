@@ -25,7 +25,7 @@ public:
     const AppSettings* settingsOrNull() const { return state().dataOrNull(); }
 
     // Reads every setting; a credential store failure becomes the error state.
-    QCoro::Task<> _loadSettings();
+    QCoro::Task<> loadSettings();
 
     // A failed write raises to the caller and leaves the state unchanged.
     QCoro::Task<> updateBiometricEnabled(bool enabled);
@@ -53,7 +53,7 @@ inline const Provider<SettingsNotifier> settingsProvider(
     QStringLiteral("settingsProvider"), [](Registry& registry) {
         auto notifier = std::make_shared<SettingsNotifier>(registry.read(credentialStoreProvider),
                                                            userDocumentsDirectory());
-        notifier->_loadSettings();  // runs on; the notifier lives as long as the registry
+        notifier->loadSettings();  // runs on; the notifier lives as long as the registry
         return notifier;
     });
 

@@ -4,6 +4,7 @@
 #include "core/backup/BackupService.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/security/AuthService.h"
+#include "core/security/CredentialKeys.h"
 #include "core/sync/SyncConflict.h"
 #include "core/sync/SyncService.h"
 #include "state/AutoUpdateManagerProvider.h"
@@ -33,7 +34,7 @@ QCoro::Task<UploadKey> uploadKey(const SyncUploadOptions& options, const SecureB
         chosen.key = co_await EncryptionService::deriveKeyAsync(*options.customPassword, salt);
     } else {
         chosen.key = masterKey.clone();
-        chosen.salt = co_await credentials.read(QString::fromLatin1(AuthService::masterSaltKey));
+        chosen.salt = co_await credentials.read(CredentialKeys::masterSalt);
     }
     co_return chosen;
 }
@@ -49,7 +50,7 @@ SyncFlows::SyncFlows(Registry& registry)
 
 QCoro::Task<std::optional<SyncConfig>> SyncFlows::storedConfig() {
     if (!_settings->settingsOrNull()) {
-        co_await _settings->_loadSettings();
+        co_await _settings->loadSettings();
     }
     const AppSettings* settings = _settings->settingsOrNull();
     if (!settings) {

@@ -34,7 +34,7 @@ private:
 };
 
 const SecureBytes& masterKey() {
-    static const SecureBytes key = EncryptionService::_deriveKey(
+    static const SecureBytes key = EncryptionService::deriveKey(
         {QStringLiteral("bench password"), QByteArray::fromHex(saltText.toLatin1())});
     return key;
 }

@@ -33,7 +33,7 @@ constexpr int clients = 100;
 // A backup document of a vault with 10,000 password items, built the way an
 // export builds it (each password encrypted, the payload encrypted as a whole).
 QByteArray vaultDocument() {
-    const SecureBytes key = EncryptionService::_deriveKey(
+    const SecureBytes key = EncryptionService::deriveKey(
         {QStringLiteral("bench password"), QByteArray::fromHex("00112233445566778899aabbccddeeff")});
     Json passwords = Json::array();
     for (int i = 0; i < items; ++i) {

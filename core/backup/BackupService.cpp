@@ -14,6 +14,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/logging/LogService.h"
 #include "core/models/PasswordEntry.h"
+#include "core/security/CredentialKeys.h"
 #include "core/storage/StorageService.h"
 #include "crypto/Digest.h"
 #include "platform/CredentialStore.h"
@@ -60,7 +61,7 @@ void wipeText(QString& text) {
 BackupService::BackupService(StorageService& storage, CredentialStore& credentials, const Folders& folders)
     : _storage(storage), _credentials(credentials), _folders(folders) {}
 
-QByteArray BackupService::_parseSalt(const QString& text) {
+QByteArray BackupService::parseSalt(const QString& text) {
     const bool wellFormed =
         text.size() == 32 && std::all_of(text.begin(), text.end(), [](QChar c) {
             return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
@@ -71,15 +72,15 @@ QByteArray BackupService::_parseSalt(const QString& text) {
     return QByteArray::fromHex(text.toLatin1());
 }
 
-QString BackupService::_calculateChecksum(const QByteArray& utf8) {
+QString BackupService::calculateChecksum(const QByteArray& utf8) {
     return QString::fromLatin1(Digest::sha256(utf8).toHex());
 }
 
-QString BackupService::_calculateChecksum(const QString& text) {
-    return _calculateChecksum(text.toUtf8());
+QString BackupService::calculateChecksum(const QString& text) {
+    return calculateChecksum(text.toUtf8());
 }
 
-QString BackupService::_getBackupDirectory() const {
+QString BackupService::backupDirectory() const {
     const QString downloads = _folders.downloads();
     return downloads.isEmpty() ? _folders.documents() : downloads;
 }
@@ -94,12 +95,12 @@ QCoro::Task<BackupService::Json> BackupService::createEncryptedBackup(SecureByte
                                                                       std::optional<QString> salt,
                                                                       std::optional<SecureBytes> sourceKey) {
     if (!salt) {
-        salt = co_await _credentials.read(QStringLiteral("master_salt"));
+        salt = co_await _credentials.read(CredentialKeys::masterSalt);
     }
     if (!salt) {
         throw formatError(QStringLiteral("无法获取加密盐，请先设置主密码"));
     }
-    _parseSalt(*salt);
+    parseSalt(*salt);
 
     Json payload = co_await _storage.exportData();
 
@@ -122,7 +123,7 @@ QCoro::Task<BackupService::Json> BackupService::createEncryptedBackup(SecureByte
 
     QByteArray payloadBytes = jsontext::compact(payload);
     QString payloadText = QString::fromUtf8(payloadBytes);
-    const QString checksum = _calculateChecksum(payloadBytes);
+    const QString checksum = calculateChecksum(payloadBytes);
     const EncryptedData data = EncryptionService::encrypt(payloadText, key);
     wipeText(payloadText);
     wipeByteArray(payloadBytes);
@@ -147,7 +148,7 @@ QCoro::Task<BackupService::Json> BackupService::createEncryptedBackup(SecureByte
 QCoro::Task<QString> BackupService::exportEncryptedBackup(SecureBytes key) {
     const Json document = co_await createEncryptedBackup(std::move(key));
 
-    const QString directory = _getBackupDirectory();
+    const QString directory = backupDirectory();
     if (directory.isEmpty()) {
         throw QmError(QStringLiteral("No downloads or documents folder to write the backup to"),
                       QmError::Kind::general, QM_TRACE_HERE);
@@ -163,7 +164,7 @@ QCoro::Task<QString> BackupService::exportEncryptedBackup(SecureBytes key) {
 }
 
 QCoro::Task<QString> BackupService::writeSafetyBackup(SecureBytes key) {
-    _storage._ensureInitialized();
+    _storage.ensureInitialized();
     const Json document = co_await createEncryptedBackup(std::move(key));
     const QString directory = safetyBackupDirectory();
     if (!QDir().mkpath(directory)) {
@@ -224,7 +225,7 @@ void BackupService::writeBackupFile(const QString& path, const Json& document) {
 
 QCoro::Task<> BackupService::cleanupOldBackups() {
     try {
-        const QString directory = _getBackupDirectory();
+        const QString directory = backupDirectory();
         const QDir dir(directory);
         if (directory.isEmpty() || !dir.exists()) {
             throw QmError(QStringLiteral("Directory not found: %1").arg(directory), QmError::Kind::general,
@@ -314,7 +315,7 @@ QCoro::Task<DecryptedBackup> BackupService::decryptBackup(Json document, SecureB
         if (!saltText->is_string()) {
             throw formatError(QStringLiteral("备份加密盐格式错误"));
         }
-        salt = _parseSalt(QString::fromStdString(saltText->get<std::string>()));
+        salt = parseSalt(QString::fromStdString(saltText->get<std::string>()));
     }
 
     if (const Json* kdf = present(document, "kdf")) {
@@ -377,7 +378,7 @@ QCoro::Task<DecryptedBackup> BackupService::decryptBackup(Json document, SecureB
     wipeText(*plain);
     if (const Json* checksum = present(document, "checksum")) {
         if (!checksum->is_string() ||
-            QString::fromStdString(checksum->get<std::string>()) != _calculateChecksum(plainBytes)) {
+            QString::fromStdString(checksum->get<std::string>()) != calculateChecksum(plainBytes)) {
             wipeByteArray(plainBytes);
             throw formatError(QStringLiteral("备份文件校验和不匹配，文件可能已损坏"));
         }
@@ -410,8 +411,8 @@ QCoro::Task<DecryptedBackup> BackupService::decryptBackup(Json document, SecureB
 }
 
 QCoro::Task<ImportResult> BackupService::importDecryptedBackup(DecryptedBackup backup, SecureBytes newKey) {
-    co_return co_await _storage._importData(std::move(backup.payload), std::move(backup.backupKey),
-                                            std::move(newKey));
+    co_return co_await _storage.importData(std::move(backup.payload), std::move(backup.backupKey),
+                                           std::move(newKey));
 }
 
 }  // namespace qm

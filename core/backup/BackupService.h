@@ -71,12 +71,12 @@ public:
     QCoro::Task<ImportResult> importDecryptedBackup(DecryptedBackup backup, SecureBytes newKey);
 
     // 32 hex digits (either case) to 16 bytes; format error otherwise.
-    static QByteArray _parseSalt(const QString& text);
+    static QByteArray parseSalt(const QString& text);
     // SHA-256 of the UTF-8 bytes, 64 lower-case hex digits.
-    static QString _calculateChecksum(const QString& text);
-    static QString _calculateChecksum(const QByteArray& utf8);
+    static QString calculateChecksum(const QString& text);
+    static QString calculateChecksum(const QByteArray& utf8);
     // Downloads folder, or documents folder where there is none.
-    QString _getBackupDirectory() const;
+    QString backupDirectory() const;
     // "quillmere_backup_" + local time text with ":" as "-" + ".json".
     static QString backupFileName(const QString& timeText);
 

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include "core/storage/DataDirectory.h"
+
 namespace YAML {
 class Node;
 }
@@ -40,7 +42,7 @@ struct AppConfig {
     qint64 maxBackupCount = 5;
     QString backupFileNameFormat = QStringLiteral("quillmere_backup_{timestamp}.json");
     // storage
-    QString storageDefaultDirName = QStringLiteral("quill_mere_data");
+    QString storageDefaultDirName = QLatin1String(defaultDataDirectoryName);
     QString storageDatabaseFile = QStringLiteral("passwords.db");
     QString storageBackupDir = QStringLiteral("backups");
     // logging

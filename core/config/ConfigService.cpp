@@ -8,6 +8,7 @@
 
 #include "common/QmError.h"
 #include "core/logging/LogService.h"
+#include "core/storage/DataDirectory.h"
 
 // The packaged default lives in a resource of this static library; naming its
 // initialiser here makes the linker keep it in every program.
@@ -77,7 +78,7 @@ QCoro::Task<AppConfig> ConfigService::loadConfig() {
             log().i(QStringLiteral("从本地文件加载配置成功"), source);
             co_return *local;
         }
-        AppConfig defaults = _loadDefaultConfig();
+        AppConfig defaults = loadDefaultConfig();
         _config = defaults;
         _saveLocalConfigFile(defaults);
         log().i(QStringLiteral("从默认配置加载成功"), source);
@@ -92,8 +93,8 @@ QCoro::Task<AppConfig> ConfigService::loadConfig() {
 std::optional<AppConfig> ConfigService::_loadLocalConfigFile() {
     try {
         if (!_configPath) {
-            _configPath = QDir(QDir(_documentsDirectory).filePath(QStringLiteral("quill_mere_data")))
-                              .filePath(QString::fromLatin1(fileName));
+            _configPath =
+                QDir(defaultDataDirectory(_documentsDirectory)).filePath(QString::fromLatin1(fileName));
         }
         const QString path = *_configPath;
         log().d(QStringLiteral("检查本地配置文件: ") + path, source);
@@ -134,7 +135,7 @@ std::optional<AppConfig> ConfigService::_tryLoadFromOldLocation() {
     return std::nullopt;
 }
 
-AppConfig ConfigService::_loadDefaultConfig() {
+AppConfig ConfigService::loadDefaultConfig() {
     try {
         log().d(QStringLiteral("从 assets 加载默认配置文件..."), source);
         const AppConfig config = AppConfig::fromYamlText(readWholeFile(_assetPath));

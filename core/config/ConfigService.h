@@ -36,13 +36,14 @@ public:
     AppConfig currentConfig() const { return _config.value_or(AppConfig{}); }
     const std::optional<QString>& configPath() const { return _configPath; }
 
+    // The packaged default file, else the built-in default; never raises.
+    AppConfig loadDefaultConfig();
+
+private:
     // Steps of the operations above.
     std::optional<AppConfig> _loadLocalConfigFile();
     std::optional<AppConfig> _tryLoadFromOldLocation();
-    AppConfig _loadDefaultConfig();
     void _saveLocalConfigFile(const AppConfig& config);
-
-private:
     QString _oldLocation() const;
 
     QString _documentsDirectory;

@@ -17,11 +17,11 @@ QCoro::Task<SecureBytes> EncryptionService::deriveKeyAsync(QString password, QBy
     // A future's result must be copyable; the shared pointer carries the
     // move-only key out of the worker without a second copy of the bytes.
     auto result = co_await QtConcurrent::run(
-        [](DeriveKeyParams p) { return std::make_shared<SecureBytes>(_deriveKey(p)); }, std::move(params));
+        [](DeriveKeyParams p) { return std::make_shared<SecureBytes>(deriveKey(p)); }, std::move(params));
     co_return std::move(*result);
 }
 
-SecureBytes EncryptionService::_deriveKey(const DeriveKeyParams& params) {
+SecureBytes EncryptionService::deriveKey(const DeriveKeyParams& params) {
     QByteArray passwordBytes = params.password.toUtf8();
     SecureBytes key =
         Pbkdf2::hmacSha256(passwordBytes, params.salt, params.iterations, std::size_t(params.keyLength));
@@ -42,11 +42,11 @@ QByteArray EncryptionService::_randomBytes(int length) {
 }
 
 EncryptedData EncryptionService::encrypt(const QString& plaintext, const SecureBytes& key) {
-    return _encryptWithNonce(plaintext, key, generateNonce());
+    return encryptWithNonce(plaintext, key, generateNonce());
 }
 
-EncryptedData EncryptionService::_encryptWithNonce(const QString& plaintext, const SecureBytes& key,
-                                                   const QByteArray& nonce) {
+EncryptedData EncryptionService::encryptWithNonce(const QString& plaintext, const SecureBytes& key,
+                                                  const QByteArray& nonce) {
     QByteArray plain = plaintext.toUtf8();
     AesGcm::Sealed sealed;
     try {

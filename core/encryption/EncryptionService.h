@@ -43,11 +43,13 @@ public:
     static QString decrypt(const EncryptedData& data, const SecureBytes& key);
 
     // The derivation itself, blocking; what the worker runs.
-    static SecureBytes _deriveKey(const DeriveKeyParams& params);
+    static SecureBytes deriveKey(const DeriveKeyParams& params);
     // encrypt() with a given nonce, so known-answer vectors can be checked.
     // Never reuse a nonce under one key.
-    static EncryptedData _encryptWithNonce(const QString& plaintext, const SecureBytes& key,
-                                           const QByteArray& nonce);
+    static EncryptedData encryptWithNonce(const QString& plaintext, const SecureBytes& key,
+                                          const QByteArray& nonce);
+
+private:
     static QByteArray _randomBytes(int length);
     // Strict standard Base64 (RFC 4648 section 4); raises QmError otherwise.
     static QByteArray _decodeBase64(const QString& text, const char* field);

@@ -51,8 +51,6 @@ BoxValue toBoxValue(const Json& json) {
     return {};
 }
 
-namespace {
-
 QString keyText(const BoxValue& key) {
     using Kind = BoxValue::Kind;
     switch (key.kind()) {
@@ -71,8 +69,6 @@ QString keyText(const BoxValue& key) {
                 QStringLiteral("A map key of kind %1 has no text form").arg(BoxValue::kindName(key.kind())));
     }
 }
-
-}  // namespace
 
 Json toJson(const BoxValue& value) {
     using Kind = BoxValue::Kind;

@@ -18,5 +18,10 @@ BoxValue toBoxValue(const nlohmann::ordered_json& json);
 // (type) for values that have no JSON form (objects, reference lists, ...).
 nlohmann::ordered_json toJson(const BoxValue& value);
 
+// The text form of a map key: texts as they are, integers in decimal,
+// numbers with 17 significant digits, "true"/"false", "null". Raises a type
+// error for other kinds.
+QString keyText(const BoxValue& key);
+
 }  // namespace boxjson
 }  // namespace qm

@@ -6,16 +6,12 @@
 #include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/models/EncryptedData.h"
+#include "core/security/CredentialKeys.h"
 #include "core/security/VaultReencryptor.h"
 
 namespace qm {
 
 namespace {
-
-std::unique_ptr<AuthService>& singleton() {
-    static std::unique_ptr<AuthService> instance;
-    return instance;
-}
 
 int hexValue(QChar c) {
     const char16_t u = c.unicode();
@@ -41,33 +37,11 @@ AuthService::AuthService(std::shared_ptr<CredentialStore> credentials,
 
 AuthService::~AuthService() = default;
 
-QCoro::Task<AuthService*> AuthService::initialize(std::shared_ptr<CredentialStore> credentials,
-                                                  std::shared_ptr<BiometricAuthenticator> biometrics) {
-    auto& instance = singleton();
-    if (!instance) {
-        instance = std::make_unique<AuthService>(std::move(credentials), std::move(biometrics));
-    }
-    co_return instance.get();
-}
-
-AuthService& AuthService::instance() {
-    auto& instance = singleton();
-    if (!instance) {
-        throw QmError(
-            QStringLiteral("AuthService must be initialized first. Call AuthService.initialize() first."));
-    }
-    return *instance;
-}
-
-void AuthService::_resetInstance() {
-    singleton().reset();
-}
-
-QString AuthService::_saltToHex(const QByteArray& salt) {
+QString AuthService::saltToHex(const QByteArray& salt) {
     return QString::fromLatin1(salt.toHex());
 }
 
-QByteArray AuthService::_saltFromHex(const QString& text) {
+QByteArray AuthService::saltFromHex(const QString& text) {
     const qsizetype count = text.size() / 2;
     QByteArray bytes(count, Qt::Uninitialized);
     for (qsizetype i = 0; i < count; ++i) {
@@ -85,15 +59,15 @@ QCoro::Task<AuthService::Proof> AuthService::_makeProof(QString password) {
     const QByteArray salt = EncryptionService::generateSalt();
     SecureBytes key = co_await EncryptionService::deriveKeyAsync(std::move(password), salt);
     const EncryptedData verifier = EncryptionService::encrypt(QString::fromLatin1(verificationText), key);
-    co_return Proof{_saltToHex(salt), QString::fromStdString(verifier.toJson().dump()), std::move(key)};
+    co_return Proof{saltToHex(salt), QString::fromStdString(verifier.toJson().dump()), std::move(key)};
 }
 
 QCoro::Task<> AuthService::_writeProof(QString saltHex, QString verifierJson,
                                        std::optional<QString> previousSalt) {
-    co_await _credentials->write(QString::fromLatin1(masterSaltKey), saltHex);
+    co_await _credentials->write(CredentialKeys::masterSalt, saltHex);
     std::exception_ptr failure;
     try {
-        co_await _credentials->write(QString::fromLatin1(passwordVerifierKey), verifierJson);
+        co_await _credentials->write(CredentialKeys::passwordVerifier, verifierJson);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -104,9 +78,9 @@ QCoro::Task<> AuthService::_writeProof(QString saltHex, QString verifierJson,
     // (or take the new one away) so the stored pair matches one password.
     try {
         if (previousSalt) {
-            co_await _credentials->write(QString::fromLatin1(masterSaltKey), *previousSalt);
+            co_await _credentials->write(CredentialKeys::masterSalt, *previousSalt);
         } else {
-            co_await _credentials->remove(QString::fromLatin1(masterSaltKey));
+            co_await _credentials->remove(CredentialKeys::masterSalt);
         }
     } catch (...) {
         // The original failure is the one to report.
@@ -116,8 +90,7 @@ QCoro::Task<> AuthService::_writeProof(QString saltHex, QString verifierJson,
 
 QCoro::Task<> AuthService::setupMasterPassword(QString password) {
     Proof proof = co_await _makeProof(std::move(password));
-    const std::optional<QString> previousSalt =
-        co_await _credentials->read(QString::fromLatin1(masterSaltKey));
+    const std::optional<QString> previousSalt = co_await _credentials->read(CredentialKeys::masterSalt);
     co_await _writeProof(proof.saltHex, proof.verifierJson, previousSalt);
     _masterKey = std::move(proof.key);
 }
@@ -142,10 +115,9 @@ QCoro::Task<bool> AuthService::verifyMasterPassword(QString password) {
                 co_return *finished;
             }
         }
-        const std::optional<QString> saltHex =
-            co_await _credentials->read(QString::fromLatin1(masterSaltKey));
+        const std::optional<QString> saltHex = co_await _credentials->read(CredentialKeys::masterSalt);
         const std::optional<QString> verifierJson =
-            co_await _credentials->read(QString::fromLatin1(passwordVerifierKey));
+            co_await _credentials->read(CredentialKeys::passwordVerifier);
         if (!saltHex || !verifierJson) {
             co_return false;
         }
@@ -164,7 +136,7 @@ QCoro::Task<bool> AuthService::verifyMasterPassword(QString password) {
 
 QCoro::Task<std::optional<SecureBytes>> AuthService::_checkPassword(QString password, QString saltHex,
                                                                     QString verifierJson) {
-    const QByteArray salt = _saltFromHex(saltHex);
+    const QByteArray salt = saltFromHex(saltHex);
     SecureBytes key = co_await EncryptionService::deriveKeyAsync(std::move(password), salt);
     const EncryptedData verifier =
         EncryptedData::fromJson(nlohmann::ordered_json::parse(verifierJson.toStdString()));
@@ -267,8 +239,8 @@ QCoro::Task<std::optional<bool>> AuthService::_finishChange(QString password, QB
     }
     const SecureBytes other = keyFromText(EncryptionService::decrypt(*otherSealed, *key));
     co_await _reencryptor->reencryptAll(other.clone(), key->clone());
-    co_await _credentials->write(QString::fromLatin1(masterSaltKey), salt);
-    co_await _credentials->write(QString::fromLatin1(passwordVerifierKey), verifier);
+    co_await _credentials->write(CredentialKeys::masterSalt, salt);
+    co_await _credentials->write(CredentialKeys::passwordVerifier, verifier);
     co_await _reencryptor->removeJournal();
     _masterKey = std::move(*key);
     _unlockTime = _clock();
@@ -276,9 +248,8 @@ QCoro::Task<std::optional<bool>> AuthService::_finishChange(QString password, QB
 }
 
 QCoro::Task<bool> AuthService::hasMasterPassword() {
-    const std::optional<QString> salt = co_await _credentials->read(QString::fromLatin1(masterSaltKey));
-    const std::optional<QString> verifier =
-        co_await _credentials->read(QString::fromLatin1(passwordVerifierKey));
+    const std::optional<QString> salt = co_await _credentials->read(CredentialKeys::masterSalt);
+    const std::optional<QString> verifier = co_await _credentials->read(CredentialKeys::passwordVerifier);
     co_return salt.has_value() && verifier.has_value();
 }
 
@@ -295,9 +266,8 @@ QCoro::Task<bool> AuthService::changeMasterPassword(QString currentPassword, QSt
         throw QmError::state(QStringLiteral("Master key not available. User must be unlocked first."));
     }
     const SecureBytes oldKey = _masterKey->clone();
-    const std::optional<QString> oldSalt = co_await _credentials->read(QString::fromLatin1(masterSaltKey));
-    const std::optional<QString> oldVerifier =
-        co_await _credentials->read(QString::fromLatin1(passwordVerifierKey));
+    const std::optional<QString> oldSalt = co_await _credentials->read(CredentialKeys::masterSalt);
+    const std::optional<QString> oldVerifier = co_await _credentials->read(CredentialKeys::passwordVerifier);
     if (!oldSalt || !oldVerifier) {
         throw QmError::state(QStringLiteral("The stored master password disappeared during the change"));
     }
@@ -317,8 +287,8 @@ QCoro::Task<bool> AuthService::changeMasterPassword(QString currentPassword, QSt
     std::exception_ptr failure;
     try {
         co_await _reencryptor->reencryptAll(oldKey.clone(), proof.key.clone());
-        co_await _credentials->write(QString::fromLatin1(masterSaltKey), proof.saltHex);
-        co_await _credentials->write(QString::fromLatin1(passwordVerifierKey), proof.verifierJson);
+        co_await _credentials->write(CredentialKeys::masterSalt, proof.saltHex);
+        co_await _credentials->write(CredentialKeys::passwordVerifier, proof.verifierJson);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -336,8 +306,8 @@ QCoro::Task<bool> AuthService::changeMasterPassword(QString currentPassword, QSt
     // the next unlock from the journal, towards whichever password is typed.
     try {
         co_await _reencryptor->reencryptAll(proof.key.clone(), oldKey.clone());
-        co_await _credentials->write(QString::fromLatin1(masterSaltKey), *oldSalt);
-        co_await _credentials->write(QString::fromLatin1(passwordVerifierKey), *oldVerifier);
+        co_await _credentials->write(CredentialKeys::masterSalt, *oldSalt);
+        co_await _credentials->write(CredentialKeys::passwordVerifier, *oldVerifier);
         co_await _reencryptor->removeJournal();
     } catch (...) {
         // The original failure is the one to report.
@@ -357,14 +327,14 @@ QCoro::Task<> AuthService::_storeEncryptedMasterPassword(QString password) {
 }
 
 QCoro::Task<> AuthService::_storeMasterPasswordForBiometric(QString password) {
-    co_await _credentials->write(QString::fromLatin1(biometricUnlockPasswordKey), password);
+    co_await _credentials->write(CredentialKeys::biometricUnlockPassword, password);
 }
 
 QCoro::Task<std::optional<QString>> AuthService::getDecryptedMasterPassword() {
     try {
         // Awaited into a local first: GCC 12 miscompiles "co_return co_await".
         std::optional<QString> password =
-            co_await _credentials->read(QString::fromLatin1(biometricUnlockPasswordKey));
+            co_await _credentials->read(CredentialKeys::biometricUnlockPassword);
         co_return password;
     } catch (...) {
         co_return std::nullopt;
@@ -372,7 +342,7 @@ QCoro::Task<std::optional<QString>> AuthService::getDecryptedMasterPassword() {
 }
 
 QCoro::Task<> AuthService::updateBiometricEnabled() {
-    co_await _credentials->remove(QString::fromLatin1(biometricUnlockPasswordKey));
+    co_await _credentials->remove(CredentialKeys::biometricUnlockPassword);
 }
 
 QCoro::Task<bool> AuthService::authenticateWithBiometrics() {

@@ -22,21 +22,6 @@ class VaultReencryptor;
 // entries: everything it handles is secret.
 class AuthService {
 public:
-    // Credential store keys, the whole program's table.
-    static constexpr const char* masterSaltKey = "master_salt";
-    static constexpr const char* passwordVerifierKey = "password_verifier";
-    static constexpr const char* biometricUnlockPasswordKey = "biometric_unlock_password";
-    static constexpr const char* biometricEnabledKey = "biometric_enabled";
-    static constexpr const char* biometricFullUnlockKey = "biometric_full_unlock";
-    static constexpr const char* autoLockTimeoutKey = "auto_lock_timeout";
-    static constexpr const char* passwordVerificationTimeoutKey = "password_verification_timeout";
-    static constexpr const char* syncEnabledKey = "sync_enabled";
-    static constexpr const char* syncConfigKey = "sync_config";
-    static constexpr const char* dataDirectoryKey = "data_directory";
-    static constexpr const char* themeColorKey = "theme_color";
-    static constexpr const char* autoUpdateEnabledKey = "auto_update_enabled";
-    static constexpr const char* deviceIdKey = "device_id";
-
     // Fixed across installations; only its encryption is stored.
     static constexpr const char* verificationText = "QuillmereVerify!";
     static constexpr const char* biometricReason = "Please authenticate to access Quillmere";
@@ -48,15 +33,6 @@ public:
     ~AuthService();
     AuthService(const AuthService&) = delete;
     AuthService& operator=(const AuthService&) = delete;
-
-    // Creates the process-wide instance on the first call; later calls
-    // return it unchanged (their arguments are ignored).
-    static QCoro::Task<AuthService*> initialize(std::shared_ptr<CredentialStore> credentials,
-                                                std::shared_ptr<BiometricAuthenticator> biometrics);
-    // Raises QmError "AuthService must be initialized first. ..." before initialize.
-    static AuthService& instance();
-    // Forgets the process-wide instance (tests only).
-    static void _resetInstance();
 
     // The vault whose secrets a password change must re-seal. Not owned;
     // must outlive this service or be replaced first.
@@ -78,8 +54,6 @@ public:
 
     // Raises "Master key not available. User must be unlocked first." while locked.
     QCoro::Task<> storeEncryptedMasterPassword(QString password);
-    QCoro::Task<> _storeEncryptedMasterPassword(QString password);
-    QCoro::Task<> _storeMasterPasswordForBiometric(QString password);
     // Absent when not stored or unreadable.
     QCoro::Task<std::optional<QString>> getDecryptedMasterPassword();
     QCoro::Task<> updateBiometricEnabled();
@@ -97,11 +71,14 @@ public:
     const std::optional<Timestamp>& unlockTime() const { return _unlockTime; }
 
     // Lowercase hexadecimal, two digits per byte.
-    static QString _saltToHex(const QByteArray& salt);
+    static QString saltToHex(const QByteArray& salt);
     // Raises on a non-hexadecimal pair; an odd last character is ignored.
-    static QByteArray _saltFromHex(const QString& text);
+    static QByteArray saltFromHex(const QString& text);
 
 private:
+    QCoro::Task<> _storeEncryptedMasterPassword(QString password);
+    QCoro::Task<> _storeMasterPasswordForBiometric(QString password);
+
     struct Proof {
         QString saltHex;
         QString verifierJson;

@@ -61,7 +61,7 @@ void AutoLockService::_startLockTimer(std::chrono::microseconds duration) {
         // Round up so the check never runs before the period has passed.
         const qint64 ms = std::max<qint64>(0, (duration.count() + 999) / 1000);
         timer->setInterval(static_cast<int>(std::min<qint64>(ms, std::numeric_limits<int>::max())));
-        connect(timer.get(), &QTimer::timeout, this, &AutoLockService::_checkAndLock);
+        connect(timer.get(), &QTimer::timeout, this, &AutoLockService::checkAndLock);
         timer->start();
         _lockTimer = std::move(timer);
     } catch (...) {
@@ -69,7 +69,7 @@ void AutoLockService::_startLockTimer(std::chrono::microseconds duration) {
     }
 }
 
-void AutoLockService::_checkAndLock() {
+void AutoLockService::checkAndLock() {
     if (!_enabled || !_lastActivityTime || !_period) {
         return;
     }

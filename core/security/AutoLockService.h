@@ -29,8 +29,9 @@ public:
     void reportActivity();
     void dispose();
 
-    void _startLockTimer(std::chrono::microseconds duration);
-    void _checkAndLock();
+    // What the timer runs: locks once the period has passed since the last
+    // activity, else arms the timer for the rest of it.
+    void checkAndLock();
 
     bool isEnabled() const { return _enabled; }
     const std::optional<Timestamp>& lastActivityTime() const { return _lastActivityTime; }
@@ -39,6 +40,7 @@ public:
     int pendingTimerIntervalMs() const { return hasPendingTimer() ? _lockTimer->interval() : -1; }
 
 private:
+    void _startLockTimer(std::chrono::microseconds duration);
     void _dropTimer();
 
     Clock _clock;

@@ -2,6 +2,7 @@
 
 #include "core/encryption/EncryptionService.h"
 #include "core/security/AuthService.h"
+#include "core/security/CredentialKeys.h"
 
 namespace qm {
 
@@ -85,7 +86,7 @@ QCoro::Task<bool> PasswordVerificationService::_showVerificationDialog(std::shar
                                                                        QString operationTitle) {
     std::optional<QString> saltText;
     try {
-        saltText = co_await _credentials->read(QString::fromLatin1(AuthService::masterSaltKey));
+        saltText = co_await _credentials->read(CredentialKeys::masterSalt);
     } catch (...) {
         co_return false;  // a question: every failure is a no
     }
@@ -94,7 +95,7 @@ QCoro::Task<bool> PasswordVerificationService::_showVerificationDialog(std::shar
     }
     QByteArray salt;
     try {
-        salt = AuthService::_saltFromHex(*saltText);
+        salt = AuthService::saltFromHex(*saltText);
     } catch (...) {
         co_return false;
     }

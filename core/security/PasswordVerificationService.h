@@ -56,6 +56,7 @@ public:
     // Always asks for the master password (title "修改主密码"), never biometrics.
     QCoro::Task<bool> requestMasterPasswordOnly(std::shared_ptr<Prompter> prompter);
 
+private:
     QCoro::Task<bool> _performVerification(std::shared_ptr<Prompter> prompter,
                                            std::optional<AppSettings> settings, QString operationTitle);
     QCoro::Task<bool> _tryBiometricVerification();
@@ -64,7 +65,6 @@ public:
     QCoro::Task<bool> _checkTypedPassword(QString typed, QByteArray salt);
     static bool _listEquals(const QByteArray& a, const QByteArray& b);
 
-private:
     std::shared_ptr<CredentialStore> _credentials;
     std::shared_ptr<BiometricAuthenticator> _biometrics;
     std::function<AuthService*()> _auth;

@@ -29,7 +29,7 @@ bool TotpService::isUsable(int digits, int period) {
     return digits >= minDigits && digits <= maxDigits && period >= 1;
 }
 
-std::int64_t TotpService::_nowSeconds() {
+std::int64_t TotpService::nowSeconds() {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
@@ -42,11 +42,11 @@ QString TotpService::generateCode(const TotpEntry& entry) {
 
 QString TotpService::generateTotpCode(const QString& secret, int digits, int period,
                                       const QString& algorithm) {
-    return _generateTotpCodeAt(secret, digits, period, algorithm, _nowSeconds());
+    return generateTotpCodeAt(secret, digits, period, algorithm, nowSeconds());
 }
 
-QString TotpService::_generateTotpCodeAt(const QString& secret, int digits, int period,
-                                         const QString& algorithm, std::int64_t unixSeconds) {
+QString TotpService::generateTotpCodeAt(const QString& secret, int digits, int period,
+                                        const QString& algorithm, std::int64_t unixSeconds) {
     checkUsable(digits, period);
     const QByteArray key = _decodeBase32(secret);
     const std::int64_t counter = floorDiv(unixSeconds, period);
@@ -54,7 +54,7 @@ QString TotpService::_generateTotpCodeAt(const QString& secret, int digits, int 
     for (int i = 0; i < 8; ++i) {
         message[i] = char((std::uint64_t(counter) >> (56 - 8 * i)) & 0xFF);
     }
-    const QByteArray h = Hmac::compute(_createHmac(algorithm), key, QByteArrayView(message, 8));
+    const QByteArray h = Hmac::compute(hashAlgorithmNamed(algorithm), key, QByteArrayView(message, 8));
     const auto byte = [&h](int i) { return std::uint32_t(std::uint8_t(h[i])); };
     const int offset = int(byte(int(h.size()) - 1) & 0x0F);
     const std::uint32_t value =
@@ -64,14 +64,14 @@ QString TotpService::_generateTotpCodeAt(const QString& secret, int digits, int 
 }
 
 int TotpService::getRemainingSeconds(int period) {
-    return _remainingSecondsAt(period, _nowSeconds());
+    return remainingSecondsAt(period, nowSeconds());
 }
 
 double TotpService::getProgress(int period) {
     return double(getRemainingSeconds(period)) / double(period);
 }
 
-int TotpService::_remainingSecondsAt(int period, std::int64_t unixSeconds) {
+int TotpService::remainingSecondsAt(int period, std::int64_t unixSeconds) {
     if (period < 1) {
         throw QmError::format(QStringLiteral("Unusable TOTP period: %1").arg(period));
     }
@@ -144,7 +144,7 @@ QString TotpService::encodeBase32(const QByteArray& bytes) {
     return out;
 }
 
-HashAlgorithm TotpService::_createHmac(const QString& algorithm) {
+HashAlgorithm TotpService::hashAlgorithmNamed(const QString& algorithm) {
     const QString name = algorithm.toUpper();
     if (name == QLatin1String("SHA256")) {
         return HashAlgorithm::sha256;

@@ -26,16 +26,16 @@ public:
     static double getProgress(int period);
 
     // The same at a given time (whole seconds since the epoch).
-    static QString _generateTotpCodeAt(const QString& secret, int digits, int period,
-                                       const QString& algorithm, std::int64_t unixSeconds);
-    static int _remainingSecondsAt(int period, std::int64_t unixSeconds);
-    static std::int64_t _nowSeconds();
+    static QString generateTotpCodeAt(const QString& secret, int digits, int period, const QString& algorithm,
+                                      std::int64_t unixSeconds);
+    static int remainingSecondsAt(int period, std::int64_t unixSeconds);
+    static std::int64_t nowSeconds();
 
     // Lenient: case-insensitive, everything outside A-Z and 2-7 is skipped,
     // leftover bits are dropped.
     static QByteArray _decodeBase32(const QString& text);
     // "SHA256" and "SHA512" (any case) select those; anything else SHA-1.
-    static HashAlgorithm _createHmac(const QString& algorithm);
+    static HashAlgorithm hashAlgorithmNamed(const QString& algorithm);
     static std::int64_t _pow10(int digits);
     // True when digits and period can produce codes.
     static bool isUsable(int digits, int period);

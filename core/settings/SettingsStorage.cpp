@@ -2,6 +2,9 @@
 
 #include <QDir>
 
+#include "core/security/CredentialKeys.h"
+#include "core/storage/DataDirectory.h"
+
 namespace qm {
 
 namespace {
@@ -27,17 +30,17 @@ SettingsStorage::SettingsStorage(CredentialStore& store, QString documentsDirect
 
 QCoro::Task<AppSettings> SettingsStorage::load() {
     AppSettings settings;
-    settings.biometricEnabled = parseBool(co_await _store.read(SettingsKeys::biometricEnabled));
-    settings.biometricFullUnlock = parseBool(co_await _store.read(SettingsKeys::biometricFullUnlock));
-    settings.autoLockTimeout = parseSeconds(co_await _store.read(SettingsKeys::autoLockTimeout), 60);
+    settings.biometricEnabled = parseBool(co_await _store.read(CredentialKeys::biometricEnabled));
+    settings.biometricFullUnlock = parseBool(co_await _store.read(CredentialKeys::biometricFullUnlock));
+    settings.autoLockTimeout = parseSeconds(co_await _store.read(CredentialKeys::autoLockTimeout), 60);
     settings.passwordVerificationTimeout =
-        parseSeconds(co_await _store.read(SettingsKeys::passwordVerificationTimeout), 30);
-    settings.syncEnabled = parseBool(co_await _store.read(SettingsKeys::syncEnabled));
-    settings.syncConfig = parseSyncConfig(co_await _store.read(SettingsKeys::syncConfig));
-    const QString directory = (co_await _store.read(SettingsKeys::dataDirectory)).value_or(QString());
+        parseSeconds(co_await _store.read(CredentialKeys::passwordVerificationTimeout), 30);
+    settings.syncEnabled = parseBool(co_await _store.read(CredentialKeys::syncEnabled));
+    settings.syncConfig = parseSyncConfig(co_await _store.read(CredentialKeys::syncConfig));
+    const QString directory = (co_await _store.read(CredentialKeys::dataDirectory)).value_or(QString());
     settings.dataDirectory = directory.isEmpty() ? defaultDataDirectory(_documentsDirectory) : directory;
-    settings.themeColor = parseThemeColor(co_await _store.read(SettingsKeys::themeColor));
-    settings.autoUpdateEnabled = parseBool(co_await _store.read(SettingsKeys::autoUpdateEnabled));
+    settings.themeColor = parseThemeColor(co_await _store.read(CredentialKeys::themeColor));
+    settings.autoUpdateEnabled = parseBool(co_await _store.read(CredentialKeys::autoUpdateEnabled));
     co_return settings;
 }
 
@@ -89,10 +92,6 @@ std::optional<SyncConfig> SettingsStorage::parseSyncConfig(const std::optional<Q
     } catch (const std::exception&) {
         return std::nullopt;
     }
-}
-
-QString SettingsStorage::defaultDataDirectory(const QString& documentsDirectory) {
-    return QDir(documentsDirectory).filePath(QStringLiteral("quill_mere_data"));
 }
 
 }  // namespace qm

@@ -10,19 +10,6 @@
 
 namespace qm {
 
-// Credential store keys of the settings.
-namespace SettingsKeys {
-inline const QString biometricEnabled = QStringLiteral("biometric_enabled");
-inline const QString biometricFullUnlock = QStringLiteral("biometric_full_unlock");
-inline const QString autoLockTimeout = QStringLiteral("auto_lock_timeout");
-inline const QString passwordVerificationTimeout = QStringLiteral("password_verification_timeout");
-inline const QString syncEnabled = QStringLiteral("sync_enabled");
-inline const QString syncConfig = QStringLiteral("sync_config");
-inline const QString dataDirectory = QStringLiteral("data_directory");
-inline const QString themeColor = QStringLiteral("theme_color");
-inline const QString autoUpdateEnabled = QStringLiteral("auto_update_enabled");
-}  // namespace SettingsKeys
-
 // Each setting is one text in the credential store; this is the conversion
 // both ways and the whole-record load.
 class SettingsStorage {
@@ -48,7 +35,6 @@ public:
     static quint32 parseThemeColor(const std::optional<QString>& text);
     // Absent for missing text, non-JSON, non-objects and unreadable configurations.
     static std::optional<SyncConfig> parseSyncConfig(const std::optional<QString>& text);
-    static QString defaultDataDirectory(const QString& documentsDirectory);
 
 private:
     CredentialStore& _store;

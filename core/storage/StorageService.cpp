@@ -13,6 +13,8 @@
 #include "core/logging/LogService.h"
 #include "core/models/BoxJson.h"
 #include "core/models/EncryptedDataAdapter.h"
+#include "core/storage/DataDirectory.h"
+#include "core/storage/StorageRecordCodec.h"
 
 namespace qm {
 
@@ -24,67 +26,8 @@ QString notInitializedMessage() {
     return QStringLiteral("StorageService not initialized. Call init() first.");
 }
 
-QString keyText(const BoxValue& key) {
-    switch (key.kind()) {
-        case BoxValue::Kind::text:
-            return key.toText();
-        case BoxValue::Kind::integer:
-            return QString::number(key.toInteger());
-        case BoxValue::Kind::number:
-            return QString::number(key.toNumber(), 'g', 17);
-        case BoxValue::Kind::boolean:
-            return key.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        case BoxValue::Kind::null:
-            return QStringLiteral("null");
-        default:
-            throw QmError::type(
-                QStringLiteral("A map key of kind %1 has no text form").arg(BoxValue::kindName(key.kind())));
-    }
-}
-
 std::string utf8(const QString& text) {
     return text.toStdString();
-}
-
-StorageService::Json convertValue(const BoxValue& value) {
-    switch (value.kind()) {
-        case BoxValue::Kind::map:
-            return StorageService::_convertJson(value);
-        case BoxValue::Kind::list:
-            return StorageService::_convertList(value);
-        case BoxValue::Kind::object:
-            // A value written through the EncryptedData adapter reads as its JSON map.
-            if (const auto* data = value.objectAs<EncryptedData>()) {
-                return data->toJson();
-            }
-            return boxjson::toJson(value);
-        default:
-            return boxjson::toJson(value);
-    }
-}
-
-// A copy of a stored record map with text keys: the form the record readers
-// expect. Keys that are not texts make the record unreadable.
-StorageService::Json textKeyedRecord(const BoxValue& map) {
-    StorageService::Json json = StorageService::Json::object();
-    for (const auto& [key, value] : map.toMap()) {
-        if (!key.isText()) {
-            throw QmError::type(
-                QStringLiteral("Record key of kind %1 is not a text").arg(BoxValue::kindName(key.kind())));
-        }
-        json[utf8(key.toText())] = convertValue(value);
-    }
-    return json;
-}
-
-// Records of groups and authenticator entries must be maps; anything else
-// means the box holds foreign data, which is raised rather than hidden.
-void requireMapOrNull(const BoxValue& value, const char* boxName, const BoxKey& key) {
-    if (!value.isNull() && !value.isMap()) {
-        throw QmError::type(
-            QStringLiteral("The value under \"%1\" in box \"%2\" is a %3, not a map")
-                .arg(key.toString(), QLatin1String(boxName), BoxValue::kindName(value.kind())));
-    }
 }
 
 // Converts every element of one document section with toRecord, which throws
@@ -116,6 +59,33 @@ void importSection(const StorageService::Json& section, Box& box, int& imported,
     } catch (const std::exception&) {
         failed += int(batch.size());
     }
+}
+
+// Every record of a box decoded with decode, in key order. Null records are
+// skipped, and so is a record decode raises for (the others are still
+// returned). With mapsOnly, a record that is neither null nor a map raises:
+// the box holds foreign data.
+template <class T, class Decode>
+std::vector<T> readRecords(const Box& box, const char* boxName, bool mapsOnly, Decode&& decode) {
+    std::vector<T> records;
+    for (const BoxKey& key : box.keys()) {
+        const std::optional<BoxValue> value = box.get(key);
+        if (!value) {
+            continue;
+        }
+        if (mapsOnly) {
+            recordcodec::requireMapOrNull(*value, boxName, key);
+        }
+        if (value->isNull()) {
+            continue;
+        }
+        try {
+            records.push_back(decode(*value));
+        } catch (const std::exception&) {
+            // Unreadable, or a secret sealed under a key that is not in memory.
+        }
+    }
+    return records;
 }
 
 std::vector<std::pair<BoxKey, BoxValue>> recordsOf(const Box& box) {
@@ -161,7 +131,7 @@ std::optional<SecureBytes> StorageService::_masterKey() const {
 QString StorageService::_resolveDirectory(const QString& dataDirectory, bool* isDefault) const {
     *isDefault = dataDirectory.isEmpty();
     if (*isDefault) {
-        return QDir::cleanPath(QDir(_documentsDirectory).filePath(QString::fromLatin1(defaultDirectoryName)));
+        return QDir::cleanPath(defaultDataDirectory(_documentsDirectory));
     }
     // A relative directory lies in the documents folder, for the probe as for
     // the box files.
@@ -277,7 +247,7 @@ QStringList StorageService::takeDamageNotices() {
     return std::exchange(_damageNotices, {});
 }
 
-void StorageService::_ensureInitialized() const {
+void StorageService::ensureInitialized() const {
     const auto isOpen = [](const std::shared_ptr<Box>& box) { return box && box->isOpen(); };
     if (!_initialized || !isOpen(_passwords) || !isOpen(_groups) || !isOpen(_settings) || !isOpen(_totp)) {
         throw QmError(notInitializedMessage(), QmError::Kind::general, QM_TRACE_HERE);
@@ -285,7 +255,7 @@ void StorageService::_ensureInitialized() const {
 }
 
 Box& StorageService::_box(const char* name) const {
-    _ensureInitialized();
+    ensureInitialized();
     const QString boxName = QString::fromLatin1(name);
     for (const auto* box : {&_passwords, &_groups, &_settings, &_totp}) {
         if ((*box)->name() == boxName) {
@@ -295,143 +265,66 @@ Box& StorageService::_box(const char* name) const {
     throw QmError::state(QStringLiteral("No box named \"%1\"").arg(boxName));
 }
 
-StorageService::Json StorageService::_convertJson(const BoxValue& map) {
-    if (!map.isMap()) {
-        throw QmError::type(QStringLiteral("Expected a map, found %1").arg(BoxValue::kindName(map.kind())));
-    }
-    Json json = Json::object();
-    for (const auto& [key, value] : map.toMap()) {
-        json[utf8(keyText(key))] = convertValue(value);
-    }
-    return json;
-}
-
-StorageService::Json StorageService::_convertList(const BoxValue& list) {
-    if (list.kind() != BoxValue::Kind::list) {
-        // Typed lists hold scalars only.
-        return boxjson::toJson(list);
-    }
-    Json json = Json::array();
-    for (const BoxValue& element : list.toList()) {
-        json.push_back(convertValue(element));
-    }
-    return json;
-}
-
 QCoro::Task<std::vector<PasswordEntry>> StorageService::getPasswordEntries() {
-    _ensureInitialized();
-    std::vector<PasswordEntry> entries;
-    for (const BoxKey& key : _passwords->keys()) {
-        const std::optional<BoxValue> value = _passwords->get(key);
-        if (!value || value->isNull()) {
-            continue;
-        }
-        try {
-            entries.push_back(PasswordEntry::fromJson(_convertJson(*value)));
-        } catch (const std::exception&) {
-            // An unreadable record is left out; the others are still shown.
-        }
-    }
-    co_return entries;
+    ensureInitialized();
+    co_return readRecords<PasswordEntry>(*_passwords, passwordsBox, false, [](const BoxValue& record) {
+        return PasswordEntry::fromJson(recordcodec::toJson(record));
+    });
 }
 
 QCoro::Task<> StorageService::savePasswordEntry(PasswordEntry entry) {
-    _ensureInitialized();
+    ensureInitialized();
     _passwords->put(BoxKey(entry.id), boxjson::toBoxValue(entry.toJson()));
     co_return;
 }
 
 QCoro::Task<> StorageService::deletePasswordEntry(QString id) {
-    _ensureInitialized();
+    ensureInitialized();
     _passwords->remove(BoxKey(id));
     co_return;
 }
 
 QCoro::Task<std::vector<PasswordGroup>> StorageService::getGroups() {
-    _ensureInitialized();
-    std::vector<PasswordGroup> groups;
-    for (const BoxKey& key : _groups->keys()) {
-        const std::optional<BoxValue> value = _groups->get(key);
-        if (!value) {
-            continue;
-        }
-        requireMapOrNull(*value, groupsBox, key);
-        if (value->isNull()) {
-            continue;
-        }
-        try {
-            groups.push_back(PasswordGroup::fromJson(textKeyedRecord(*value)));
-        } catch (const std::exception&) {
-        }
-    }
-    co_return groups;
+    ensureInitialized();
+    co_return readRecords<PasswordGroup>(*_groups, groupsBox, true, [](const BoxValue& record) {
+        return PasswordGroup::fromJson(recordcodec::textKeyedRecord(record));
+    });
 }
 
 QCoro::Task<> StorageService::saveGroup(PasswordGroup group) {
-    _ensureInitialized();
+    ensureInitialized();
     _groups->put(BoxKey(group.id), boxjson::toBoxValue(group.toJson()));
     co_return;
 }
 
 QCoro::Task<> StorageService::deleteGroup(QString id) {
-    _ensureInitialized();
+    ensureInitialized();
     _groups->remove(BoxKey(id));
     co_return;
 }
 
 QCoro::Task<std::vector<TotpEntry>> StorageService::getTotpEntries() {
-    _ensureInitialized();
+    ensureInitialized();
     const std::optional<SecureBytes> key = _masterKey();
-    std::vector<TotpEntry> entries;
-    for (const BoxKey& boxKey : _totp->keys()) {
-        const std::optional<BoxValue> value = _totp->get(boxKey);
-        if (!value) {
-            continue;
-        }
-        requireMapOrNull(*value, totpBox, boxKey);
-        if (value->isNull()) {
-            continue;
-        }
-        try {
-            Json json = textKeyedRecord(*value);
-            if (auto secret = json.find("secret"); secret != json.end() && secret->is_object()) {
-                if (!key) {
-                    throw QmError::state(QStringLiteral("The vault is locked"));
-                }
-                *secret = utf8(EncryptionService::decrypt(EncryptedData::fromJson(*secret), *key));
-            }
-            entries.push_back(TotpEntry::fromJson(json));
-        } catch (const std::exception&) {
-            // Unreadable, or sealed under a key that is not in memory.
-        }
-    }
-    co_return entries;
+    co_return readRecords<TotpEntry>(*_totp, totpBox, true, [&key](const BoxValue& record) {
+        return recordcodec::openTotpRecord(record, key);
+    });
 }
 
 QCoro::Task<> StorageService::saveTotpEntry(TotpEntry entry) {
-    _ensureInitialized();
-    _totp->put(BoxKey(entry.id), _sealedTotpRecord(entry, _masterKey()));
+    ensureInitialized();
+    _totp->put(BoxKey(entry.id), recordcodec::sealedTotpRecord(entry, _masterKey()));
     co_return;
 }
 
-BoxValue StorageService::_sealedTotpRecord(const TotpEntry& entry, const std::optional<SecureBytes>& key) {
-    if (!key) {
-        throw QmError(QStringLiteral("Master key not available. User must be unlocked first."),
-                      QmError::Kind::general, QM_TRACE_HERE);
-    }
-    Json json = entry.toJson();
-    json["secret"] = EncryptionService::encrypt(entry.secret, *key).toJson();
-    return boxjson::toBoxValue(json);
-}
-
 QCoro::Task<> StorageService::deleteTotpEntry(QString id) {
-    _ensureInitialized();
+    ensureInitialized();
     _totp->remove(BoxKey(id));
     co_return;
 }
 
 QCoro::Task<StorageService::Json> StorageService::exportData() {
-    _ensureInitialized();
+    ensureInitialized();
     const std::vector<PasswordEntry> entries = co_await getPasswordEntries();
     const std::vector<PasswordGroup> groups = co_await getGroups();
     const std::vector<TotpEntry> totpEntries = co_await getTotpEntries();
@@ -457,9 +350,9 @@ QCoro::Task<StorageService::Json> StorageService::exportData() {
     co_return document;
 }
 
-QCoro::Task<ImportResult> StorageService::_importData(Json document, std::optional<SecureBytes> backupKey,
-                                                      std::optional<SecureBytes> newKey) {
-    _ensureInitialized();
+QCoro::Task<ImportResult> StorageService::importData(Json document, std::optional<SecureBytes> backupKey,
+                                                     std::optional<SecureBytes> newKey) {
+    ensureInitialized();
     const auto version = document.is_object() ? document.find("version") : document.end();
     if (!document.is_object() || version == document.end() || !version->is_string() ||
         version->get<std::string>() != documentVersion) {
@@ -510,7 +403,7 @@ QCoro::Task<ImportResult> StorageService::_importData(Json document, std::option
                       if (entry.id.isEmpty()) {
                           throw QmError(QStringLiteral("TOTP 条目缺少 ID"));
                       }
-                      return Record(BoxKey(entry.id), _sealedTotpRecord(entry, vaultKey));
+                      return Record(BoxKey(entry.id), recordcodec::sealedTotpRecord(entry, vaultKey));
                   });
     result.success = result.failedTotal() == 0;
     co_return result;
@@ -525,7 +418,7 @@ QCoro::Task<> StorageService::changeDataDirectory(QString directory) {
     if (!_initialized) {
         throw QmError(notInitializedMessage(), QmError::Kind::general, QM_TRACE_HERE);
     }
-    _ensureInitialized();
+    ensureInitialized();
     // The stored records themselves are carried over, not their decoded form:
     // authenticator secrets stay sealed (no vault key needed) and records this
     // version cannot read are not lost in the move.

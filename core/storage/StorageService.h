@@ -41,7 +41,6 @@ public:
     static constexpr const char* groupsBox = "groups";
     static constexpr const char* settingsBox = "settings";
     static constexpr const char* totpBox = "totp";
-    static constexpr const char* defaultDirectoryName = "quill_mere_data";
     static constexpr const char* writeProbeName = ".write_test";
     static constexpr const char* documentVersion = "1.0";
 
@@ -57,13 +56,13 @@ public:
     // Start-up connects the service to the vault key of AuthService.
     void setMasterKeySource(MasterKeySource masterKey);
 
-    // Opens the store in the directory (empty: documents folder joined with
-    // "quill_mere_data"), after checking that files can be created there.
+    // Opens the store in the directory (empty: defaultDataDirectory() of the
+    // documents folder), after checking that files can be created there.
     // Logs and raises on failure. A second call while open only logs.
     QCoro::Task<> init(QString dataDirectory);
     // Raises QmError "StorageService not initialized. Call init() first."
     // unless initialised with all four boxes open.
-    void _ensureInitialized() const;
+    void ensureInitialized() const;
 
     bool isInitialized() const { return _initialized; }
     // The user's notice for a box that lost records to damage when it was opened.
@@ -102,8 +101,8 @@ public:
     // raises a format error before anything is written; a bad record only
     // counts as failed. With backupKey, each entry's encryptedPassword is
     // opened with backupKey and sealed again with newKey.
-    QCoro::Task<ImportResult> _importData(Json document, std::optional<SecureBytes> backupKey = std::nullopt,
-                                          std::optional<SecureBytes> newKey = std::nullopt);
+    QCoro::Task<ImportResult> importData(Json document, std::optional<SecureBytes> backupKey = std::nullopt,
+                                         std::optional<SecureBytes> newKey = std::nullopt);
 
     // Copies the vault into another directory and continues there. The old
     // directory and its files are left as they are; remembering the new
@@ -115,24 +114,21 @@ public:
     // Closes the four boxes; does nothing when not initialised.
     QCoro::Task<> close();
 
-    // Deep conversion of a stored map into a JSON object with text keys.
-    static Json _convertJson(const BoxValue& map);
-    static Json _convertList(const BoxValue& list);
-
-    // The open box of that name (after _ensureInitialized); for the vault
-    // re-encryption, which rewrites stored records in place.
-    Box& _box(const char* name) const;
-    // The vault key now, or nothing while locked.
-    std::optional<SecureBytes> _masterKey() const;
     // The file layer under the boxes; files written next to them go through it too.
     const std::shared_ptr<BoxFileSystem>& fileSystem() const { return _files; }
 
 private:
+    // The vault re-encryption rewrites stored records in place; tests look at
+    // the stored form.
+    friend class StorageVaultReencryptor;
+    friend struct StorageServiceTestAccess;
+
+    // The open box of that name (after ensureInitialized).
+    Box& _box(const char* name) const;
+    // The vault key now, or nothing while locked.
+    std::optional<SecureBytes> _masterKey() const;
     QString _resolveDirectory(const QString& dataDirectory, bool* isDefault) const;
     void _writeProbe(const QString& directory) const;
-    // The stored form of an authenticator entry: its secret sealed under key.
-    // Raises "Master key not available. User must be unlocked first." without key.
-    static BoxValue _sealedTotpRecord(const TotpEntry& entry, const std::optional<SecureBytes>& key);
     void _copyRecordsFrom(const std::vector<std::pair<BoxKey, BoxValue>>& records, const char* boxName);
 
     MasterKeySource _masterKeySource;

@@ -5,6 +5,7 @@
 #include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/models/BoxJson.h"
+#include "core/storage/StorageRecordCodec.h"
 #include "core/storage/StorageService.h"
 
 namespace qm {
@@ -40,7 +41,7 @@ std::optional<EncryptedData> sealedField(const BoxValue& record, const char* fie
             return *data;
         }
         if (value.isMap()) {
-            return EncryptedData::fromJson(StorageService::_convertJson(value));
+            return EncryptedData::fromJson(recordcodec::toJson(value));
         }
     } catch (const std::exception&) {
     }
@@ -86,7 +87,7 @@ QString StorageVaultReencryptor::journalPath() const {
 }
 
 QCoro::Task<> StorageVaultReencryptor::writeJournal(QByteArray text) {
-    _storage._ensureInitialized();
+    _storage.ensureInitialized();
     BoxFileSystem& files = *_storage.fileSystem();
     const QString path = journalPath();
     const QString next = path + QStringLiteral(".new");
@@ -112,7 +113,7 @@ QCoro::Task<> StorageVaultReencryptor::writeJournal(QByteArray text) {
 }
 
 QCoro::Task<std::optional<QByteArray>> StorageVaultReencryptor::readJournal() {
-    _storage._ensureInitialized();
+    _storage.ensureInitialized();
     BoxFileSystem& files = *_storage.fileSystem();
     const QString path = journalPath();
     if (!files.exists(path)) {
@@ -124,7 +125,7 @@ QCoro::Task<std::optional<QByteArray>> StorageVaultReencryptor::readJournal() {
 }
 
 QCoro::Task<> StorageVaultReencryptor::removeJournal() {
-    _storage._ensureInitialized();
+    _storage.ensureInitialized();
     BoxFileSystem& files = *_storage.fileSystem();
     files.remove(journalPath());
     files.syncDirectory(_storage.dataDirectory());
@@ -132,7 +133,7 @@ QCoro::Task<> StorageVaultReencryptor::removeJournal() {
 }
 
 QCoro::Task<> StorageVaultReencryptor::reencryptAll(SecureBytes from, SecureBytes to) {
-    _storage._ensureInitialized();
+    _storage.ensureInitialized();
     reencryptBox(_storage._box(StorageService::passwordsBox), "encryptedPassword", from, to);
     reencryptBox(_storage._box(StorageService::totpBox), "secret", from, to);
     co_return;

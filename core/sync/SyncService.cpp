@@ -7,6 +7,7 @@
 
 #include "common/QmError.h"
 #include "core/backup/JsonText.h"
+#include "core/security/CredentialKeys.h"
 #include "core/sync/SyncConflict.h"
 #include "crypto/Digest.h"
 
@@ -154,12 +155,12 @@ SyncHeaders SyncService::_buildHeaders() const {
 }
 
 QCoro::Task<QString> SyncService::_getDeviceId() {
-    const std::optional<QString> stored = co_await _credentials.read(QString::fromLatin1(deviceIdKey));
+    const std::optional<QString> stored = co_await _credentials.read(CredentialKeys::deviceId);
     if (stored) {
         co_return *stored;
     }
     const QString created = _uuid();
-    co_await _credentials.write(QString::fromLatin1(deviceIdKey), created);
+    co_await _credentials.write(CredentialKeys::deviceId, created);
     co_return created;
 }
 

@@ -31,7 +31,6 @@ public:
     // Version-4 UUID in its 36-character lower-case form.
     using UuidGenerator = std::function<QString()>;
 
-    static constexpr const char* deviceIdKey = "device_id";
     // A transfer that sends or receives nothing for this long is abandoned,
     // so a server that accepts the connection and never answers cannot keep
     // the sync page busy for ever.

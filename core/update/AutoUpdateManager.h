@@ -33,10 +33,10 @@ public:
 
     bool isTimerRunning() const { return _timer != nullptr && _timer->isActive(); }
 
+private:
     QCoro::Task<> _checkIfNeeded();
     void _startPeriodicCheck();
 
-private:
     std::shared_ptr<UpdateService> _service;
     std::shared_ptr<Preferences> _preferences;
     std::unique_ptr<QTimer> _timer;

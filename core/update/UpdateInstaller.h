@@ -26,9 +26,9 @@ public:
     // swapped after the download is never run. Never raises.
     QCoro::Task<bool> installUpdate(QString filePath, UpdateInfo info);
 
+private:
     QCoro::Task<> _updateAppConfig();
 
-private:
     std::shared_ptr<FileOpener> _opener;
     ConfigService& _configService;
     ConfigUpdater _configUpdater;

@@ -102,13 +102,13 @@ QCoro::Task<UpdateCheckResult> UpdateService::checkUpdate() {
                       QmError::Kind::general, QM_TRACE_HERE);
     } catch (const std::exception& error) {
         log().e(QStringLiteral("检查更新失败"), source, error);
-        failure = _getFriendlyErrorMessage(error);
+        failure = friendlyErrorMessage(error);
     }
     co_return UpdateCheckResult{
         .hasUpdate = false, .currentVersion = _currentVersion(), .errorMessage = failure};
 }
 
-QString UpdateService::_getFriendlyErrorMessage(const std::exception& error) {
+QString UpdateService::friendlyErrorMessage(const std::exception& error) {
     if (const auto* http = dynamic_cast<const HttpClientError*>(&error)) {
         switch (http->httpKind()) {
             case HttpErrorKind::connectionTimeout:

@@ -34,7 +34,8 @@ public:
     // Raises only when the installed version cannot be read.
     QCoro::Task<UpdateCheckResult> checkUpdate();
 
-    static QString _getFriendlyErrorMessage(const std::exception& error);
+    // The user's text for a failed check, by kind of failure.
+    static QString friendlyErrorMessage(const std::exception& error);
 
     // The running system and processor as the update server expects them
     // ("windows", "linux", "macos"; "x64", "x86", "arm64", ...).

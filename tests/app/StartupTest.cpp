@@ -9,9 +9,9 @@
 #include "doubles/ScriptedBiometricAuthenticator.h"
 #include "platform/StandardFolders.h"
 #include "state/Registry.h"
+#include "state/SecurityProviders.h"
 #include "ui/app/Navigator.h"
 #include "ui/app/QuillmereApp.h"
-#include "ui/app/ShellProviders.h"
 #include "ui/app/Startup.h"
 
 namespace qm::test {

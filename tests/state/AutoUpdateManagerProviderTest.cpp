@@ -37,7 +37,7 @@ struct Fixture {
 TEST(AutoUpdateManagerProviderTest, FollowsTheAutomaticUpdateSwitchOfLaterSettings) {
     Fixture f;
     EXPECT_FALSE(f.running());
-    awaitTask(f.settings->_loadSettings());
+    awaitTask(f.settings->loadSettings());
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.running(); }));
 
     awaitTask(f.settings->updateAutoUpdateEnabled(false));
@@ -48,7 +48,7 @@ TEST(AutoUpdateManagerProviderTest, FollowsTheAutomaticUpdateSwitchOfLaterSettin
 
 TEST(AutoUpdateManagerProviderTest, SettingsLoadedBeforeItWasCreatedDoNotStartIt) {
     Fixture f;
-    awaitTask(f.settings->_loadSettings());
+    awaitTask(f.settings->loadSettings());
     EXPECT_FALSE(f.running());
     awaitTask(f.settings->updateThemeColor(0xFF112233));  // any later change counts
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.running(); }));

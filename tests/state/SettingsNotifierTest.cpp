@@ -21,7 +21,7 @@ TEST(SettingsNotifierTest, StartsLoadingAndLoadsFromTheStore) {
     Fixture f;
     f.store->values().insert(QStringLiteral("auto_lock_timeout"), QStringLiteral("300"));
     EXPECT_TRUE(f.notifier.state().isLoading());
-    awaitTask(f.notifier._loadSettings());
+    awaitTask(f.notifier.loadSettings());
     ASSERT_TRUE(f.notifier.settingsOrNull());
     EXPECT_EQ(f.notifier.settingsOrNull()->autoLockTimeout, 300s);
 }
@@ -29,14 +29,14 @@ TEST(SettingsNotifierTest, StartsLoadingAndLoadsFromTheStore) {
 TEST(SettingsNotifierTest, LoadFailureBecomesTheErrorState) {
     Fixture f;
     f.store->failReadOf(QStringLiteral("sync_enabled"), QStringLiteral("keyring locked"));
-    awaitTask(f.notifier._loadSettings());
+    awaitTask(f.notifier.loadSettings());
     ASSERT_TRUE(f.notifier.state().hasError());
     EXPECT_EQ(f.notifier.state().failure().message, QStringLiteral("Exception: keyring locked"));
 }
 
 TEST(SettingsNotifierTest, UpdatesWriteBeforePublishing) {
     Fixture f;
-    awaitTask(f.notifier._loadSettings());
+    awaitTask(f.notifier.loadSettings());
     QStringList storedWhenPublished;
     QObject context;
     f.notifier.listen(&context, [&](const LoadState<AppSettings>&) {
@@ -64,7 +64,7 @@ TEST(SettingsNotifierTest, UpdatesWriteBeforePublishing) {
 
 TEST(SettingsNotifierTest, FailedWriteRaisesAndKeepsTheState) {
     Fixture f;
-    awaitTask(f.notifier._loadSettings());
+    awaitTask(f.notifier.loadSettings());
     f.store->failWriteOf(QStringLiteral("biometric_enabled"), QStringLiteral("denied"));
     int changes = 0;
     QObject context;
@@ -79,7 +79,7 @@ TEST(SettingsNotifierTest, UpdateWhileLoadingStoresButKeepsLoading) {
     awaitTask(f.notifier.updateSyncEnabled(true));
     EXPECT_TRUE(f.notifier.state().isLoading());
     EXPECT_EQ(f.store->values().value(QStringLiteral("sync_enabled")), QStringLiteral("true"));
-    awaitTask(f.notifier._loadSettings());
+    awaitTask(f.notifier.loadSettings());
     EXPECT_TRUE(f.notifier.settingsOrNull()->syncEnabled);
 }
 

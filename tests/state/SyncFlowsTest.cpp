@@ -23,7 +23,7 @@ struct SyncFlowsTest : ::testing::Test {
     SyncFlows flows{vault.registry};
 
     void SetUp() override {
-        awaitTask(settings->_loadSettings());
+        awaitTask(settings->loadSettings());
         SyncConfig config;
         config.enabled = true;
         config.endpointUrl = server.url();
@@ -106,7 +106,7 @@ TEST_F(SyncFlowsTest, DownloadWritesASafetyBackupFirstAndAFailedMergeNamesIt) {
     Json document = jsontext::parse(*server.stored());
     document["data"] =
         EncryptionService::encrypt(QString::fromUtf8(bytes), *vault.auth->masterKey()).toJson();
-    document["checksum"] = BackupService::_calculateChecksum(bytes).toStdString();
+    document["checksum"] = BackupService::calculateChecksum(bytes).toStdString();
     server.setStored(jsontext::compact(document));
 
     const FlowOutcome failed = awaitTask(flows.download({}));

@@ -15,10 +15,10 @@
 #include "platform/KeychainCredentialStore.h"
 #include "platform/StandardFolders.h"
 #include "platform/UnavailableBiometricAuthenticator.h"
+#include "state/SecurityProviders.h"
 #include "state/ServiceProviders.h"
 #include "ui/app/AppTheme.h"
 #include "ui/app/QuillmereApp.h"
-#include "ui/app/ShellProviders.h"
 #include "ui/widgets/AppVersionLabel.h"
 #include "ui/widgets/IconLabel.h"
 
@@ -165,8 +165,7 @@ QCoro::Task<Startup::Result> Startup::run(Registry& registry, Platform platform,
     registry.overrideWithValue(biometricAuthenticatorProvider, platform.biometrics);
     registry.overrideWithValue(foldersProvider, platform.folders);
     registry.overrideWithValue(storageServiceProvider, result.services.storage);
-    AuthService* auth = result.services.auth;
-    registry.overrideWithValue(authServiceProvider, std::shared_ptr<AuthService>(auth, [](AuthService*) {}));
+    registry.overrideWithValue(authServiceProvider, result.services.auth);
     registry.read(pendingNoticesProvider)->add(result.services.storage->takeDamageNotices());
     result.app = std::make_unique<QuillmereApp>(registry);
     result.app->start(show);

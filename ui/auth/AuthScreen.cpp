@@ -5,12 +5,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "state/SecurityProviders.h"
 #include "state/SettingsNotifier.h"
 #include "ui/app/AppTheme.h"
 #include "ui/app/Mounted.h"
 #include "ui/app/Navigator.h"
 #include "ui/app/NoticeOverlay.h"
-#include "ui/app/ShellProviders.h"
 #include "ui/auth/SetupPasswordScreen.h"
 #include "ui/widgets/AppVersionLabel.h"
 #include "ui/widgets/BusyButton.h"

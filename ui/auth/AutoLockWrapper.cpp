@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "state/SecurityProviders.h"
 #include "state/SettingsNotifier.h"
 #include "ui/app/Mounted.h"
 #include "ui/app/Navigator.h"
-#include "ui/app/ShellProviders.h"
 #include "ui/home/AuthScreenPlaceholder.h"
 
 namespace qm {

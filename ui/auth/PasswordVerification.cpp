@@ -3,9 +3,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "state/SecurityProviders.h"
 #include "state/SettingsNotifier.h"
 #include "ui/app/Mounted.h"
-#include "ui/app/ShellProviders.h"
 #include "ui/auth/MasterPasswordDialog.h"
 
 namespace qm {

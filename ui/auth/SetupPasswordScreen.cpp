@@ -10,11 +10,11 @@
 
 #include "core/logging/LogService.h"
 #include "core/security/MasterPasswordRules.h"
+#include "state/SecurityProviders.h"
 #include "ui/app/AppTheme.h"
 #include "ui/app/Mounted.h"
 #include "ui/app/Navigator.h"
 #include "ui/app/NoticeOverlay.h"
-#include "ui/app/ShellProviders.h"
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/LabeledField.h"

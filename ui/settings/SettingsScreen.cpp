@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 
 #include "common/QmError.h"
+#include "state/SecurityProviders.h"
 #include "state/SettingsNotifier.h"
 #include "ui/app/DialogSeam.h"
 #include "ui/app/Mounted.h"
 #include "ui/app/Navigator.h"
 #include "ui/app/NoticeOverlay.h"
-#include "ui/app/ShellProviders.h"
 #include "ui/auth/ChangePasswordDialog.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/logs/LogsScreen.h"

@@ -34,7 +34,7 @@ QPushButton* actionButton(const QString& text, const QString& icon, const QColor
 
 }  // namespace
 
-TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&TotpService::_nowSeconds) {
+TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&TotpService::nowSeconds) {
     setObjectName(QStringLiteral("qmTotpPanel"));
     const ThemeColors& c = AppTheme::current().colors;
     setStyleSheet(QStringLiteral("QFrame#qmTotpPanel { background: rgba(255, 255, 255, 0.85); border: none;"
@@ -247,9 +247,9 @@ void TotpDetailPanel::refresh() {
         _seconds->clear();
         _progress->setValue(0);
     } else {
-        _code = TotpService::_generateTotpCodeAt(_entry->secret, _entry->digits, _entry->period,
-                                                 _entry->algorithm, now);
-        const int remaining = TotpService::_remainingSecondsAt(_entry->period, now);
+        _code = TotpService::generateTotpCodeAt(_entry->secret, _entry->digits, _entry->period,
+                                                _entry->algorithm, now);
+        const int remaining = TotpService::remainingSecondsAt(_entry->period, now);
         const QString shown = TotpDisplay::formatCode(_code);
         if (_codeLabel->text() != shown) {
             _codeLabel->setText(shown);

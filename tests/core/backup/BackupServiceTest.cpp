@@ -58,7 +58,7 @@ public:
 };
 
 SecureBytes keyFor(const QString& password, const QString& saltHex) {
-    return EncryptionService::_deriveKey({password, QByteArray::fromHex(saltHex.toLatin1())});
+    return EncryptionService::deriveKey({password, QByteArray::fromHex(saltHex.toLatin1())});
 }
 
 // The display text of what the task raised, or "" when it did not raise.
@@ -135,7 +135,7 @@ protected:
                 Json::parse(R"({"name":"PBKDF2-HMAC-SHA256","iterations":100000,"keyLength":32})");
         }
         document["data"] = EncryptionService::encrypt(payloadText, key).toJson();
-        document["checksum"] = BackupService::_calculateChecksum(payloadText).toStdString();
+        document["checksum"] = BackupService::calculateChecksum(payloadText).toStdString();
         document["exportedAt"] = "2024-05-01T14:03:22.123456";
         return document;
     }
@@ -166,7 +166,7 @@ TEST_F(BackupServiceTest, DocumentHasItsMembersInOrderAndAVerifiableChecksum) {
     EXPECT_TRUE(layout.match(QString::fromStdString(text)).hasMatch()) << text;
 
     const QString payloadText = open(document, masterKey);
-    EXPECT_EQ(document["checksum"], BackupService::_calculateChecksum(payloadText).toStdString());
+    EXPECT_EQ(document["checksum"], BackupService::calculateChecksum(payloadText).toStdString());
     const Json payload = Json::parse(payloadText.toStdString());
     EXPECT_EQ(payload.dump(), payloadText.toStdString());  // compact
     std::vector<std::string> keys;
@@ -388,9 +388,7 @@ TEST_F(BackupServiceTest, EveryDecryptionCheckInItsOrder) {
          [](Json& d) { d["checksum"] = QString::fromStdString(d["checksum"]).toUpper().toStdString(); },
          mismatch},
         {"checksum of other text",
-         [](Json& d) {
-             d["checksum"] = BackupService::_calculateChecksum(QStringLiteral("x")).toStdString();
-         },
+         [](Json& d) { d["checksum"] = BackupService::calculateChecksum(QStringLiteral("x")).toStdString(); },
          mismatch},
         {"checksum a number", [](Json& d) { d["checksum"] = 1; }, mismatch},
         {"checksum null", [](Json& d) { d["checksum"] = nullptr; }, {}},
@@ -477,9 +475,9 @@ TEST_F(BackupServiceTest, PruningFailureIsLoggedNotRaised) {
 }
 
 TEST_F(BackupServiceTest, BackupDirectoryFallsBackOnTheDocumentsFolder) {
-    EXPECT_EQ(backup._getBackupDirectory(), downloadsDir.path());
+    EXPECT_EQ(backup.backupDirectory(), downloadsDir.path());
     folders.downloadsPath.clear();
-    EXPECT_EQ(backup._getBackupDirectory(), documentsDir.path());
+    EXPECT_EQ(backup.backupDirectory(), documentsDir.path());
     const QString path = awaitTask(backup.exportEncryptedBackup(masterKey.clone()));
     EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(documentsDir.path()).absolutePath());
     EXPECT_EQ(BackupService::backupFileName(QStringLiteral("2024-05-01T14:03:22.123456")),
@@ -581,21 +579,21 @@ TEST(BackupInfoTest, FormattedExportDate) {
 }
 
 TEST(BackupServiceStaticTest, SaltAndChecksum) {
-    EXPECT_EQ(BackupService::_parseSalt(QStringLiteral("000102030405060708090A0B0C0D0E0f")),
+    EXPECT_EQ(BackupService::parseSalt(QStringLiteral("000102030405060708090A0B0C0D0E0f")),
               QByteArray::fromHex("000102030405060708090a0b0c0d0e0f"));
     for (const char* bad : {"", "00", "000102030405060708090a0b0c0d0e0f00",
                             "zz0102030405060708090a0b0c0d0e0f", " 00102030405060708090a0b0c0d0e0f"}) {
         try {
-            BackupService::_parseSalt(QString::fromLatin1(bad));
+            BackupService::parseSalt(QString::fromLatin1(bad));
             ADD_FAILURE() << bad;
         } catch (const QmError& error) {
             EXPECT_EQ(error.displayText(), QStringLiteral("FormatException: 备份加密盐格式错误"));
         }
     }
-    EXPECT_EQ(BackupService::_calculateChecksum(QString()),
+    EXPECT_EQ(BackupService::calculateChecksum(QString()),
               QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
     // UTF-8 bytes of the text.
-    EXPECT_EQ(BackupService::_calculateChecksum(QStringLiteral("密")),
+    EXPECT_EQ(BackupService::calculateChecksum(QStringLiteral("密")),
               QStringLiteral("0e3d8855d6491cae77c6c92f09c041da1a4903c725883f158b55198cb10b1360"));
 }
 

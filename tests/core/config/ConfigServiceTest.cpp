@@ -115,7 +115,7 @@ TEST_F(ConfigServiceTest, BrokenAssetFallsBackToBuiltInDefaults) {
     const QString asset = documents.filePath("asset.yaml");
     writeFile(asset, "not: [a mapping");
     ConfigService service(documents.path(), asset);
-    EXPECT_EQ(service._loadDefaultConfig(), AppConfig{});
+    EXPECT_EQ(service.loadDefaultConfig(), AppConfig{});
     EXPECT_TRUE(logs.contains(source, "WARNING 加载默认配置文件失败，使用硬编码默认值: FormatException: "));
 }
 

@@ -82,14 +82,14 @@ TEST_F(EncryptionServiceTest, ReproducesGcmVectorsThroughTheNonceSeam) {
     // nonce, no associated data): empty plaintext and 16 zero bytes.
     const SecureBytes zeroKey(32);
     const QByteArray zeroNonce(12, '\0');
-    const EncryptedData empty = EncryptionService::_encryptWithNonce(QString(), zeroKey, zeroNonce);
+    const EncryptedData empty = EncryptionService::encryptWithNonce(QString(), zeroKey, zeroNonce);
     EXPECT_EQ(empty.nonce, QStringLiteral("AAAAAAAAAAAAAAAA"));
     EXPECT_EQ(empty.ciphertext, QString());
     EXPECT_EQ(QByteArray::fromBase64(empty.tag.toLatin1()).toHex(),
               QByteArray("530f8afbc74536b9a963b4f1c4cb738b"));
 
     const QString sixteenNuls(16, QChar(0));
-    const EncryptedData zeros = EncryptionService::_encryptWithNonce(sixteenNuls, zeroKey, zeroNonce);
+    const EncryptedData zeros = EncryptionService::encryptWithNonce(sixteenNuls, zeroKey, zeroNonce);
     EXPECT_EQ(QByteArray::fromBase64(zeros.ciphertext.toLatin1()).toHex(),
               QByteArray("cea7403d4d606b6e074ec5d3baf39d18"));
     EXPECT_EQ(QByteArray::fromBase64(zeros.tag.toLatin1()).toHex(),

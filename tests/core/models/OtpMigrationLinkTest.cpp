@@ -64,7 +64,7 @@ TEST(OtpMigrationLinkTest, TotpAccountsBecomeEntriesAndOthersAreSkipped) {
     }
     EXPECT_EQ(ids.size(), 3);
     // The RFC 6238 key gives the RFC's codes.
-    EXPECT_EQ(TotpService::_generateTotpCodeAt(batch.entries[0].secret, 8, 30, QStringLiteral("SHA1"), 59),
+    EXPECT_EQ(TotpService::generateTotpCodeAt(batch.entries[0].secret, 8, 30, QStringLiteral("SHA1"), 59),
               QStringLiteral("94287082"));
 }
 

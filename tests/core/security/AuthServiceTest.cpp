@@ -164,7 +164,7 @@ TEST_F(AuthServiceTest, SetupWritesHexSaltAndCompactVerifier) {
     const QString salt = store->values().value(saltKey);
     EXPECT_EQ(salt.size(), 32);
     EXPECT_EQ(salt, salt.toLower());
-    EXPECT_EQ(AuthService::_saltFromHex(salt).size(), 16);
+    EXPECT_EQ(AuthService::saltFromHex(salt).size(), 16);
     const QString verifier = store->values().value(verifierKey);
     EXPECT_TRUE(verifier.startsWith(QStringLiteral("{\"nonce\":\""))) << verifier.toStdString();
     EXPECT_TRUE(verifier.contains(QStringLiteral("\",\"ciphertext\":\"")));
@@ -189,9 +189,9 @@ TEST_F(AuthServiceTest, HasMasterPasswordNeedsBothKeys) {
 }
 
 TEST_F(AuthServiceTest, HexSaltCodec) {
-    EXPECT_EQ(AuthService::_saltToHex(QByteArray::fromHex("0a00ff10")), QStringLiteral("0a00ff10"));
-    EXPECT_EQ(AuthService::_saltFromHex(QStringLiteral("0A0bFf1")), QByteArray::fromHex("0a0bff"));
-    EXPECT_THROW(AuthService::_saltFromHex(QStringLiteral("0g")), QmError);
+    EXPECT_EQ(AuthService::saltToHex(QByteArray::fromHex("0a00ff10")), QStringLiteral("0a00ff10"));
+    EXPECT_EQ(AuthService::saltFromHex(QStringLiteral("0A0bFf1")), QByteArray::fromHex("0a0bff"));
+    EXPECT_THROW(AuthService::saltFromHex(QStringLiteral("0g")), QmError);
 }
 
 TEST_F(AuthServiceTest, VerifySetsKeyAndTimeAndWindowExpires) {
@@ -310,7 +310,8 @@ TEST_F(AuthServiceTest, ChangeWithoutVaultRaisesAndWritesNothing) {
     setUpVault(QStringLiteral("old"));
     auth->setVaultReencryptor(nullptr);
     const auto before = store->values();
-    EXPECT_THROW(awaitTask(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))), QmError);
+    EXPECT_THROW(awaitTask(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))),
+                 QmError);
     EXPECT_EQ(store->values(), before);
 }
 
@@ -354,7 +355,8 @@ TEST_F(AuthServiceTest, FailureAtEachStepOfAChangeKeepsEverythingRecoverable) {
         setUpVault(QStringLiteral("old"));
         ASSERT_TRUE(awaitTask(auth->verifyMasterPassword(QStringLiteral("old"))));
         c.inject(*this);
-        EXPECT_THROW(awaitTask(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))), QmError);
+        EXPECT_THROW(awaitTask(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))),
+                     QmError);
         vault.failJournalRemove = false;
         vault.failReencryptRun = 0;
         store->failAt.clear();
@@ -373,7 +375,8 @@ TEST_F(AuthServiceTest, JournalFinishesTowardsTheTypedPasswordOnly) {
     setUpVault(QStringLiteral("old"));
     store->failAt[verifierKey] = 2;
     store->failAt[saltKey] = 3;
-    EXPECT_THROW(awaitTask(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))), QmError);
+    EXPECT_THROW(awaitTask(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))),
+                 QmError);
     store->failAt.clear();
     ASSERT_TRUE(vault.journal.has_value());
 
@@ -392,9 +395,9 @@ TEST_F(AuthServiceTest, JournalHoldsNoKeyOrPasswordInTheClear) {
     setUpVault(QStringLiteral("old-password-1"));
     vault.failJournalRemove = true;
     const QString oldKeyHex = QString::fromLatin1(auth->masterKey()->view().toByteArray().toHex());
-    EXPECT_THROW(
-        awaitTask(auth->changeMasterPassword(QStringLiteral("old-password-1"), QStringLiteral("new-password-2"))),
-        QmError);
+    EXPECT_THROW(awaitTask(auth->changeMasterPassword(QStringLiteral("old-password-1"),
+                                                      QStringLiteral("new-password-2"))),
+                 QmError);
     ASSERT_TRUE(vault.journal.has_value());
     const QString text = QString::fromUtf8(*vault.journal);
     const QString newKeyHex = QString::fromLatin1(auth->masterKey()->view().toByteArray().toHex());
@@ -452,25 +455,6 @@ TEST_F(AuthServiceTest, BiometricPromptAndCapabilities) {
         EXPECT_EQ(awaitTask(auth->isBiometricAvailable()), c.expected);
         EXPECT_EQ(biometrics->capabilityQuestions, 2) << "both questions are asked";
     }
-}
-
-TEST(AuthServiceInstanceTest, InstanceBeforeInitializeRaisesThenStaysTheSame) {
-    AuthService::_resetInstance();
-    try {
-        AuthService::instance();
-        FAIL() << "expected an error";
-    } catch (const QmError& e) {
-        EXPECT_EQ(
-            e.message(),
-            QStringLiteral("AuthService must be initialized first. Call AuthService.initialize() first."));
-    }
-    auto store = std::make_shared<InMemoryCredentialStore>();
-    auto bio = std::make_shared<ScriptedBiometricAuthenticator>();
-    AuthService* first = awaitTask(AuthService::initialize(store, bio));
-    AuthService* second = awaitTask(AuthService::initialize(std::make_shared<InMemoryCredentialStore>(), bio));
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(&AuthService::instance(), first);
-    AuthService::_resetInstance();
 }
 
 TEST_F(AuthServiceTest, NothingSecretReachesTheLog) {

@@ -29,11 +29,11 @@ TEST(TotpServiceTest, ReproducesRfc6238AppendixB) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.time);
-        EXPECT_EQ(TotpService::_generateTotpCodeAt(sha1Seed, 8, 30, QStringLiteral("SHA1"), r.time),
+        EXPECT_EQ(TotpService::generateTotpCodeAt(sha1Seed, 8, 30, QStringLiteral("SHA1"), r.time),
                   QLatin1String(r.sha1));
-        EXPECT_EQ(TotpService::_generateTotpCodeAt(sha256Seed, 8, 30, QStringLiteral("SHA256"), r.time),
+        EXPECT_EQ(TotpService::generateTotpCodeAt(sha256Seed, 8, 30, QStringLiteral("SHA256"), r.time),
                   QLatin1String(r.sha256));
-        EXPECT_EQ(TotpService::_generateTotpCodeAt(sha512Seed, 8, 30, QStringLiteral("SHA512"), r.time),
+        EXPECT_EQ(TotpService::generateTotpCodeAt(sha512Seed, 8, 30, QStringLiteral("SHA512"), r.time),
                   QLatin1String(r.sha512));
     }
 }
@@ -41,11 +41,11 @@ TEST(TotpServiceTest, ReproducesRfc6238AppendixB) {
 TEST(TotpServiceTest, MessyBase32GivesTheSameCodeAsCleanCapitals) {
     const QString messy = QStringLiteral("gezd gnbv gy3t qojq gezd gnbv gy3t qojq====");
     EXPECT_EQ(TotpService::_decodeBase32(messy), QByteArray("12345678901234567890"));
-    EXPECT_EQ(TotpService::_generateTotpCodeAt(messy, 8, 30, QStringLiteral("SHA1"), 1111111109),
+    EXPECT_EQ(TotpService::generateTotpCodeAt(messy, 8, 30, QStringLiteral("SHA1"), 1111111109),
               QStringLiteral("07081804"));
     for (const std::int64_t t : {59LL, 1234567890LL, 2000000000LL}) {
-        EXPECT_EQ(TotpService::_generateTotpCodeAt(messy, 6, 30, QStringLiteral("SHA1"), t),
-                  TotpService::_generateTotpCodeAt(sha1Seed, 6, 30, QStringLiteral("SHA1"), t));
+        EXPECT_EQ(TotpService::generateTotpCodeAt(messy, 6, 30, QStringLiteral("SHA1"), t),
+                  TotpService::generateTotpCodeAt(sha1Seed, 6, 30, QStringLiteral("SHA1"), t));
     }
 }
 
@@ -72,22 +72,22 @@ TEST(TotpServiceTest, Base32DecodingIsLenient) {
 }
 
 TEST(TotpServiceTest, HashChoice) {
-    EXPECT_EQ(TotpService::_createHmac(QStringLiteral("sha256")), HashAlgorithm::sha256);
-    EXPECT_EQ(TotpService::_createHmac(QStringLiteral("SHA512")), HashAlgorithm::sha512);
-    EXPECT_EQ(TotpService::_createHmac(QStringLiteral("SHA-256")), HashAlgorithm::sha1);
-    EXPECT_EQ(TotpService::_createHmac(QString()), HashAlgorithm::sha1);
-    EXPECT_EQ(TotpService::_createHmac(QStringLiteral("MD5")), HashAlgorithm::sha1);
+    EXPECT_EQ(TotpService::hashAlgorithmNamed(QStringLiteral("sha256")), HashAlgorithm::sha256);
+    EXPECT_EQ(TotpService::hashAlgorithmNamed(QStringLiteral("SHA512")), HashAlgorithm::sha512);
+    EXPECT_EQ(TotpService::hashAlgorithmNamed(QStringLiteral("SHA-256")), HashAlgorithm::sha1);
+    EXPECT_EQ(TotpService::hashAlgorithmNamed(QString()), HashAlgorithm::sha1);
+    EXPECT_EQ(TotpService::hashAlgorithmNamed(QStringLiteral("MD5")), HashAlgorithm::sha1);
 }
 
 TEST(TotpServiceTest, CodesArePaddedToTheirLength) {
     // Truncated values with fewer digits than asked keep their leading zeros.
-    EXPECT_EQ(TotpService::_generateTotpCodeAt(sha1Seed, 8, 30, QStringLiteral("SHA1"), 1111111109),
+    EXPECT_EQ(TotpService::generateTotpCodeAt(sha1Seed, 8, 30, QStringLiteral("SHA1"), 1111111109),
               QStringLiteral("07081804"));
-    EXPECT_EQ(TotpService::_generateTotpCodeAt(sha1Seed, 6, 30, QStringLiteral("SHA1"), 1111111109),
+    EXPECT_EQ(TotpService::generateTotpCodeAt(sha1Seed, 6, 30, QStringLiteral("SHA1"), 1111111109),
               QStringLiteral("081804"));
-    EXPECT_EQ(TotpService::_generateTotpCodeAt(sha1Seed, 10, 30, QStringLiteral("SHA1"), 1111111109).size(),
+    EXPECT_EQ(TotpService::generateTotpCodeAt(sha1Seed, 10, 30, QStringLiteral("SHA1"), 1111111109).size(),
               10);
-    EXPECT_EQ(TotpService::_generateTotpCodeAt(QString(), 6, 30, QStringLiteral("SHA1"), 59).size(), 6);
+    EXPECT_EQ(TotpService::generateTotpCodeAt(QString(), 6, 30, QStringLiteral("SHA1"), 59).size(), 6);
     EXPECT_EQ(TotpService::_pow10(0), 1);
     EXPECT_EQ(TotpService::_pow10(10), 10000000000LL);
 }
@@ -98,7 +98,7 @@ TEST(TotpServiceTest, UnusableParametersRaiseInsteadOfDividingByZero) {
     };
     for (const Case c : {Case{0, 30}, Case{11, 30}, Case{19, 30}, Case{6, 0}, Case{6, -30}}) {
         EXPECT_THROW(
-            TotpService::_generateTotpCodeAt(sha1Seed, c.digits, c.period, QStringLiteral("SHA1"), 59),
+            TotpService::generateTotpCodeAt(sha1Seed, c.digits, c.period, QStringLiteral("SHA1"), 59),
             QmError)
             << c.digits << "/" << c.period;
     }
@@ -106,10 +106,10 @@ TEST(TotpServiceTest, UnusableParametersRaiseInsteadOfDividingByZero) {
 }
 
 TEST(TotpServiceTest, RemainingSecondsAndProgress) {
-    EXPECT_EQ(TotpService::_remainingSecondsAt(30, 1200), 30);
-    EXPECT_EQ(TotpService::_remainingSecondsAt(30, 1199), 1);
-    EXPECT_EQ(TotpService::_remainingSecondsAt(30, 1201), 29);
-    EXPECT_EQ(TotpService::_remainingSecondsAt(60, 59), 1);
+    EXPECT_EQ(TotpService::remainingSecondsAt(30, 1200), 30);
+    EXPECT_EQ(TotpService::remainingSecondsAt(30, 1199), 1);
+    EXPECT_EQ(TotpService::remainingSecondsAt(30, 1201), 29);
+    EXPECT_EQ(TotpService::remainingSecondsAt(60, 59), 1);
     const int remaining = TotpService::getRemainingSeconds(30);
     EXPECT_GE(remaining, 1);
     EXPECT_LE(remaining, 30);

@@ -11,8 +11,10 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/logging/LogService.h"
 #include "core/models/BoxJson.h"
+#include "core/storage/StorageRecordCodec.h"
 #include "crypto/SecureRandom.h"
 #include "support/AwaitTask.h"
+#include "support/StorageTestAccess.h"
 
 namespace qm {
 namespace {
@@ -99,9 +101,11 @@ struct StorageFixture : ::testing::Test {
     QString dir(const QString& name) const { return root.filePath(name); }
     void open(const QString& name = QStringLiteral("vault")) { awaitTask(storage.init(dir(name))); }
     void putRaw(const char* box, const QString& key, const BoxValue& value) {
-        storage._box(box).put(key, value);
+        StorageServiceTestAccess::box(storage, box).put(key, value);
     }
-    BoxValue raw(const char* box, const QString& key) { return *storage._box(box).get(key); }
+    BoxValue raw(const char* box, const QString& key) {
+        return *StorageServiceTestAccess::box(storage, box).get(key);
+    }
 
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
@@ -164,7 +168,7 @@ TEST_F(StorageFixture, EveryOperationNeedsInit) {
         [&] { awaitTask(storage.savePasswordEntry(makeEntry("a", "A", key))); },
         [&] { awaitTask(storage.deleteTotpEntry(QStringLiteral("a"))); },
         [&] { awaitTask(storage.exportData()); },
-        [&] { awaitTask(storage._importData(Json::object())); },
+        [&] { awaitTask(storage.importData(Json::object())); },
         [&] { awaitTask(storage.changeDataDirectory(dir("other"))); },
     };
     for (const auto& operation : operations) {
@@ -249,7 +253,7 @@ TEST_F(StorageFixture, TotpSecretIsSealedAtRestAndBase32Elsewhere) {
     const QString secret = QStringLiteral("JBSWY3DPEHPK3PXP");
     awaitTask(storage.saveTotpEntry(makeTotp("t1", secret)));
 
-    const Json stored = StorageService::_convertJson(raw("totp", "t1"));
+    const Json stored = recordcodec::toJson(raw("totp", "t1"));
     ASSERT_TRUE(stored["secret"].is_object());
     EXPECT_EQ(std::vector<std::string>({"nonce", "ciphertext", "tag"}), [&] {
         std::vector<std::string> keys;
@@ -276,7 +280,7 @@ TEST_F(StorageFixture, PlainLegacySecretIsReadAndSealedOnNextSave) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].secret, QStringLiteral("GEZDGNBV"));
     awaitTask(storage.saveTotpEntry(entries[0]));
-    EXPECT_TRUE(StorageService::_convertJson(raw("totp", "old"))["secret"].is_object());
+    EXPECT_TRUE(recordcodec::toJson(raw("totp", "old"))["secret"].is_object());
     EXPECT_EQ(awaitTask(storage.getTotpEntries())[0].secret, QStringLiteral("GEZDGNBV"));
 }
 
@@ -288,7 +292,7 @@ TEST_F(StorageFixture, LockedVaultSkipsSealedSecretsAndRefusesToSave) {
     EXPECT_EQ(idsOf(awaitTask(storage.getTotpEntries())), QStringList{"plain"});
     EXPECT_EQ(thrownText([&] { awaitTask(storage.saveTotpEntry(makeTotp("new"))); }),
               QStringLiteral("Exception: Master key not available. User must be unlocked first."));
-    EXPECT_FALSE(storage._box("totp").containsKey(QStringLiteral("new")));
+    EXPECT_FALSE(StorageServiceTestAccess::box(storage, "totp").containsKey(QStringLiteral("new")));
 
     // Another key cannot open it either.
     locked = false;
@@ -336,10 +340,10 @@ TEST_F(StorageFixture, ImportRejectsBadDocumentsBeforeWriting) {
          "FormatException: 备份中的 totpEntries 必须是列表"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(thrownText([&] { awaitTask(storage._importData(c.document)); }), c.error)
+        EXPECT_EQ(thrownText([&] { awaitTask(storage.importData(c.document)); }), c.error)
             << c.document.dump();
     }
-    EXPECT_EQ(storage._box("passwords").length(), 0);
+    EXPECT_EQ(StorageServiceTestAccess::box(storage, "passwords").length(), 0);
 }
 
 TEST_F(StorageFixture, ImportCountsBadRecordsAndMerges) {
@@ -355,7 +359,7 @@ TEST_F(StorageFixture, ImportCountsBadRecordsAndMerges) {
         {"groups", Json::array({makeGroup("g1", "G").toJson(), badGroup, 5})},
         // no "totpEntries": an empty section
     };
-    const ImportResult result = awaitTask(storage._importData(document));
+    const ImportResult result = awaitTask(storage.importData(document));
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.importedPasswords, 1);
     EXPECT_EQ(result.failedPasswords, 1);
@@ -378,7 +382,7 @@ TEST_F(StorageFixture, ImportSealsPasswordsAgainUnderTheNewKeyAndCountsLockedTot
         {"totpEntries", Json::array({makeTotp("t").toJson(), makeTotp("").toJson()})},
     };
     locked = true;
-    ImportResult result = awaitTask(storage._importData(document, backupKey.clone(), key.clone()));
+    ImportResult result = awaitTask(storage.importData(document, backupKey.clone(), key.clone()));
     EXPECT_EQ(result.importedPasswords, 1);  // q is not sealed under the backup key
     EXPECT_EQ(result.failedPasswords, 1);
     EXPECT_EQ(result.failedTotp, 2);  // locked: nothing to seal the secret with; and the empty id
@@ -387,7 +391,7 @@ TEST_F(StorageFixture, ImportSealsPasswordsAgainUnderTheNewKeyAndCountsLockedTot
     EXPECT_EQ(EncryptionService::decrypt(entries[0].encryptedPassword, key), QStringLiteral("from-backup"));
 
     locked = false;
-    result = awaitTask(storage._importData(document, backupKey.clone(), key.clone()));
+    result = awaitTask(storage.importData(document, backupKey.clone(), key.clone()));
     EXPECT_EQ(result.importedTotp, 1);
     EXPECT_EQ(result.failedTotp, 1);
     EXPECT_EQ(awaitTask(storage.getTotpEntries())[0].secret, QStringLiteral("JBSWY3DPEHPK3PXP"));
@@ -461,9 +465,11 @@ TEST_F(StorageFixture, RefusedMoveTargetsLeaveTheVaultOpenWhereItWas) {
         {dir("other_vault"), "Exception: 目标目录中已有密码库"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(thrownText([&] { awaitTask(storage.changeDataDirectory(c.target)); }), c.error) << c.target.toStdString();
+        EXPECT_EQ(thrownText([&] { awaitTask(storage.changeDataDirectory(c.target)); }), c.error)
+            << c.target.toStdString();
         EXPECT_EQ(storage.dataDirectory(), dir("vault"));
-        EXPECT_EQ(idsOf(awaitTask(storage.getPasswordEntries())), QStringList{"p1"}) << c.target.toStdString();
+        EXPECT_EQ(idsOf(awaitTask(storage.getPasswordEntries())), QStringList{"p1"})
+            << c.target.toStdString();
     }
     awaitTask(storage.close());
     StorageService other({}, BoxFileSystem::standard(), QString());
@@ -540,7 +546,7 @@ TEST(StorageImportWrites, EachSectionIsOneWriteAndAFailedWriteFailsItsWholeSecti
     };
 
     files->failingBox = QStringLiteral("groups");
-    ImportResult result = awaitTask(storage._importData(document));
+    ImportResult result = awaitTask(storage.importData(document));
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.importedPasswords, 20);
     EXPECT_EQ(result.failedPasswords, 1);
@@ -555,7 +561,7 @@ TEST(StorageImportWrites, EachSectionIsOneWriteAndAFailedWriteFailsItsWholeSecti
     EXPECT_EQ(awaitTask(storage.getPasswordEntries()).size(), 20u);
 
     files->failingBox.clear();
-    result = awaitTask(storage._importData(document));
+    result = awaitTask(storage.importData(document));
     EXPECT_EQ(result.importedGroups, 2);
     EXPECT_EQ(result.failedGroups, 1);
     EXPECT_EQ(idsOf(awaitTask(storage.getGroups())), (QStringList{"g0", "g1"}));
@@ -572,7 +578,7 @@ TEST(StorageImportWrites, IdTooLongToStoreFailsOnlyItsOwnRecord) {
         {"passwords", Json::array({makeEntry(QString(300, QChar(u'x')), "Long", key).toJson(),
                                    makeEntry("short", "Short", key).toJson()})},
     };
-    const ImportResult result = awaitTask(storage._importData(document));
+    const ImportResult result = awaitTask(storage.importData(document));
     EXPECT_EQ(result.importedPasswords, 1);
     EXPECT_EQ(result.failedPasswords, 1);
     EXPECT_EQ(idsOf(awaitTask(storage.getPasswordEntries())), QStringList{"short"});

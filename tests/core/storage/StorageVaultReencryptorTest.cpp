@@ -10,11 +10,13 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/models/BoxJson.h"
 #include "core/security/AuthService.h"
+#include "core/storage/StorageRecordCodec.h"
 #include "core/storage/StorageService.h"
 #include "crypto/SecureRandom.h"
 #include "doubles/InMemoryCredentialStore.h"
 #include "platform/UnavailableBiometricAuthenticator.h"
 #include "support/AwaitTask.h"
+#include "support/StorageTestAccess.h"
 
 namespace qm {
 namespace {
@@ -118,14 +120,14 @@ struct ReencryptFixture : ::testing::Test {
     // Secrets of every stored password entry and sealed TOTP secret, opened with the key.
     QMap<QString, std::optional<QString>> openedWith(const SecureBytes& with) {
         QMap<QString, std::optional<QString>> opened;
-        Box& passwords = storage._box(StorageService::passwordsBox);
+        Box& passwords = StorageServiceTestAccess::box(storage, StorageService::passwordsBox);
         for (const BoxKey& k : passwords.keys()) {
-            const Json json = StorageService::_convertJson(*passwords.get(k));
+            const Json json = recordcodec::toJson(*passwords.get(k));
             opened.insert(k.text(), tryDecrypt(EncryptedData::fromJson(json["encryptedPassword"]), with));
         }
-        Box& totp = storage._box(StorageService::totpBox);
+        Box& totp = StorageServiceTestAccess::box(storage, StorageService::totpBox);
         for (const BoxKey& k : totp.keys()) {
-            const Json json = StorageService::_convertJson(*totp.get(k));
+            const Json json = recordcodec::toJson(*totp.get(k));
             if (json["secret"].is_object()) {
                 opened.insert(k.text(), tryDecrypt(EncryptedData::fromJson(json["secret"]), with));
             }
@@ -142,7 +144,7 @@ TEST_F(ReencryptFixture, MovesEverySecretAndCanRunBackwards) {
     awaitTask(storage.savePasswordEntry(makeEntry("p2", "two", oldKey)));
     awaitTask(storage.savePasswordEntry(makeEntry("stranger", "x", strangerKey)));
     awaitTask(storage.saveTotpEntry(makeTotp("t1", "JBSWY3DPEHPK3PXP")));
-    storage._box(StorageService::totpBox)
+    StorageServiceTestAccess::box(storage, StorageService::totpBox)
         .put(QStringLiteral("plain"), boxjson::toBoxValue(makeTotp("plain", "GEZDGNBV").toJson()));
 
     awaitTask(reencryptor.reencryptAll(oldKey.clone(), newKey.clone()));

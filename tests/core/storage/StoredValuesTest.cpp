@@ -14,6 +14,7 @@
 #include "core/storage/StorageService.h"
 #include "crypto/SecureRandom.h"
 #include "support/AwaitTask.h"
+#include "support/StorageTestAccess.h"
 
 namespace qm {
 namespace {
@@ -56,7 +57,7 @@ struct StoredValuesTest : ::testing::Test {
     void storeTotp(const Json& record) {
         Json sealed = record;
         sealed["secret"] = EncryptionService::encrypt(QString::fromStdString(record["secret"]), key).toJson();
-        storage._box(StorageService::totpBox)
+        StorageServiceTestAccess::box(storage, StorageService::totpBox)
             .put(QString::fromStdString(record["id"]), boxjson::toBoxValue(sealed));
     }
 };
@@ -104,7 +105,7 @@ TEST_F(StoredValuesTest, AuthenticatorEntryWithUnusableNumbersIsListedExportedAn
     StorageService restored{[this]() -> std::optional<SecureBytes> { return key.clone(); },
                             BoxFileSystem::standard(), QString()};
     awaitTask(restored.init(other.filePath(QStringLiteral("vault"))));
-    const ImportResult result = awaitTask(restored._importData(exported));
+    const ImportResult result = awaitTask(restored.importData(exported));
     EXPECT_TRUE(result.success);
     EXPECT_EQ(awaitTask(restored.getTotpEntries()).size(), std::size(cases));
 }

@@ -150,18 +150,16 @@ TEST(UpdateServiceTest, TransportFailuresBecomeFriendlyTexts) {
 }
 
 TEST(UpdateServiceTest, FriendlyTextOfOtherErrors) {
-    EXPECT_EQ(UpdateService::_getFriendlyErrorMessage(HttpClientError(HttpErrorKind::cancel, "x")),
-              "请求已取消");
-    EXPECT_EQ(
-        UpdateService::_getFriendlyErrorMessage(HttpClientError(HttpErrorKind::badCertificate, "bad cert")),
-        "请求失败：bad cert");
-    EXPECT_EQ(UpdateService::_getFriendlyErrorMessage(HttpClientError(HttpErrorKind::unknown, "odd")),
+    EXPECT_EQ(UpdateService::friendlyErrorMessage(HttpClientError(HttpErrorKind::cancel, "x")), "请求已取消");
+    EXPECT_EQ(UpdateService::friendlyErrorMessage(HttpClientError(HttpErrorKind::badCertificate, "bad cert")),
+              "请求失败：bad cert");
+    EXPECT_EQ(UpdateService::friendlyErrorMessage(HttpClientError(HttpErrorKind::unknown, "odd")),
               "网络错误：odd");
-    EXPECT_EQ(UpdateService::_getFriendlyErrorMessage(SocketError("network is down")),
+    EXPECT_EQ(UpdateService::friendlyErrorMessage(SocketError("network is down")),
               "网络连接失败：无法访问更新服务器，请检查网络设置");
-    EXPECT_EQ(UpdateService::_getFriendlyErrorMessage(HttpProtocolError("bad status line")),
+    EXPECT_EQ(UpdateService::friendlyErrorMessage(HttpProtocolError("bad status line")),
               "HTTP错误：bad status line");
-    EXPECT_EQ(UpdateService::_getFriendlyErrorMessage(QmError::state("gone")),
+    EXPECT_EQ(UpdateService::friendlyErrorMessage(QmError::state("gone")),
               "检查更新时发生错误：Bad state: gone");
 }
 

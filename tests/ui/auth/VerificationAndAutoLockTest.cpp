@@ -155,11 +155,11 @@ TEST_F(UnlockedShellTest, FiringTimerReArmsForTheMissingTimeAndLocksAfterAQuietP
     clock->advance(std::chrono::seconds(50));
     QTest::mouseClick(home->currentPage(), Qt::LeftButton, {}, QPoint(30, 30));
     clock->advance(std::chrono::seconds(10));
-    lockService->_checkAndLock();  // the timer firing at second 60
+    lockService->checkAndLock();  // the timer firing at second 60
     EXPECT_EQ(nav().currentRouteName(), QStringLiteral("/home"));
     EXPECT_EQ(lockService->pendingTimerIntervalMs(), 50000);
     clock->advance(std::chrono::seconds(50));
-    lockService->_checkAndLock();  // second 110
+    lockService->checkAndLock();  // second 110
     EXPECT_EQ(nav().currentRouteName(), QStringLiteral("/auth"));
     EXPECT_FALSE(auth->masterKey().has_value());
 }

@@ -89,7 +89,7 @@ protected:
                            {"iterations", BackupService::kdfIterations},
                            {"keyLength", BackupService::kdfKeyLength}};
         document["data"] = EncryptionService::encrypt(QString::fromUtf8(bytes), vault->key()).toJson();
-        document["checksum"] = BackupService::_calculateChecksum(bytes).toStdString();
+        document["checksum"] = BackupService::calculateChecksum(bytes).toStdString();
         document["exportedAt"] = "2026-01-20T10:00:00.000";
         const QString path = vault->root.filePath(name);
         QFile file(path);

@@ -60,7 +60,7 @@ public:
     // What the next start of the program would read.
     AppSettings reloaded() {
         SettingsNotifier fresh(store, QStringLiteral("/docs"));
-        awaitTask(fresh._loadSettings());
+        awaitTask(fresh.loadSettings());
         return fresh.state().data();
     }
 

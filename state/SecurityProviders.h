@@ -14,6 +14,9 @@
 
 namespace qm {
 
+// Biometrics, the password check before showing secrets and the auto-lock
+// timer: services the window shell reads (they hold no widgets).
+
 // The platform biometric service (unavailable on builds without one).
 inline const Provider<BiometricAuthenticator> biometricAuthenticatorProvider(
     QStringLiteral("biometricAuthenticatorProvider"),

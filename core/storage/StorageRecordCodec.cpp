@@ -1,0 +1,97 @@
+#include "core/storage/StorageRecordCodec.h"
+
+#include "common/QmError.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/models/BoxJson.h"
+#include "core/models/EncryptedDataAdapter.h"
+
+namespace qm::recordcodec {
+
+namespace {
+
+Json listToJson(const BoxValue& list);
+
+Json valueToJson(const BoxValue& value) {
+    switch (value.kind()) {
+        case BoxValue::Kind::map:
+            return toJson(value);
+        case BoxValue::Kind::list:
+            return listToJson(value);
+        case BoxValue::Kind::object:
+            // A value written through the EncryptedData adapter reads as its JSON map.
+            if (const auto* data = value.objectAs<EncryptedData>()) {
+                return data->toJson();
+            }
+            return boxjson::toJson(value);
+        default:
+            return boxjson::toJson(value);
+    }
+}
+
+Json listToJson(const BoxValue& list) {
+    if (list.kind() != BoxValue::Kind::list) {
+        // Typed lists hold scalars only.
+        return boxjson::toJson(list);
+    }
+    Json json = Json::array();
+    for (const BoxValue& element : list.toList()) {
+        json.push_back(valueToJson(element));
+    }
+    return json;
+}
+
+}  // namespace
+
+Json toJson(const BoxValue& map) {
+    if (!map.isMap()) {
+        throw QmError::type(QStringLiteral("Expected a map, found %1").arg(BoxValue::kindName(map.kind())));
+    }
+    Json json = Json::object();
+    for (const auto& [key, value] : map.toMap()) {
+        json[boxjson::keyText(key).toStdString()] = valueToJson(value);
+    }
+    return json;
+}
+
+Json textKeyedRecord(const BoxValue& map) {
+    Json json = Json::object();
+    for (const auto& [key, value] : map.toMap()) {
+        if (!key.isText()) {
+            throw QmError::type(
+                QStringLiteral("Record key of kind %1 is not a text").arg(BoxValue::kindName(key.kind())));
+        }
+        json[key.toText().toStdString()] = valueToJson(value);
+    }
+    return json;
+}
+
+void requireMapOrNull(const BoxValue& value, const char* boxName, const BoxKey& key) {
+    if (!value.isNull() && !value.isMap()) {
+        throw QmError::type(
+            QStringLiteral("The value under \"%1\" in box \"%2\" is a %3, not a map")
+                .arg(key.toString(), QLatin1String(boxName), BoxValue::kindName(value.kind())));
+    }
+}
+
+BoxValue sealedTotpRecord(const TotpEntry& entry, const std::optional<SecureBytes>& key) {
+    if (!key) {
+        throw QmError(QStringLiteral("Master key not available. User must be unlocked first."),
+                      QmError::Kind::general, QM_TRACE_HERE);
+    }
+    Json json = entry.toJson();
+    json["secret"] = EncryptionService::encrypt(entry.secret, *key).toJson();
+    return boxjson::toBoxValue(json);
+}
+
+TotpEntry openTotpRecord(const BoxValue& record, const std::optional<SecureBytes>& key) {
+    Json json = textKeyedRecord(record);
+    if (auto secret = json.find("secret"); secret != json.end() && secret->is_object()) {
+        if (!key) {
+            throw QmError::state(QStringLiteral("The vault is locked"));
+        }
+        *secret = EncryptionService::decrypt(EncryptedData::fromJson(*secret), *key).toStdString();
+    }
+    return TotpEntry::fromJson(json);
+}
+
+}  // namespace qm::recordcodec

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "boxstore/BoxKey.h"
+#include "boxstore/BoxValue.h"
+#include "core/models/TotpEntry.h"
+#include "crypto/SecureBytes.h"
+
+namespace qm {
+
+// How vault records look in the box store and back: the JSON forms of
+// core/models (converted by boxjson), except that sealed secrets may be
+// stored through the EncryptedData adapter and authenticator secrets are
+// sealed under the vault key.
+namespace recordcodec {
+
+using Json = nlohmann::ordered_json;
+
+// Deep conversion of a stored map into a JSON object; map keys take their
+// text form. Raises a type error for a value that is not a map.
+Json toJson(const BoxValue& map);
+
+// A stored record map as the record readers expect it: keys that are not
+// texts make the record unreadable (type error).
+Json textKeyedRecord(const BoxValue& map);
+
+// Records of groups and authenticator entries must be maps or null; anything
+// else means the box holds foreign data, which is raised rather than hidden.
+void requireMapOrNull(const BoxValue& value, const char* boxName, const BoxKey& key);
+
+// The stored form of an authenticator entry: its secret sealed under key.
+// Raises "Master key not available. User must be unlocked first." without key.
+BoxValue sealedTotpRecord(const TotpEntry& entry, const std::optional<SecureBytes>& key);
+
+// The entry of a stored authenticator record (a map), its sealed secret
+// opened with key; a plain-text secret of earlier versions is taken as it is.
+// Raises when the secret is sealed and there is no key or another key.
+TotpEntry openTotpRecord(const BoxValue& record, const std::optional<SecureBytes>& key);
+
+}  // namespace recordcodec
+}  // namespace qm
