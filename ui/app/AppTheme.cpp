@@ -7,7 +7,9 @@
 #include <cmath>
 
 // Resources of a static library are registered by hand.
-static void initUiResources() { Q_INIT_RESOURCE(ui); }
+static void initUiResources() {
+    Q_INIT_RESOURCE(ui);
+}
 
 namespace qm {
 
@@ -67,6 +69,12 @@ QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QComboBox:focus {
     border: 2px solid @primary; padding: 12px 14px;
 }
+QComboBox { padding-right: 44px; }
+QComboBox:focus { padding-right: 43px; }
+QComboBox::drop-down {
+    subcontrol-origin: padding; subcontrol-position: center right; width: 40px; border: none; background: transparent;
+}
+QComboBox::down-arrow { image: url(:/qm/ui/chevron-down.svg); width: 16px; height: 16px; }
 QLineEdit:disabled { background: @surfaceContainer; color: @onSurfaceVariant; }
 QLineEdit[error="true"] { border: 2px solid @error; padding: 12px 14px; }
 

@@ -33,6 +33,7 @@
 #include "ui/passwords/PasswordCardView.h"
 #include "ui/passwords/PasswordForm.h"
 #include "ui/passwords/PasswordListModel.h"
+#include "ui/widgets/ActionMenu.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/Icons.h"
 #include "ui/widgets/LabeledField.h"
@@ -472,7 +473,7 @@ void PasswordsScreen::_onCardClicked(int row) {
 void PasswordsScreen::_showContextMenu(int row, const QPoint& globalPos) {
     const ThemeColors& colors = AppTheme::current().colors;
     const PasswordEntry entry = _model->entryAt(row);
-    auto* menu = new QMenu(this);
+    auto* menu = new ActionMenu(this);
     menu->setObjectName(QStringLiteral("qmCardMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* user = menu->addAction(Icons::icon(QStringLiteral("person"), colors.onSurface, 18),
@@ -482,10 +483,8 @@ void PasswordsScreen::_showContextMenu(int row, const QPoint& globalPos) {
     menu->addSeparator();
     QAction* edit =
         menu->addAction(Icons::icon(QStringLiteral("edit"), colors.onSurface, 18), QStringLiteral("编辑"));
-    QAction* remove =
-        menu->addAction(Icons::icon(QStringLiteral("delete"), colors.error, 18), QStringLiteral("删除"));
+    QAction* remove = menu->addDangerAction(QStringLiteral("delete"), QStringLiteral("删除"));
     remove->setObjectName(QStringLiteral("qmMenuDelete"));
-    menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: %1; }").arg(colors.error.name()));
     connect(user, &QAction::triggered, this, [this, entry] { copyUsername(entry); });
     connect(password, &QAction::triggered, this, [this, entry] { copyPasswordVerified(entry); });
     connect(edit, &QAction::triggered, this, [this, entry] { openForEdit(entry); });
