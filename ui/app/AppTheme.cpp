@@ -103,6 +103,11 @@ QPushButton[variant="text"]:disabled { background: transparent; }
 QToolButton { background: transparent; border: none; border-radius: 10px; padding: 4px; }
 QToolButton:hover { background: @primaryContainerSoft; }
 QToolButton:pressed { background: @primaryContainer; }
+QToolButton:focus { border: 2px solid @primary; padding: 2px; }
+QPushButton:focus { border: 2px solid @primary; padding: 11px 23px; }
+QPushButton[variant="filled"]:focus { border: 2px solid @onPrimaryContainer; padding: 10px 22px; }
+QPushButton[variant="text"]:focus { border: 2px solid @primary; padding: 8px 14px; }
+QPushButton[variant="tonal"]:focus { border: 2px solid @primary; padding: 10px 22px; }
 
 QCheckBox { spacing: 10px; }
 QCheckBox::indicator { width: 18px; height: 18px; border-radius: 4px; border: 2px solid @outline; background: white; }

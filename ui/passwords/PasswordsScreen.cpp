@@ -327,9 +327,12 @@ void PasswordsScreen::_buildPanel() {
 }
 
 void PasswordsScreen::_installShortcuts() {
-    auto shortcut = [this](const QKeySequence& keys, auto slot) {
+    // Search, add and health work wherever the focus is in the window (the
+    // side bar too) while this page shows; Escape only inside the page.
+    auto shortcut = [this](const QKeySequence& keys, auto slot,
+                           Qt::ShortcutContext context = Qt::WindowShortcut) {
         auto* s = new QShortcut(keys, this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
+        s->setContext(context);
         connect(s, &QShortcut::activated, this, slot);
     };
     shortcut(QKeySequence::Find, [this] {
@@ -348,14 +351,17 @@ void PasswordsScreen::_installShortcuts() {
         }
     });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), [this] { openHealth(); });
-    shortcut(QKeySequence(Qt::Key_Escape), [this] {
-        if (_page.isPanelOpen()) {
-            _page.closePanel();
-            _view->setFocus(Qt::OtherFocusReason);
-        } else if (_page.selectionMode()) {
-            _page.clearSelection();
-        }
-    });
+    shortcut(
+        QKeySequence(Qt::Key_Escape),
+        [this] {
+            if (_page.isPanelOpen()) {
+                _page.closePanel();
+                _view->setFocus(Qt::OtherFocusReason);
+            } else if (_page.selectionMode()) {
+                _page.clearSelection();
+            }
+        },
+        Qt::WidgetWithChildrenShortcut);
 }
 
 void PasswordsScreen::showEvent(QShowEvent* event) {
