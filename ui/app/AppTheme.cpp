@@ -104,7 +104,7 @@ QToolButton { background: transparent; border: none; border-radius: 10px; paddin
 QToolButton:hover { background: @primaryContainerSoft; }
 QToolButton:pressed { background: @primaryContainer; }
 QToolButton:focus { border: 2px solid @primary; padding: 2px; }
-QPushButton:focus { border: 2px solid @primary; padding: 11px 23px; }
+QPushButton:focus { border: 2px solid @primary; padding: 11px 23px; outline: none; }
 QPushButton[variant="filled"]:focus { border: 2px solid @onPrimaryContainer; padding: 10px 22px; }
 QPushButton[variant="text"]:focus { border: 2px solid @primary; padding: 8px 14px; }
 QPushButton[variant="tonal"]:focus { border: 2px solid @primary; padding: 10px 22px; }
