@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "bench/support/BenchMain.h"
 #include "core/backup/BackupService.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/storage/StorageService.h"
@@ -139,12 +140,5 @@ BENCHMARK(BM_ImportBackupDocument)
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qm::bench::runBenchmarks(argc, argv, qm::bench::Screens::none);
 }

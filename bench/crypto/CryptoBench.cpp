@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 
+#include "bench/support/BenchMain.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/security/TotpService.h"
 
@@ -56,14 +57,7 @@ BENCHMARK(BM_TotpCode)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
+// The derivation is awaited on an event loop, which needs an application.
 int main(int argc, char** argv) {
-    // The derivation is awaited on an event loop, which needs an application.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qm::bench::runBenchmarks(argc, argv, qm::bench::Screens::none);
 }

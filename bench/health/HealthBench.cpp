@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench/support/BenchMain.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/health/BreachFile.h"
 #include "core/health/PasswordHealth.h"
@@ -97,9 +98,5 @@ BENCHMARK(BM_BreachLookup)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qm::bench::runBenchmarks(argc, argv, qm::bench::Screens::none);
 }

@@ -9,6 +9,7 @@
 #include <QListView>
 #include <memory>
 
+#include "bench/support/BenchMain.h"
 #include "state/LogListNotifier.h"
 #include "state/Registry.h"
 #include "ui/app/AppTheme.h"
@@ -91,16 +92,5 @@ BENCHMARK(BM_LevelFilterChange)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecon
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    AppTheme::apply(AppTheme::light(QColor::fromRgba(AppTheme::defaultSeed)));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qm::bench::runBenchmarks(argc, argv, qm::bench::Screens::offscreen);
 }

@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <memory>
 
+#include "bench/support/BenchMain.h"
 #include "core/models/PasswordSortOrder.h"
 #include "state/PasswordEntriesNotifier.h"
 #include "state/PasswordGroupsNotifier.h"
@@ -45,30 +47,62 @@ std::vector<PasswordEntry> makeEntries(int count) {
 // A registry whose lists are loaded already (the page reads them only), and
 // a window to hold the page.
 struct Page {
-    explicit Page(int count) {
-        registry.read(passwordEntriesProvider)->setState(PasswordEntriesState::data(makeEntries(count)));
-        registry.read(passwordGroupsProvider)->setState(PasswordGroupsState::data({}));
+    explicit Page(int count) : entries(makeEntries(count)) {
+        fill();
         window.resize(1280, 800);
         new QVBoxLayout(&window);
         window.layout()->setContentsMargins(0, 0, 0, 0);
         window.show();
     }
 
-    PasswordsScreen* open() {
+    void fill() {
+        registry.read(passwordEntriesProvider)->setState(PasswordEntriesState::data(entries));
+        registry.read(passwordGroupsProvider)->setState(PasswordGroupsState::data({}));
+    }
+
+    // The page's first frame: built, shown, laid out and painted.
+    PasswordsScreen* show() {
         auto* screen = new PasswordsScreen(registry, &window);
         window.layout()->addWidget(screen);
         screen->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        screen->cardView()->doItemsLayout();
+        screen->repaint();
+        return screen;
+    }
+
+    // A shown page reloads its lists from storage once, after its first
+    // frame; the benchmark has no vault, so that load is let run out and
+    // the lists are filled again before anything is measured.
+    void finishLoad() {
+        QCoreApplication::sendPostedEvents();
+        auto loaded = registry.read(passwordEntriesProvider);
+        QElapsedTimer waited;
+        waited.start();
+        while (loaded->state().isLoading() && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        fill();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    PasswordsScreen* open() {
+        PasswordsScreen* screen = show();
+        finishLoad();
         settle(screen);
         return screen;
     }
 
-    // What the next frame does: layout, the card flow's item layout, paint.
+    // What the next turn of the event loop does: every posted event, the
+    // card flow's item layout, paint. Posted events left undelivered would
+    // pile up and slow every later iteration down.
     static void settle(PasswordsScreen* screen) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents();
         screen->cardView()->doItemsLayout();
         screen->repaint();
     }
 
+    const std::vector<PasswordEntry> entries;
     Registry registry;
     QWidget window;
 };
@@ -102,12 +136,10 @@ void BM_SortChange(benchmark::State& state) {
 void BM_SortChangeAfterReload(benchmark::State& state) {
     Page page(static_cast<int>(state.range(0)));
     PasswordsScreen* screen = page.open();
-    auto entries = page.registry.read(passwordEntriesProvider);
-    const std::vector<PasswordEntry> list = entries->state().data();
     for (auto _ : state) {
         state.PauseTiming();
         screen->pageState().setSortOrder(PasswordSortOrder::createdAtDescending);
-        entries->setState(PasswordEntriesState::data(list));
+        page.fill();
         Page::settle(screen);
         state.ResumeTiming();
         screen->pageState().setSortOrder(PasswordSortOrder::nameAscending);
@@ -118,8 +150,9 @@ void BM_SortChangeAfterReload(benchmark::State& state) {
 void BM_OpenPage(benchmark::State& state) {
     Page page(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        PasswordsScreen* screen = page.open();
+        PasswordsScreen* screen = page.show();
         state.PauseTiming();
+        page.finishLoad();
         delete screen;
         state.ResumeTiming();
     }
@@ -133,13 +166,5 @@ BENCHMARK(BM_OpenPage)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    AppTheme::apply(AppTheme::current());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qm::bench::runBenchmarks(argc, argv, qm::bench::Screens::offscreen);
 }

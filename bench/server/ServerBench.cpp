@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "bench/support/BenchMain.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/models/PasswordEntry.h"
 
@@ -225,12 +226,5 @@ BENCHMARK(BM_UploadsPerSecond)->Unit(benchmark::kMillisecond)->Iterations(20)->U
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qm::bench::runBenchmarks(argc, argv, qm::bench::Screens::none);
 }

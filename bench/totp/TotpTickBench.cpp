@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "bench/support/BenchMain.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/storage/StorageService.h"
 #include "crypto/SecureRandom.h"
@@ -77,13 +78,5 @@ BENCHMARK(BM_TickWithPanelOpen)->Arg(5)->Arg(500)->Unit(benchmark::kMicrosecond)
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qm::bench::runBenchmarks(argc, argv, qm::bench::Screens::offscreen);
 }

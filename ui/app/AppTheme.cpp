@@ -7,7 +7,9 @@
 #include <cmath>
 
 // Resources of a static library are registered by hand.
-static void initUiResources() { Q_INIT_RESOURCE(ui); }
+static void initUiResources() {
+    Q_INIT_RESOURCE(ui);
+}
 
 namespace qm {
 
@@ -67,6 +69,12 @@ QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QComboBox:focus {
     border: 2px solid @primary; padding: 12px 14px;
 }
+QComboBox { padding-right: 44px; }
+QComboBox:focus { padding-right: 43px; }
+QComboBox::drop-down {
+    subcontrol-origin: padding; subcontrol-position: center right; width: 40px; border: none; background: transparent;
+}
+QComboBox::down-arrow { image: url(:/qm/ui/chevron-down.svg); width: 16px; height: 16px; }
 QLineEdit:disabled { background: @surfaceContainer; color: @onSurfaceVariant; }
 QLineEdit[error="true"] { border: 2px solid @error; padding: 12px 14px; }
 
@@ -95,6 +103,11 @@ QPushButton[variant="text"]:disabled { background: transparent; }
 QToolButton { background: transparent; border: none; border-radius: 10px; padding: 4px; }
 QToolButton:hover { background: @primaryContainerSoft; }
 QToolButton:pressed { background: @primaryContainer; }
+QToolButton:focus { border: 2px solid @primary; padding: 2px; }
+QPushButton:focus { border: 2px solid @primary; padding: 11px 23px; outline: none; }
+QPushButton[variant="filled"]:focus { border: 2px solid @onPrimaryContainer; padding: 10px 22px; }
+QPushButton[variant="text"]:focus { border: 2px solid @primary; padding: 8px 14px; }
+QPushButton[variant="tonal"]:focus { border: 2px solid @primary; padding: 10px 22px; }
 
 QCheckBox { spacing: 10px; }
 QCheckBox::indicator { width: 18px; height: 18px; border-radius: 4px; border: 2px solid @outline; background: white; }

@@ -1,5 +1,8 @@
 #include "ui/home/HomeScreen.h"
 
+#include <QApplication>
+#include <QTimer>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHash>
@@ -10,8 +13,8 @@
 #include "ui/app/AppTheme.h"
 #include "ui/home/NavigationMenu.h"
 #include "ui/logs/LogsLayout.h"
-#include "ui/settings/SettingsScreen.h"
 #include "ui/passwords/PasswordsScreen.h"
+#include "ui/settings/SettingsScreen.h"
 #include "ui/sync/SyncScreen.h"
 #include "ui/totp/TotpScreen.h"
 #include "ui/widgets/AppVersionLabel.h"
@@ -177,6 +180,30 @@ void HomeScreen::selectSection(int index) {
     _page->setParent(_host);
     _hostLayout->addWidget(_page);
     _page->show();
+}
+
+void HomeScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QPointer<HomeScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) {
+            self->_focusPageUnlessFocused();
+        }
+    });
+}
+
+void HomeScreen::_focusPageUnlessFocused() {
+    QWidget* focused = QApplication::focusWidget();
+    if (_page == nullptr || (focused != nullptr && isAncestorOf(focused))) {
+        return;
+    }
+    for (QWidget* next = _page->nextInFocusChain(); next != _page; next = next->nextInFocusChain()) {
+        if (_page->isAncestorOf(next) && next->isVisible() && next->isEnabled() &&
+            (next->focusPolicy() & Qt::TabFocus) != 0) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 QWidget* HomeScreen::_buildPage(int index) {

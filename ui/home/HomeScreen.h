@@ -44,8 +44,14 @@ public:
     QWidget* sideBar() const;
     QLabel* productName() const { return _productName; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* _buildPage(int index);
+    // Puts the keyboard into the page unless a control of this screen has it:
+    // right after unlocking nothing visible does.
+    void _focusPageUnlessFocused();
     void _applyCollapsed(bool animate);
 
     Registry& _registry;

@@ -83,6 +83,11 @@ void NavigationMenu::paintEvent(QPaintEvent*) {
     p.setPen(_selection > 0.01 ? QPen(border, 1) : Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(box, 12, 12);
+    if (hasFocus()) {
+        p.setPen(QPen(accent, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box, 12, 12);
+    }
 
     const QColor fg = mix(idle, accent, _selection);
     const int iconSize = 22;

@@ -33,6 +33,7 @@
 #include "ui/passwords/PasswordCardView.h"
 #include "ui/passwords/PasswordForm.h"
 #include "ui/passwords/PasswordListModel.h"
+#include "ui/widgets/ActionMenu.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/Icons.h"
 #include "ui/widgets/LabeledField.h"
@@ -326,9 +327,12 @@ void PasswordsScreen::_buildPanel() {
 }
 
 void PasswordsScreen::_installShortcuts() {
-    auto shortcut = [this](const QKeySequence& keys, auto slot) {
+    // Search, add and health work wherever the focus is in the window (the
+    // side bar too) while this page shows; Escape only inside the page.
+    auto shortcut = [this](const QKeySequence& keys, auto slot,
+                           Qt::ShortcutContext context = Qt::WindowShortcut) {
         auto* s = new QShortcut(keys, this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
+        s->setContext(context);
         connect(s, &QShortcut::activated, this, slot);
     };
     shortcut(QKeySequence::Find, [this] {
@@ -347,14 +351,17 @@ void PasswordsScreen::_installShortcuts() {
         }
     });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), [this] { openHealth(); });
-    shortcut(QKeySequence(Qt::Key_Escape), [this] {
-        if (_page.isPanelOpen()) {
-            _page.closePanel();
-            _view->setFocus(Qt::OtherFocusReason);
-        } else if (_page.selectionMode()) {
-            _page.clearSelection();
-        }
-    });
+    shortcut(
+        QKeySequence(Qt::Key_Escape),
+        [this] {
+            if (_page.isPanelOpen()) {
+                _page.closePanel();
+                _view->setFocus(Qt::OtherFocusReason);
+            } else if (_page.selectionMode()) {
+                _page.clearSelection();
+            }
+        },
+        Qt::WidgetWithChildrenShortcut);
 }
 
 void PasswordsScreen::showEvent(QShowEvent* event) {
@@ -472,7 +479,7 @@ void PasswordsScreen::_onCardClicked(int row) {
 void PasswordsScreen::_showContextMenu(int row, const QPoint& globalPos) {
     const ThemeColors& colors = AppTheme::current().colors;
     const PasswordEntry entry = _model->entryAt(row);
-    auto* menu = new QMenu(this);
+    auto* menu = new ActionMenu(this);
     menu->setObjectName(QStringLiteral("qmCardMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* user = menu->addAction(Icons::icon(QStringLiteral("person"), colors.onSurface, 18),
@@ -482,10 +489,8 @@ void PasswordsScreen::_showContextMenu(int row, const QPoint& globalPos) {
     menu->addSeparator();
     QAction* edit =
         menu->addAction(Icons::icon(QStringLiteral("edit"), colors.onSurface, 18), QStringLiteral("编辑"));
-    QAction* remove =
-        menu->addAction(Icons::icon(QStringLiteral("delete"), colors.error, 18), QStringLiteral("删除"));
+    QAction* remove = menu->addDangerAction(QStringLiteral("delete"), QStringLiteral("删除"));
     remove->setObjectName(QStringLiteral("qmMenuDelete"));
-    menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: %1; }").arg(colors.error.name()));
     connect(user, &QAction::triggered, this, [this, entry] { copyUsername(entry); });
     connect(password, &QAction::triggered, this, [this, entry] { copyPasswordVerified(entry); });
     connect(edit, &QAction::triggered, this, [this, entry] { openForEdit(entry); });

@@ -138,8 +138,10 @@ TotpScreen::TotpScreen(Registry& registry, QWidget* parent)
     connect(&_panelAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { _panel->setFixedWidth(value.toInt()); });
 
+    // Add works from anywhere in the window while this page shows; copy only
+    // inside the page, so it never takes Ctrl+C from a text field elsewhere.
     auto* addShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
-    addShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    addShortcut->setContext(Qt::WindowShortcut);
     connect(addShortcut, &QShortcut::activated, this, [this] { openAddDialog(); });
     auto* copyShortcut = new QShortcut(QKeySequence::Copy, this);
     copyShortcut->setContext(Qt::WidgetWithChildrenShortcut);

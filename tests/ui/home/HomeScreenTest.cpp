@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 #include "support/ShellFixture.h"
 #include "ui/app/AppTheme.h"
 #include "ui/home/HomeScreen.h"
+#include "ui/home/NavigationMenu.h"
+#include "ui/passwords/PasswordsScreen.h"
 
 namespace qm::test {
 namespace {
@@ -31,6 +36,23 @@ TEST_F(HomeScreenTest, ProductNameFollowsTheThemeLive) {
     QCoreApplication::processEvents();
     EXPECT_EQ(textColour(home->productName()), after.colors.primary.name());
     AppTheme::apply(before);
+}
+
+// Right after unlocking the keyboard is in the page (its first control, the
+// search field), and the page's shortcuts answer while the side bar has it.
+TEST_F(HomeScreenTest, KeyboardStartsInThePageAndPageShortcutsWorkFromTheSideBar) {
+    HomeScreen* home = openHome();
+    ASSERT_NE(home, nullptr);
+    auto* passwords = qobject_cast<PasswordsScreen*>(home->currentPage());
+    ASSERT_NE(passwords, nullptr);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::focusWidget() == passwords->searchField(); }, 2000));
+
+    NavigationMenu* item = home->menuItems().first();
+    item->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(item, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(passwords->pageState().isPanelOpen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return passwords->isAncestorOf(QApplication::focusWidget()); }, 2000));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QToolButton>
 
 #include "tests/ui/passwords/PasswordsTestSupport.h"
+#include "ui/app/AppTheme.h"
 #include "ui/passwords/AddGroupDialog.h"
 #include "ui/passwords/GroupChipsRow.h"
 #include "ui/passwords/PasswordCardView.h"
@@ -28,6 +30,24 @@ QStringList groupNames(Registry& registry) {
         names << group.name;
     }
     return names;
+}
+
+// Pixels of an item's text (right of its icon) close to the colour.
+int pixelsOfColour(QMenu* menu, QAction* action, const QColor& colour) {
+    const QRect item = menu->actionGeometry(action);
+    const QImage image = menu->grab(item.adjusted(item.height(), 0, 0, 0)).toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                    std::abs(pixel.blue() - colour.blue()) <
+                60) {
+                ++count;
+            }
+        }
+    }
+    return count;
 }
 
 // Types the name into the next add-group dialog and presses "添加".
@@ -227,6 +247,10 @@ TEST_F(PasswordsScreenTest, LongPressSelectsAndRightClickInSelectionModeStillOpe
     }
     EXPECT_EQ(items, (QStringList{QStringLiteral("复制用户名"), QStringLiteral("复制密码"),
                                   QStringLiteral("-"), QStringLiteral("编辑"), QStringLiteral("删除")}));
+    // Only the destructive item's text is drawn in the error colour.
+    const QColor error = AppTheme::current().colors.error;
+    EXPECT_GT(pixelsOfColour(menu, menu->actions().last(), error), 10);
+    EXPECT_EQ(pixelsOfColour(menu, menu->actions()[3], error), 0);
     menu->close();
 }
 
