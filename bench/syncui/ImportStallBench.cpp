@@ -4,37 +4,43 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <map>
 #include <memory>
 
+#include "bench/support/BenchMain.h"
 #include "core/backup/BackupService.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/security/AuthService.h"
 #include "core/storage/StorageService.h"
 #include "doubles/InMemoryCredentialStore.h"
 #include "doubles/ScriptedBiometricAuthenticator.h"
-#include "state/ServiceProviders.h"
 #include "state/Providers.h"
+#include "state/ServiceProviders.h"
 #include "state/SettingsNotifier.h"
 #include "tests/support/AwaitTask.h"
 #include "ui/app/DialogSeam.h"
 #include "ui/app/ShellProviders.h"
+#include "ui/auth/MasterPasswordDialog.h"
 #include "ui/backup/BackupHelper.h"
 #include "ui/backup/ExportSuccessDialog.h"
 #include "ui/backup/ImportConfirmDialog.h"
+#include "ui/widgets/BusyButton.h"
+#include "ui/widgets/LabeledField.h"
 
 namespace {
 
 using namespace qm;
 using qm::testing::awaitTask;
+
+const char* const masterPassword = "bench master password";
 
 class DirFolders : public Folders {
 public:
@@ -81,7 +87,7 @@ struct Installation {
     QWidget window;
 
     Installation() {
-        awaitTask(auth->setupMasterPassword(QStringLiteral("bench master password")));
+        awaitTask(auth->setupMasterPassword(QString::fromLatin1(masterPassword)));
         std::shared_ptr<AuthService> keys = auth;
         storage = std::make_shared<StorageService>([keys] { return keys->masterKeyCopy(); },
                                                    BoxFileSystem::standard(), dir.path());
@@ -95,9 +101,10 @@ struct Installation {
         window.show();
     }
 
+    // n items stored in one batch (one write of the box, not n flushed writes).
     void fill(int n) {
-        const Timestamp now = Timestamp::now();
         const SecureBytes key = *auth->masterKeyCopy();
+        StorageService::Json passwords = StorageService::Json::array();
         for (int i = 0; i < n; ++i) {
             PasswordEntry entry;
             entry.id = QStringLiteral("entry-%1").arg(i, 6, 10, QLatin1Char('0'));
@@ -106,9 +113,16 @@ struct Installation {
             entry.username = QStringLiteral("user%1@example.org").arg(i);
             entry.encryptedPassword = EncryptionService::encrypt(QStringLiteral("pw-%1-Zx9!q").arg(i), key);
             entry.groupId = QStringLiteral("default");
-            entry.createdAt = now;
-            entry.updatedAt = now;
-            awaitTask(storage->savePasswordEntry(std::move(entry)));
+            entry.createdAt = Timestamp::now();
+            entry.updatedAt = entry.createdAt;
+            passwords.push_back(entry.toJson());
+        }
+        StorageService::Json document = StorageService::Json::object();
+        document["version"] = StorageService::documentVersion;
+        document["passwords"] = std::move(passwords);
+        const ImportResult stored = awaitTask(storage->_importData(std::move(document)));
+        if (stored.importedPasswords != n) {
+            qFatal("filling the bench vault failed");
         }
     }
 };
@@ -122,6 +136,16 @@ QString exportFrom(Installation& source) {
     });
     awaitTask(BackupHelper::exportBackup(&source.window, source.registry));
     return path;
+}
+
+// Presses "确认导入" once the dialog has read the file (it reads it off the
+// interface thread; the button stays off until then).
+void confirmOnceRead(ImportConfirmDialog* dialog) {
+    if (dialog->isLoading()) {
+        QTimer::singleShot(1, dialog, [dialog] { confirmOnceRead(dialog); });
+        return;
+    }
+    dialog->confirmButton()->click();
 }
 
 // A filled installation per size, built once.
@@ -153,9 +177,13 @@ void BM_ImportStall(benchmark::State& state) {
             static_cast<QFileDialog*>(d)->selectFile(file);
             d->accept();
         });
+        DialogSeam::onNextDialog([](QDialog* d) { confirmOnceRead(static_cast<ImportConfirmDialog*>(d)); });
+        // Another installation's backup: its own salt, so the password prompt
+        // comes up (unanswered it would wait forever) and the key is derived.
         DialogSeam::onNextDialog([](QDialog* d) {
-            auto* confirm = static_cast<ImportConfirmDialog*>(d);
-            QTimer::singleShot(0, confirm, [confirm] { confirm->confirmButton()->click(); });
+            auto* prompt = static_cast<MasterPasswordDialog*>(d);
+            prompt->field()->edit()->setText(QString::fromLatin1(masterPassword));
+            prompt->confirmButton()->click();
         });
         state.ResumeTiming();
         {
@@ -193,13 +221,5 @@ BENCHMARK(BM_ExportStall)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qm::bench::runBenchmarks(argc, argv, qm::bench::Screens::offscreen);
 }

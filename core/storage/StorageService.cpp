@@ -9,6 +9,7 @@
 #include "common/FilePermissions.h"
 #include "common/QmError.h"
 #include "common/TimeText.h"
+#include "core/async/EventLoopSlice.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/logging/LogService.h"
 #include "core/models/BoxJson.h"
@@ -88,15 +89,21 @@ void requireMapOrNull(const BoxValue& value, const char* boxName, const BoxKey& 
 }
 
 // Converts every element of one document section with toRecord, which throws
-// for an element that cannot be imported (counted as failed), then stores the
-// good records with one batched write: one flush for the whole section
-// instead of one per record. When that write fails, none of its records is
-// stored and all of them count as failed.
+// for an element that cannot be imported (counted as failed), giving the
+// event loop its turns in between; then stores the good records with one
+// batched write: one flush for the whole section instead of one per record.
+// When that write fails, none of its records is stored and all of them count
+// as failed.
 template <class ToRecord>
-void importSection(const StorageService::Json& section, Box& box, int& imported, int& failed,
-                   ToRecord&& toRecord) {
-    BoxBatch batch = box.batch();
+QCoro::Task<> importSection(const StorageService& storage, const char* boxName,
+                            const StorageService::Json& section, int& imported, int& failed,
+                            EventLoopSlice& slice, ToRecord toRecord) {
+    BoxBatch batch = storage._box(boxName).batch();
     for (const StorageService::Json& element : section) {
+        if (slice.used()) {
+            QCoro::Task<> pausing = slice.nextTurn();
+            co_await pausing;
+        }
         try {
             if (!element.is_object()) {
                 throw QmError::type(QStringLiteral("A record of the document is not a map"));
@@ -108,8 +115,10 @@ void importSection(const StorageService::Json& section, Box& box, int& imported,
         }
     }
     if (batch.isEmpty()) {
-        return;
+        co_return;
     }
+    // Raises when the store closed while the loop paused.
+    Box& box = storage._box(boxName);
     try {
         box.putAll(batch);
         imported += int(batch.size());
@@ -318,10 +327,21 @@ StorageService::Json StorageService::_convertList(const BoxValue& list) {
     return json;
 }
 
+QCoro::Task<> StorageService::_turnWhenDue(EventLoopSlice& slice) const {
+    if (slice.used()) {
+        QCoro::Task<> pausing = slice.nextTurn();
+        co_await pausing;
+        _ensureInitialized();  // the store may have closed meanwhile
+    }
+}
+
 QCoro::Task<std::vector<PasswordEntry>> StorageService::getPasswordEntries() {
     _ensureInitialized();
     std::vector<PasswordEntry> entries;
+    EventLoopSlice slice;
     for (const BoxKey& key : _passwords->keys()) {
+        QCoro::Task<> turn = _turnWhenDue(slice);
+        co_await turn;
         const std::optional<BoxValue> value = _passwords->get(key);
         if (!value || value->isNull()) {
             continue;
@@ -383,7 +403,10 @@ QCoro::Task<std::vector<TotpEntry>> StorageService::getTotpEntries() {
     _ensureInitialized();
     const std::optional<SecureBytes> key = _masterKey();
     std::vector<TotpEntry> entries;
+    EventLoopSlice slice;
     for (const BoxKey& boxKey : _totp->keys()) {
+        QCoro::Task<> turn = _turnWhenDue(slice);
+        co_await turn;
         const std::optional<BoxValue> value = _totp->get(boxKey);
         if (!value) {
             continue;
@@ -439,8 +462,11 @@ QCoro::Task<StorageService::Json> StorageService::exportData() {
     Json document = Json::object();
     document["version"] = documentVersion;
     document["exportedAt"] = utf8(toTimeText(Timestamp::now()));
+    EventLoopSlice slice;
     Json passwords = Json::array();
     for (const PasswordEntry& entry : entries) {
+        QCoro::Task<> turn = _turnWhenDue(slice);
+        co_await turn;
         passwords.push_back(entry.toJson());
     }
     Json groupList = Json::array();
@@ -449,6 +475,8 @@ QCoro::Task<StorageService::Json> StorageService::exportData() {
     }
     Json totpList = Json::array();
     for (const TotpEntry& entry : totpEntries) {
+        QCoro::Task<> turn = _turnWhenDue(slice);
+        co_await turn;
         totpList.push_back(entry.toJson());
     }
     document["passwords"] = std::move(passwords);
@@ -472,46 +500,57 @@ QCoro::Task<ImportResult> StorageService::_importData(Json document, std::option
                 QmError::Kind::format, QM_TRACE_HERE);
         }
     }
-    const auto sectionOf = [&document](const char* section) {
-        auto found = document.find(section);
-        return found == document.end() ? Json::array() : *found;
+    const Json noRecords = Json::array();
+    const auto sectionOf = [&document, &noRecords](const char* section) -> const Json& {
+        const auto found = document.find(section);
+        return found == document.end() ? noRecords : *found;
     };
     using Record = std::pair<BoxKey, BoxValue>;
 
     ImportResult result;
-    importSection(sectionOf("passwords"), *_passwords, result.importedPasswords, result.failedPasswords,
-                  [&](const Json& element) {
-                      PasswordEntry entry = PasswordEntry::fromJson(element);
-                      if (entry.id.isEmpty()) {
-                          throw QmError(QStringLiteral("密码条目缺少 ID"));
-                      }
-                      if (backupKey) {
-                          if (!newKey) {
-                              throw QmError::state(QStringLiteral("No key to seal imported passwords with"));
-                          }
-                          const QString secret =
-                              EncryptionService::decrypt(entry.encryptedPassword, *backupKey);
-                          entry.encryptedPassword = EncryptionService::encrypt(secret, *newKey);
-                      }
-                      return Record(BoxKey(entry.id), boxjson::toBoxValue(entry.toJson()));
-                  });
-    importSection(sectionOf("groups"), *_groups, result.importedGroups, result.failedGroups,
-                  [](const Json& element) {
-                      const PasswordGroup group = PasswordGroup::fromJson(element);
-                      if (group.id.isEmpty()) {
-                          throw QmError(QStringLiteral("分组缺少 ID"));
-                      }
-                      return Record(BoxKey(group.id), boxjson::toBoxValue(group.toJson()));
-                  });
+    EventLoopSlice slice;
+    const auto passwordRecord = [&backupKey, &newKey](const Json& element) {
+        PasswordEntry entry = PasswordEntry::fromJson(element);
+        if (entry.id.isEmpty()) {
+            throw QmError(QStringLiteral("密码条目缺少 ID"));
+        }
+        if (backupKey) {
+            if (!newKey) {
+                throw QmError::state(QStringLiteral("No key to seal imported passwords with"));
+            }
+            const QString secret = EncryptionService::decrypt(entry.encryptedPassword, *backupKey);
+            entry.encryptedPassword = EncryptionService::encrypt(secret, *newKey);
+        }
+        return Record(BoxKey(entry.id), boxjson::toBoxValue(entry.toJson()));
+    };
+    QCoro::Task<> importingPasswords =
+        importSection(*this, passwordsBox, sectionOf("passwords"), result.importedPasswords,
+                      result.failedPasswords, slice, passwordRecord);
+    co_await importingPasswords;
+
+    const auto groupRecord = [](const Json& element) {
+        const PasswordGroup group = PasswordGroup::fromJson(element);
+        if (group.id.isEmpty()) {
+            throw QmError(QStringLiteral("分组缺少 ID"));
+        }
+        return Record(BoxKey(group.id), boxjson::toBoxValue(group.toJson()));
+    };
+    QCoro::Task<> importingGroups =
+        importSection(*this, groupsBox, sectionOf("groups"), result.importedGroups, result.failedGroups,
+                      slice, groupRecord);
+    co_await importingGroups;
+
     const std::optional<SecureBytes> vaultKey = _masterKey();
-    importSection(sectionOf("totpEntries"), *_totp, result.importedTotp, result.failedTotp,
-                  [&](const Json& element) {
-                      const TotpEntry entry = TotpEntry::fromJson(element);
-                      if (entry.id.isEmpty()) {
-                          throw QmError(QStringLiteral("TOTP 条目缺少 ID"));
-                      }
-                      return Record(BoxKey(entry.id), _sealedTotpRecord(entry, vaultKey));
-                  });
+    const auto totpRecord = [&vaultKey](const Json& element) {
+        const TotpEntry entry = TotpEntry::fromJson(element);
+        if (entry.id.isEmpty()) {
+            throw QmError(QStringLiteral("TOTP 条目缺少 ID"));
+        }
+        return Record(BoxKey(entry.id), _sealedTotpRecord(entry, vaultKey));
+    };
+    QCoro::Task<> importingTotp = importSection(*this, totpBox, sectionOf("totpEntries"), result.importedTotp,
+                                                result.failedTotp, slice, totpRecord);
+    co_await importingTotp;
     result.success = result.failedTotal() == 0;
     co_return result;
 }
