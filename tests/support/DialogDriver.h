@@ -3,14 +3,16 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QTest>
+#include <optional>
 
 #include "ui/app/DialogSeam.h"
+#include "ui/app/NoticeOverlay.h"
 
 namespace qm::testing {
 
 // The first visible dialog of this type, waiting for it to appear.
 template <typename T = QDialog>
-T* waitForDialog(int timeoutMs = 3000) {
+T* waitForDialog(int timeoutMs = 5000) {
     T* found = nullptr;
     (void)QTest::qWaitFor(
         [&] {
@@ -42,6 +44,21 @@ inline void pressOnNextDialog(const QString& text) {
             button->click();
         }
     });
+}
+
+// Waits for a notice with this text, of this kind when one is given.
+inline bool waitForNotice(const QString& text, std::optional<NoticeKind> kind = std::nullopt,
+                          int timeoutMs = 15000) {
+    return QTest::qWaitFor(
+        [&] {
+            for (const auto& record : NoticeOverlay::history()) {
+                if (record.text == text && (!kind || record.kind == *kind)) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
 }
 
 }  // namespace qm::testing

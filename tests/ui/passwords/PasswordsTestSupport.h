@@ -20,6 +20,7 @@
 #include "state/Registry.h"
 #include "state/SettingsNotifier.h"
 #include "support/AwaitTask.h"
+#include "support/DialogDriver.h"
 #include "ui/app/DialogSeam.h"
 #include "ui/app/NoticeOverlay.h"
 #include "ui/app/ShellProviders.h"
@@ -29,6 +30,8 @@
 #include "ui/passwords/PasswordsScreen.h"
 
 namespace qm::test {
+
+using testing::waitForDialog;
 
 // Records what was put on the clipboard and how.
 class RecordingClipboard : public Clipboard {
@@ -155,32 +158,7 @@ protected:
 
     // Waits for a notice with this text (any kind).
     bool noticeShown(const QString& text, int timeoutMs = 3000) const {
-        return QTest::qWaitFor(
-            [&] {
-                for (const auto& record : NoticeOverlay::history()) {
-                    if (record.text == text) {
-                        return true;
-                    }
-                }
-                return false;
-            },
-            timeoutMs);
-    }
-
-    template <typename T>
-    T* waitForDialog(int timeoutMs = 3000) {
-        T* found = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (QDialog* d : DialogSeam::visibleDialogs()) {
-                    if (auto* typed = qobject_cast<T*>(d)) {
-                        found = typed;
-                    }
-                }
-                return found != nullptr;
-            },
-            timeoutMs);
-        return found;
+        return testing::waitForNotice(text, std::nullopt, timeoutMs);
     }
 
     QMenu* waitForMenu() const {

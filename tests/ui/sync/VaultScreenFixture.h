@@ -17,10 +17,11 @@
 #include "core/storage/StorageService.h"
 #include "doubles/InMemoryCredentialStore.h"
 #include "doubles/ScriptedBiometricAuthenticator.h"
-#include "state/ServiceProviders.h"
 #include "state/Providers.h"
+#include "state/ServiceProviders.h"
 #include "state/SettingsNotifier.h"
 #include "support/AwaitTask.h"
+#include "support/DialogDriver.h"
 #include "ui/app/DialogSeam.h"
 #include "ui/app/NoticeOverlay.h"
 #include "ui/app/ShellProviders.h"
@@ -118,22 +119,8 @@ struct TestVault {
     std::unique_ptr<QWidget> window;
 };
 
-// Waits for a shown dialog of that type.
-template <typename D>
-D* waitForDialog(int timeoutMs = 5000) {
-    D* found = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (QDialog* dialog : DialogSeam::visibleDialogs()) {
-                if (auto* d = qobject_cast<D*>(dialog)) {
-                    found = d;
-                }
-            }
-            return found != nullptr;
-        },
-        timeoutMs);
-    return found;
-}
+using testing::waitForDialog;
+using testing::waitForNotice;
 
 // The push button of a dialog with that text.
 inline QPushButton* buttonNamed(QWidget* dialog, const QString& text) {
@@ -158,19 +145,6 @@ inline void answerPassword(QDialog* dialog, const QString& password) {
 // Every notice since the test began, oldest first.
 inline QList<NoticeOverlay::Record> notices() {
     return NoticeOverlay::history();
-}
-
-inline bool waitForNotice(const QString& text, NoticeKind kind, int timeoutMs = 15000) {
-    return QTest::qWaitFor(
-        [&] {
-            for (const auto& record : NoticeOverlay::history()) {
-                if (record.text == text && record.kind == kind) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        timeoutMs);
 }
 
 }  // namespace qm::test
