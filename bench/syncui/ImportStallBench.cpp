@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "bench/support/BenchMain.h"
 #include "core/backup/BackupService.h"
@@ -140,11 +141,13 @@ QString exportFrom(Installation& source) {
 
 // Presses "确认导入" once the dialog has read the file (it reads it off the
 // interface thread; the button stays off until then).
-void confirmOnceRead(ImportConfirmDialog* dialog) {
+// The measuring starts there: picking the file comes before the import.
+void confirmOnceRead(ImportConfirmDialog* dialog, std::optional<GapProbe>* probe) {
     if (dialog->isLoading()) {
-        QTimer::singleShot(1, dialog, [dialog] { confirmOnceRead(dialog); });
+        QTimer::singleShot(1, dialog, [dialog, probe] { confirmOnceRead(dialog, probe); });
         return;
     }
+    probe->emplace();
     dialog->confirmButton()->click();
 }
 
@@ -177,7 +180,9 @@ void BM_ImportStall(benchmark::State& state) {
             static_cast<QFileDialog*>(d)->selectFile(file);
             d->accept();
         });
-        DialogSeam::onNextDialog([](QDialog* d) { confirmOnceRead(static_cast<ImportConfirmDialog*>(d)); });
+        std::optional<GapProbe> probe;
+        DialogSeam::onNextDialog(
+            [&probe](QDialog* d) { confirmOnceRead(static_cast<ImportConfirmDialog*>(d), &probe); });
         // Another installation's backup: its own salt, so the password prompt
         // comes up (unanswered it would wait forever) and the key is derived.
         DialogSeam::onNextDialog([](QDialog* d) {
@@ -186,11 +191,13 @@ void BM_ImportStall(benchmark::State& state) {
             prompt->confirmButton()->click();
         });
         state.ResumeTiming();
-        {
-            GapProbe probe;
-            awaitTask(BackupHelper::importBackup(&target->window, target->registry));
-            longest = std::max(longest, probe.longestMs());
+        awaitTask(BackupHelper::importBackup(&target->window, target->registry));
+        if (!probe) {
+            state.SkipWithError("the import was never confirmed");
+            break;
         }
+        longest = std::max(longest, probe->longestMs());
+        probe.reset();
         state.PauseTiming();
         if (awaitTask(target->storage->getPasswordEntries()).size() != size_t(state.range(0))) {
             state.SkipWithError("import did not bring every item");

@@ -230,14 +230,14 @@ QCoro::Task<BackupService::Json> BackupService::createEncryptedBackup(SecureByte
     if (passwords != payload.end() && passwords->is_array()) {
         EventLoopSlice slice;
         Json resealed = Json::array();
-        for (const Json& item : *passwords) {
+        for (Json& item : *passwords) {
             if (slice.used()) {
                 QCoro::Task<> pausing = slice.nextTurn();
                 co_await pausing;
             }
             const PasswordEntry entry = PasswordEntry::fromJson(item);
             QString plain = EncryptionService::decrypt(entry.encryptedPassword, openKey);
-            Json copy = item;
+            Json copy = std::move(item);
             copy["encryptedPassword"] = EncryptionService::encrypt(plain, key).toJson();
             wipeText(plain);
             resealed.push_back(std::move(copy));
@@ -247,9 +247,9 @@ QCoro::Task<BackupService::Json> BackupService::createEncryptedBackup(SecureByte
 
     // Sealing the whole document in one piece takes long for a large vault:
     // on a worker, with its own copies, while the window keeps answering.
-    auto content = std::make_shared<const Json>(std::move(payload));
-    auto sealingKey = std::make_shared<const SecureBytes>(key.clone());
-    std::function<SealedPayload()> seal = [content, sealingKey] {
+    // The worker holds the only copy, so the document is also freed there.
+    std::function<SealedPayload()> seal = [content = std::make_shared<const Json>(std::move(payload)),
+                                           sealingKey = std::make_shared<const SecureBytes>(key.clone())] {
         return sealPayload(*content, *sealingKey);
     };
     QCoro::Task<SealedPayload> sealing = runOnWorker<SealedPayload>(std::move(seal));
@@ -356,8 +356,7 @@ void BackupService::writeBackupFile(const QString& path, const Json& document) {
 
 QCoro::Task<> BackupService::writeBackupFileOnWorker(QString path, Json document) {
     // A large document takes a while to turn into text and reach the disk.
-    auto content = std::make_shared<const Json>(std::move(document));
-    std::function<bool()> write = [path, content] {
+    std::function<bool()> write = [path, content = std::make_shared<const Json>(std::move(document))] {
         writeBackupFile(path, *content);
         return true;
     };

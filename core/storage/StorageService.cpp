@@ -93,13 +93,13 @@ void requireMapOrNull(const BoxValue& value, const char* boxName, const BoxKey& 
 // event loop its turns in between; then stores the good records with one
 // batched write: one flush for the whole section instead of one per record.
 // When that write fails, none of its records is stored and all of them count
-// as failed.
+// as failed. Each element is released once converted, so the document is
+// freed along the way rather than in one go at the end.
 template <class ToRecord>
-QCoro::Task<> importSection(const StorageService& storage, const char* boxName,
-                            const StorageService::Json& section, int& imported, int& failed,
-                            EventLoopSlice& slice, ToRecord toRecord) {
+QCoro::Task<> importSection(const StorageService& storage, const char* boxName, StorageService::Json& section,
+                            int& imported, int& failed, EventLoopSlice& slice, ToRecord toRecord) {
     BoxBatch batch = storage._box(boxName).batch();
-    for (const StorageService::Json& element : section) {
+    for (StorageService::Json& element : section) {
         if (slice.used()) {
             QCoro::Task<> pausing = slice.nextTurn();
             co_await pausing;
@@ -113,6 +113,7 @@ QCoro::Task<> importSection(const StorageService& storage, const char* boxName,
         } catch (const std::exception&) {
             ++failed;
         }
+        element = nullptr;
     }
     if (batch.isEmpty()) {
         co_return;
@@ -124,6 +125,10 @@ QCoro::Task<> importSection(const StorageService& storage, const char* boxName,
         imported += int(batch.size());
     } catch (const std::exception&) {
         failed += int(batch.size());
+    }
+    if (slice.used()) {  // the write took its time too
+        QCoro::Task<> pausing = slice.nextTurn();
+        co_await pausing;
     }
 }
 
@@ -500,8 +505,8 @@ QCoro::Task<ImportResult> StorageService::_importData(Json document, std::option
                 QmError::Kind::format, QM_TRACE_HERE);
         }
     }
-    const Json noRecords = Json::array();
-    const auto sectionOf = [&document, &noRecords](const char* section) -> const Json& {
+    Json noRecords = Json::array();
+    const auto sectionOf = [&document, &noRecords](const char* section) -> Json& {
         const auto found = document.find(section);
         return found == document.end() ? noRecords : *found;
     };
