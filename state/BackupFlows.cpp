@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "common/QmError.h"
+#include "core/async/WorkerTask.h"
 #include "core/backup/BackupService.h"
 #include "core/backup/JsonText.h"
 #include "core/security/AuthService.h"
@@ -32,7 +33,9 @@ QCoro::Task<bool> tryPassword(std::shared_ptr<Attempt> attempt, QString password
     BackupService backup(*attempt->storage, *attempt->credentials, *attempt->folders);
     bool opened = false;
     try {
-        attempt->opened = co_await backup.decryptBackup(attempt->document, attempt->key.clone(), password);
+        QCoro::Task<DecryptedBackup> opening =
+            backup.decryptBackup(attempt->document, attempt->key.clone(), password);
+        attempt->opened = co_await opening;
         opened = true;
     } catch (const std::exception&) {
         opened = false;  // any failure is a wrong password to the person typing it
@@ -52,6 +55,23 @@ QString copyExport(const QString& written, const QString& target) {
         throw QmError(QStringLiteral("Cannot write file \"%1\"").arg(path));
     }
     return path;
+}
+
+// Text from a file or a server as a backup document object; what names it in the error.
+nlohmann::ordered_json parseObject(const QByteArray& text, const QString& what) {
+    nlohmann::ordered_json document = jsontext::parse(text);
+    if (!document.is_object()) {
+        throw QmError::format(what + QStringLiteral("不是有效的 JSON 对象"));
+    }
+    return document;
+}
+
+nlohmann::ordered_json readObject(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw QmError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, file.errorString()));
+    }
+    return parseObject(file.readAll(), QStringLiteral("备份文件"));
 }
 
 }  // namespace
@@ -92,20 +112,18 @@ QCoro::Task<FlowOutcome> BackupFlows::exportBackup(std::optional<QString> copyTo
     co_return outcome;
 }
 
-BackupFlows::Json BackupFlows::parseDocument(const QByteArray& text, const QString& what) {
-    Json document = jsontext::parse(text);
-    if (!document.is_object()) {
-        throw QmError::format(what + QStringLiteral("不是有效的 JSON 对象"));
-    }
-    return document;
+QCoro::Task<BackupFlows::Json> BackupFlows::parseDocument(QByteArray text, QString what) {
+    std::function<Json()> parse = [text, what] { return parseObject(text, what); };
+    QCoro::Task<Json> parsing = runOnWorker<Json>(std::move(parse));
+    Json document = co_await parsing;
+    co_return document;
 }
 
-BackupFlows::Json BackupFlows::readDocument(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw QmError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, file.errorString()));
-    }
-    return parseDocument(file.readAll(), QStringLiteral("备份文件"));
+QCoro::Task<BackupFlows::Json> BackupFlows::readDocument(QString path) {
+    std::function<Json()> read = [path] { return readObject(path); };
+    QCoro::Task<Json> reading = runOnWorker<Json>(std::move(read));
+    Json document = co_await reading;
+    co_return document;
 }
 
 QCoro::Task<std::optional<DecryptedBackup>> BackupFlows::decryptWithPasswordPrompt(Json document,
@@ -120,7 +138,8 @@ QCoro::Task<std::optional<DecryptedBackup>> BackupFlows::decryptWithPasswordProm
     bool needsPassword = false;
     try {
         BackupService backup(*_storage, *_credentials, *_folders);
-        attempt->opened = co_await backup.decryptBackup(attempt->document, attempt->key.clone());
+        QCoro::Task<DecryptedBackup> opening = backup.decryptBackup(attempt->document, attempt->key.clone());
+        attempt->opened = co_await opening;
     } catch (const BackupPasswordRequired&) {
         needsPassword = true;  // made elsewhere: its own password opens it
     }
@@ -131,7 +150,8 @@ QCoro::Task<std::optional<DecryptedBackup>> BackupFlows::decryptWithPasswordProm
         const PasswordCheck check = [attempt](QString password) {
             return tryPassword(attempt, std::move(password));
         };
-        const std::optional<QString> accepted = co_await prompt(check);
+        QCoro::Task<std::optional<QString>> asking = prompt(check);
+        const std::optional<QString> accepted = co_await asking;
         if (!accepted) {
             co_return std::nullopt;
         }
@@ -141,15 +161,17 @@ QCoro::Task<std::optional<DecryptedBackup>> BackupFlows::decryptWithPasswordProm
 
 QCoro::Task<std::optional<ImportResult>> BackupFlows::mergeDocument(Json document, PasswordPrompt prompt) {
     SecureBytes openingKey = _requireKey();
-    std::optional<DecryptedBackup> opened =
-        co_await decryptWithPasswordPrompt(std::move(document), std::move(openingKey), std::move(prompt));
+    QCoro::Task<std::optional<DecryptedBackup>> opening =
+        decryptWithPasswordPrompt(std::move(document), std::move(openingKey), std::move(prompt));
+    std::optional<DecryptedBackup> opened = co_await opening;
     if (!opened) {
         co_return std::nullopt;
     }
     SecureBytes key = _requireKey();
     co_await _beforeMerge();
     BackupService backup(*_storage, *_credentials, *_folders);
-    const ImportResult result = co_await backup.importDecryptedBackup(std::move(*opened), std::move(key));
+    QCoro::Task<ImportResult> merging = backup.importDecryptedBackup(std::move(*opened), std::move(key));
+    const ImportResult result = co_await merging;
     if (result.success || result.importedAny()) {
         co_await _reloadLists();
     }
@@ -160,7 +182,8 @@ QCoro::Task<> BackupFlows::_beforeMerge() {
     // The vault as it is now, so a merge of an old document over newer edits
     // can be undone. A safety backup that cannot be written stops the merge.
     BackupService backup(*_storage, *_credentials, *_folders);
-    _safetyBackupPath = co_await backup.writeSafetyBackup(_requireKey());
+    QCoro::Task<QString> writing = backup.writeSafetyBackup(_requireKey());
+    _safetyBackupPath = co_await writing;
 }
 
 QString BackupFlows::withSafetyBackupNote(QString failure) const {
@@ -181,8 +204,11 @@ QCoro::Task<FlowOutcome> BackupFlows::importFile(QString path, PasswordPrompt pr
     std::optional<ImportResult> result;
     std::optional<QString> failure;
     try {
-        Json document = readDocument(path);
-        result = co_await mergeDocument(std::move(document), std::move(prompt));
+        QCoro::Task<Json> reading = readDocument(path);
+        Json document = co_await reading;
+        QCoro::Task<std::optional<ImportResult>> merging =
+            mergeDocument(std::move(document), std::move(prompt));
+        result = co_await merging;
     } catch (const std::exception& error) {
         failure = QStringLiteral("导入失败: ") + errorDisplayText(error);
     }

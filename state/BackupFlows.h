@@ -63,9 +63,10 @@ public:
                                                                           PasswordPrompt prompt);
 
     // The UTF-8 JSON object in a file; raises a format error for anything else.
-    static Json readDocument(const QString& path);
+    // Parsed on a worker: a large vault's document takes a while.
+    static QCoro::Task<Json> readDocument(QString path);
     // Text from a file or a server as a backup document object; what names it in the error.
-    static Json parseDocument(const QByteArray& text, const QString& what);
+    static QCoro::Task<Json> parseDocument(QByteArray text, QString what);
 
     // The safety backup written before the last merge of this run, if one was.
     const std::optional<QString>& safetyBackupPath() const { return _safetyBackupPath; }

@@ -147,12 +147,15 @@ QCoro::Task<FlowOutcome> SyncFlows::download(PasswordPrompt prompt) {
         if (!data) {
             throw QmError(QStringLiteral("服务器返回空数据，可能没有上传过数据"));
         }
-        BackupFlows::Json document =
+        QCoro::Task<BackupFlows::Json> parsing =
             BackupFlows::parseDocument(data->documentJson.toUtf8(), QStringLiteral("服务器数据"));
+        BackupFlows::Json document = co_await parsing;
         if (!_auth->masterKey()) {
             throw QmError::state(QString::fromUtf8(lockedText));
         }
-        result = co_await backup.mergeDocument(std::move(document), std::move(prompt));
+        QCoro::Task<std::optional<ImportResult>> merging =
+            backup.mergeDocument(std::move(document), std::move(prompt));
+        result = co_await merging;
         if (result && result->success) {
             // Everything came in: uploads may now replace this document.
             sync.rememberDownloaded(*data);

@@ -4,17 +4,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <map>
 #include <memory>
+#include <optional>
 
+#include "bench/support/BenchMain.h"
 #include "core/backup/BackupService.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/security/AuthService.h"
@@ -27,14 +29,19 @@
 #include "state/SettingsNotifier.h"
 #include "tests/support/AwaitTask.h"
 #include "ui/app/DialogSeam.h"
+#include "ui/auth/MasterPasswordDialog.h"
 #include "ui/backup/BackupHelper.h"
 #include "ui/backup/ExportSuccessDialog.h"
 #include "ui/backup/ImportConfirmDialog.h"
+#include "ui/widgets/BusyButton.h"
+#include "ui/widgets/LabeledField.h"
 
 namespace {
 
 using namespace qm;
 using qm::testing::awaitTask;
+
+const char* const masterPassword = "bench master password";
 
 class DirFolders : public Folders {
 public:
@@ -81,7 +88,7 @@ struct Installation {
     QWidget window;
 
     Installation() {
-        awaitTask(auth->setupMasterPassword(QStringLiteral("bench master password")));
+        awaitTask(auth->setupMasterPassword(QString::fromLatin1(masterPassword)));
         std::shared_ptr<AuthService> keys = auth;
         storage = std::make_shared<StorageService>([keys] { return keys->masterKeyCopy(); },
                                                    BoxFileSystem::standard(), dir.path());
@@ -95,9 +102,10 @@ struct Installation {
         window.show();
     }
 
+    // n items stored in one batch (one write of the box, not n flushed writes).
     void fill(int n) {
-        const Timestamp now = Timestamp::now();
         const SecureBytes key = *auth->masterKeyCopy();
+        StorageService::Json passwords = StorageService::Json::array();
         for (int i = 0; i < n; ++i) {
             PasswordEntry entry;
             entry.id = QStringLiteral("entry-%1").arg(i, 6, 10, QLatin1Char('0'));
@@ -106,9 +114,16 @@ struct Installation {
             entry.username = QStringLiteral("user%1@example.org").arg(i);
             entry.encryptedPassword = EncryptionService::encrypt(QStringLiteral("pw-%1-Zx9!q").arg(i), key);
             entry.groupId = QStringLiteral("default");
-            entry.createdAt = now;
-            entry.updatedAt = now;
-            awaitTask(storage->savePasswordEntry(std::move(entry)));
+            entry.createdAt = Timestamp::now();
+            entry.updatedAt = entry.createdAt;
+            passwords.push_back(entry.toJson());
+        }
+        StorageService::Json document = StorageService::Json::object();
+        document["version"] = StorageService::documentVersion;
+        document["passwords"] = std::move(passwords);
+        const ImportResult stored = awaitTask(storage->importData(std::move(document)));
+        if (stored.importedPasswords != n) {
+            qFatal("filling the bench vault failed");
         }
     }
 };
@@ -122,6 +137,18 @@ QString exportFrom(Installation& source) {
     });
     awaitTask(BackupHelper::exportBackup(&source.window, source.registry));
     return path;
+}
+
+// Presses "确认导入" once the dialog has read the file (it reads it off the
+// interface thread; the button stays off until then).
+// The measuring starts there: picking the file comes before the import.
+void confirmOnceRead(ImportConfirmDialog* dialog, std::optional<GapProbe>* probe) {
+    if (dialog->isLoading()) {
+        QTimer::singleShot(1, dialog, [dialog, probe] { confirmOnceRead(dialog, probe); });
+        return;
+    }
+    probe->emplace();
+    dialog->confirmButton()->click();
 }
 
 // A filled installation per size, built once.
@@ -153,16 +180,24 @@ void BM_ImportStall(benchmark::State& state) {
             static_cast<QFileDialog*>(d)->selectFile(file);
             d->accept();
         });
+        std::optional<GapProbe> probe;
+        DialogSeam::onNextDialog(
+            [&probe](QDialog* d) { confirmOnceRead(static_cast<ImportConfirmDialog*>(d), &probe); });
+        // Another installation's backup: its own salt, so the password prompt
+        // comes up (unanswered it would wait forever) and the key is derived.
         DialogSeam::onNextDialog([](QDialog* d) {
-            auto* confirm = static_cast<ImportConfirmDialog*>(d);
-            QTimer::singleShot(0, confirm, [confirm] { confirm->confirmButton()->click(); });
+            auto* prompt = static_cast<MasterPasswordDialog*>(d);
+            prompt->field()->edit()->setText(QString::fromLatin1(masterPassword));
+            prompt->confirmButton()->click();
         });
         state.ResumeTiming();
-        {
-            GapProbe probe;
-            awaitTask(BackupHelper::importBackup(&target->window, target->registry));
-            longest = std::max(longest, probe.longestMs());
+        awaitTask(BackupHelper::importBackup(&target->window, target->registry));
+        if (!probe) {
+            state.SkipWithError("the import was never confirmed");
+            break;
         }
+        longest = std::max(longest, probe->longestMs());
+        probe.reset();
         state.PauseTiming();
         if (awaitTask(target->storage->getPasswordEntries()).size() != size_t(state.range(0))) {
             state.SkipWithError("import did not bring every item");
@@ -193,13 +228,5 @@ BENCHMARK(BM_ExportStall)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qm::bench::runBenchmarks(argc, argv, qm::bench::Screens::offscreen);
 }

@@ -10,6 +10,8 @@
 #include "common/FilePermissions.h"
 #include "common/QmError.h"
 #include "common/TimeText.h"
+#include "core/async/EventLoopSlice.h"
+#include "core/async/WorkerTask.h"
 #include "core/backup/JsonText.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/logging/LogService.h"
@@ -54,6 +56,124 @@ void wipeText(QString& text) {
         text.fill(QChar(0));
     }
     text.clear();
+}
+
+// The vault document as it goes into a backup: sealed, with the checksum of
+// its plain text.
+struct SealedPayload {
+    EncryptedData data;
+    QString checksum;
+};
+
+SealedPayload sealPayload(const Json& payload, const SecureBytes& key) {
+    QByteArray payloadBytes = jsontext::compact(payload);
+    QString payloadText = QString::fromUtf8(payloadBytes);
+    SealedPayload sealed;
+    sealed.checksum = BackupService::calculateChecksum(payloadBytes);
+    sealed.data = EncryptionService::encrypt(payloadText, key);
+    wipeText(payloadText);
+    wipeByteArray(payloadBytes);
+    return sealed;
+}
+
+// Opens the sealed content of a backup with key and checks it against the
+// recorded checksum (null: none recorded); the vault document inside, or the
+// error that says why not.
+Json openPayload(const EncryptedData& data, const SecureBytes& key, bool withPassword, bool hasSalt,
+                 const Json& checksum) {
+    std::optional<QString> plain;
+    try {
+        plain = EncryptionService::decrypt(data, key);
+    } catch (const std::exception&) {
+        // Tag mismatch, bad Base64 and bad UTF-8 all mean "this key does not open it".
+    }
+    if (!plain) {
+        if (!withPassword && hasSalt) {
+            throw BackupPasswordRequired();
+        }
+        if (!hasSalt) {
+            throw formatError(
+                QStringLiteral("旧备份无法使用当前密钥解密，且缺少加密盐；请在原设备恢复后重新导出备份"));
+        }
+        throw formatError(QStringLiteral("备份密码不正确或备份文件已损坏"));
+    }
+
+    QByteArray plainBytes = plain->toUtf8();
+    wipeText(*plain);
+    if (!checksum.is_null()) {
+        if (!checksum.is_string() || QString::fromStdString(checksum.get<std::string>()) !=
+                                         BackupService::calculateChecksum(plainBytes)) {
+            wipeByteArray(plainBytes);
+            throw formatError(QStringLiteral("备份文件校验和不匹配，文件可能已损坏"));
+        }
+    }
+
+    Json payload;
+    try {
+        payload = jsontext::parse(plainBytes);
+    } catch (...) {
+        wipeByteArray(plainBytes);
+        throw;
+    }
+    wipeByteArray(plainBytes);
+    if (!payload.is_object()) {
+        throw QmError(QStringLiteral("The backup content must be a JSON object, not %1")
+                          .arg(jsontext::typeName(payload)),
+                      QmError::Kind::type, QM_TRACE_HERE);
+    }
+    if (!isText(present(payload, "version"), BackupService::documentVersion)) {
+        throw formatError(QStringLiteral("不支持的备份数据版本"));
+    }
+    for (const char* list : {"passwords", "groups", "totpEntries"}) {
+        const auto it = payload.find(list);
+        if (it != payload.end() && !it->is_array()) {
+            throw formatError(QStringLiteral("备份中的 ") + QLatin1String(list) +
+                              QStringLiteral(" 必须是列表"));
+        }
+    }
+    return payload;
+}
+
+// What the confirmation shows of a backup file; nothing when it cannot be
+// read as a backup document.
+std::optional<BackupInfo> readBackupInfo(const QString& file) {
+    try {
+        QFile input(file);
+        if (!input.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        const QByteArray bytes = input.readAll();
+        if (input.error() != QFileDevice::NoError) {
+            return std::nullopt;
+        }
+        const Json document = jsontext::parse(bytes);
+        if (!document.is_object()) {
+            return std::nullopt;
+        }
+        BackupInfo info;
+        if (const Json* version = present(document, "version")) {
+            if (!version->is_string()) {
+                return std::nullopt;
+            }
+            info.version = QString::fromStdString(version->get<std::string>());
+        }
+        if (const Json* encrypted = present(document, "encrypted")) {
+            if (!encrypted->is_boolean()) {
+                return std::nullopt;
+            }
+            info.encrypted = encrypted->get<bool>();
+        }
+        if (const Json* exportedAt = present(document, "exportedAt")) {
+            if (!exportedAt->is_string()) {
+                return std::nullopt;
+            }
+            info.exportedAt = QString::fromStdString(exportedAt->get<std::string>());
+        }
+        info.fileSize = bytes.size();
+        return info;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -109,11 +229,16 @@ QCoro::Task<BackupService::Json> BackupService::createEncryptedBackup(SecureByte
     const SecureBytes& openKey = sourceKey ? *sourceKey : key;
     const auto passwords = payload.find("passwords");
     if (passwords != payload.end() && passwords->is_array()) {
+        EventLoopSlice slice;
         Json resealed = Json::array();
-        for (const Json& item : *passwords) {
+        for (Json& item : *passwords) {
+            if (slice.used()) {
+                QCoro::Task<> pausing = slice.nextTurn();
+                co_await pausing;
+            }
             const PasswordEntry entry = PasswordEntry::fromJson(item);
             QString plain = EncryptionService::decrypt(entry.encryptedPassword, openKey);
-            Json copy = item;
+            Json copy = std::move(item);
             copy["encryptedPassword"] = EncryptionService::encrypt(plain, key).toJson();
             wipeText(plain);
             resealed.push_back(std::move(copy));
@@ -121,12 +246,15 @@ QCoro::Task<BackupService::Json> BackupService::createEncryptedBackup(SecureByte
         *passwords = std::move(resealed);
     }
 
-    QByteArray payloadBytes = jsontext::compact(payload);
-    QString payloadText = QString::fromUtf8(payloadBytes);
-    const QString checksum = calculateChecksum(payloadBytes);
-    const EncryptedData data = EncryptionService::encrypt(payloadText, key);
-    wipeText(payloadText);
-    wipeByteArray(payloadBytes);
+    // Sealing the whole document in one piece takes long for a large vault:
+    // on a worker, with its own copies, while the window keeps answering.
+    // The worker holds the only copy, so the document is also freed there.
+    std::function<SealedPayload()> seal = [content = std::make_shared<const Json>(std::move(payload)),
+                                           sealingKey = std::make_shared<const SecureBytes>(key.clone())] {
+        return sealPayload(*content, *sealingKey);
+    };
+    QCoro::Task<SealedPayload> sealing = runOnWorker<SealedPayload>(std::move(seal));
+    const SealedPayload sealed = co_await sealing;
 
     Json kdf = Json::object();
     kdf["name"] = kdfName;
@@ -139,14 +267,15 @@ QCoro::Task<BackupService::Json> BackupService::createEncryptedBackup(SecureByte
     document["encrypted"] = true;
     document["salt"] = salt->toStdString();
     document["kdf"] = std::move(kdf);
-    document["data"] = data.toJson();
-    document["checksum"] = checksum.toStdString();
+    document["data"] = sealed.data.toJson();
+    document["checksum"] = sealed.checksum.toStdString();
     document["exportedAt"] = toTimeText(Timestamp::now()).toStdString();
     co_return document;
 }
 
 QCoro::Task<QString> BackupService::exportEncryptedBackup(SecureBytes key) {
-    const Json document = co_await createEncryptedBackup(std::move(key));
+    QCoro::Task<Json> creating = createEncryptedBackup(std::move(key));
+    Json document = co_await creating;
 
     const QString directory = backupDirectory();
     if (directory.isEmpty()) {
@@ -159,13 +288,15 @@ QCoro::Task<QString> BackupService::exportEncryptedBackup(SecureBytes key) {
     }
     const QString path = QDir(directory).filePath(backupFileName(toTimeText(Timestamp::now())));
 
-    writeBackupFile(path, document);
+    QCoro::Task<> writing = writeBackupFileOnWorker(path, std::move(document));
+    co_await writing;
     co_return path;
 }
 
 QCoro::Task<QString> BackupService::writeSafetyBackup(SecureBytes key) {
     _storage.ensureInitialized();
-    const Json document = co_await createEncryptedBackup(std::move(key));
+    QCoro::Task<Json> creating = createEncryptedBackup(std::move(key));
+    Json document = co_await creating;
     const QString directory = safetyBackupDirectory();
     if (!QDir().mkpath(directory)) {
         throw QmError(QStringLiteral("Cannot create directory %1").arg(directory), QmError::Kind::general,
@@ -188,7 +319,8 @@ QCoro::Task<QString> BackupService::writeSafetyBackup(SecureBytes key) {
     if (last > 0) {
         path = base + QStringLiteral("_%1.json").arg(last + 1, 3, 10, QLatin1Char('0'));
     }
-    writeBackupFile(path, document);
+    QCoro::Task<> writing = writeBackupFileOnWorker(path, std::move(document));
+    co_await writing;
     LogService::instance().i(QStringLiteral("安全备份已写入: ") + path, source);
 
     // Only this folder's own files are pruned; the user's exports live elsewhere.
@@ -221,6 +353,16 @@ void BackupService::writeBackupFile(const QString& path, const Json& document) {
         throw QmError(QStringLiteral("Cannot write %1: %2").arg(path, reason), QmError::Kind::general,
                       QM_TRACE_HERE);
     }
+}
+
+QCoro::Task<> BackupService::writeBackupFileOnWorker(QString path, Json document) {
+    // A large document takes a while to turn into text and reach the disk.
+    std::function<bool()> write = [path, content = std::make_shared<const Json>(std::move(document))] {
+        writeBackupFile(path, *content);
+        return true;
+    };
+    QCoro::Task<bool> writing = runOnWorker<bool>(std::move(write));
+    co_await writing;
 }
 
 QCoro::Task<> BackupService::cleanupOldBackups() {
@@ -258,43 +400,11 @@ QCoro::Task<> BackupService::cleanupOldBackups() {
 }
 
 QCoro::Task<std::optional<BackupInfo>> BackupService::getBackupInfo(QString file) {
-    try {
-        QFile input(file);
-        if (!input.open(QIODevice::ReadOnly)) {
-            co_return std::nullopt;
-        }
-        const QByteArray bytes = input.readAll();
-        if (input.error() != QFileDevice::NoError) {
-            co_return std::nullopt;
-        }
-        const Json document = jsontext::parse(bytes);
-        if (!document.is_object()) {
-            co_return std::nullopt;
-        }
-        BackupInfo info;
-        if (const Json* version = present(document, "version")) {
-            if (!version->is_string()) {
-                co_return std::nullopt;
-            }
-            info.version = QString::fromStdString(version->get<std::string>());
-        }
-        if (const Json* encrypted = present(document, "encrypted")) {
-            if (!encrypted->is_boolean()) {
-                co_return std::nullopt;
-            }
-            info.encrypted = encrypted->get<bool>();
-        }
-        if (const Json* exportedAt = present(document, "exportedAt")) {
-            if (!exportedAt->is_string()) {
-                co_return std::nullopt;
-            }
-            info.exportedAt = QString::fromStdString(exportedAt->get<std::string>());
-        }
-        info.fileSize = bytes.size();
-        co_return info;
-    } catch (const std::exception&) {
-        co_return std::nullopt;
-    }
+    // Reading a large file means parsing all of it: on a worker.
+    std::function<std::optional<BackupInfo>()> read = [file] { return readBackupInfo(file); };
+    QCoro::Task<std::optional<BackupInfo>> reading = runOnWorker<std::optional<BackupInfo>>(std::move(read));
+    std::optional<BackupInfo> info = co_await reading;
+    co_return info;
 }
 
 QCoro::Task<DecryptedBackup> BackupService::decryptBackup(Json document, SecureBytes key,
@@ -352,67 +462,32 @@ QCoro::Task<DecryptedBackup> BackupService::decryptBackup(Json document, SecureB
         if (!salt) {
             throw formatError(QStringLiteral("旧备份缺少加密盐，请在原设备恢复后重新导出备份"));
         }
-        usedKey = co_await EncryptionService::deriveKeyAsync(*password, *salt);
+        QCoro::Task<SecureBytes> deriving = EncryptionService::deriveKeyAsync(*password, *salt);
+        usedKey = co_await deriving;
     } else {
         usedKey = std::move(key);
     }
 
-    std::optional<QString> plain;
-    try {
-        plain = EncryptionService::decrypt(data, usedKey);
-    } catch (const std::exception&) {
-        // Tag mismatch, bad Base64 and bad UTF-8 all mean "this key does not open it".
-    }
-    if (!plain) {
-        if (!password && salt) {
-            throw BackupPasswordRequired();
-        }
-        if (!salt) {
-            throw formatError(
-                QStringLiteral("旧备份无法使用当前密钥解密，且缺少加密盐；请在原设备恢复后重新导出备份"));
-        }
-        throw formatError(QStringLiteral("备份密码不正确或备份文件已损坏"));
-    }
-
-    QByteArray plainBytes = plain->toUtf8();
-    wipeText(*plain);
-    if (const Json* checksum = present(document, "checksum")) {
-        if (!checksum->is_string() ||
-            QString::fromStdString(checksum->get<std::string>()) != calculateChecksum(plainBytes)) {
-            wipeByteArray(plainBytes);
-            throw formatError(QStringLiteral("备份文件校验和不匹配，文件可能已损坏"));
-        }
-    }
-
-    Json payload;
-    try {
-        payload = jsontext::parse(plainBytes);
-    } catch (...) {
-        wipeByteArray(plainBytes);
-        throw;
-    }
-    wipeByteArray(plainBytes);
-    if (!payload.is_object()) {
-        throw QmError(QStringLiteral("The backup content must be a JSON object, not %1")
-                          .arg(jsontext::typeName(payload)),
-                      QmError::Kind::type, QM_TRACE_HERE);
-    }
-    if (!isText(present(payload, "version"), documentVersion)) {
-        throw formatError(QStringLiteral("不支持的备份数据版本"));
-    }
-    for (const char* list : {"passwords", "groups", "totpEntries"}) {
-        const auto it = payload.find(list);
-        if (it != payload.end() && !it->is_array()) {
-            throw formatError(QStringLiteral("备份中的 ") + QLatin1String(list) +
-                              QStringLiteral(" 必须是列表"));
-        }
-    }
-    co_return DecryptedBackup{std::move(payload), std::move(usedKey)};
+    // Opening and parsing the whole vault document takes long for a large
+    // vault: on a worker, with its own copies.
+    auto openingKey = std::make_shared<SecureBytes>(std::move(usedKey));
+    const bool withPassword = password.has_value();
+    const bool hasSalt = salt.has_value();
+    const Json* recorded = present(document, "checksum");
+    const Json checksum = recorded ? *recorded : Json();
+    std::function<Json()> open = [data, openingKey, withPassword, hasSalt, checksum] {
+        return openPayload(data, *openingKey, withPassword, hasSalt, checksum);
+    };
+    QCoro::Task<Json> opening = runOnWorker<Json>(std::move(open));
+    Json payload = co_await opening;
+    co_return DecryptedBackup{std::move(payload), std::move(*openingKey)};
 }
 
 QCoro::Task<ImportResult> BackupService::importDecryptedBackup(DecryptedBackup backup, SecureBytes newKey) {
-    co_return co_await _storage.importData(std::move(backup.payload), std::move(backup.backupKey),
-                                           std::move(newKey));
+    QCoro::Task<ImportResult> merging =
+        _storage.importData(std::move(backup.payload), std::move(backup.backupKey), std::move(newKey));
+    ImportResult result = co_await merging;
+    co_return result;
 }
 
 }  // namespace qm

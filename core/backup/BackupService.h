@@ -83,6 +83,8 @@ public:
 private:
     // Whole file or nothing, owner-only.
     static void writeBackupFile(const QString& path, const Json& document);
+    // writeBackupFile on a worker thread.
+    static QCoro::Task<> writeBackupFileOnWorker(QString path, Json document);
 
     StorageService& _storage;
     CredentialStore& _credentials;

@@ -16,8 +16,11 @@ QCoro::Task<SecureBytes> EncryptionService::deriveKeyAsync(QString password, QBy
     DeriveKeyParams params{std::move(password), std::move(salt), iterations, keyLength};
     // A future's result must be copyable; the shared pointer carries the
     // move-only key out of the worker without a second copy of the bytes.
-    auto result = co_await QtConcurrent::run(
+    // The future is made in a statement of its own: GCC 12 miscompiles a
+    // temporary inside the co_await expression.
+    QFuture<std::shared_ptr<SecureBytes>> deriving = QtConcurrent::run(
         [](DeriveKeyParams p) { return std::make_shared<SecureBytes>(deriveKey(p)); }, std::move(params));
+    const std::shared_ptr<SecureBytes> result = co_await deriving;
     co_return std::move(*result);
 }
 

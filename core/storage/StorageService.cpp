@@ -9,6 +9,7 @@
 #include "common/FilePermissions.h"
 #include "common/QmError.h"
 #include "common/TimeText.h"
+#include "core/async/EventLoopSlice.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/logging/LogService.h"
 #include "core/models/BoxJson.h"
@@ -31,15 +32,21 @@ std::string utf8(const QString& text) {
 }
 
 // Converts every element of one document section with toRecord, which throws
-// for an element that cannot be imported (counted as failed), then stores the
-// good records with one batched write: one flush for the whole section
-// instead of one per record. When that write fails, none of its records is
-// stored and all of them count as failed.
+// for an element that cannot be imported (counted as failed), giving the
+// event loop its turns in between; then stores the good records with one
+// batched write: one flush for the whole section instead of one per record.
+// When that write fails, none of its records is stored and all of them count
+// as failed. Each element is released once converted, so the document is
+// freed along the way rather than in one go at the end.
 template <class ToRecord>
-void importSection(const StorageService::Json& section, Box& box, int& imported, int& failed,
-                   ToRecord&& toRecord) {
-    BoxBatch batch = box.batch();
-    for (const StorageService::Json& element : section) {
+QCoro::Task<> importSection(std::function<Box&()> openBox, StorageService::Json& section, int& imported,
+                            int& failed, EventLoopSlice& slice, ToRecord toRecord) {
+    BoxBatch batch = openBox().batch();
+    for (StorageService::Json& element : section) {
+        if (slice.used()) {
+            QCoro::Task<> pausing = slice.nextTurn();
+            co_await pausing;
+        }
         try {
             if (!element.is_object()) {
                 throw QmError::type(QStringLiteral("A record of the document is not a map"));
@@ -49,43 +56,23 @@ void importSection(const StorageService::Json& section, Box& box, int& imported,
         } catch (const std::exception&) {
             ++failed;
         }
+        element = nullptr;
     }
     if (batch.isEmpty()) {
-        return;
+        co_return;
     }
+    // Raises when the store closed while the loop paused.
+    Box& box = openBox();
     try {
         box.putAll(batch);
         imported += int(batch.size());
     } catch (const std::exception&) {
         failed += int(batch.size());
     }
-}
-
-// Every record of a box decoded with decode, in key order. Null records are
-// skipped, and so is a record decode raises for (the others are still
-// returned). With mapsOnly, a record that is neither null nor a map raises:
-// the box holds foreign data.
-template <class T, class Decode>
-std::vector<T> readRecords(const Box& box, const char* boxName, bool mapsOnly, Decode&& decode) {
-    std::vector<T> records;
-    for (const BoxKey& key : box.keys()) {
-        const std::optional<BoxValue> value = box.get(key);
-        if (!value) {
-            continue;
-        }
-        if (mapsOnly) {
-            recordcodec::requireMapOrNull(*value, boxName, key);
-        }
-        if (value->isNull()) {
-            continue;
-        }
-        try {
-            records.push_back(decode(*value));
-        } catch (const std::exception&) {
-            // Unreadable, or a secret sealed under a key that is not in memory.
-        }
+    if (slice.used()) {  // the write took its time too
+        QCoro::Task<> pausing = slice.nextTurn();
+        co_await pausing;
     }
-    return records;
 }
 
 std::vector<std::pair<BoxKey, BoxValue>> recordsOf(const Box& box) {
@@ -265,11 +252,51 @@ Box& StorageService::_box(const char* name) const {
     throw QmError::state(QStringLiteral("No box named \"%1\"").arg(boxName));
 }
 
+QCoro::Task<> StorageService::_turnWhenDue(EventLoopSlice& slice) const {
+    if (slice.used()) {
+        QCoro::Task<> pausing = slice.nextTurn();
+        co_await pausing;
+        ensureInitialized();  // the store may have closed meanwhile
+    }
+}
+
+// Every record of the box decoded with decode, in key order, giving the event
+// loop its turns in between. Null records are skipped, and so is a record
+// decode raises for (the others are still returned). With mapsOnly, a record
+// that is neither null nor a map raises: the box holds foreign data.
+template <class T, class Decode>
+QCoro::Task<std::vector<T>> StorageService::_readRecords(const char* boxName, bool mapsOnly, Decode decode) {
+    std::vector<T> records;
+    EventLoopSlice slice;
+    for (const BoxKey& key : _box(boxName).keys()) {
+        QCoro::Task<> turn = _turnWhenDue(slice);
+        co_await turn;
+        const std::optional<BoxValue> value = _box(boxName).get(key);
+        if (!value) {
+            continue;
+        }
+        if (mapsOnly) {
+            recordcodec::requireMapOrNull(*value, boxName, key);
+        }
+        if (value->isNull()) {
+            continue;
+        }
+        try {
+            records.push_back(decode(*value));
+        } catch (const std::exception&) {
+            // Unreadable, or a secret sealed under a key that is not in memory.
+        }
+    }
+    co_return records;
+}
+
 QCoro::Task<std::vector<PasswordEntry>> StorageService::getPasswordEntries() {
     ensureInitialized();
-    co_return readRecords<PasswordEntry>(*_passwords, passwordsBox, false, [](const BoxValue& record) {
-        return PasswordEntry::fromJson(recordcodec::toJson(record));
-    });
+    QCoro::Task<std::vector<PasswordEntry>> reading = _readRecords<PasswordEntry>(
+        passwordsBox, false,
+        [](const BoxValue& record) { return PasswordEntry::fromJson(recordcodec::toJson(record)); });
+    std::vector<PasswordEntry> entries = co_await reading;
+    co_return entries;
 }
 
 QCoro::Task<> StorageService::savePasswordEntry(PasswordEntry entry) {
@@ -286,9 +313,11 @@ QCoro::Task<> StorageService::deletePasswordEntry(QString id) {
 
 QCoro::Task<std::vector<PasswordGroup>> StorageService::getGroups() {
     ensureInitialized();
-    co_return readRecords<PasswordGroup>(*_groups, groupsBox, true, [](const BoxValue& record) {
-        return PasswordGroup::fromJson(recordcodec::textKeyedRecord(record));
-    });
+    QCoro::Task<std::vector<PasswordGroup>> reading = _readRecords<PasswordGroup>(
+        groupsBox, true,
+        [](const BoxValue& record) { return PasswordGroup::fromJson(recordcodec::textKeyedRecord(record)); });
+    std::vector<PasswordGroup> groups = co_await reading;
+    co_return groups;
 }
 
 QCoro::Task<> StorageService::saveGroup(PasswordGroup group) {
@@ -306,9 +335,10 @@ QCoro::Task<> StorageService::deleteGroup(QString id) {
 QCoro::Task<std::vector<TotpEntry>> StorageService::getTotpEntries() {
     ensureInitialized();
     const std::optional<SecureBytes> key = _masterKey();
-    co_return readRecords<TotpEntry>(*_totp, totpBox, true, [&key](const BoxValue& record) {
-        return recordcodec::openTotpRecord(record, key);
-    });
+    QCoro::Task<std::vector<TotpEntry>> reading = _readRecords<TotpEntry>(
+        totpBox, true, [&key](const BoxValue& record) { return recordcodec::openTotpRecord(record, key); });
+    std::vector<TotpEntry> entries = co_await reading;
+    co_return entries;
 }
 
 QCoro::Task<> StorageService::saveTotpEntry(TotpEntry entry) {
@@ -332,8 +362,11 @@ QCoro::Task<StorageService::Json> StorageService::exportData() {
     Json document = Json::object();
     document["version"] = documentVersion;
     document["exportedAt"] = utf8(toTimeText(Timestamp::now()));
+    EventLoopSlice slice;
     Json passwords = Json::array();
     for (const PasswordEntry& entry : entries) {
+        QCoro::Task<> turn = _turnWhenDue(slice);
+        co_await turn;
         passwords.push_back(entry.toJson());
     }
     Json groupList = Json::array();
@@ -342,6 +375,8 @@ QCoro::Task<StorageService::Json> StorageService::exportData() {
     }
     Json totpList = Json::array();
     for (const TotpEntry& entry : totpEntries) {
+        QCoro::Task<> turn = _turnWhenDue(slice);
+        co_await turn;
         totpList.push_back(entry.toJson());
     }
     document["passwords"] = std::move(passwords);
@@ -365,46 +400,58 @@ QCoro::Task<ImportResult> StorageService::importData(Json document, std::optiona
                 QmError::Kind::format, QM_TRACE_HERE);
         }
     }
-    const auto sectionOf = [&document](const char* section) {
-        auto found = document.find(section);
-        return found == document.end() ? Json::array() : *found;
+    Json noRecords = Json::array();
+    const auto sectionOf = [&document, &noRecords](const char* section) -> Json& {
+        const auto found = document.find(section);
+        return found == document.end() ? noRecords : *found;
     };
     using Record = std::pair<BoxKey, BoxValue>;
 
     ImportResult result;
-    importSection(sectionOf("passwords"), *_passwords, result.importedPasswords, result.failedPasswords,
-                  [&](const Json& element) {
-                      PasswordEntry entry = PasswordEntry::fromJson(element);
-                      if (entry.id.isEmpty()) {
-                          throw QmError(QStringLiteral("密码条目缺少 ID"));
-                      }
-                      if (backupKey) {
-                          if (!newKey) {
-                              throw QmError::state(QStringLiteral("No key to seal imported passwords with"));
-                          }
-                          const QString secret =
-                              EncryptionService::decrypt(entry.encryptedPassword, *backupKey);
-                          entry.encryptedPassword = EncryptionService::encrypt(secret, *newKey);
-                      }
-                      return Record(BoxKey(entry.id), boxjson::toBoxValue(entry.toJson()));
-                  });
-    importSection(sectionOf("groups"), *_groups, result.importedGroups, result.failedGroups,
-                  [](const Json& element) {
-                      const PasswordGroup group = PasswordGroup::fromJson(element);
-                      if (group.id.isEmpty()) {
-                          throw QmError(QStringLiteral("分组缺少 ID"));
-                      }
-                      return Record(BoxKey(group.id), boxjson::toBoxValue(group.toJson()));
-                  });
+    EventLoopSlice slice;
+    const auto passwordRecord = [&backupKey, &newKey](const Json& element) {
+        PasswordEntry entry = PasswordEntry::fromJson(element);
+        if (entry.id.isEmpty()) {
+            throw QmError(QStringLiteral("密码条目缺少 ID"));
+        }
+        if (backupKey) {
+            if (!newKey) {
+                throw QmError::state(QStringLiteral("No key to seal imported passwords with"));
+            }
+            const QString secret = EncryptionService::decrypt(entry.encryptedPassword, *backupKey);
+            entry.encryptedPassword = EncryptionService::encrypt(secret, *newKey);
+        }
+        return Record(BoxKey(entry.id), boxjson::toBoxValue(entry.toJson()));
+    };
+    QCoro::Task<> importingPasswords =
+        importSection([this]() -> Box& { return _box(passwordsBox); }, sectionOf("passwords"),
+                      result.importedPasswords, result.failedPasswords, slice, passwordRecord);
+    co_await importingPasswords;
+
+    const auto groupRecord = [](const Json& element) {
+        const PasswordGroup group = PasswordGroup::fromJson(element);
+        if (group.id.isEmpty()) {
+            throw QmError(QStringLiteral("分组缺少 ID"));
+        }
+        return Record(BoxKey(group.id), boxjson::toBoxValue(group.toJson()));
+    };
+    QCoro::Task<> importingGroups =
+        importSection([this]() -> Box& { return _box(groupsBox); }, sectionOf("groups"),
+                      result.importedGroups, result.failedGroups, slice, groupRecord);
+    co_await importingGroups;
+
     const std::optional<SecureBytes> vaultKey = _masterKey();
-    importSection(sectionOf("totpEntries"), *_totp, result.importedTotp, result.failedTotp,
-                  [&](const Json& element) {
-                      const TotpEntry entry = TotpEntry::fromJson(element);
-                      if (entry.id.isEmpty()) {
-                          throw QmError(QStringLiteral("TOTP 条目缺少 ID"));
-                      }
-                      return Record(BoxKey(entry.id), recordcodec::sealedTotpRecord(entry, vaultKey));
-                  });
+    const auto totpRecord = [&vaultKey](const Json& element) {
+        const TotpEntry entry = TotpEntry::fromJson(element);
+        if (entry.id.isEmpty()) {
+            throw QmError(QStringLiteral("TOTP 条目缺少 ID"));
+        }
+        return Record(BoxKey(entry.id), recordcodec::sealedTotpRecord(entry, vaultKey));
+    };
+    QCoro::Task<> importingTotp =
+        importSection([this]() -> Box& { return _box(totpBox); }, sectionOf("totpEntries"),
+                      result.importedTotp, result.failedTotp, slice, totpRecord);
+    co_await importingTotp;
     result.success = result.failedTotal() == 0;
     co_return result;
 }

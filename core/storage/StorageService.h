@@ -20,6 +20,8 @@
 
 namespace qm {
 
+class EventLoopSlice;
+
 // The only component that touches the vault files: the box store in the data
 // directory with the boxes "passwords", "groups", "settings" and "totp".
 //
@@ -28,8 +30,9 @@ namespace qm {
 // everything returned by this class holds them as Base32 text.
 //
 // One instance per process, used on the UI thread. The box store is
-// synchronous, so the tasks complete without suspending; they are tasks so
-// callers do not depend on that.
+// synchronous; the tasks that read, export or merge every record give the
+// event loop a turn every few milliseconds, so a large vault does not freeze
+// the window (a small one never suspends).
 class StorageService {
 public:
     using Json = nlohmann::ordered_json;
@@ -127,6 +130,12 @@ private:
     Box& _box(const char* name) const;
     // The vault key now, or nothing while locked.
     std::optional<SecureBytes> _masterKey() const;
+    template <class T, class Decode>
+    QCoro::Task<std::vector<T>> _readRecords(const char* boxName, bool mapsOnly, Decode decode);
+    // Gives the event loop a turn once the slice is used up, so reading or
+    // merging thousands of records keeps the window answering; raises when
+    // the store closed during the pause.
+    QCoro::Task<> _turnWhenDue(EventLoopSlice& slice) const;
     QString _resolveDirectory(const QString& dataDirectory, bool* isDefault) const;
     void _writeProbe(const QString& directory) const;
     void _copyRecordsFrom(const std::vector<std::pair<BoxKey, BoxValue>>& records, const char* boxName);

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "common/QmError.h"
+#include "core/async/WorkerTask.h"
 #include "core/backup/JsonText.h"
 #include "core/security/CredentialKeys.h"
 #include "core/sync/SyncConflict.h"
@@ -76,6 +77,22 @@ const Json* present(const Json& object, const char* key) {
         return nullptr;
     }
     return &*it;
+}
+
+// A downloaded body read as JSON (or as one text when the server did not
+// call it JSON), with its compact text when it is an object.
+struct DownloadedBody {
+    Json document;
+    QString text;
+};
+
+DownloadedBody readBody(const QByteArray& bytes, bool isJson) {
+    DownloadedBody read;
+    read.document = isJson ? jsontext::parse(bytes) : Json(bytes.toStdString());
+    if (read.document.is_object()) {
+        read.text = QString::fromUtf8(jsontext::compact(read.document));
+    }
+    return read;
 }
 
 }  // namespace
@@ -247,14 +264,16 @@ QCoro::Task<std::optional<SyncData>> SyncService::downloadData() {
             _rememberEtag(QByteArray());
             co_return std::nullopt;
         }
-        Json body;
-        if (isJsonContentType(response.contentType)) {
-            body = jsontext::parse(response.body);
-            if (body.is_null()) {
-                co_return std::nullopt;
-            }
-        } else {
-            body = Json(response.body.toStdString());
+        // A large vault's document takes a while to parse: on a worker.
+        const bool isJson = isJsonContentType(response.contentType);
+        std::function<DownloadedBody()> read = [bytes = response.body, isJson] {
+            return readBody(bytes, isJson);
+        };
+        QCoro::Task<DownloadedBody> reading = runOnWorker<DownloadedBody>(std::move(read));
+        const DownloadedBody downloaded = co_await reading;
+        const Json& body = downloaded.document;
+        if (isJson && body.is_null()) {
+            co_return std::nullopt;
         }
         _updateLastSyncTime();
 
@@ -262,7 +281,7 @@ QCoro::Task<std::optional<SyncData>> SyncService::downloadData() {
             throw general(QStringLiteral("服务器返回数据格式错误：期望 JSON 对象，实际收到 ") +
                           jsontext::typeName(body));
         }
-        SyncData data{QString::fromUtf8(jsontext::compact(body)), response.etag};
+        SyncData data{downloaded.text, response.etag};
 
         const Json* encrypted = present(body, "data");
         const Json* nonce = encrypted && encrypted->is_object() ? present(*encrypted, "nonce") : nullptr;

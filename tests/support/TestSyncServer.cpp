@@ -34,6 +34,10 @@ void TestSyncServer::requireHeader(QByteArray name, QByteArray value) {
     _required = QPair<QByteArray, QByteArray>{std::move(name), std::move(value)};
 }
 
+QByteArray TestSyncServer::etag() const {
+    return _stored ? QByteArray("\"") + QByteArray::number(_version) + QByteArray("\"") : QByteArray();
+}
+
 QHttpServerResponse TestSyncServer::_handle(const QHttpServerRequest& request) {
     Request seen;
     seen.method = request.method() == QHttpServerRequest::Method::Post  ? QByteArray("POST")
@@ -57,20 +61,32 @@ QHttpServerResponse TestSyncServer::_handle(const QHttpServerRequest& request) {
         return QHttpServerResponse(_scripted->contentType, _scripted->body, status);
     }
     if (seen.method == "POST") {
+        if (const auto ifMatch = seen.header("If-Match"); _useEtags && ifMatch && *ifMatch != etag()) {
+            return QHttpServerResponse(QByteArray("application/json"), QByteArray(R"({"error":"changed"})"),
+                                       QHttpServerResponse::StatusCode::PreconditionFailed);
+        }
         const auto envelope = nlohmann::json::parse(seen.body.toStdString(), nullptr, false);
         if (!envelope.is_object() || !envelope.contains("encrypted_data") ||
             !envelope["encrypted_data"].is_string()) {
             return QHttpServerResponse(QHttpServerResponse::StatusCode::BadRequest);
         }
-        _stored = QByteArray::fromStdString(envelope["encrypted_data"].get<std::string>());
-        return QHttpServerResponse(QByteArray("application/json"), QByteArray(R"({"ok":true})"),
-                                   QHttpServerResponse::StatusCode::Created);
+        setStored(QByteArray::fromStdString(envelope["encrypted_data"].get<std::string>()));
+        QHttpServerResponse created(QByteArray("application/json"), QByteArray(R"({"ok":true})"),
+                                    QHttpServerResponse::StatusCode::Created);
+        if (_useEtags) {
+            created.setHeader("ETag", etag());
+        }
+        return created;
     }
     if (seen.method == "GET") {
         if (!_stored) {
             return QHttpServerResponse(QHttpServerResponse::StatusCode::NoContent);
         }
-        return QHttpServerResponse(QByteArray("application/json"), *_stored);
+        QHttpServerResponse found(QByteArray("application/json"), *_stored);
+        if (_useEtags) {
+            found.setHeader("ETag", etag());
+        }
+        return found;
     }
     return QHttpServerResponse(QHttpServerResponse::StatusCode::MethodNotAllowed);
 }

@@ -44,10 +44,21 @@ public:
     void answerAlways(Answer answer) { _scripted = std::move(answer); }
     void keepContract() { _scripted.reset(); }
 
+    // Tag every stored document ("1", "2", … in the ETag header of uploads and
+    // downloads) and refuse with 412 an upload whose If-Match names another
+    // one, as the real server does.
+    void useEtags() { _useEtags = true; }
+    // The tag of the stored document, quoted; empty before any.
+    QByteArray etag() const;
+
     const QList<Request>& requests() const { return _requests; }
     // The last uploaded document text, as GET serves it.
     const std::optional<QByteArray>& stored() const { return _stored; }
-    void setStored(QByteArray document) { _stored = std::move(document); }
+    // Stores a document as if another device had uploaded it.
+    void setStored(QByteArray document) {
+        _stored = std::move(document);
+        ++_version;
+    }
 
 private:
     QHttpServerResponse _handle(const QHttpServerRequest& request);
@@ -58,6 +69,8 @@ private:
     std::optional<Answer> _scripted;
     QList<Request> _requests;
     std::optional<QByteArray> _stored;
+    bool _useEtags = false;
+    int _version = 0;
 };
 
 }  // namespace qm::testing

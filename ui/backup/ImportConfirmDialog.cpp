@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "ui/app/AppTheme.h"
+#include "ui/widgets/DialogHeader.h"
 #include "ui/widgets/IconLabel.h"
-#include "ui/widgets/Icons.h"
 #include "ui/widgets/ProgressRing.h"
 
 namespace qm {
@@ -34,21 +34,9 @@ ImportConfirmDialog::ImportConfirmDialog(QString filePath, InfoLoader loader, QW
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(16);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
-    auto* icon = new IconLabel(
-        QStringLiteral("upload_file"), 22, [] { return AppTheme::current().colors.primary; }, this);
-    icon->setTile(40, 10, [] { return AppTheme::current().colors.primaryContainer; });
-    auto* title = new QLabel(QStringLiteral("确认导入备份"), this);
-    title->setProperty("title", true);
-    _close = new QToolButton(this);
-    _close->setIcon(Icons::icon(QStringLiteral("close"), c.onSurfaceVariant, 20));
-    _close->setToolTip(QStringLiteral("关闭"));
-    _close->setAccessibleName(QStringLiteral("关闭"));
-    header->addWidget(icon);
-    header->addWidget(title, 1);
-    header->addWidget(_close);
-    layout->addLayout(header);
+    auto* header = new DialogHeader(QStringLiteral("upload_file"), QStringLiteral("确认导入备份"), this);
+    _close = header->closeButton();
+    layout->addWidget(header);
 
     auto* warning = new QFrame(this);
     warning->setObjectName(QStringLiteral("qmImportWarning"));
@@ -108,7 +96,6 @@ ImportConfirmDialog::ImportConfirmDialog(QString filePath, InfoLoader loader, QW
     buttons->addWidget(_confirm);
     layout->addLayout(buttons);
 
-    connect(_close, &QToolButton::clicked, this, &QDialog::reject);
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_confirm, &QPushButton::clicked, this, &QDialog::accept);
     _cancel->setFocus();

@@ -16,6 +16,7 @@
 #include "ui/app/AppTheme.h"
 #include "ui/app/NoticeOverlay.h"
 #include "ui/widgets/BusyButton.h"
+#include "ui/widgets/DialogHeader.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/Icons.h"
 #include "ui/widgets/LabeledField.h"
@@ -43,21 +44,9 @@ StorageDirectoryDialog::StorageDirectoryDialog(Registry& registry, QString curre
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(14);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
-    auto* folder = new IconLabel(
-        QStringLiteral("folder"), 22, [] { return AppTheme::current().colors.primary; }, content);
-    folder->setTile(40, 10, [] { return AppTheme::current().colors.primaryContainer; });
-    auto* title = new QLabel(QStringLiteral("数据存储目录"), content);
-    title->setProperty("title", true);
-    _close = new QToolButton(content);
-    _close->setIcon(Icons::icon(QStringLiteral("close"), c.onSurfaceVariant, 20));
-    _close->setToolTip(QStringLiteral("关闭"));
-    _close->setAccessibleName(QStringLiteral("关闭"));
-    header->addWidget(folder);
-    header->addWidget(title, 1);
-    header->addWidget(_close);
-    layout->addLayout(header);
+    auto* header = new DialogHeader(QStringLiteral("folder"), QStringLiteral("数据存储目录"), this);
+    _close = header->closeButton();
+    layout->addWidget(header);
 
     auto* note = new QLabel(
         QStringLiteral("更改存储目录会将所有现有数据迁移到新位置。请确保选择的目录有足够的磁盘空间。"),
@@ -110,7 +99,6 @@ StorageDirectoryDialog::StorageDirectoryDialog(Registry& registry, QString curre
     buttons->addWidget(_change, 1);
     layout->addLayout(buttons);
 
-    connect(_close, &QToolButton::clicked, this, &QDialog::reject);
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_change, &QPushButton::clicked, this, [this] { _changeDirectory(); });
     connect(_field, &LabeledField::submitted, this, [this] {

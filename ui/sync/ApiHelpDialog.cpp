@@ -9,8 +9,8 @@
 
 #include "ui/app/AppTheme.h"
 #include "ui/app/DialogSeam.h"
+#include "ui/widgets/DialogHeader.h"
 #include "ui/widgets/IconLabel.h"
-#include "ui/widgets/Icons.h"
 
 namespace qm {
 
@@ -66,26 +66,13 @@ ApiHelpDialog::ApiHelpDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("REST API 文档"));
     setMaximumSize(700, 600);
     resize(680, 600);
-    const ThemeColors& c = AppTheme::current().colors;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
-    auto* icon = new IconLabel(
-        QStringLiteral("code"), 22, [] { return AppTheme::current().colors.primary; }, this);
-    icon->setTile(40, 10, [] { return AppTheme::current().colors.primaryContainer; });
-    auto* title = new QLabel(QStringLiteral("REST API 文档"), this);
-    title->setProperty("title", true);
-    _close = new QToolButton(this);
-    _close->setIcon(Icons::icon(QStringLiteral("close"), c.onSurfaceVariant, 20));
-    _close->setToolTip(QStringLiteral("关闭"));
-    _close->setAccessibleName(QStringLiteral("关闭"));
-    header->addWidget(icon);
-    header->addWidget(title, 1);
-    header->addWidget(_close);
-    layout->addLayout(header);
+    auto* header = new DialogHeader(QStringLiteral("code"), QStringLiteral("REST API 文档"), this);
+    _close = header->closeButton();
+    layout->addWidget(header);
 
     auto* intro = new QLabel(
         QStringLiteral("您的同步服务器需要实现以下 REST API 接口。所有数据均为 AES-256-GCM 加密后的密文。"),
@@ -121,7 +108,6 @@ ApiHelpDialog::ApiHelpDialog(QWidget* parent) : QDialog(parent) {
     scroll->setWidget(column);
     layout->addWidget(scroll, 1);
 
-    connect(_close, &QToolButton::clicked, this, &QDialog::reject);
     _close->setFocus();
 }
 

@@ -4,6 +4,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "core/sync/SyncConflict.h"
+#include "core/sync/SyncService.h"
+#include "state/AutoUpdateManagerProvider.h"
+#include "support/InMemoryPreferences.h"
 #include "support/RawHttpServer.h"
 #include "support/TestSyncServer.h"
 #include "ui/backup/StorageDirectoryDialog.h"
@@ -67,6 +71,14 @@ protected:
             [&] { return !buttons->isBusy() && DialogSeam::visibleDialogs().isEmpty(); }, 15000));
     }
 
+    // Uploads with the master key and waits until it has gone through.
+    void uploadWithMasterKey(SyncButtons* buttons) {
+        answerUpload(std::nullopt);
+        QTest::mouseClick(buttons->uploadButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitForNotice(QStringLiteral("数据上传成功"), NoticeKind::success));
+        waitIdle(buttons);
+    }
+
     testing::TestSyncServer server;
     std::unique_ptr<TestVault> vault;
     std::unique_ptr<TestVault> other;
@@ -90,10 +102,7 @@ TEST_F(SyncScreenTest, UploadWithTheMasterKeyThenDownloadOnTheSameVaultAsksNothi
     auto* screen = vault->show<SyncScreen>();
     SyncButtons* buttons = screen->syncButtons();
 
-    answerUpload(std::nullopt);
-    QTest::mouseClick(buttons->uploadButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitForNotice(QStringLiteral("数据上传成功"), NoticeKind::success));
-    waitIdle(buttons);
+    uploadWithMasterKey(buttons);
     ASSERT_TRUE(server.stored().has_value());
     const auto document = nlohmann::json::parse(server.stored()->toStdString());
     EXPECT_EQ(QString::fromStdString(document["salt"].get<std::string>()),
@@ -337,6 +346,101 @@ TEST_F(SyncScreenTest, ClosingTheScreenDuringTheUploadLeavesNoNoticeBehind) {
     EXPECT_TRUE(guard.isNull());
     EXPECT_TRUE(NoticeOverlay::history().isEmpty());
     EXPECT_EQ(storedConfig(*vault), before);
+}
+
+TEST_F(SyncScreenTest, AnUploadOverAnotherDevicesDocumentAsksAndOverwritesOnlyWhenTold) {
+    // The server tags every document; this installation remembers the tag it
+    // last saw and sends it, so the server can tell it missed another upload.
+    server.useEtags();
+    auto preferences = std::make_shared<testing::InMemoryPreferences>();
+    vault->registry->overrideWithValue(preferencesProvider, std::shared_ptr<Preferences>(preferences));
+    configure(*vault, server.url());
+    auto* screen = vault->show<SyncScreen>();
+    SyncButtons* buttons = screen->syncButtons();
+    uploadWithMasterKey(buttons);
+    const QByteArray seenTag = server.etag();
+    EXPECT_EQ(preferences->getString(SyncService::etagKey(server.url())), QString::fromLatin1(seenTag));
+
+    const QByteArray theirs = R"({"from":"another device"})";
+    server.setStored(theirs);
+    const auto before = storedConfig(*vault);
+    ASSERT_TRUE(before && before->lastSyncedAt.has_value());
+
+    const auto posts = [this] {
+        QList<testing::TestSyncServer::Request> sent;
+        for (const auto& request : server.requests()) {
+            if (request.method == "POST") {
+                sent.append(request);
+            }
+        }
+        return sent;
+    };
+    struct Case {
+        const char* name;
+        QString answer;
+        bool overwrites;
+    };
+    const QList<Case> cases = {{"cancel", QStringLiteral("取消"), false},
+                               {"overwrite", QStringLiteral("仍然覆盖"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoticeOverlay::history().clear();
+        const qsizetype postsBefore = posts().size();
+        QString title;
+        QString message;
+        QStringList buttonTexts;
+        answerUpload(std::nullopt);
+        DialogSeam::onNextDialog([&, answer = c.answer](QDialog* d) {
+            title = d->windowTitle();
+            for (const auto* label : d->findChildren<QLabel*>()) {
+                if (label->text() == SyncConflict::text()) {
+                    message = label->text();
+                }
+            }
+            for (const auto* button : d->findChildren<QPushButton*>()) {
+                buttonTexts.append(button->text());
+            }
+            buttonNamed(d, answer)->click();
+        });
+        QTest::mouseClick(buttons->uploadButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([] { return DialogSeam::pendingHooks() == 0; }, 15000));
+        waitIdle(buttons);
+        EXPECT_EQ(title, QStringLiteral("服务器上的数据已更新"));
+        EXPECT_EQ(message, SyncConflict::text());
+        EXPECT_EQ(buttonTexts, (QStringList{QStringLiteral("取消"), QStringLiteral("仍然覆盖")}));
+
+        // The first try named the document this installation last saw.
+        const auto sent = posts();
+        ASSERT_EQ(sent.size(), postsBefore + (c.overwrites ? 2 : 1));
+        EXPECT_EQ(sent[postsBefore].header("If-Match"), seenTag);
+        if (!c.overwrites) {
+            QTest::qWait(50);
+            EXPECT_TRUE(NoticeOverlay::history().isEmpty());
+            EXPECT_EQ(server.stored(), theirs);
+            EXPECT_EQ(storedConfig(*vault), before);  // no new last-sync time
+            EXPECT_TRUE(buttons->uploadButton()->isEnabled());
+            continue;
+        }
+        // Overwriting on purpose sends it again without the precondition.
+        EXPECT_FALSE(sent.back().header("If-Match").has_value());
+        ASSERT_TRUE(waitForNotice(QStringLiteral("数据上传成功"), NoticeKind::success));
+        EXPECT_EQ(NoticeOverlay::history().size(), 1);
+        ASSERT_TRUE(server.stored().has_value());
+        EXPECT_NE(*server.stored(), theirs);
+        const auto document = nlohmann::json::parse(server.stored()->toStdString());
+        EXPECT_EQ(QString::fromStdString(document["salt"].get<std::string>()),
+                  *testing::awaitTask(vault->store->read(QStringLiteral("master_salt"))));
+        const auto after = storedConfig(*vault);
+        ASSERT_TRUE(after && after->lastSyncedAt.has_value());
+        EXPECT_GT(after->lastSyncedAt->microsSinceEpoch(), before->lastSyncedAt->microsSinceEpoch());
+        EXPECT_EQ(preferences->getString(SyncService::etagKey(server.url())),
+                  QString::fromLatin1(server.etag()));
+    }
+
+    // Now in step with the server again: the next upload goes through without asking.
+    NoticeOverlay::history().clear();
+    uploadWithMasterKey(buttons);
+    EXPECT_EQ(DialogSeam::pendingHooks(), 0);
 }
 
 }  // namespace
