@@ -19,6 +19,7 @@
 #include "ui/backup/BackupHelper.h"
 #include "ui/sync/ApiHelpDialog.h"
 #include "ui/widgets/BusyButton.h"
+#include "ui/widgets/DialogHeader.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/Icons.h"
 #include "ui/widgets/LabeledField.h"
@@ -71,26 +72,14 @@ SyncSettingsDialog::SyncSettingsDialog(Registry& registry, QWidget* parent)
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(10);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
-    auto* icon = new IconLabel(
-        QStringLiteral("cloud_sync"), 22, [] { return AppTheme::current().colors.primary; }, content);
-    icon->setTile(40, 10, [] { return AppTheme::current().colors.primaryContainer; });
-    auto* title = new QLabel(QStringLiteral("同步设置"), content);
-    title->setProperty("title", true);
-    _help = new QToolButton(content);
+    auto* header = new DialogHeader(QStringLiteral("cloud_sync"), QStringLiteral("同步设置"), this);
+    _help = new QToolButton(header);
     _help->setIcon(Icons::icon(QStringLiteral("help"), c.onSurfaceVariant, 20));
     _help->setToolTip(QStringLiteral("API 文档"));
     _help->setAccessibleName(QStringLiteral("API 文档"));
-    _close = new QToolButton(content);
-    _close->setIcon(Icons::icon(QStringLiteral("close"), c.onSurfaceVariant, 20));
-    _close->setToolTip(QStringLiteral("关闭"));
-    _close->setAccessibleName(QStringLiteral("关闭"));
-    header->addWidget(icon);
-    header->addWidget(title, 1);
-    header->addWidget(_help);
-    header->addWidget(_close);
-    layout->addLayout(header);
+    header->addButton(_help);
+    _close = header->closeButton();
+    layout->addWidget(header);
 
     auto* intro = new QLabel(QStringLiteral("配置您自己的同步服务器。所有数据在上传前都会被加密。"), content);
     intro->setWordWrap(true);
@@ -144,7 +133,6 @@ SyncSettingsDialog::SyncSettingsDialog(Registry& registry, QWidget* parent)
     buttons->addWidget(_saveButton, 1);
     layout->addLayout(buttons);
 
-    connect(_close, &QToolButton::clicked, this, &QDialog::reject);
     connect(_help, &QToolButton::clicked, this, [this] { showApiHelpDialog(this); });
     connect(_authType, &QComboBox::currentIndexChanged, this, [this] {
         _updateAuthFields();

@@ -15,6 +15,8 @@ namespace qm {
 DialogHeader::DialogHeader(const QString& icon, const QString& title, QDialog* dialog,
                            const QString& subtitle)
     : QWidget(dialog) {
+    // Its own height, never a share of the dialog's spare room.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
@@ -40,6 +42,12 @@ DialogHeader::DialogHeader(const QString& icon, const QString& title, QDialog* d
     row->addLayout(texts, 1);
     row->addWidget(_close, 0, Qt::AlignTop);
     connect(_close, &QToolButton::clicked, dialog, &QDialog::reject);
+}
+
+void DialogHeader::addButton(QToolButton* button) {
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    row->insertWidget(row->indexOf(_close), button, 0, Qt::AlignTop);
+    setTabOrder(button, _close);
 }
 
 }  // namespace qm

@@ -20,6 +20,9 @@ public:
     // Null without a subtitle.
     QLabel* subtitleLabel() const { return _subtitle; }
     QToolButton* closeButton() const { return _close; }
+    // Puts a further icon button (help, …) before the close button, and
+    // before it in the tab order.
+    void addButton(QToolButton* button);
 
 private:
     QLabel* _title;
