@@ -99,7 +99,8 @@ QCoro::Task<FlowOutcome> BackupFlows::exportBackup(std::optional<QString> copyTo
     FlowOutcome outcome;
     try {
         BackupService backup(*_storage, *_credentials, *_folders);
-        QString path = co_await backup.exportEncryptedBackup(std::move(*key));
+        QCoro::Task<QString> exporting = backup.exportEncryptedBackup(std::move(*key));
+        QString path = co_await exporting;
         co_await backup.cleanupOldBackups();
         if (copyTo) {
             path = copyExport(path, *copyTo);

@@ -11,6 +11,7 @@
 #include "state/Registry.h"
 #include "state/ServiceProviders.h"
 #include "state/StateHolder.h"
+#include "state/StoredListNotifier.h"
 
 namespace qm {
 
@@ -21,7 +22,7 @@ using PasswordEntriesState = LoadState<PasswordEntryList>;
 // (ascending id). Every change goes through the storage service, is logged as
 // a user operation and ends with a reload. Failures end in the state; none is
 // passed to the caller.
-class PasswordEntriesNotifier : public StateHolder<PasswordEntriesState> {
+class PasswordEntriesNotifier : public StoredListNotifier<PasswordEntry> {
     Q_OBJECT
 public:
     explicit PasswordEntriesNotifier(std::shared_ptr<StorageService> storage,
@@ -36,9 +37,9 @@ public:
 
 private:
     QCoro::Task<> _save(PasswordEntry entry, QString logPrefix);
-
-    std::shared_ptr<StorageService> _storage;
-    LogService& _log;
+    void _loaded(const PasswordEntryList& entries) override;
+    void _shown(std::size_t count) override;
+    void _loadFailed(const std::exception& error) override;
 };
 
 inline const Provider<PasswordEntriesNotifier> passwordEntriesProvider(

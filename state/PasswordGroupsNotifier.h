@@ -10,7 +10,7 @@
 #include "state/LoadState.h"
 #include "state/Registry.h"
 #include "state/ServiceProviders.h"
-#include "state/StateHolder.h"
+#include "state/StoredListNotifier.h"
 
 namespace qm {
 
@@ -19,7 +19,7 @@ using PasswordGroupsState = LoadState<PasswordGroupList>;
 
 // The password groups, in storage order (ascending id). Deleting a group
 // leaves the entries that refer to it unchanged.
-class PasswordGroupsNotifier : public StateHolder<PasswordGroupsState> {
+class PasswordGroupsNotifier : public StoredListNotifier<PasswordGroup> {
     Q_OBJECT
 public:
     explicit PasswordGroupsNotifier(std::shared_ptr<StorageService> storage,
@@ -28,10 +28,6 @@ public:
     QCoro::Task<> loadGroups();
     QCoro::Task<> addGroup(PasswordGroup group);
     QCoro::Task<> deleteGroup(QString id);
-
-private:
-    std::shared_ptr<StorageService> _storage;
-    LogService& _log;
 };
 
 inline const Provider<PasswordGroupsNotifier> passwordGroupsProvider(

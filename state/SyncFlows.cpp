@@ -1,6 +1,7 @@
 #include "state/SyncFlows.h"
 
 #include "common/QmError.h"
+#include "core/async/WorkerTask.h"
 #include "core/backup/BackupService.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/security/AuthService.h"
@@ -34,7 +35,8 @@ QCoro::Task<UploadKey> uploadKey(const SyncUploadOptions& options, const SecureB
         chosen.key = co_await EncryptionService::deriveKeyAsync(*options.customPassword, salt);
     } else {
         chosen.key = masterKey.clone();
-        chosen.salt = co_await credentials.read(CredentialKeys::masterSalt);
+        QCoro::Task<std::optional<QString>> reading = credentials.read(CredentialKeys::masterSalt);
+        chosen.salt = co_await reading;
     }
     co_return chosen;
 }
@@ -61,7 +63,8 @@ QCoro::Task<std::optional<SyncConfig>> SyncFlows::storedConfig() {
 
 QCoro::Task<> SyncFlows::_stampLastSync(SyncConfig config) {
     config.lastSyncedAt = Timestamp::now();
-    co_await _settings->updateSyncConfig(std::move(config));
+    QCoro::Task<> saving = _settings->updateSyncConfig(std::move(config));
+    co_await saving;
 }
 
 QCoro::Task<FlowOutcome> SyncFlows::upload(SyncUploadOptions options) {
@@ -89,14 +92,20 @@ QCoro::Task<FlowOutcome> SyncFlows::upload(SyncUploadOptions options) {
         }
         BackupService backup(*_registry.read(storageServiceProvider), *_credentials,
                              *_registry.read(foldersProvider));
-        const BackupService::Json document = co_await backup.createEncryptedBackup(
-            std::move(sealing.key), sealing.salt, std::move(*masterKey));
+        QCoro::Task<BackupService::Json> building =
+            backup.createEncryptedBackup(std::move(sealing.key), sealing.salt, std::move(*masterKey));
+        const BackupService::Json document = co_await building;
+        // A large vault's document text takes a while to write out.
+        QCoro::Task<QString> writing =
+            runOnWorker<QString>([&document] { return QString::fromStdString(document.dump()); });
+        const QString text = co_await writing;
         SyncService sync(*_credentials);
         sync.setEtagMemory(_preferences.get());
         sync.init(*config);
         bool accepted = false;
         try {
-            accepted = co_await sync.uploadData(QString::fromStdString(document.dump()), options.overwrite);
+            QCoro::Task<bool> sending = sync.uploadData(text, options.overwrite);
+            accepted = co_await sending;
         } catch (const SyncConflict&) {
             conflict = true;
         }

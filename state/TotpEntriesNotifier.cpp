@@ -7,55 +7,34 @@
 
 #include "core/models/TotpEntryOtpAuth.h"
 #include "core/security/TotpService.h"
-#include "state/ListNotifierSupport.h"
 
 namespace qm {
 
 namespace {
 const QString providerSource = QStringLiteral("TotpProvider");
-const QString userSource = QStringLiteral("UserOperation");
 }  // namespace
 
 TotpEntriesNotifier::TotpEntriesNotifier(std::shared_ptr<StorageService> storage, LogService& log)
-    : StateHolder(TotpEntriesState::loading()), _storage(std::move(storage)), _log(log) {}
+    : StoredListNotifier(std::move(storage), log, &StorageService::getTotpEntries) {}
 
 QCoro::Task<> TotpEntriesNotifier::loadEntries() {
-    QPointer<TotpEntriesNotifier> guard(this);
-    const std::shared_ptr<StorageService> storage = _storage;
-    setState(TotpEntriesState::loading());
-    try {
-        TotpEntryList entries = co_await storage->getTotpEntries();
-        if (!guard) {
-            co_return;
-        }
-        _log.i(QStringLiteral("Loaded ") + QString::number(entries.size()) + QStringLiteral(" TOTP entries"),
-               providerSource);
-        setState(TotpEntriesState::data(std::move(entries)));
-    } catch (const std::exception& error) {
-        if (!guard) {
-            co_return;
-        }
-        _log.e(QStringLiteral("Error loading TOTP entries"), providerSource, error);
-        setState(listnotifier::errorState<TotpEntryList>(error));
-    }
+    return _load();
+}
+
+void TotpEntriesNotifier::_loaded(const TotpEntryList& entries) {
+    _log.i(QStringLiteral("Loaded ") + QString::number(entries.size()) + QStringLiteral(" TOTP entries"),
+           providerSource);
+}
+
+void TotpEntriesNotifier::_loadFailed(const std::exception& error) {
+    _log.e(QStringLiteral("Error loading TOTP entries"), providerSource, error);
 }
 
 QCoro::Task<> TotpEntriesNotifier::addEntry(TotpEntry entry) {
-    QPointer<TotpEntriesNotifier> guard(this);
-    const std::shared_ptr<StorageService> storage = _storage;
-    try {
-        co_await storage->saveTotpEntry(entry);
-        if (!guard) {
-            co_return;
-        }
-        _log.i(QStringLiteral("新增 TOTP: ") + entry.name, userSource);
-    } catch (const std::exception& error) {
-        if (guard) {
-            listnotifier::failIfLoaded(*this, error);
-        }
-        co_return;
-    }
-    co_await loadEntries();
+    const QString logLine = QStringLiteral("新增 TOTP: ") + entry.name;
+    return _change(
+        [entry = std::move(entry)](StorageService& storage) { return storage.saveTotpEntry(entry); },
+        logLine);
 }
 
 QCoro::Task<bool> TotpEntriesNotifier::addFromUri(QString uri) {
@@ -118,7 +97,7 @@ QCoro::Task<MigrationImportResult> TotpEntriesNotifier::importMigration(QString 
         present.insert(key);
         ++result.imported;
         if (guard) {
-            _log.i(QStringLiteral("新增 TOTP: ") + entry.name, userSource);
+            _log.i(QStringLiteral("新增 TOTP: ") + entry.name, userSource());
         }
     }
     if (!guard) {
@@ -132,35 +111,9 @@ QCoro::Task<MigrationImportResult> TotpEntriesNotifier::importMigration(QString 
 }
 
 QCoro::Task<> TotpEntriesNotifier::deleteEntry(QString id) {
-    QPointer<TotpEntriesNotifier> guard(this);
-    const std::shared_ptr<StorageService> storage = _storage;
-    if (state().hasError()) {
-        co_return;
-    }
-    try {
-        std::optional<TotpEntry> found;
-        if (const TotpEntryList* entries = state().dataOrNull()) {
-            const auto it = std::find_if(entries->begin(), entries->end(),
-                                         [&id](const TotpEntry& entry) { return entry.id == id; });
-            if (it == entries->end()) {
-                throw QmError(QStringLiteral("No element"), QmError::Kind::state, QM_TRACE_HERE);
-            }
-            found = *it;
-        }
-        co_await storage->deleteTotpEntry(id);
-        if (!guard) {
-            co_return;
-        }
-        if (found) {
-            _log.i(QStringLiteral("删除 TOTP: ") + found->name, userSource);
-        }
-    } catch (const std::exception& error) {
-        if (guard) {
-            listnotifier::failIfLoaded(*this, error);
-        }
-        co_return;
-    }
-    co_await loadEntries();
+    return _delete(
+        id, [id](StorageService& storage) { return storage.deleteTotpEntry(id); },
+        [](const TotpEntry& entry) { return QStringLiteral("删除 TOTP: ") + entry.name; });
 }
 
 }  // namespace qm

@@ -12,6 +12,7 @@
 #include "state/Registry.h"
 #include "state/ServiceProviders.h"
 #include "state/StateHolder.h"
+#include "state/StoredListNotifier.h"
 
 namespace qm {
 
@@ -21,7 +22,7 @@ using TotpEntriesState = LoadState<TotpEntryList>;
 // The authenticator entries, in storage order (ascending id). Changes go
 // through the storage service, are logged and end with a reload; storage
 // failures end in the state and are not passed to the caller.
-class TotpEntriesNotifier : public StateHolder<TotpEntriesState> {
+class TotpEntriesNotifier : public StoredListNotifier<TotpEntry> {
     Q_OBJECT
 public:
     explicit TotpEntriesNotifier(std::shared_ptr<StorageService> storage,
@@ -43,8 +44,8 @@ public:
     QCoro::Task<> deleteEntry(QString id);
 
 private:
-    std::shared_ptr<StorageService> _storage;
-    LogService& _log;
+    void _loaded(const TotpEntryList& entries) override;
+    void _loadFailed(const std::exception& error) override;
 };
 
 inline const Provider<TotpEntriesNotifier> totpEntriesProvider(

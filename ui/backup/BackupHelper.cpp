@@ -126,7 +126,8 @@ QCoro::Task<> BackupHelper::importBackup(QWidget* screen, Registry& registry) {
     // The password dialog, when one is needed, opens above the progress.
     QPointer<ProgressDialog> progress = openProgress(guard, QStringLiteral("正在导入备份..."));
     BackupFlows flows(registry);
-    const FlowOutcome outcome = co_await flows.importFile(*file, passwordPrompt(guard));
+    QCoro::Task<FlowOutcome> importing = flows.importFile(*file, passwordPrompt(guard));
+    const FlowOutcome outcome = co_await importing;
     closeProgress(progress);
     showOutcome(guard, outcome);
 }

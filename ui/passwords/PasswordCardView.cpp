@@ -18,6 +18,11 @@ PasswordCardView::PasswordCardView(PasswordCardDelegate* delegate, QWidget* pare
     setWrapping(true);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(true);
+    // Cards are placed a few hundred at a time, the rest in the next turns of
+    // the event loop: a search or sort over a large vault shows its first
+    // screen at once instead of placing every card first.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(300);
     // Half the gap around every card: cards stand a full gap apart.
     setSpacing(PasswordCardDelegate::gap / 2);
     setSelectionMode(QAbstractItemView::NoSelection);
