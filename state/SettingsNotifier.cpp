@@ -1,15 +1,26 @@
 #include "state/SettingsNotifier.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QStandardPaths>
 
 #include "core/security/CredentialKeys.h"
 #include "core/settings/SettingsStorage.h"
+#include "state/ServiceProviders.h"
 
 namespace qm {
 
 QString userDocumentsDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString dataDirectoryInUse(Registry& registry) {
+    const std::shared_ptr<StorageService> storage = registry.read(storageServiceProvider);
+    if (storage->isInitialized()) {
+        return QDir::toNativeSeparators(storage->dataDirectory());
+    }
+    const AppSettings* settings = registry.read(settingsProvider)->settingsOrNull();
+    return settings != nullptr ? settings->dataDirectory : QString();
 }
 
 SettingsNotifier::SettingsNotifier(std::shared_ptr<CredentialStore> store, QString documentsDirectory)

@@ -48,6 +48,11 @@ private:
 // Documents folder of the user, for the default data directory.
 QString userDocumentsDirectory();
 
+// The data directory the vault is open in now (the remembered setting while
+// the storage is not open): what the pages show, even when the setting
+// could not be written or names another folder.
+QString dataDirectoryInUse(Registry& registry);
+
 // One notifier for the application; loading starts on first read.
 inline const Provider<SettingsNotifier> settingsProvider(
     QStringLiteral("settingsProvider"), [](Registry& registry) {

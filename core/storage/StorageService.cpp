@@ -10,6 +10,7 @@
 #include "common/QmError.h"
 #include "common/TimeText.h"
 #include "core/async/EventLoopSlice.h"
+#include "core/async/WorkerTask.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/logging/LogService.h"
 #include "core/models/BoxJson.h"
@@ -456,50 +457,79 @@ QCoro::Task<ImportResult> StorageService::importData(Json document, std::optiona
     co_return result;
 }
 
-void StorageService::_copyRecordsFrom(const std::vector<std::pair<BoxKey, BoxValue>>& records,
-                                      const char* boxName) {
-    _box(boxName).putAll(records);
+std::shared_ptr<VaultMove> StorageService::_planMove(const QString& directory) const {
+    bool isDefault = false;
+    const QString target = _resolveDirectory(directory, &isDefault);
+    QStringList boxes;
+    for (const char* box : {passwordsBox, groupsBox, settingsBox, totpBox}) {
+        boxes << QString::fromLatin1(box);
+    }
+    return std::make_shared<VaultMove>(_files, _dataDirectory, target, boxes,
+                                       QStringList{QLatin1String(vaultCredentialsFileName)});
 }
 
-QCoro::Task<> StorageService::changeDataDirectory(QString directory) {
+QCoro::Task<MoveTarget> StorageService::inspectMoveTarget(QString directory) {
+    ensureInitialized();
+    const std::shared_ptr<VaultMove> move = _planMove(directory);
+    // The worker's own copy of the key (a function object must be copyable).
+    const auto key = std::make_shared<const std::optional<SecureBytes>>(_masterKey());
+    QCoro::Task<MoveTarget> inspecting = runOnWorker<MoveTarget>([move, key] { return move->inspect(*key); });
+    const MoveTarget found = co_await inspecting;
+    co_return found;
+}
+
+QCoro::Task<> StorageService::changeDataDirectory(QString directory, bool replaceEarlierCopy) {
     if (!_initialized) {
         throw QmError(notInitializedMessage(), QmError::Kind::general, QM_TRACE_HERE);
     }
     ensureInitialized();
-    // The stored records themselves are carried over, not their decoded form:
-    // authenticator secrets stay sealed (no vault key needed) and records this
-    // version cannot read are not lost in the move.
-    const auto passwords = recordsOf(*_passwords);
-    const auto groups = recordsOf(*_groups);
-    const auto totp = recordsOf(*_totp);
-
-    // Everything that can be known about the target is checked while the
-    // vault is still open, so a refused target leaves it working where it is.
-    bool isDefault = false;
-    const QString target = _resolveDirectory(directory, &isDefault);
-    if (target != _dataDirectory) {
-        for (const char* box : {passwordsBox, groupsBox, settingsBox, totpBox}) {
-            // Its records are sealed under another key: merging them in would
-            // mix two vaults, overwriting them would lose one.
-            const QFileInfo file(
-                QDir(target).filePath(QString::fromLatin1(box) + QLatin1String(BoxStore::dataExtension)));
-            if (file.exists() && file.size() > 0) {
-                throw QmError(QStringLiteral("目标目录中已有密码库"), QmError::Kind::general, QM_TRACE_HERE);
-            }
-        }
-        if (!QDir(target).exists() && !QDir().mkpath(target)) {
-            throw QmError(QStringLiteral("Cannot create directory \"%1\"").arg(target),
-                          QmError::Kind::general, QM_TRACE_HERE);
-        }
-        _writeProbe(target);
+    QCoro::Task<MoveTarget> inspecting = inspectMoveTarget(directory);
+    const MoveTarget found = co_await inspecting;
+    ensureInitialized();
+    if (found == MoveTarget::currentDirectory) {
+        co_return;  // the vault is already there
+    }
+    if (found == MoveTarget::otherVault) {
+        // Its records are sealed under another key: merging them in would
+        // mix two vaults, overwriting them would lose one.
+        throw QmError(QStringLiteral("目标目录中已有密码库"), QmError::Kind::general, QM_TRACE_HERE);
+    }
+    if (found == MoveTarget::earlierCopy && !replaceEarlierCopy) {
+        throw QmError(QStringLiteral("目标目录中有此密码库的旧副本"), QmError::Kind::general, QM_TRACE_HERE);
     }
 
-    co_await close();
-    co_await init(directory);
+    // The stored records themselves are carried over, not their decoded form:
+    // authenticator secrets stay sealed (no vault key needed) and records this
+    // version cannot read are not lost in the move. The old directory stays
+    // open and untouched until the copy has been written and read back.
+    std::vector<VaultMove::BoxRecords> boxes;
+    for (const char* box : {passwordsBox, groupsBox, settingsBox, totpBox}) {
+        boxes.push_back({QString::fromLatin1(box), recordsOf(_box(box))});
+    }
+    const std::shared_ptr<VaultMove> move = _planMove(directory);
+    QCoro::Task<bool> copying = runOnWorker<bool>([move, boxes = std::move(boxes)] {
+        move->run(boxes);
+        return true;
+    });
+    co_await copying;
 
-    _copyRecordsFrom(passwords, passwordsBox);
-    _copyRecordsFrom(groups, groupsBox);
-    _copyRecordsFrom(totp, totpBox);
+    const QString previous = _dataDirectory;
+    co_await close();
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> opening = init(directory);
+        co_await opening;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Back to the directory that still holds everything.
+        move->undo();
+        QCoro::Task<> reopening = init(previous);
+        co_await reopening;
+        std::rethrow_exception(failure);
+    }
+    move->commit();
 }
 
 QCoro::Task<> StorageService::close() {

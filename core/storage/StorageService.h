@@ -16,6 +16,7 @@
 #include "core/models/PasswordGroup.h"
 #include "core/models/TotpEntry.h"
 #include "core/storage/ImportResult.h"
+#include "core/storage/VaultMove.h"
 #include "crypto/SecureBytes.h"
 
 namespace qm {
@@ -107,12 +108,17 @@ public:
     QCoro::Task<ImportResult> importData(Json document, std::optional<SecureBytes> backupKey = std::nullopt,
                                          std::optional<SecureBytes> newKey = std::nullopt);
 
-    // Copies the vault into another directory and continues there. The old
-    // directory and its files are left as they are; remembering the new
-    // directory for the next start is the caller's task. A target that
-    // cannot be created or written, or that already holds a vault, is
-    // refused before anything closes.
-    QCoro::Task<> changeDataDirectory(QString directory);
+    // What a move to the directory would find there (off the interface thread).
+    QCoro::Task<MoveTarget> inspectMoveTarget(QString directory);
+    // Copies the vault into another directory and continues there, as one
+    // transaction: the copy is written and read back while the old directory
+    // stays open, and any failure leaves the service on the old directory
+    // with the target as it was (the reason raised). The old directory and
+    // its files are left as they are; remembering the new directory for the
+    // next start is the caller's task. A target holding another vault is
+    // refused; one holding an earlier copy of this vault is replaced only
+    // with replaceEarlierCopy.
+    QCoro::Task<> changeDataDirectory(QString directory, bool replaceEarlierCopy = false);
 
     // Closes the four boxes; does nothing when not initialised.
     QCoro::Task<> close();
@@ -138,7 +144,7 @@ private:
     QCoro::Task<> _turnWhenDue(EventLoopSlice& slice) const;
     QString _resolveDirectory(const QString& dataDirectory, bool* isDefault) const;
     void _writeProbe(const QString& directory) const;
-    void _copyRecordsFrom(const std::vector<std::pair<BoxKey, BoxValue>>& records, const char* boxName);
+    std::shared_ptr<VaultMove> _planMove(const QString& directory) const;
 
     MasterKeySource _masterKeySource;
     std::shared_ptr<BoxFileSystem> _files;

@@ -11,9 +11,10 @@
 #include <QVBoxLayout>
 
 #include "common/QmError.h"
+#include "state/DataDirectoryMove.h"
 #include "state/ServiceProviders.h"
-#include "state/SettingsNotifier.h"
 #include "ui/app/AppTheme.h"
+#include "ui/app/DialogSeam.h"
 #include "ui/app/NoticeOverlay.h"
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/DialogHeader.h"
@@ -117,28 +118,34 @@ void StorageDirectoryDialog::_setBusy(bool busy) {
 QCoro::Task<> StorageDirectoryDialog::_changeDirectory() {
     QPointer<StorageDirectoryDialog> self(this);
     const QString path = _field->text().trimmed();
-    auto storage = _registry.read(storageServiceProvider);
-    auto settings = _registry.read(settingsProvider);
+    const std::shared_ptr<StorageService> storage = _registry.read(storageServiceProvider);
+    Registry& registry = _registry;
     _setBusy(true);
     std::optional<QString> failure;
-    QString moved;
     try {
-        // The service creates and checks the target before it closes anything;
-        // an empty path is its default directory.
-        co_await storage->changeDataDirectory(path);
-        moved = storage->dataDirectory();
+        QCoro::Task<MoveTarget> inspecting = storage->inspectMoveTarget(path);
+        const MoveTarget found = co_await inspecting;
+        bool replace = false;
+        if (found == MoveTarget::earlierCopy && self) {
+            QCoro::Task<bool> confirming =
+                DialogSeam::confirm(self, QStringLiteral("替换旧副本"),
+                                    QStringLiteral("目标目录中有此密码库的旧副本。要用当前数据替换它吗？"),
+                                    QStringLiteral("替换"), QStringLiteral("取消"), false, true);
+            replace = co_await confirming;
+            if (!replace) {
+                if (self) {
+                    self->_setBusy(false);
+                }
+                co_return;
+            }
+        }
+        // Finishes and is remembered even when the dialog was closed meanwhile:
+        // a vault that moved but was not remembered would seem lost at the
+        // next start.
+        QCoro::Task<QString> moving = moveDataDirectory(registry, path, replace);
+        co_await moving;
     } catch (const std::exception& error) {
         failure = QStringLiteral("更改失败: ") + errorDisplayText(error);
-    }
-    if (!self || !self->isVisible()) {
-        co_return;  // closed meanwhile: the move stands, the next start keeps the old directory
-    }
-    if (!failure) {
-        try {
-            co_await settings->updateDataDirectory(moved);
-        } catch (const std::exception& error) {
-            failure = QStringLiteral("更改失败: ") + errorDisplayText(error);
-        }
     }
     if (!self || !self->isVisible()) {
         co_return;

@@ -217,7 +217,7 @@ void SettingsScreen::_show(const LoadState<AppSettings>& state) {
                                                     : QStringLiteral("已禁用"));
     }
     if (SettingsRow* directory = row(dataDirectoryTitle)) {
-        directory->setSubtitle(s.dataDirectory);
+        directory->setSubtitle(dataDirectoryInUse(_registry));
     }
     _stack->setCurrentIndex(2);
 }

@@ -75,7 +75,7 @@ void SyncScreen::_showState() {
         _stack->addWidget(_page);
     }
     _endpoint->setText(endpointText(settings));
-    _directory->setText(settings.dataDirectory);
+    _directory->setText(dataDirectoryInUse(_registry));
     _stack->setCurrentWidget(_page);
 }
 
@@ -189,9 +189,7 @@ void SyncScreen::importFromOtherApp() {
 }
 
 void SyncScreen::openStorageDirectoryDialog() {
-    const AppSettings* settings = _registry.read(settingsProvider)->settingsOrNull();
-    DialogSeam::exec(new StorageDirectoryDialog(
-        _registry, settings != nullptr ? settings->dataDirectory : QString(), window()));
+    DialogSeam::exec(new StorageDirectoryDialog(_registry, dataDirectoryInUse(_registry), window()));
 }
 
 }  // namespace qm

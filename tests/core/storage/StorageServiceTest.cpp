@@ -453,7 +453,7 @@ TEST_F(StorageFixture, RefusedMoveTargetsLeaveTheVaultOpenWhereItWas) {
     {
         StorageService other({}, BoxFileSystem::standard(), QString());
         awaitTask(other.init(dir("other_vault")));
-        awaitTask(other.savePasswordEntry(makeEntry("x", "Other", key)));
+        awaitTask(other.savePasswordEntry(makeEntry("x", "Other", SecureRandom::secureBytes(32))));
         awaitTask(other.close());
     }
     struct Case {
@@ -484,6 +484,171 @@ TEST_F(StorageFixture, MovingToTheCurrentDirectoryKeepsEveryRecord) {
     awaitTask(storage.changeDataDirectory(dir("vault")));
     EXPECT_EQ(idsOf(awaitTask(storage.getPasswordEntries())), QStringList{"p1"});
     EXPECT_EQ(awaitTask(storage.getGroups()).size(), 1u);
+}
+
+// The real file system, except that writes and renames of files under
+// failingUnder fail with the system's text for a full disk once
+// failAfterBytes bytes were written there (only to files named failingName
+// when it is set; renames: when failRenames).
+class FullDiskFiles : public BoxFileSystem {
+public:
+    QString failingUnder;
+    QString failingName;
+    qint64 failAfterBytes = 0;
+    bool failRenames = false;
+
+    std::unique_ptr<BoxFile> open(const QString& path, bool truncate) override {
+        auto real = BoxFileSystem::open(path, truncate);
+        if (failingUnder.isEmpty() || !path.startsWith(failingUnder) ||
+            (!failingName.isEmpty() && QFileInfo(path).fileName() != failingName)) {
+            return real;
+        }
+        return std::make_unique<File>(std::move(real), *this);
+    }
+    void rename(const QString& from, const QString& to) override {
+        if (failRenames && !failingUnder.isEmpty() && to.startsWith(failingUnder) &&
+            !to.contains(QLatin1String(".quillmere-move-"))) {
+            throw QmError(QStringLiteral("Cannot rename \"%1\": No space left on device").arg(from));
+        }
+        BoxFileSystem::rename(from, to);
+    }
+
+private:
+    class File : public BoxFile {
+    public:
+        File(std::unique_ptr<BoxFile> real, FullDiskFiles& owner) : _real(std::move(real)), _owner(owner) {}
+        qint64 size() const override { return _real->size(); }
+        QByteArray read(qint64 offset, qint64 length) const override { return _real->read(offset, length); }
+        void write(qint64 offset, const char* data, qint64 length) override {
+            if (_owner.failAfterBytes < length) {
+                throw QmError(QStringLiteral("Cannot write the file: No space left on device"));
+            }
+            _owner.failAfterBytes -= length;
+            _real->write(offset, data, length);
+        }
+        void truncate(qint64 length) override { _real->truncate(length); }
+        void sync() override { _real->sync(); }
+
+    private:
+        std::unique_ptr<BoxFile> _real;
+        FullDiskFiles& _owner;
+    };
+};
+
+struct MoveFixture : ::testing::Test {
+    QTemporaryDir root;
+    SecureBytes key = SecureRandom::secureBytes(32);
+    std::shared_ptr<FullDiskFiles> files = std::make_shared<FullDiskFiles>();
+    StorageService storage{[this]() -> std::optional<SecureBytes> { return key.clone(); }, files, QString()};
+
+    QString dir(const QString& name) const { return root.filePath(name); }
+    QStringList storedIds() { return idsOf(awaitTask(storage.getPasswordEntries())); }
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        awaitTask(storage.init(dir("vault")));
+        for (int i = 0; i < 20; ++i) {
+            awaitTask(storage.savePasswordEntry(
+                makeEntry(QStringLiteral("p%1").arg(i, 2, 10, QChar(u'0')), QStringLiteral("Item"), key)));
+        }
+        awaitTask(storage.saveGroup(makeGroup("g", "G")));
+        awaitTask(storage.saveTotpEntry(makeTotp("t")));
+    }
+};
+
+TEST_F(MoveFixture, AFailedMoveStaysOnTheOldDirectoryAndLeavesNothingBehind) {
+    QFile credentials(dir("vault/vault_credentials.json"));
+    ASSERT_TRUE(credentials.open(QIODevice::WriteOnly));
+    credentials.write(R"({"salt":"00"})");
+    credentials.close();
+    const QStringList before = storedIds();
+    struct Case {
+        const char* what;
+        QString failingName;
+        qint64 failAfterBytes;
+        bool failRenames;
+    };
+    // Half way through the boxes, at the carried credentials file (the last
+    // one written), and when the verified copy is put in place.
+    for (const Case& c : {Case{"full half way", {}, 2000, false},
+                          Case{"full at the last file", "vault_credentials.json", 0, false},
+                          Case{"rename refused", {}, 1 << 30, true}}) {
+        SCOPED_TRACE(c.what);
+        files->failingUnder = dir("small");
+        files->failingName = c.failingName;
+        files->failAfterBytes = c.failAfterBytes;
+        files->failRenames = c.failRenames;
+        const QString error = thrownText([&] { awaitTask(storage.changeDataDirectory(dir("small"))); });
+        EXPECT_TRUE(error.contains("No space left on device")) << error.toStdString();
+        EXPECT_EQ(storage.dataDirectory(), dir("vault"));
+        EXPECT_EQ(storedIds(), before);
+        EXPECT_FALSE(QDir(dir("small")).exists()) << "what the move wrote stays behind";
+        // The vault still takes changes where it is.
+        awaitTask(storage.saveGroup(makeGroup("g2", "G2")));
+    }
+    files->failingUnder.clear();
+    awaitTask(storage.changeDataDirectory(dir("roomy")));
+    EXPECT_EQ(storage.dataDirectory(), dir("roomy"));
+    EXPECT_EQ(storedIds(), before);
+    EXPECT_EQ(awaitTask(storage.getTotpEntries()).size(), 1u);
+    QFile moved(dir("roomy/vault_credentials.json"));
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), R"({"salt":"00"})");
+    EXPECT_EQ(QDir(dir("roomy")).entryList(QStringList{".quillmere-move-*"}, QDir::AllEntries | QDir::Hidden),
+              QStringList{});
+}
+
+TEST_F(MoveFixture, MovingBackOntoAnEarlierCopyAsksAndDeletedItemsStayDeleted) {
+    awaitTask(storage.changeDataDirectory(dir("moved")));
+    awaitTask(storage.deletePasswordEntry("p00"));
+    awaitTask(storage.savePasswordEntry(makeEntry("new", "New", key)));
+    const QStringList current = storedIds();
+
+    EXPECT_EQ(awaitTask(storage.inspectMoveTarget(dir("vault"))), MoveTarget::earlierCopy);
+    EXPECT_EQ(thrownText([&] { awaitTask(storage.changeDataDirectory(dir("vault"))); }),
+              "Exception: 目标目录中有此密码库的旧副本");
+    EXPECT_EQ(storage.dataDirectory(), dir("moved"));
+
+    awaitTask(storage.changeDataDirectory(dir("vault"), true));
+    EXPECT_EQ(storage.dataDirectory(), dir("vault"));
+    EXPECT_EQ(storedIds(), current);
+    awaitTask(storage.close());
+    StorageService reopened({}, BoxFileSystem::standard(), QString());
+    awaitTask(reopened.init(dir("vault")));
+    EXPECT_EQ(idsOf(awaitTask(reopened.getPasswordEntries())), current);
+}
+
+TEST_F(MoveFixture, WhatTheTargetHoldsDecidesTheMove) {
+    const SecureBytes otherKey = SecureRandom::secureBytes(32);
+    const auto makeVault = [&](const QString& name, auto fill) {
+        StorageService other({}, BoxFileSystem::standard(), QString());
+        awaitTask(other.init(dir(name)));
+        fill(other);
+        awaitTask(other.close());
+    };
+    makeVault("emptied", [&](StorageService& s) {
+        awaitTask(s.saveGroup(makeGroup("x", "X")));
+        awaitTask(s.deleteGroup("x"));
+    });
+    makeVault("groups_only", [&](StorageService& s) { awaitTask(s.saveGroup(makeGroup("x", "X"))); });
+    makeVault("other_key",
+              [&](StorageService& s) { awaitTask(s.savePasswordEntry(makeEntry("x", "Other", otherKey))); });
+    QDir().mkpath(dir("unrelated"));
+    QFile note(dir("unrelated/notes.txt"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.close();
+    struct Case {
+        QString target;
+        MoveTarget found;
+    };
+    for (const Case& c :
+         {Case{dir("vault"), MoveTarget::currentDirectory}, Case{dir("missing/deep"), MoveTarget::empty},
+          Case{dir("unrelated"), MoveTarget::empty}, Case{dir("emptied"), MoveTarget::empty},
+          Case{dir("groups_only"), MoveTarget::otherVault}, Case{dir("other_key"), MoveTarget::otherVault}}) {
+        EXPECT_EQ(awaitTask(storage.inspectMoveTarget(c.target)), c.found) << c.target.toStdString();
+    }
+    awaitTask(storage.changeDataDirectory(dir("unrelated")));
+    EXPECT_TRUE(QFile::exists(dir("unrelated/notes.txt")));
+    EXPECT_EQ(storedIds().size(), 20);
 }
 
 // The real file system, except that flushing the data file of the box named

@@ -108,6 +108,46 @@ TEST_F(StorageDirectoryDialogTest, RefusedTargetsChangeNothing) {
     }
 }
 
+TEST_F(StorageDirectoryDialogTest, MovingBackOntoTheOldCopyAsksFirst) {
+    const QString home = vault->dataDirectory();
+    const QString elsewhere = vault->root.filePath(QStringLiteral("elsewhere"));
+    auto dialog = open();
+    change(dialog.get(), elsewhere);
+    ASSERT_EQ(vault->storage->dataDirectory(), elsewhere);
+    vault->addPassword(QStringLiteral("p2"), QStringLiteral("Bank"), QStringLiteral("secret-2"));
+
+    struct Case {
+        int answer;
+        QString directory;
+    };
+    // "取消" keeps everything where it is; "替换" moves back over the old copy.
+    for (const Case& c : {Case{QDialog::Rejected, elsewhere}, Case{QDialog::Accepted, home}}) {
+        NoticeOverlay::history().clear();
+        DialogSeam::answerNext(c.answer);
+        dialog = open();
+        change(dialog.get(), home);
+        EXPECT_EQ(DialogSeam::pendingHooks(), 0) << "no confirmation was asked";
+        EXPECT_EQ(vault->storage->dataDirectory(), c.directory);
+        EXPECT_EQ(savedDirectory(), c.directory);
+        EXPECT_EQ(vault->titles(), (QStringList{"Mail", "Bank"}));
+    }
+    EXPECT_TRUE(waitForNotice(QStringLiteral("存储目录已更改，数据已迁移"), NoticeKind::info));
+}
+
+TEST_F(StorageDirectoryDialogTest, ADirectoryThatCannotBeRememberedIsNotMovedTo) {
+    vault->store->failWriteOf(QStringLiteral("data_directory"), QStringLiteral("The keyring is locked"));
+    const QString saved = savedDirectory();
+    auto dialog = open();
+    change(dialog.get(), vault->root.filePath(QStringLiteral("elsewhere")));
+    ASSERT_EQ(NoticeOverlay::history().size(), 1);
+    EXPECT_TRUE(NoticeOverlay::history()[0].text.startsWith(QStringLiteral("更改失败: ")));
+    EXPECT_TRUE(NoticeOverlay::history()[0].text.contains(QStringLiteral("The keyring is locked")));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(vault->storage->dataDirectory(), vault->dataDirectory());
+    EXPECT_EQ(savedDirectory(), saved);
+    EXPECT_EQ(vault->titles(), QStringList{"Mail"});
+}
+
 TEST_F(StorageDirectoryDialogTest, EscapeAndTheCloseButtonLeaveWithoutChanges) {
     auto dialog = open();
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
