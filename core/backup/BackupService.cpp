@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "common/FilePermissions.h"
 #include "common/QmError.h"
 #include "common/TimeText.h"
+#include "common/WholeFile.h"
 #include "core/async/EventLoopSlice.h"
 #include "core/async/WorkerTask.h"
 #include "core/backup/JsonText.h"
@@ -340,17 +340,11 @@ QString BackupService::safetyBackupDirectory() const {
 }
 
 void BackupService::writeBackupFile(const QString& path, const Json& document) {
-    // Whole file or nothing: QSaveFile writes a temporary file, flushes it to
-    // disk and renames it over the target only when everything went in. The
-    // vault inside is sealed, but the file is still the owner's alone.
+    // Whole file or nothing, renamed over the target only when everything
+    // went in. The vault inside is sealed, but the file is still the owner's alone.
     const QByteArray bytes = jsontext::compact(document);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw QmError(QStringLiteral("Cannot write %1: %2").arg(path, reason), QmError::Kind::general,
+    if (const std::optional<QString> failure = wholefile::write(path, bytes)) {
+        throw QmError(QStringLiteral("Cannot write %1: %2").arg(path, *failure), QmError::Kind::general,
                       QM_TRACE_HERE);
     }
 }
