@@ -205,6 +205,17 @@ QString BackupService::backupDirectory() const {
     return downloads.isEmpty() ? _folders.documents() : downloads;
 }
 
+QString BackupService::unusedPath(const QString& path) {
+    const QFileInfo wanted(path);
+    const QString stem = wanted.dir().filePath(wanted.completeBaseName());
+    const QString suffix = wanted.suffix().isEmpty() ? QString() : QLatin1Char('.') + wanted.suffix();
+    QString candidate = path;
+    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n) {
+        candidate = stem + QStringLiteral("_%1").arg(n) + suffix;
+    }
+    return candidate;
+}
+
 QString BackupService::backupFileName(const QString& timeText) {
     QString stamp = timeText;
     stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
@@ -286,7 +297,7 @@ QCoro::Task<QString> BackupService::exportEncryptedBackup(SecureBytes key) {
         throw QmError(QStringLiteral("Cannot create directory %1").arg(directory), QmError::Kind::general,
                       QM_TRACE_HERE);
     }
-    const QString path = QDir(directory).filePath(backupFileName(toTimeText(Timestamp::now())));
+    const QString path = unusedPath(QDir(directory).filePath(backupFileName(toTimeText(Timestamp::now()))));
 
     QCoro::Task<> writing = writeBackupFileOnWorker(path, std::move(document));
     co_await writing;

@@ -436,6 +436,60 @@ TEST_F(CliTest, EveryChangeFailsLoudlyWhenItsWriteFails) {
     EXPECT_FALSE(QFileInfo::exists(QDir(homePath).filePath(QStringLiteral("copy.json"))));
 }
 
+TEST_F(CliTest, ExportNeverOverwritesUnlessForcedAndNeverWritesIntoTheDataDirectory) {
+    initVault();
+    add({"--title", "Bank"}, "pin-1234");
+    const QString existing = QDir(homePath).filePath(QStringLiteral("existing.json"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    const CliRun refused = cli({"export", "--out", existing}, master + "\n");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("文件已存在，未覆盖: ") + existing))
+        << refused.err.toStdString();
+    EXPECT_EQ(contentOf(existing), QByteArray("keep me"));
+    EXPECT_EQ(cli({"export", "--force"}, master + "\n").exitCode, 2);
+
+    const CliRun forced = cli({"export", "--out", existing, "--force"}, master + "\n");
+    ASSERT_EQ(forced.exitCode, 0) << forced.err.toStdString();
+    EXPECT_EQ(forced.out.trimmed().split('\n').last(), existing);
+    const Json written = Json::parse(contentOf(existing).toStdString());
+    EXPECT_TRUE(written.contains("checksum"));
+    EXPECT_EQ(QFileInfo(existing).permissions() & othersAccess, QFileDevice::Permissions());
+
+    // Every way of naming a place inside the data directory is refused, even with --force.
+    const QDir homeDir(homePath);
+    ASSERT_TRUE(QFile::link(box("passwords"), homeDir.filePath(QStringLiteral("box-link"))));
+    ASSERT_TRUE(QFile::link(dataDir(), homeDir.filePath(QStringLiteral("data-link"))));
+    ASSERT_TRUE(QFile::link(QDir(dataDir()).filePath(QStringLiteral("fresh.json")),
+                            homeDir.filePath(QStringLiteral("dangling"))));
+    const QStringList inside = {
+        box("passwords"),
+        dataDir(),
+        homeDir.filePath(QStringLiteral("Documents/../Documents/quill_mere_data/new.json")),
+        homeDir.filePath(QStringLiteral("box-link")),
+        homeDir.filePath(QStringLiteral("data-link/new.json")),
+        homeDir.filePath(QStringLiteral("dangling")),
+    };
+    const QByteArray boxBefore = contentOf(box("passwords"));
+    const QStringList filesBefore =
+        QDir(dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& target : inside) {
+        const CliRun run = cli({"export", "--out", target, "--force"}, master + "\n");
+        EXPECT_EQ(run.exitCode, 1) << target.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("不能把备份写入数据目录"))) << run.err.toStdString();
+        EXPECT_EQ(contentOf(box("passwords")), boxBefore) << target.toStdString();
+        EXPECT_EQ(QDir(dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  filesBefore)
+            << target.toStdString();
+    }
+    const Json list = json({"list", "--json"}, master + "\n");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["title"], "Bank");
+}
+
 TEST_F(CliTest, PasswdKeepsEverySecret) {
     initVault();
     const QString id = add({"--title", "Mail", "--type", "email"}, "mail-secret");
