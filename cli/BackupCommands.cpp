@@ -8,9 +8,15 @@ namespace qm::cli {
 namespace {
 
 QCoro::Task<int> runExport(CommandContext& cli, ParsedArgs args) {
+    const std::optional<QString> out = args.optional(QStringLiteral("out"));
+    const bool force = args.flag(QStringLiteral("force"));
+    if (force && !out) {
+        throw UsageError(QStringLiteral("--force goes with --out"));
+    }
     co_await cli.unlock();
     BackupFlows flows(cli.registry());
-    const FlowOutcome outcome = co_await flows.exportBackup(args.optional(QStringLiteral("out")));
+    QCoro::Task<FlowOutcome> exporting = flows.exportBackup(out, force);
+    const FlowOutcome outcome = co_await exporting;
     report(outcome);
     printOut(outcome.path);
     co_return 0;
@@ -35,7 +41,10 @@ QList<Command> backupCommands() {
          0,
          0,
          QStringLiteral("write an encrypted backup (under the master password); prints its path"),
-         {{"out", "PATH", "also copy it to this file or folder"}},
+         {{"out", "PATH",
+           "also copy it to this file or folder (never inside the data directory; an existing file is "
+           "refused)"},
+          {"force", {}, "with --out: replace an existing file"}},
          &runExport},
         {QStringLiteral("import"),
          QStringLiteral("PATH"),

@@ -82,7 +82,8 @@ QString terminalText(const QString& text);
 // done (every item imported), Failure otherwise.
 int report(const FlowOutcome& outcome);
 
-// The list notifiers keep failures in their state; a command reports them.
+// A failed load ends in the holder's state (changes raise instead); a
+// command that loaded reports it.
 template <typename Holder>
 void requireNoError(const Holder& holder) {
     if (holder.state().hasError()) {

@@ -24,8 +24,8 @@ QCoro::Task<int> runGroupAdd(CommandContext& cli, ParsedArgs args) {
         throw Failure(*refusal);
     }
     const PasswordGroup group = groupRules::newGroup(name, static_cast<qint64>(groups.size()));
-    co_await cli.groups().addGroup(group);
-    requireNoError(cli.groups());
+    QCoro::Task<> adding = cli.groups().addGroup(group);
+    co_await adding;
     printOut(group.id);
     co_return 0;
 }
@@ -54,8 +54,8 @@ QCoro::Task<int> runGroupRemove(CommandContext& cli, ParsedArgs args) {
     if (!group) {
         throw Failure(QStringLiteral("分组不存在: ") + wanted);
     }
-    co_await cli.groups().deleteGroup(group->id);
-    requireNoError(cli.groups());
+    QCoro::Task<> deleting = cli.groups().deleteGroup(group->id);
+    co_await deleting;
     printOut(QStringLiteral("已删除分组"));
     co_return 0;
 }

@@ -76,8 +76,8 @@ QCoro::Task<int> runAdd(CommandContext& cli, ParsedArgs args) {
     }
     values.secret = cli.secret(QStringLiteral("密码"));
     const PasswordEntry entry = passwordEntryForm::buildNew(values, cli.auth().masterKey());
-    co_await cli.entries().addEntry(entry);
-    requireNoError(cli.entries());
+    QCoro::Task<> adding = cli.entries().addEntry(entry);
+    co_await adding;
     printOut(entry.id);
     co_return 0;
 }
@@ -172,8 +172,8 @@ QCoro::Task<int> runEdit(CommandContext& cli, ParsedArgs args) {
         }
     }
     const PasswordEntry updated = passwordEntryForm::buildEdited(entry, values, cli.auth().masterKey());
-    co_await cli.entries().updateEntry(updated);
-    requireNoError(cli.entries());
+    QCoro::Task<> saving = cli.entries().updateEntry(updated);
+    co_await saving;
     printOut(updated.id);
     co_return 0;
 }
@@ -182,8 +182,8 @@ QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
     co_await cli.unlock();
     const PasswordEntry entry = co_await cli.findEntry(args.positional().value(0));
     co_await cli.entries().loadEntries();
-    co_await cli.entries().deleteEntry(entry.id);
-    requireNoError(cli.entries());
+    QCoro::Task<> deleting = cli.entries().deleteEntry(entry.id);
+    co_await deleting;
     printOut(QStringLiteral("已删除: ") + entry.id);
     co_return 0;
 }

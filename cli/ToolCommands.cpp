@@ -100,11 +100,12 @@ QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
     ForeignImportFlow flow(cli.registry());
     QCoro::Task<FlowOutcome> storing = flow.apply(std::move(plan));
     const FlowOutcome outcome = co_await storing;
-    if (!outcome.done() || !outcome.notice) {
+    // Anything that did not come in is a failure: its summary goes to standard error.
+    if (!outcome.done() || !outcome.notice || outcome.notice->tone != FlowNotice::Tone::success) {
         throw Failure(outcome.notice ? outcome.notice->text : QStringLiteral("导入失败"));
     }
     printOut(outcome.notice->text);
-    co_return outcome.notice->tone == FlowNotice::Tone::success ? 0 : 1;
+    co_return 0;
 }
 
 QCoro::Task<int> runHealth(CommandContext& cli, ParsedArgs args) {
@@ -142,8 +143,8 @@ QCoro::Task<int> setIgnored(CommandContext& cli, QString id, bool ignored) {
     co_await cli.entries().loadEntries();
     const PasswordEntry entry = co_await cli.findEntry(id);
     const PasswordEntry changed = passwordHealth::withIgnored(entry, ignored);
-    co_await cli.entries().updateEntry(changed);
-    requireNoError(cli.entries());
+    QCoro::Task<> saving = cli.entries().updateEntry(changed);
+    co_await saving;
     printOut((ignored ? QStringLiteral("已忽略: ") : QStringLiteral("已取消忽略: ")) + entry.id);
     co_return 0;
 }

@@ -39,7 +39,8 @@ QCoro::Task<int> runAdd(CommandContext& cli, ParsedArgs args) {
         const QString link = cli.secret(QStringLiteral("otpauth 链接"));
         if (OtpMigrationLink::isMigrationLink(link)) {
             // An authenticator app's export: every account it carries, one summary line.
-            const MigrationImportResult result = co_await totp.importMigration(link);
+            QCoro::Task<MigrationImportResult> importing = totp.importMigration(link);
+            const MigrationImportResult result = co_await importing;
             printErr(result.summaryText());
             for (const QString& id : co_await totpIds(cli)) {
                 if (!before.contains(id)) {
@@ -48,7 +49,8 @@ QCoro::Task<int> runAdd(CommandContext& cli, ParsedArgs args) {
             }
             co_return 0;
         }
-        const bool added = co_await totp.addFromUri(link);
+        QCoro::Task<bool> adding = totp.addFromUri(link);
+        const bool added = co_await adding;
         if (!added) {
             throw Failure(QStringLiteral("无效的 otpauth 链接"));
         }
@@ -59,9 +61,9 @@ QCoro::Task<int> runAdd(CommandContext& cli, ParsedArgs args) {
         }
         const QString issuer = args.value(QStringLiteral("issuer"));
         const QString account = args.value(QStringLiteral("account"));
-        co_await totp.addManual(issuer.isEmpty() ? account : issuer, issuer, account, secret);
+        QCoro::Task<> adding = totp.addManual(issuer.isEmpty() ? account : issuer, issuer, account, secret);
+        co_await adding;
     }
-    requireNoError(totp);
     for (const QString& id : co_await totpIds(cli)) {
         if (!before.contains(id)) {
             printOut(id);
@@ -159,8 +161,8 @@ QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
     const TotpEntry entry = co_await cli.findTotpEntry(args.positional().value(0));
     TotpEntriesNotifier& totp = cli.totpEntries();
     co_await totp.loadEntries();
-    co_await totp.deleteEntry(entry.id);
-    requireNoError(totp);
+    QCoro::Task<> deleting = totp.deleteEntry(entry.id);
+    co_await deleting;
     printOut(QStringLiteral("已删除"));
     co_return 0;
 }

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include "common/QmError.h"
+#include "common/ResolvedPath.h"
+#include "common/WholeFile.h"
 #include "core/async/WorkerTask.h"
 #include "core/backup/BackupService.h"
 #include "core/backup/JsonText.h"
@@ -43,16 +45,52 @@ QCoro::Task<bool> tryPassword(std::shared_ptr<Attempt> attempt, QString password
     co_return opened;
 }
 
-// Copies the written backup to target (a folder or a file name); the copy's path.
-QString copyExport(const QString& written, const QString& target) {
-    const QString path =
-        QFileInfo(target).isDir() ? QDir(target).filePath(QFileInfo(written).fileName()) : target;
-    if (QFileInfo(path).absoluteFilePath() == QFileInfo(written).absoluteFilePath()) {
+// A file, or a link where one would be created (even one leading nowhere).
+bool taken(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+void refuseInsideDataDirectory(const QString& path, const QString& dataDirectory) {
+    if (resolvedpath::isInside(path, dataDirectory)) {
+        throw QmError(QStringLiteral("不能把备份写入数据目录: ") + path);
+    }
+}
+
+void refuseTaken(const QString& path) {
+    throw QmError(QStringLiteral("文件已存在，未覆盖: ") + path);
+}
+
+// The file a copy to target lands in: target, or inside it when it is a folder.
+QString copyPath(const QString& written, const QString& target) {
+    return QFileInfo(target).isDir() ? QDir(target).filePath(QFileInfo(written).fileName()) : target;
+}
+
+// Copies the written backup to target (a folder or a file name), owner-only;
+// the copy's path. Without overwrite an existing file (or link) is refused,
+// checked by the creation itself; with it the file is replaced whole or not
+// at all, at the place a link leads to.
+QString copyExport(const QString& written, const QString& target, bool overwrite,
+                   const QString& dataDirectory) {
+    const QString path = copyPath(written, target);
+    if (resolvedpath::resolve(path) == resolvedpath::resolve(written)) {
         return written;
     }
-    QFile::remove(path);
-    if (!QFile::copy(written, path)) {
-        throw QmError(QStringLiteral("Cannot write file \"%1\"").arg(path));
+    refuseInsideDataDirectory(path, dataDirectory);
+    QFile source(written);
+    if (!source.open(QIODevice::ReadOnly)) {
+        throw QmError(QStringLiteral("Cannot read file \"%1\": %2").arg(written, source.errorString()));
+    }
+    const QByteArray bytes = source.readAll();
+    // Replacing writes where a link leads (checked above), never over the link itself.
+    const std::optional<QString> failure =
+        overwrite ? wholefile::write(resolvedpath::resolve(path), bytes, wholefile::Existing::replace)
+                  : wholefile::write(path, bytes, wholefile::Existing::refuse);
+    if (failure) {
+        if (!overwrite && taken(path)) {
+            refuseTaken(path);
+        }
+        throw QmError(QStringLiteral("Cannot write file \"%1\": %2").arg(path, *failure));
     }
     return path;
 }
@@ -91,19 +129,31 @@ SecureBytes BackupFlows::_requireKey() const {
     return std::move(*key);
 }
 
-QCoro::Task<FlowOutcome> BackupFlows::exportBackup(std::optional<QString> copyTo) {
+QCoro::Task<FlowOutcome> BackupFlows::exportBackup(std::optional<QString> copyTo, bool overwrite) {
     std::optional<SecureBytes> key = _auth->masterKeyCopy();
     if (!key) {
         co_return FlowOutcome::failed(QString::fromUtf8(lockedText), FlowNotice::Tone::plain);
     }
     FlowOutcome outcome;
     try {
+        _storage->ensureInitialized();
+        const QString dataDirectory = _storage->dataDirectory();
         BackupService backup(*_storage, *_credentials, *_folders);
+        // Refused before anything is written: a backup must never land on
+        // the vault's own files, nor replace a file nobody asked to replace.
+        refuseInsideDataDirectory(backup.backupDirectory(), dataDirectory);
+        if (copyTo) {
+            refuseInsideDataDirectory(*copyTo, dataDirectory);
+            if (!overwrite && !QFileInfo(*copyTo).isDir() && taken(*copyTo)) {
+                refuseTaken(*copyTo);
+            }
+        }
         QCoro::Task<QString> exporting = backup.exportEncryptedBackup(std::move(*key));
         QString path = co_await exporting;
-        co_await backup.cleanupOldBackups();
+        QCoro::Task<> pruning = backup.cleanupOldBackups();
+        co_await pruning;
         if (copyTo) {
-            path = copyExport(path, *copyTo);
+            path = copyExport(path, *copyTo, overwrite, dataDirectory);
         }
         outcome.path = QFileInfo(path).absoluteFilePath();
         outcome.notice = FlowNotice{FlowNotice::Tone::success, QStringLiteral("备份导出成功！")};

@@ -40,9 +40,13 @@ public:
 
     // Writes a backup of the vault under the master key into the backups
     // folder and prunes old ones; with copyTo (a file or a folder) the file
-    // is also copied there and the copy is the outcome's path. Locked:
-    // "请先解锁 Quillmere" (plain); failure: "导出失败: " + the error.
-    QCoro::Task<FlowOutcome> exportBackup(std::optional<QString> copyTo = std::nullopt);
+    // is also copied there and the copy is the outcome's path. An existing
+    // file is never replaced unless overwrite is set, and nothing is ever
+    // written inside the data directory (links and ".." resolved): both are
+    // refused before anything is written. Locked: "请先解锁 Quillmere"
+    // (plain); failure: "导出失败: " + the error.
+    QCoro::Task<FlowOutcome> exportBackup(std::optional<QString> copyTo = std::nullopt,
+                                          bool overwrite = false);
 
     // Reads the file and merges it (see mergeDocument). Locked: "请先解锁
     // Quillmere" (plain); failure: "导入失败: " + the error; a given-up prompt:

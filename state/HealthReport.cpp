@@ -8,6 +8,7 @@
 #include "common/QmError.h"
 #include "core/health/BreachFile.h"
 #include "core/security/AuthService.h"
+#include "state/ChangeFailure.h"
 #include "state/Providers.h"
 
 namespace qm {
@@ -115,9 +116,9 @@ QCoro::Task<bool> HealthReport::ignore(QString id) {
     }
     const PasswordEntry marked = passwordHealth::withIgnored(*stored, true);
     std::shared_ptr<PasswordEntriesNotifier> notifier = _entriesNotifier;
-    QCoro::Task<> saving = notifier->updateEntry(marked);
-    co_await saving;
-    if (notifier->state().hasError()) {
+    QCoro::Task<std::optional<QString>> saving = changeFailure(notifier->updateEntry(marked));
+    const std::optional<QString> failure = co_await saving;
+    if (failure) {
         co_return false;
     }
     if (!self) {

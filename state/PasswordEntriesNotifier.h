@@ -20,8 +20,9 @@ using PasswordEntriesState = LoadState<PasswordEntryList>;
 
 // The password entries every password screen observes, in storage order
 // (ascending id). Every change goes through the storage service, is logged as
-// a user operation and ends with a reload. Failures end in the state; none is
-// passed to the caller.
+// a user operation and ends with a reload. A failed change raises to the
+// caller once the list was reloaded from storage; only a failing load ends in
+// the error state.
 class PasswordEntriesNotifier : public StoredListNotifier<PasswordEntry> {
     Q_OBJECT
 public:
@@ -31,8 +32,8 @@ public:
     QCoro::Task<> loadEntries();
     QCoro::Task<> addEntry(PasswordEntry entry);
     QCoro::Task<> updateEntry(PasswordEntry entry);
-    // An id missing from a loaded list fails before anything is deleted;
-    // while the state is an error nothing happens.
+    // An id missing from a loaded list, or a list that failed to load, fails
+    // before anything is deleted.
     QCoro::Task<> deleteEntry(QString id);
 
 private:

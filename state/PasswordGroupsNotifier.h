@@ -18,7 +18,8 @@ using PasswordGroupList = std::vector<PasswordGroup>;
 using PasswordGroupsState = LoadState<PasswordGroupList>;
 
 // The password groups, in storage order (ascending id). Deleting a group
-// leaves the entries that refer to it unchanged.
+// leaves the entries that refer to it unchanged. Changes raise their failure
+// to the caller after the list was reloaded from storage.
 class PasswordGroupsNotifier : public StoredListNotifier<PasswordGroup> {
     Q_OBJECT
 public:

@@ -21,10 +21,11 @@ namespace qm {
 // What the notifiers of stored lists (password entries, groups, authenticator
 // entries) share. A load shows loading, then the list or the error. A change
 // goes through the storage service, is logged as a user operation and ends
-// with a reload; a failed change replaces a loaded list with the error (a
-// list still loading or already failed is left as it is) and is not passed to
-// the caller. Nothing touches a notifier that is gone; the storage is kept
-// for the running operation. T has a text id.
+// with a reload. A failed change is raised to the caller after the list was
+// reloaded from storage: the page keeps showing what is stored and never the
+// change's error (only a failing reload ends in the error state). Nothing
+// touches a notifier that is gone; the storage is kept for the running
+// operation. T has a text id.
 template <typename T>
 class StoredListNotifier : public StateHolder<LoadState<std::vector<T>>> {
 public:
@@ -68,36 +69,38 @@ protected:
         }
     }
 
-    // change, then logLine as a user operation, then a reload.
+    // change, then logLine as a user operation, then a reload; a failure is
+    // raised after the reload.
     QCoro::Task<> _change(Change change, QString logLine) {
         QPointer<StoredListNotifier> guard(this);
         const std::shared_ptr<StorageService> storage = _storage;
+        std::exception_ptr failure;
         try {
-            co_await change(*storage);
-            if (!guard) {
-                co_return;
-            }
-            _log.i(logLine, userSource());
-        } catch (const std::exception& error) {
+            QCoro::Task<> changing = change(*storage);
+            co_await changing;
             if (guard) {
-                _failIfLoaded(error);
+                _log.i(logLine, userSource());
             }
-            co_return;
+        } catch (...) {
+            failure = std::current_exception();
         }
-        co_await _load();
+        QCoro::Task<> ending = _endChange(guard, failure);
+        co_await ending;
     }
 
-    // An id missing from a loaded list fails before anything is deleted;
-    // while the state is an error nothing happens. logLine names the
-    // record that was deleted (when the list was loaded).
+    // An id missing from a loaded list fails before anything is deleted, and
+    // so does a list that failed to load (there is nothing to look the record
+    // up in). logLine names the record that was deleted (when the list was
+    // loaded).
     QCoro::Task<> _delete(QString id, Change remove, std::function<QString(const T&)> logLine) {
         QPointer<StoredListNotifier> guard(this);
         const std::shared_ptr<StorageService> storage = _storage;
-        if (this->state().hasError()) {
-            co_return;  // no list to look the record up in
-        }
+        std::exception_ptr failure;
         try {
             std::optional<T> found;
+            if (this->state().hasError()) {
+                (void)this->state().data();  // raises: no list to look the record up in
+            }
             if (const List* list = this->state().dataOrNull()) {
                 const auto it = std::find_if(list->begin(), list->end(),
                                              [&id](const T& record) { return record.id == id; });
@@ -106,20 +109,16 @@ protected:
                 }
                 found = *it;
             }
-            co_await remove(*storage);
-            if (!guard) {
-                co_return;
-            }
-            if (found) {
+            QCoro::Task<> removing = remove(*storage);
+            co_await removing;
+            if (guard && found) {
                 _log.i(logLine(*found), userSource());
             }
-        } catch (const std::exception& error) {
-            if (guard) {
-                _failIfLoaded(error);
-            }
-            co_return;
+        } catch (...) {
+            failure = std::current_exception();
         }
-        co_await _load();
+        QCoro::Task<> ending = _endChange(guard, failure);
+        co_await ending;
     }
 
     static QString userSource() { return QStringLiteral("UserOperation"); }
@@ -133,9 +132,15 @@ private:
         return State::error(errorDisplayText(error), qmError ? qmError->trace() : QString());
     }
 
-    void _failIfLoaded(const std::exception& error) {
-        if (this->state().hasData()) {
-            this->setState(_errorState(error));
+    // The reload that ends every change, then the change's failure, if any.
+    // The rethrow happens outside any catch block, after the suspension.
+    QCoro::Task<> _endChange(QPointer<StoredListNotifier> guard, std::exception_ptr failure) {
+        if (guard) {
+            QCoro::Task<> reloading = _load();
+            co_await reloading;
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
         }
     }
 

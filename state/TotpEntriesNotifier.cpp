@@ -42,7 +42,8 @@ QCoro::Task<bool> TotpEntriesNotifier::addFromUri(QString uri) {
     if (!entry) {
         co_return false;
     }
-    co_await addEntry(std::move(*entry));
+    QCoro::Task<> adding = addEntry(std::move(*entry));
+    co_await adding;
     co_return true;
 }
 
@@ -62,7 +63,8 @@ QCoro::Task<> TotpEntriesNotifier::addManual(QString name, QString issuer, QStri
     entry.groupId = QStringLiteral("default");
     entry.createdAt = Timestamp::now();
     entry.updatedAt = entry.createdAt;
-    co_await addEntry(std::move(entry));
+    QCoro::Task<> adding = addEntry(std::move(entry));
+    co_await adding;
 }
 
 QCoro::Task<MigrationImportResult> TotpEntriesNotifier::importMigration(QString link) {

@@ -20,8 +20,9 @@ using TotpEntryList = std::vector<TotpEntry>;
 using TotpEntriesState = LoadState<TotpEntryList>;
 
 // The authenticator entries, in storage order (ascending id). Changes go
-// through the storage service, are logged and end with a reload; storage
-// failures end in the state and are not passed to the caller.
+// through the storage service, are logged and end with a reload; a failed
+// change raises to the caller after that reload, and only a failing load
+// ends in the error state.
 class TotpEntriesNotifier : public StoredListNotifier<TotpEntry> {
     Q_OBJECT
 public:
@@ -30,11 +31,12 @@ public:
 
     QCoro::Task<> loadEntries();
     QCoro::Task<> addEntry(TotpEntry entry);
-    // False when the link is not accepted; true once it was parsed, whatever
-    // the storage did.
+    // False when the link is not accepted (nothing stored); true once the
+    // entry was stored. Raises when storing it failed.
     QCoro::Task<bool> addFromUri(QString uri);
     // A new entry with a random id, the secret upper-cased, 6 digits, 30 s,
-    // SHA1. Raises a format error for a secret that is not acceptable.
+    // SHA1. Raises a format error for a secret that is not acceptable, and
+    // the storage's error when it could not be stored.
     QCoro::Task<> addManual(QString name, QString issuer, QString account, QString secret);
     // Adds every TOTP account of an authenticator-app export link that is not
     // present yet (same secret key and issuer), then reloads. Raises

@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "common/FilePermissions.h"
 #include "common/QmError.h"
 #include "common/TimeText.h"
+#include "common/WholeFile.h"
 #include "core/async/EventLoopSlice.h"
 #include "core/async/WorkerTask.h"
 #include "core/backup/JsonText.h"
@@ -205,6 +205,17 @@ QString BackupService::backupDirectory() const {
     return downloads.isEmpty() ? _folders.documents() : downloads;
 }
 
+QString BackupService::unusedPath(const QString& path) {
+    const QFileInfo wanted(path);
+    const QString stem = wanted.dir().filePath(wanted.completeBaseName());
+    const QString suffix = wanted.suffix().isEmpty() ? QString() : QLatin1Char('.') + wanted.suffix();
+    QString candidate = path;
+    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n) {
+        candidate = stem + QStringLiteral("_%1").arg(n) + suffix;
+    }
+    return candidate;
+}
+
 QString BackupService::backupFileName(const QString& timeText) {
     QString stamp = timeText;
     stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
@@ -286,7 +297,7 @@ QCoro::Task<QString> BackupService::exportEncryptedBackup(SecureBytes key) {
         throw QmError(QStringLiteral("Cannot create directory %1").arg(directory), QmError::Kind::general,
                       QM_TRACE_HERE);
     }
-    const QString path = QDir(directory).filePath(backupFileName(toTimeText(Timestamp::now())));
+    const QString path = unusedPath(QDir(directory).filePath(backupFileName(toTimeText(Timestamp::now()))));
 
     QCoro::Task<> writing = writeBackupFileOnWorker(path, std::move(document));
     co_await writing;
@@ -340,17 +351,11 @@ QString BackupService::safetyBackupDirectory() const {
 }
 
 void BackupService::writeBackupFile(const QString& path, const Json& document) {
-    // Whole file or nothing: QSaveFile writes a temporary file, flushes it to
-    // disk and renames it over the target only when everything went in. The
-    // vault inside is sealed, but the file is still the owner's alone.
+    // Whole file or nothing, renamed over the target only when everything
+    // went in. The vault inside is sealed, but the file is still the owner's alone.
     const QByteArray bytes = jsontext::compact(document);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw QmError(QStringLiteral("Cannot write %1: %2").arg(path, reason), QmError::Kind::general,
+    if (const std::optional<QString> failure = wholefile::write(path, bytes)) {
+        throw QmError(QStringLiteral("Cannot write %1: %2").arg(path, *failure), QmError::Kind::general,
                       QM_TRACE_HERE);
     }
 }

@@ -49,7 +49,8 @@ public:
     QCoro::Task<Json> createEncryptedBackup(SecureBytes key, std::optional<QString> salt = std::nullopt,
                                             std::optional<SecureBytes> sourceKey = std::nullopt);
     // Writes a backup of the vault under the master key and salt to a new
-    // file in the backup directory, whole or not at all; returns its path.
+    // file in the backup directory (never over an existing one), whole or
+    // not at all; returns its path.
     QCoro::Task<QString> exportEncryptedBackup(SecureBytes key);
     // Before an import or a sync download changes the vault: a backup of it
     // under the master key, as an export, in "<data directory>/safety_backups/"
@@ -79,6 +80,10 @@ public:
     QString backupDirectory() const;
     // "quillmere_backup_" + local time text with ":" as "-" + ".json".
     static QString backupFileName(const QString& timeText);
+    // path when nothing (not even a link) is there, else the first free
+    // "<name>_2.json", "<name>_3.json", ... beside it: a new export never
+    // replaces a file.
+    static QString unusedPath(const QString& path);
 
 private:
     // Whole file or nothing, owner-only.

@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "common/QmError.h"
+#include "common/WholeFile.h"
 #include "core/logging/LogService.h"
 #include "core/storage/DataDirectory.h"
 
@@ -37,14 +37,8 @@ QByteArray readWholeFile(const QString& path) {
 
 // Whole file or nothing: a reader never sees half a configuration.
 void writeWholeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        throw QmError(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()),
-                      QmError::Kind::general, QM_TRACE_HERE);
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        throw QmError(QStringLiteral("Cannot write file, path = '%1' (%2)").arg(path, file.errorString()),
+    if (const std::optional<QString> failure = wholefile::write(path, bytes)) {
+        throw QmError(QStringLiteral("Cannot write file, path = '%1' (%2)").arg(path, *failure),
                       QmError::Kind::general, QM_TRACE_HERE);
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
@@ -64,6 +66,15 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         process.setProcessEnvironment(env);
+        if (fileSizeLimit >= 0) {
+            // Writes past the limit fail with EFBIG (SIGXFSZ would end the program instead).
+            const auto limit = static_cast<rlim_t>(fileSizeLimit);
+            process.setChildProcessModifier([limit] {
+                const struct rlimit bytes { limit, limit };
+                ::setrlimit(RLIMIT_FSIZE, &bytes);
+                ::signal(SIGXFSZ, SIG_IGN);
+            });
+        }
         const QString script = QStringLiteral(
             "eval \"$(printf %s cli-test-keyring | gnome-keyring-daemon --unlock --components=secrets "
             "2>/dev/null)\"; exec \"$@\"");
@@ -147,9 +158,19 @@ protected:
         return Json::parse(run.out.toStdString());
     }
 
+    QString box(const char* name) const {
+        return QDir(dataDir()).filePath(QLatin1String(name) + QStringLiteral(".qmbox"));
+    }
+
+    static QByteArray contentOf(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     QTemporaryDir home;
     QString homePath;
     const QString master = QStringLiteral("correct horse battery");
+    qint64 fileSizeLimit = -1;  // >= 0: the largest file the command may write, in bytes
 };
 
 TEST_F(CliTest, InitThenWrongAndRightPassword) {
@@ -352,6 +373,121 @@ TEST_F(CliTest, ExportImportRoundTripAndForeignBackup) {
     ASSERT_EQ(list.size(), 1u);
     const QString id = QString::fromStdString(list[0]["id"].get<std::string>());
     EXPECT_EQ(json({"show", id, "--reveal", "--json"}, master + "\n")["password"], "pin-1234");
+}
+
+// Writes fail as on a full disk (a file-size limit far below every box): every
+// change exits 1 with the reason on standard error, prints nothing on
+// standard output, and the vault is as it was.
+TEST_F(CliTest, EveryChangeFailsLoudlyWhenItsWriteFails) {
+    initVault();
+    const QString id = add({"--title", "Kept"}, "kept-secret");
+    ASSERT_EQ(cli({"group", "add", "Work"}, master + "\n").exitCode, 0);
+    const CliRun totp =
+        cli({"totp", "add", "--issuer", "Acme", "--account", "bob"}, master + "\nGEZDGNBVGY3TQOJQ\n");
+    ASSERT_EQ(totp.exitCode, 0) << totp.err.toStdString();
+    const QString totpId = totp.out.trimmed();
+    const CliRun exported = cli({"export", "--out", homePath}, master + "\n");
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const QString backup = exported.out.trimmed().split('\n').last();
+    QTemporaryFile csv(QDir(homePath).filePath(QStringLiteral("XXXXXX.csv")));
+    ASSERT_TRUE(csv.open());
+    csv.write("name,url,username,password\nMail,https://mail.example,me,mail-pw\n");
+    csv.close();
+    const Json items = json({"list", "--json"}, master + "\n");
+    const Json groups = json({"group", "list", "--json"}, master + "\n");
+    const Json entries = json({"totp", "list", "--json"}, master + "\n");
+
+    fileSizeLimit = 16;
+    for (const char* name : {"passwords", "groups", "totp"}) {
+        ASSERT_GT(QFileInfo(box(name)).size(), fileSizeLimit) << name;
+    }
+    struct Case {
+        QStringList args;
+        QString input;
+    };
+    const QString link = QStringLiteral("otpauth://totp/Other:me?secret=JBSWY3DPEHPK3PXP&issuer=Other");
+    const QList<Case> cases = {
+        {{"add", "--title", "New"}, master + "\nnew-secret\n"},
+        {{"edit", id, "--title", "Changed"}, master + "\n"},
+        {{"rm", id}, master + "\n"},
+        {{"health", "ignore", id}, master + "\n"},
+        {{"group", "add", "Home"}, master + "\n"},
+        {{"group", "rm", "Work"}, master + "\n"},
+        {{"totp", "add"}, master + "\n" + link + "\n"},
+        {{"totp", "add", "--issuer", "Other", "--account", "me"}, master + "\nJBSWY3DPEHPK3PXP\n"},
+        {{"totp", "rm", totpId}, master + "\n"},
+        {{"import", backup}, master + "\n"},
+        {{"import-from", csv.fileName()}, master + "\n"},
+        {{"export", "--out", QDir(homePath).filePath(QStringLiteral("copy.json"))}, master + "\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = cli(c.args, c.input);
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 1) << what << ": " << run.out.toStdString();
+        EXPECT_TRUE(run.out.trimmed().isEmpty()) << what << ": " << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("File too large")))
+            << what << ": " << run.err.toStdString();
+    }
+
+    fileSizeLimit = -1;
+    EXPECT_EQ(json({"list", "--json"}, master + "\n"), items);
+    EXPECT_EQ(json({"group", "list", "--json"}, master + "\n"), groups);
+    EXPECT_EQ(json({"totp", "list", "--json"}, master + "\n"), entries);
+    EXPECT_FALSE(QFileInfo::exists(QDir(homePath).filePath(QStringLiteral("copy.json"))));
+}
+
+TEST_F(CliTest, ExportNeverOverwritesUnlessForcedAndNeverWritesIntoTheDataDirectory) {
+    initVault();
+    add({"--title", "Bank"}, "pin-1234");
+    const QString existing = QDir(homePath).filePath(QStringLiteral("existing.json"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    const CliRun refused = cli({"export", "--out", existing}, master + "\n");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("文件已存在，未覆盖: ") + existing))
+        << refused.err.toStdString();
+    EXPECT_EQ(contentOf(existing), QByteArray("keep me"));
+    EXPECT_EQ(cli({"export", "--force"}, master + "\n").exitCode, 2);
+
+    const CliRun forced = cli({"export", "--out", existing, "--force"}, master + "\n");
+    ASSERT_EQ(forced.exitCode, 0) << forced.err.toStdString();
+    EXPECT_EQ(forced.out.trimmed().split('\n').last(), existing);
+    const Json written = Json::parse(contentOf(existing).toStdString());
+    EXPECT_TRUE(written.contains("checksum"));
+    EXPECT_EQ(QFileInfo(existing).permissions() & othersAccess, QFileDevice::Permissions());
+
+    // Every way of naming a place inside the data directory is refused, even with --force.
+    const QDir homeDir(homePath);
+    ASSERT_TRUE(QFile::link(box("passwords"), homeDir.filePath(QStringLiteral("box-link"))));
+    ASSERT_TRUE(QFile::link(dataDir(), homeDir.filePath(QStringLiteral("data-link"))));
+    ASSERT_TRUE(QFile::link(QDir(dataDir()).filePath(QStringLiteral("fresh.json")),
+                            homeDir.filePath(QStringLiteral("dangling"))));
+    const QStringList inside = {
+        box("passwords"),
+        dataDir(),
+        homeDir.filePath(QStringLiteral("Documents/../Documents/quill_mere_data/new.json")),
+        homeDir.filePath(QStringLiteral("box-link")),
+        homeDir.filePath(QStringLiteral("data-link/new.json")),
+        homeDir.filePath(QStringLiteral("dangling")),
+    };
+    const QByteArray boxBefore = contentOf(box("passwords"));
+    const QStringList filesBefore =
+        QDir(dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& target : inside) {
+        const CliRun run = cli({"export", "--out", target, "--force"}, master + "\n");
+        EXPECT_EQ(run.exitCode, 1) << target.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("不能把备份写入数据目录"))) << run.err.toStdString();
+        EXPECT_EQ(contentOf(box("passwords")), boxBefore) << target.toStdString();
+        EXPECT_EQ(QDir(dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  filesBefore)
+            << target.toStdString();
+    }
+    const Json list = json({"list", "--json"}, master + "\n");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["title"], "Bank");
 }
 
 TEST_F(CliTest, PasswdKeepsEverySecret) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -109,6 +110,76 @@ TEST_F(BackupFlowsTest, FailuresReadAsTheirNotices) {
     EXPECT_EQ(unwritable.status, FlowOutcome::Status::failed);
     EXPECT_TRUE(unwritable.notice->text.startsWith(QStringLiteral("导出失败: ")))
         << unwritable.notice->text.toStdString();
+}
+
+TEST_F(BackupFlowsTest, AnExistingFileIsReplacedOnlyWhenAskedTo) {
+    QTemporaryDir target;
+    const QString existing = target.filePath(QStringLiteral("mine.json"));
+    const QString dangling = target.filePath(QStringLiteral("dangling.json"));
+    const QString pointedAt = target.filePath(QStringLiteral("elsewhere.json"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    ASSERT_TRUE(QFile::link(pointedAt, dangling));
+    for (const QString& path : {existing, dangling}) {
+        const FlowOutcome refused = awaitTask(flows.exportBackup(path));
+        EXPECT_EQ(refused.status, FlowOutcome::Status::failed);
+        EXPECT_EQ(refused.notice->text, QStringLiteral("导出失败: Exception: 文件已存在，未覆盖: ") + path);
+    }
+    EXPECT_TRUE(QDir(vault.root.filePath(QStringLiteral("backups"))).isEmpty());  // refused before writing
+    EXPECT_FALSE(QFileInfo::exists(pointedAt));
+    QFile kept(existing);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+    kept.close();
+
+    const FlowOutcome replaced = awaitTask(flows.exportBackup(existing, true));
+    ASSERT_TRUE(replaced.done()) << replaced.notice->text.toStdString();
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().startsWith("{"));
+    EXPECT_EQ(kept.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
+}
+
+TEST_F(BackupFlowsTest, NothingIsEverWrittenInsideTheDataDirectory) {
+    vault.addEntry(QStringLiteral("p1"), QStringLiteral("Mail"), QStringLiteral("mail-secret"));
+    const QString data = vault.storage->dataDirectory();
+    const QString box = QDir(data).filePath(QStringLiteral("passwords.qmbox"));
+    const QString link = vault.root.filePath(QStringLiteral("into-vault"));
+    ASSERT_TRUE(QFile::link(data, link));
+    QFile boxFile(box);
+    ASSERT_TRUE(boxFile.open(QIODevice::ReadOnly));
+    const QByteArray before = boxFile.readAll();
+    boxFile.close();
+    for (const QString& target : {box, data, link + QStringLiteral("/passwords.qmbox"),
+                                  vault.root.filePath(QStringLiteral("backups/../vault/new.json"))}) {
+        const FlowOutcome refused = awaitTask(flows.exportBackup(target, true));
+        EXPECT_EQ(refused.status, FlowOutcome::Status::failed) << target.toStdString();
+        EXPECT_TRUE(
+            refused.notice->text.startsWith(QStringLiteral("导出失败: Exception: 不能把备份写入数据目录: ")))
+            << refused.notice->text.toStdString();
+    }
+    ASSERT_TRUE(boxFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(boxFile.readAll(), before);
+    EXPECT_FALSE(QFileInfo::exists(QDir(data).filePath(QStringLiteral("new.json"))));
+    EXPECT_TRUE(QDir(vault.root.filePath(QStringLiteral("backups"))).isEmpty());
+    EXPECT_EQ(awaitTask(vault.storage->getPasswordEntries()).size(), 1u);
+}
+
+// The window's export goes to the backups folder only: not when that folder is the data directory.
+TEST(BackupFlowsExport, ABackupsFolderInsideTheDataDirectoryIsRefused) {
+    UnlockedVault vault;
+    const QString data = vault.storage->dataDirectory();
+    vault.registry.overrideWithValue(foldersProvider,
+                                     std::shared_ptr<Folders>(std::make_shared<testing::TempFolders>(data)));
+    const QStringList before = QDir(data).entryList(QDir::Files);
+    BackupFlows flows(vault.registry);
+    const FlowOutcome refused = awaitTask(flows.exportBackup());
+    EXPECT_EQ(refused.status, FlowOutcome::Status::failed);
+    EXPECT_EQ(refused.notice->text, QStringLiteral("导出失败: Exception: 不能把备份写入数据目录: ") + data);
+    EXPECT_EQ(QDir(data).entryList(QDir::Files), before);
 }
 
 TEST_F(BackupFlowsTest, LockedVaultIsToldPlainlyAndNothingIsWritten) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "state/PasswordGroupsNotifier.h"
 #include "state/VaultTestSupport.h"
 
@@ -78,40 +80,74 @@ TEST_F(EntriesFixture, AddUpdateDeleteGoThroughStorageAndAreLogged) {
     EXPECT_EQ(kindsOf(seen).count("loading"), 5);
 }
 
-TEST_F(EntriesFixture, DeletingAnUnknownIdFailsWithoutTouchingStorage) {
+TEST_F(EntriesFixture, DeletingAnUnknownIdRaisesWithoutTouchingStorage) {
     awaitTask(notifier->addEntry(vault.entry("a", "A")));
-    awaitTask(notifier->deleteEntry(QStringLiteral("zzz")));
-    ASSERT_TRUE(notifier->state().hasError());
-    EXPECT_EQ(notifier->state().failure().message, QStringLiteral("Bad state: No element"));
+    try {
+        awaitTask(notifier->deleteEntry(QStringLiteral("zzz")));
+        ADD_FAILURE() << "deleting an unknown id succeeded";
+    } catch (const QmError& error) {
+        EXPECT_EQ(error.displayText(), QStringLiteral("Bad state: No element"));
+    }
+    EXPECT_EQ(idsOf(notifier->state().data()), QStringList{"a"});
     EXPECT_EQ(idsOf(stored()), QStringList{"a"});
-    // While the state is an error nothing is deleted, not even a known id.
-    awaitTask(notifier->deleteEntry(QStringLiteral("a")));
+
+    // After a failed load there is no list to look the id up in: nothing is
+    // deleted, not even a known id, and the caller hears of it.
+    awaitTask(vault.storage->close());
+    awaitTask(notifier->loadEntries());
+    ASSERT_TRUE(notifier->state().hasError());
+    awaitTask(vault.storage->init(vault.root.filePath(QStringLiteral("vault"))));
+    EXPECT_THROW(awaitTask(notifier->deleteEntry(QStringLiteral("a"))), QmError);
     EXPECT_EQ(idsOf(stored()), QStringList{"a"});
 }
 
-TEST_F(EntriesFixture, FailuresEndInTheStateNotWithTheCaller) {
+// A full disk: every change raises to its caller, nothing is logged as done,
+// and the list is reloaded from storage instead of turning into the error.
+TEST_F(EntriesFixture, FailedWritesRaiseAndTheListIsReloadedFromStorage) {
+    awaitTask(notifier->addEntry(vault.entry("a", "A")));
+    LogService::instance().clear();
+    vault.files->failWrites();
+    const std::vector<std::pair<const char*, std::function<QCoro::Task<>()>>> changes = {
+        {"add", [&] { return notifier->addEntry(vault.entry("b", "B")); }},
+        {"update", [&] { return notifier->updateEntry(vault.entry("a", "A changed")); }},
+        {"delete", [&] { return notifier->deleteEntry(QStringLiteral("a")); }},
+    };
+    for (const auto& [name, change] : changes) {
+        seen.clear();
+        try {
+            awaitTask(change());
+            ADD_FAILURE() << name << " reported success";
+        } catch (const QmError& error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("No space left on device"))) << name;
+        }
+        EXPECT_EQ(kindsOf(seen), (QStringList{"loading", "data"})) << name;
+        ASSERT_TRUE(notifier->state().hasData()) << name;
+        EXPECT_EQ(idsOf(notifier->state().data()), QStringList{"a"}) << name;
+        EXPECT_EQ(notifier->state().data()[0].title, QStringLiteral("A")) << name;
+    }
+    EXPECT_TRUE(logMessagesFrom(QStringLiteral("UserOperation")).isEmpty());
+
+    vault.files->allowWrites();
+    awaitTask(notifier->addEntry(vault.entry("b", "B")));
+    EXPECT_EQ(idsOf(stored()), (QStringList{"a", "b"}));
+}
+
+TEST_F(EntriesFixture, OnlyAFailingReloadEndsInTheErrorState) {
     awaitTask(notifier->loadEntries());
     awaitTask(vault.storage->close());
     seen.clear();
-    awaitTask(notifier->addEntry(vault.entry("a", "A")));  // does not raise
-    ASSERT_EQ(kindsOf(seen), QStringList{"error"});
+    LogService::instance().clear();
+    EXPECT_THROW(awaitTask(notifier->addEntry(vault.entry("a", "A"))), QmError);
+    ASSERT_EQ(kindsOf(seen), (QStringList{"loading", "error"}));
     EXPECT_EQ(notifier->state().failure().message,
               QStringLiteral("Exception: StorageService not initialized. Call init() first."));
+    EXPECT_FALSE(notifier->state().failure().trace.isEmpty());
     EXPECT_TRUE(logMessagesFrom(QStringLiteral("UserOperation")).isEmpty());
-
-    LogService::instance().clear();
-    awaitTask(notifier->loadEntries());
     const QStringList errors = logMessagesFrom(QStringLiteral("PasswordProvider"));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(
         errors[0].startsWith(QStringLiteral("Error loading entries\n错误: Exception: StorageService not "
                                             "initialized. Call init() first.\n堆栈:\n")));
-    EXPECT_FALSE(notifier->state().failure().trace.isEmpty());
-
-    // An add failing while the state is already an error leaves it alone.
-    seen.clear();
-    awaitTask(notifier->updateEntry(vault.entry("a", "A")));
-    EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(EntriesFixture, GroupViewFollowsTheEntries) {
@@ -146,8 +182,19 @@ TEST_F(EntriesFixture, GroupsAreStoredLoggedAndDeletingKeepsTheEntries) {
     EXPECT_TRUE(lines.contains(QStringLiteral("新增分组: Work")));
     EXPECT_TRUE(lines.contains(QStringLiteral("删除分组: Work")));
 
-    awaitTask(groups->deleteGroup(QStringLiteral("nope")));
-    EXPECT_TRUE(groups->state().hasError());
+    EXPECT_THROW(awaitTask(groups->deleteGroup(QStringLiteral("nope"))), QmError);
+    EXPECT_EQ(idsOf(groups->state().data()), QStringList{"g1"});
+    EXPECT_EQ(idsOf(awaitTask(vault.storage->getGroups())), QStringList{"g1"});
+}
+
+TEST_F(EntriesFixture, FailedGroupWritesRaiseAndKeepTheStoredGroups) {
+    auto groups = registry.read(passwordGroupsProvider);
+    awaitTask(groups->addGroup(TestVault::group("g1", "Home")));
+    vault.files->failWrites();
+    EXPECT_THROW(awaitTask(groups->addGroup(TestVault::group("g2", "Work"))), QmError);
+    EXPECT_EQ(idsOf(groups->state().data()), QStringList{"g1"});
+    EXPECT_THROW(awaitTask(groups->deleteGroup(QStringLiteral("g1"))), QmError);
+    EXPECT_EQ(idsOf(groups->state().data()), QStringList{"g1"});
     EXPECT_EQ(idsOf(awaitTask(vault.storage->getGroups())), QStringList{"g1"});
 }
 

@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QUuid>
+#include <functional>
 
 #include "state/VaultTestSupport.h"
 #include "support/MigrationLinks.h"
@@ -14,6 +15,12 @@ namespace {
 using testing::awaitTask;
 using testing::logMessagesFrom;
 using testing::TestVault;
+
+// addFromUri without its answer: true or a raise.
+QCoro::Task<> addLink(TotpEntriesNotifier& totp, QString link) {
+    QCoro::Task<bool> adding = totp.addFromUri(std::move(link));
+    co_await adding;
+}
 
 struct TotpFixture : ::testing::Test {
     TestVault vault;
@@ -53,12 +60,42 @@ TEST_F(TotpFixture, LinksAreParsedOrRefused) {
     ASSERT_EQ(notifier->state().data().size(), 1u);
     EXPECT_EQ(notifier->state().data()[0].issuer, QStringLiteral("Acme"));
 
-    // Parsing succeeded, so the answer is yes even though the locked vault refused it.
+    // A parsed link that the locked vault refused is no success.
     vault.locked = true;
-    EXPECT_TRUE(awaitTask(notifier->addFromUri("otpauth://totp/Other:me?secret=GEZDGNBV")));
-    ASSERT_TRUE(notifier->state().hasError());
-    EXPECT_EQ(notifier->state().failure().message,
-              QStringLiteral("Exception: Master key not available. User must be unlocked first."));
+    try {
+        awaitTask(notifier->addFromUri("otpauth://totp/Other:me?secret=GEZDGNBV"));
+        ADD_FAILURE() << "a refused entry was reported as added";
+    } catch (const QmError& error) {
+        EXPECT_EQ(error.displayText(),
+                  QStringLiteral("Exception: Master key not available. User must be unlocked first."));
+    }
+    vault.locked = false;
+    EXPECT_EQ(awaitTask(vault.storage->getTotpEntries()).size(), 1u);
+}
+
+// A full disk: adding by hand, by link and deleting all raise, and the list
+// shows what is stored.
+TEST_F(TotpFixture, FailedWritesRaiseAndTheListIsReloadedFromStorage) {
+    awaitTask(notifier->addManual("Kept", "", "a", "GEZDGNBV"));
+    const QString kept = notifier->state().data()[0].id;
+    vault.files->failWrites();
+    const std::vector<std::pair<const char*, std::function<QCoro::Task<>()>>> changes = {
+        {"manual", [&] { return notifier->addManual("New", "", "b", "JBSWY3DPEHPK3PXP"); }},
+        {"link", [&] { return addLink(*notifier, "otpauth://totp/Acme:me?secret=JBSWY3DPEHPK3PXP"); }},
+        {"delete", [&] { return notifier->deleteEntry(kept); }},
+    };
+    for (const auto& [name, change] : changes) {
+        try {
+            awaitTask(change());
+            ADD_FAILURE() << name << " reported success";
+        } catch (const QmError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("No space left on device")) << name;
+        }
+        ASSERT_TRUE(notifier->state().hasData()) << name;
+        ASSERT_EQ(notifier->state().data().size(), 1u) << name;
+        EXPECT_EQ(notifier->state().data()[0].id, kept) << name;
+    }
+    EXPECT_EQ(awaitTask(vault.storage->getTotpEntries()).size(), 1u);
 }
 
 TEST_F(TotpFixture, DeleteLooksTheEntryUpAndLogsItsName) {
@@ -69,8 +106,8 @@ TEST_F(TotpFixture, DeleteLooksTheEntryUpAndLogsItsName) {
     EXPECT_TRUE(awaitTask(vault.storage->getTotpEntries()).empty());
     EXPECT_TRUE(logMessagesFrom("UserOperation").contains(QStringLiteral("删除 TOTP: One")));
 
-    awaitTask(notifier->deleteEntry(QStringLiteral("missing")));
-    EXPECT_TRUE(notifier->state().hasError());
+    EXPECT_THROW(awaitTask(notifier->deleteEntry(QStringLiteral("missing"))), QmError);
+    EXPECT_TRUE(notifier->state().hasData());
 }
 
 TEST_F(TotpFixture, FailingLoadIsLoggedAndPublished) {

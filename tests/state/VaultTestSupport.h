@@ -8,15 +8,18 @@
 #include "core/storage/StorageService.h"
 #include "crypto/SecureRandom.h"
 #include "support/AwaitTask.h"
+#include "support/FailingFileSystem.h"
 
 namespace qm::testing {
 
 // An opened storage service in a temporary directory, with a vault key that
-// tests can take away (locked) or give back.
+// tests can take away (locked) or give back, and box writes that tests can
+// make fail (files->failWrites()).
 struct TestVault {
     QTemporaryDir root;
     SecureBytes key = SecureRandom::secureBytes(32);
     bool locked = false;
+    std::shared_ptr<FailingFileSystem> files = std::make_shared<FailingFileSystem>();
     std::shared_ptr<StorageService> storage = std::make_shared<StorageService>(
         [this]() -> std::optional<SecureBytes> {
             if (locked) {
@@ -24,7 +27,7 @@ struct TestVault {
             }
             return key.clone();
         },
-        BoxFileSystem::standard(), QString());
+        files, QString());
 
     TestVault() { awaitTask(storage->init(root.filePath(QStringLiteral("vault")))); }
 

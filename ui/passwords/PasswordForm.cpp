@@ -347,11 +347,10 @@ QCoro::Task<> PasswordForm::save() {
         const PasswordEntry entry = isEdit() ? passwordEntryForm::buildEdited(*_editing, _values(), key)
                                              : passwordEntryForm::buildNew(_values(), key);
         auto entries = _registry.read(passwordEntriesProvider);
-        if (isEdit()) {
-            co_await entries->updateEntry(entry);
-        } else {
-            co_await entries->addEntry(entry);
-        }
+        // The list is reloaded either way; a failed save raises here and the
+        // form keeps everything typed.
+        QCoro::Task<> saving = isEdit() ? entries->updateEntry(entry) : entries->addEntry(entry);
+        co_await saving;
         if (self) {
             emit self->saved();
             NoticeOverlay::show(self, isEdit() ? QStringLiteral("密码已更新") : QStringLiteral("密码已保存"),

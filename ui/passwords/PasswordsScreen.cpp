@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "state/ChangeFailure.h"
 #include "state/GroupRules.h"
 #include "state/PasswordEntriesNotifier.h"
 #include "state/PasswordGroupsNotifier.h"
@@ -503,6 +504,20 @@ void PasswordsScreen::_notice(const QString& text, NoticeKind kind) {
     NoticeOverlay::show(this, text, kind);
 }
 
+QCoro::Task<bool> PasswordsScreen::_change(QCoro::Task<> change) {
+    QPointer<PasswordsScreen> self(this);
+    QCoro::Task<std::optional<QString>> waiting = changeFailure(std::move(change));
+    const std::optional<QString> failure = co_await waiting;
+    if (!isMounted(self)) {
+        co_return false;
+    }
+    if (failure) {
+        self->_notice(QStringLiteral("错误: ") + *failure, NoticeKind::failure);
+        co_return false;
+    }
+    co_return true;
+}
+
 void PasswordsScreen::_putSecretOnClipboard(const QString& secret) {
     _registry.read(clipboardProvider)->setSecretText(secret);
 }
@@ -609,10 +624,12 @@ QCoro::Task<> PasswordsScreen::deleteEntry(PasswordEntry entry) {
         co_return;
     }
     auto entries = self->_registry.read(passwordEntriesProvider);
-    co_await entries->deleteEntry(entry.id);
-    if (isMounted(self)) {
-        self->_notice(QStringLiteral("已删除: ") + entry.title, NoticeKind::success);
+    QCoro::Task<bool> deleting = self->_change(entries->deleteEntry(entry.id));
+    const bool deleted = co_await deleting;
+    if (!deleted) {
+        co_return;
     }
+    self->_notice(QStringLiteral("已删除: ") + entry.title, NoticeKind::success);
 }
 
 QCoro::Task<> PasswordsScreen::deleteSelection() {
@@ -628,16 +645,22 @@ QCoro::Task<> PasswordsScreen::deleteSelection() {
     const QString cancelText = QStringLiteral("取消");
     QCoro::Task<bool> confirming = DialogSeam::confirm(this, title, message, confirmText, cancelText, true);
     const bool confirmed = co_await confirming;
-    if (!confirmed) {
+    if (!confirmed || !isMounted(self)) {
         co_return;
     }
+    // One after another; the first failure stops the rest, which stay selected.
     for (const QString& id : ids) {
-        co_await entries->deleteEntry(id);
+        QCoro::Task<bool> deleting = self->_change(entries->deleteEntry(id));
+        const bool deleted = co_await deleting;
+        if (!deleted) {
+            co_return;
+        }
+        if (self->_page.isSelected(id)) {
+            self->_page.toggleSelected(id);
+        }
     }
-    if (isMounted(self)) {
-        self->_page.clearSelection();
-        self->_notice(QStringLiteral("已删除选中的密码"), NoticeKind::success);
-    }
+    self->_page.clearSelection();
+    self->_notice(QStringLiteral("已删除选中的密码"), NoticeKind::success);
 }
 
 QCoro::Task<> PasswordsScreen::addGroup() {
@@ -659,8 +682,9 @@ QCoro::Task<> PasswordsScreen::addGroup() {
         co_return;
     }
     const PasswordGroup group = groupRules::newGroup(name, static_cast<qint64>(list->size()));
-    co_await groups->addGroup(group);
-    if (!isMounted(self)) {
+    QCoro::Task<bool> adding = self->_change(groups->addGroup(group));
+    const bool added = co_await adding;
+    if (!added) {
         co_return;
     }
     self->_page.setGroupFilter(group.id);
@@ -680,8 +704,9 @@ QCoro::Task<> PasswordsScreen::deleteGroup(PasswordGroup group) {
         co_return;
     }
     auto groups = self->_registry.read(passwordGroupsProvider);
-    co_await groups->deleteGroup(group.id);
-    if (!isMounted(self)) {
+    QCoro::Task<bool> deleting = self->_change(groups->deleteGroup(group.id));
+    const bool deleted = co_await deleting;
+    if (!deleted) {
         co_return;
     }
     self->_page.groupDeleted(group.id);

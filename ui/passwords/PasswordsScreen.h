@@ -99,6 +99,9 @@ private:
     void _updateSortButton();
     void _putSecretOnClipboard(const QString& secret);
     void _notice(const QString& text, NoticeKind kind);
+    // Waits for a change of stored data: true when it went through and the
+    // page is still there; a failure is shown ("错误: " + its error, red).
+    QCoro::Task<bool> _change(QCoro::Task<> change);
     QCoro::Task<> _reloadThenClose();
 
     Registry& _registry;

@@ -13,7 +13,9 @@
 #include <QVBoxLayout>
 
 #include "core/settings/AppSettings.h"
+#include "state/ChangeFailure.h"
 #include "ui/app/AppTheme.h"
+#include "ui/app/NoticeOverlay.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/Icons.h"
 
@@ -65,6 +67,32 @@ protected:
     }
 };
 
+// Waits for a chosen value to be stored, its choices disabled meanwhile:
+// closes the dialog once it is stored; otherwise says why under the dialog,
+// puts the marks back as they were (marks[i] for choices[i]) and lets the
+// person choose again.
+QCoro::Task<> storeChoice(QPointer<QDialog> dialog, QList<QAbstractButton*> choices, QList<bool> marks,
+                          QCoro::Task<> storing) {
+    for (QAbstractButton* choice : choices) {
+        choice->setEnabled(false);  // one choice at a time
+    }
+    QCoro::Task<std::optional<QString>> waiting = changeFailure(std::move(storing));
+    const std::optional<QString> failure = co_await waiting;
+    if (!dialog || !dialog->isVisible()) {
+        co_return;
+    }
+    if (!failure) {
+        dialog->accept();
+        co_return;
+    }
+    NoticeOverlay::show(dialog->parentWidget() ? dialog->parentWidget() : dialog.data(),
+                        QStringLiteral("错误: ") + *failure, NoticeKind::failure);
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        choices[i]->setEnabled(true);
+        choices[i]->setChecked(marks.value(i));
+    }
+}
+
 const QStringList& colorNames() {
     static const QStringList names = {
         QStringLiteral("蓝色"), QStringLiteral("绿色"), QStringLiteral("橙色"),   QStringLiteral("粉色"),
@@ -104,11 +132,14 @@ TimeoutChoiceDialog::TimeoutChoiceDialog(const Look& look, std::chrono::microsec
         button->setMinimumHeight(44);
         button->setChecked(value == currentSeconds);
         connect(button, &QRadioButton::clicked, this, [this, value, choose] {
-            if (choose) {
-                choose(value);
+            if (!choose) {
+                accept();
+                return;
             }
-            accept();
+            const QList<QAbstractButton*> choices(_choices.begin(), _choices.end());
+            storeChoice(this, choices, _marks, choose(value));
         });
+        _marks.append(value == currentSeconds);
         layout->addWidget(button);
         _choices.append(button);
     }
@@ -196,7 +227,7 @@ QString ThemeColorDialog::colorCode(quint32 argb) {
 }
 
 ThemeColorDialog::ThemeColorDialog(quint32 current, Choose choose, QWidget* parent)
-    : QDialog(parent), _choose_(std::move(choose)) {
+    : QDialog(parent), _choose_(std::move(choose)), _current(current) {
     setObjectName(QStringLiteral("qmThemeColorDialog"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -246,26 +277,14 @@ ThemeColorDialog::ThemeColorDialog(quint32 current, Choose choose, QWidget* pare
 }
 
 QCoro::Task<> ThemeColorDialog::_choose(quint32 argb) {
-    QPointer<ThemeColorDialog> self(this);
+    QList<QAbstractButton*> choices;
+    QList<bool> marks;
     for (ColorSwatch* swatch : _swatches) {
-        swatch->setEnabled(false);  // one choice at a time
+        choices.append(swatch);
+        marks.append(swatch->argb() == _current);
     }
-    bool stored = true;
-    try {
-        co_await _choose_(argb);
-    } catch (...) {
-        stored = false;  // a failed write leaves the colour as it was
-    }
-    if (!self || !self->isVisible()) {
-        co_return;
-    }
-    if (stored) {
-        self->accept();
-        co_return;
-    }
-    for (ColorSwatch* swatch : self->_swatches) {
-        swatch->setEnabled(true);
-    }
+    QCoro::Task<> storing = storeChoice(this, choices, marks, _choose_(argb));
+    co_await storing;
 }
 
 }  // namespace qm

@@ -16,12 +16,13 @@ namespace qm {
 QString formatTimeout(std::chrono::microseconds duration);
 
 // A list of durations with a radio mark on the current one. Choosing one
-// hands it to the callback (which does not wait for the write) and closes the
-// dialog; dismissing it changes nothing.
+// waits for the setting to be stored and closes the dialog; a failed write
+// is shown and the dialog stays open on the stored value. Dismissing it
+// changes nothing.
 class TimeoutChoiceDialog : public QDialog {
     Q_OBJECT
 public:
-    using Choose = std::function<void(std::chrono::seconds)>;
+    using Choose = std::function<QCoro::Task<>(std::chrono::seconds)>;
 
     struct Look {
         QString title{};
@@ -40,6 +41,7 @@ public:
 
 private:
     QList<QRadioButton*> _choices;
+    QList<bool> _marks;  // the stored value's mark, per choice
     QToolButton* _close = nullptr;
 };
 
@@ -69,7 +71,8 @@ private:
 
 // The eight theme colours in a grid of four columns, the current one marked,
 // and a preview of the current colour with its code. Choosing a swatch waits
-// for the setting to be stored, then closes the dialog.
+// for the setting to be stored, then closes the dialog; a failed write is
+// shown and the dialog stays open on the stored colour.
 class ThemeColorDialog : public QDialog {
     Q_OBJECT
 public:
@@ -86,6 +89,7 @@ public:
 
 private:
     Choose _choose_;
+    quint32 _current;
     QList<ColorSwatch*> _swatches;
     QToolButton* _close;
 };

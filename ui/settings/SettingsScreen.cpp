@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/QmError.h"
+#include "state/ChangeFailure.h"
 #include "state/SecurityProviders.h"
 #include "state/SettingsNotifier.h"
 #include "ui/app/DialogSeam.h"
@@ -38,15 +39,6 @@ const QString autoUpdateTitle = QStringLiteral("自动更新");
 const QString checkUpdateTitle = QStringLiteral("检查更新");
 const QString logsTitle = QStringLiteral("系统日志");
 const QString dataDirectoryTitle = QStringLiteral("数据存储目录");
-
-// Settings writes started from a tap are not awaited; a failed one leaves
-// the shown value as it was, so there is nothing more to say.
-QCoro::Task<> runQuietly(QCoro::Task<> task) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
 
 QString enabledText(bool on) {
     return on ? QStringLiteral("已启用") : QStringLiteral("已禁用");
@@ -126,7 +118,7 @@ void SettingsScreen::_build() {
         {.icon = QStringLiteral("fingerprint"),
          .title = biometricTitle,
          .switchValue = false,
-         .onSwitch = [settings](bool on) { runQuietly(settings->updateBiometricEnabled(on)); }});
+         .onSwitch = [this, settings](bool on) { _applySwitch(settings->updateBiometricEnabled(on)); }});
     _security->addRow({.icon = QStringLiteral("fingerprint"),
                        .title = fullUnlockTitle,
                        .switchValue = false,
@@ -162,7 +154,7 @@ void SettingsScreen::_build() {
             {.icon = QStringLiteral("sync"),
              .title = autoUpdateTitle,
              .switchValue = false,
-             .onSwitch = [settings](bool on) { runQuietly(settings->updateAutoUpdateEnabled(on)); }});
+             .onSwitch = [this, settings](bool on) { _applySwitch(settings->updateAutoUpdateEnabled(on)); }});
     }
     system->addRow({.icon = QStringLiteral("system_update"),
                     .title = checkUpdateTitle,
@@ -258,8 +250,7 @@ void SettingsScreen::_showTimeoutDialog() {
     auto settings = _registry.read(settingsProvider);
     DialogSeam::present(newAutoLockTimeoutDialog(
         s->autoLockTimeout,
-        [settings](std::chrono::seconds value) { runQuietly(settings->updateAutoLockTimeout(value)); },
-        window()));
+        [settings](std::chrono::seconds value) { return settings->updateAutoLockTimeout(value); }, window()));
 }
 
 void SettingsScreen::_showPasswordVerificationTimeoutDialog() {
@@ -270,9 +261,7 @@ void SettingsScreen::_showPasswordVerificationTimeoutDialog() {
     auto settings = _registry.read(settingsProvider);
     DialogSeam::present(newVerificationTimeoutDialog(
         s->passwordVerificationTimeout,
-        [settings](std::chrono::seconds value) {
-            runQuietly(settings->updatePasswordVerificationTimeout(value));
-        },
+        [settings](std::chrono::seconds value) { return settings->updatePasswordVerificationTimeout(value); },
         window()));
 }
 
@@ -291,13 +280,21 @@ QCoro::Task<> SettingsScreen::_handleBiometricFullUnlockChange(bool enabled) {
     auto settings = _registry.read(settingsProvider);
     auto auth = _registry.read(authServiceProvider);
     if (!enabled) {
+        std::optional<QString> failure;
         try {
-            co_await auth->updateBiometricEnabled();
-            co_await settings->updateBiometricFullUnlock(false);
-        } catch (...) {
-            co_return;  // the switch keeps showing what is stored
+            QCoro::Task<> forgetting = auth->updateBiometricEnabled();
+            co_await forgetting;
+            QCoro::Task<> storing = settings->updateBiometricFullUnlock(false);
+            co_await storing;
+        } catch (const std::exception& error) {
+            failure = errorDisplayText(error);
         }
-        if (isMounted(self)) {
+        if (!isMounted(self)) {
+            co_return;
+        }
+        if (failure) {
+            self->_changeFailed(*failure);
+        } else {
             NoticeOverlay::show(self, QStringLiteral("已禁用指纹完全解锁"));
         }
         co_return;
@@ -339,6 +336,19 @@ QCoro::Task<> SettingsScreen::_handleBiometricFullUnlockChange(bool enabled) {
     } else {
         NoticeOverlay::show(self, QStringLiteral("启用失败: ") + failure, NoticeKind::failure);
     }
+}
+
+QCoro::Task<> SettingsScreen::_applySwitch(QCoro::Task<> change) {
+    QPointer<SettingsScreen> self(this);
+    QCoro::Task<std::optional<QString>> storing = changeFailure(std::move(change));
+    const std::optional<QString> failure = co_await storing;
+    if (failure && isMounted(self)) {
+        self->_changeFailed(*failure);
+    }
+}
+
+void SettingsScreen::_changeFailed(const QString& failure) {
+    NoticeOverlay::show(this, QStringLiteral("错误: ") + failure, NoticeKind::failure);
 }
 
 void SettingsScreen::_openUpdateScreen() {

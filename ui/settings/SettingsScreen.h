@@ -47,6 +47,9 @@ public:
     void _openLogsScreen();
 
 private:
+    // A switch's write; its failure is shown (the switch keeps the stored value).
+    QCoro::Task<> _applySwitch(QCoro::Task<> change);
+    void _changeFailed(const QString& failure);
     void _build();
     void _show(const LoadState<AppSettings>& state);
     const AppSettings* _settings() const;

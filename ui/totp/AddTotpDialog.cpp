@@ -369,7 +369,8 @@ QCoro::Task<> AddTotpDialog::_decodeBytes(QByteArray bytes) {
         }
         const QString text = decoded->trimmed();
         if (OtpMigrationLink::isMigrationLink(text)) {
-            const MigrationImportResult result = co_await _notifier->importMigration(text);
+            QCoro::Task<MigrationImportResult> importing = _notifier->importMigration(text);
+            const MigrationImportResult result = co_await importing;
             if (!self) {
                 co_return;
             }
@@ -388,7 +389,8 @@ QCoro::Task<> AddTotpDialog::_decodeBytes(QByteArray bytes) {
             _setDecoding(false);
             co_return;
         }
-        const bool added = co_await _notifier->addFromUri(text);
+        QCoro::Task<bool> adding = _notifier->addFromUri(text);
+        const bool added = co_await adding;
         if (!self) {
             co_return;
         }
@@ -435,7 +437,9 @@ QCoro::Task<> AddTotpDialog::addManual() {
     _manualAdd->setBusy(true);
     std::optional<QString> failure;
     try {
-        co_await _notifier->addManual(issuer.isEmpty() ? account : issuer, issuer, account, secret);
+        QCoro::Task<> adding =
+            _notifier->addManual(issuer.isEmpty() ? account : issuer, issuer, account, secret);
+        co_await adding;
         if (self) {
             accept();
         }
@@ -467,12 +471,14 @@ QCoro::Task<> AddTotpDialog::addLink() {
     std::optional<QString> failure;
     try {
         if (migration) {
-            const MigrationImportResult result = co_await _notifier->importMigration(link);
+            QCoro::Task<MigrationImportResult> importing = _notifier->importMigration(link);
+            const MigrationImportResult result = co_await importing;
             if (self && _reportImport(result.imported, result.skipped)) {
                 accept();
             }
         } else {
-            const bool added = co_await _notifier->addFromUri(link);
+            QCoro::Task<bool> adding = _notifier->addFromUri(link);
+            const bool added = co_await adding;
             if (self && added) {
                 accept();
             } else if (self) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/models/TotpEntryOtpAuth.h"
+#include "state/ChangeFailure.h"
 #include "state/PlatformProviders.h"
 #include "state/Registry.h"
 #include "ui/app/AppTheme.h"
@@ -256,9 +257,18 @@ QCoro::Task<> TotpScreen::_confirmDelete() {
     if (!confirmed || !isMounted(self)) {
         co_return;
     }
-    _notifier->deleteEntry(entry.id);  // runs on while the page goes on
-    if (_panel->entry() && _panel->entry()->id == entry.id) {
-        closePanel();
+    // The panel closes once the entry is gone; a failed delete keeps it and says why.
+    QCoro::Task<std::optional<QString>> deleting = changeFailure(_notifier->deleteEntry(entry.id));
+    const std::optional<QString> failure = co_await deleting;
+    if (!isMounted(self)) {
+        co_return;
+    }
+    if (failure) {
+        NoticeOverlay::show(self, QStringLiteral("错误: ") + *failure, NoticeKind::failure);
+        co_return;
+    }
+    if (self->_panel->entry() && self->_panel->entry()->id == entry.id) {
+        self->closePanel();
     }
 }
 

@@ -484,6 +484,21 @@ TEST_F(BackupServiceTest, BackupDirectoryFallsBackOnTheDocumentsFolder) {
               QStringLiteral("quillmere_backup_2024-05-01T14-03-22.123456.json"));
 }
 
+TEST(BackupServiceNames, ANewExportNeverTakesTheNameOfAFileOrLinkAlreadyThere) {
+    QTemporaryDir dir;
+    const QString wanted = dir.filePath(QStringLiteral("quillmere_backup_2024-05-01T14-03-22.123456.json"));
+    EXPECT_EQ(BackupService::unusedPath(wanted), wanted);
+    QFile taken(wanted);
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    const QString second = dir.filePath(QStringLiteral("quillmere_backup_2024-05-01T14-03-22.123456_2.json"));
+    EXPECT_EQ(BackupService::unusedPath(wanted), second);
+    ASSERT_TRUE(
+        QFile::link(dir.filePath(QStringLiteral("nowhere")), second));  // a link leading nowhere counts
+    EXPECT_EQ(BackupService::unusedPath(wanted),
+              dir.filePath(QStringLiteral("quillmere_backup_2024-05-01T14-03-22.123456_3.json")));
+}
+
 TEST_F(BackupServiceTest, ExportIntoAnUnwritablePlaceFailsWithoutAFile) {
     QFile blocker(downloadsDir.filePath(QStringLiteral("not-a-dir")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

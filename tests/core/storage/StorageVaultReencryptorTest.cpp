@@ -16,6 +16,7 @@
 #include "doubles/InMemoryCredentialStore.h"
 #include "platform/UnavailableBiometricAuthenticator.h"
 #include "support/AwaitTask.h"
+#include "support/FailingFileSystem.h"
 #include "support/StorageTestAccess.h"
 
 namespace qm {
@@ -24,55 +25,7 @@ namespace {
 using testing::awaitTask;
 using Json = nlohmann::ordered_json;
 
-// The real file system, with box file writes that start failing on request:
-// from the nth write on (persistent) or at the nth write only.
-class FailingFileSystem : public BoxFileSystem {
-public:
-    struct Plan {
-        int writesLeft = -1;  // -1: never fail
-        bool persistent = false;
-    };
-
-    std::unique_ptr<BoxFile> open(const QString& path, bool truncate) override {
-        return std::make_unique<File>(_real->open(path, truncate), _plan);
-    }
-    void rename(const QString& from, const QString& to) override { _real->rename(from, to); }
-    void remove(const QString& path) override { _real->remove(path); }
-    void createDirectories(const QString& path) override { _real->createDirectories(path); }
-    void syncDirectory(const QString& path) override { _real->syncDirectory(path); }
-
-    void failAfter(int successfulWrites, bool persistent) { *_plan = Plan{successfulWrites, persistent}; }
-
-private:
-    class File : public BoxFile {
-    public:
-        File(std::unique_ptr<BoxFile> real, std::shared_ptr<Plan> plan)
-            : _real(std::move(real)), _plan(plan) {}
-        qint64 size() const override { return _real->size(); }
-        QByteArray read(qint64 offset, qint64 length) const override { return _real->read(offset, length); }
-        void write(qint64 offset, const char* data, qint64 length) override {
-            if (_plan->writesLeft == 0) {
-                if (!_plan->persistent) {
-                    _plan->writesLeft = -1;
-                }
-                throw QmError(QStringLiteral("disk full"));
-            }
-            if (_plan->writesLeft > 0) {
-                --_plan->writesLeft;
-            }
-            _real->write(offset, data, length);
-        }
-        void truncate(qint64 length) override { _real->truncate(length); }
-        void sync() override { _real->sync(); }
-
-    private:
-        std::unique_ptr<BoxFile> _real;
-        std::shared_ptr<Plan> _plan;
-    };
-
-    std::shared_ptr<BoxFileSystem> _real = BoxFileSystem::standard();
-    std::shared_ptr<Plan> _plan = std::make_shared<Plan>();
-};
+using testing::FailingFileSystem;
 
 PasswordEntry makeEntry(const QString& id, const QString& secret, const SecureBytes& key) {
     PasswordEntry entry;

@@ -187,6 +187,21 @@ TEST_F(PasswordHealthDialogTest, IgnoreHidesTheRowAndMarksTheStoredItem) {
     EXPECT_FALSE(rows(dialog).contains(QStringLiteral("Weak site")));
 }
 
+TEST_F(PasswordHealthDialogTest, AnIgnoreMarkThatCannotBeStoredKeepsTheRow) {
+    PasswordHealthDialog* dialog = openReport();
+    ASSERT_NE(dialog, nullptr);
+    selectTitle(dialog, QStringLiteral("Weak site"));
+    files->failWrites();
+    QTest::mouseClick(dialog->ignoreButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitForNotice(QStringLiteral("无法保存忽略标记"), NoticeKind::failure));
+    EXPECT_TRUE(rows(dialog).contains(QStringLiteral("Weak site")));
+    for (const PasswordEntry& e : testing::awaitTask(storage->getPasswordEntries())) {
+        if (e.id == QStringLiteral("h1")) {
+            EXPECT_FALSE(passwordHealth::isIgnored(e));
+        }
+    }
+}
+
 TEST_F(PasswordHealthDialogTest, ShortcutOpensTheReportAndEnterOpensTheChosenItemForEditing) {
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));

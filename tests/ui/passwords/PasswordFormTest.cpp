@@ -218,6 +218,46 @@ TEST_F(PasswordFormTest, LockedVaultKeepsTheTextsAndSaysSo) {
     EXPECT_TRUE(testing::awaitTask(storage->getPasswordEntries()).empty());
 }
 
+// A full disk: neither form reports success or closes; everything typed stays
+// for another try, and the list still shows what is stored.
+TEST_F(PasswordFormTest, AFailedSaveKeepsTheFormWithEverythingTyped) {
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    open();
+    const QString failure = QStringLiteral("错误: Exception: No space left on device");
+
+    PasswordForm* add = openAdd(screen);
+    QTest::keyClicks(add->titleField()->edit(), QStringLiteral("Bank"));
+    QTest::keyClicks(add->addressField()->edit(), QStringLiteral("https://bank.example"));
+    QTest::keyClicks(add->usernameField()->edit(), QStringLiteral("me"));
+    QTest::keyClicks(add->secretField()->edit(), QStringLiteral("typed secret"));
+    files->failWrites();
+    QTest::mouseClick(add->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitForNotice(failure, NoticeKind::failure));
+    EXPECT_FALSE(noticeShown(QStringLiteral("密码已保存"), 0));
+    ASSERT_EQ(screen->form(), add);
+    EXPECT_EQ(screen->pageState().panel(), PasswordsPageState::Panel::add);
+    EXPECT_EQ(add->titleField()->text(), QStringLiteral("Bank"));
+    EXPECT_EQ(add->secretText(), QStringLiteral("typed secret"));
+    EXPECT_FALSE(add->saveButton()->isBusy());
+    EXPECT_EQ(screen->model()->rowCount(), 1);
+
+    files->allowWrites();
+    QCoro::waitFor(screen->openForEdit(screen->model()->entryAt(0)));
+    PasswordForm* edit = screen->form();
+    ASSERT_NE(edit, nullptr);
+    edit->titleField()->edit()->clear();
+    QTest::keyClicks(edit->titleField()->edit(), QStringLiteral("GitHub work"));
+    NoticeOverlay::history().clear();
+    files->failWrites();
+    QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitForNotice(failure, NoticeKind::failure));
+    EXPECT_FALSE(noticeShown(QStringLiteral("密码已更新"), 0));
+    EXPECT_EQ(screen->pageState().panel(), PasswordsPageState::Panel::edit);
+    EXPECT_EQ(edit->titleField()->text(), QStringLiteral("GitHub work"));
+    EXPECT_EQ(stored(*storage, QStringLiteral("a")).title, QStringLiteral("GitHub"));
+    EXPECT_EQ(screen->model()->entryAt(0).title, QStringLiteral("GitHub"));
+}
+
 TEST_F(PasswordFormTest, EnterMovesThroughTitleAddressAndUserName) {
     open();
     PasswordForm* form = openAdd(screen);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <functional>
 
 #include "tests/ui/passwords/PasswordsTestSupport.h"
 #include "ui/app/AppTheme.h"
@@ -202,6 +203,76 @@ TEST_F(PasswordsScreenTest, DeletingTheSelectionRemovesEachIdAndLeavesSelectionM
     EXPECT_EQ(left[0].id, QStringLiteral("b"));
     EXPECT_FALSE(screen->pageState().selectionMode());
     EXPECT_FALSE(screen->selectionBar()->isVisible());
+}
+
+// A full disk: each change says why it failed in red instead of its success,
+// and the page keeps showing what is stored.
+TEST_F(PasswordsScreenTest, FailedDeletesAndGroupChangesSayWhyAndKeepTheList) {
+    storeGroup(QStringLiteral("g1"), QStringLiteral("社交"));
+    save(entry(QStringLiteral("a"), QStringLiteral("微博"), QStringLiteral("me")));
+    open();
+    const PasswordEntry stored = screen->model()->entryAt(0);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        QString success;
+    };
+    const Case cases[] = {
+        {"delete item",
+         [&] {
+             DialogSeam::answerNext(QDialog::Accepted);
+             QCoro::waitFor(screen->deleteEntry(stored));
+         },
+         QStringLiteral("已删除: 微博")},
+        {"add group",
+         [&] {
+             answerAddGroup(QStringLiteral("金融"));
+             QCoro::waitFor(screen->addGroup());
+         },
+         QStringLiteral("已添加分组：金融")},
+        {"delete group",
+         [&] {
+             DialogSeam::answerNext(QDialog::Accepted);
+             QTest::mouseClick(screen->groupChips()->deleteMarkFor(QStringLiteral("g1")), Qt::LeftButton);
+         },
+         QStringLiteral("已删除分组")},
+    };
+    files->failWrites();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoticeOverlay::history().clear();
+        c.act();
+        ASSERT_TRUE(testing::waitForNotice(QStringLiteral("错误: Exception: No space left on device"),
+                                           NoticeKind::failure));
+        EXPECT_FALSE(noticeShown(c.success, 0));
+        EXPECT_EQ(screen->entryArea()->currentWidget(), screen->cardView());
+        EXPECT_EQ(screen->model()->rowCount(), 1);
+        EXPECT_EQ(groupNames(*registry), QStringList{QStringLiteral("社交")});
+        EXPECT_NE(screen->groupChips()->chipFor(QStringLiteral("g1")), nullptr);
+    }
+    EXPECT_EQ(testing::awaitTask(storage->getPasswordEntries()).size(), 1u);
+}
+
+// The disk fills up after the first of three deletions: that one is gone and
+// no longer selected, the other two stay selected for another try.
+TEST_F(PasswordsScreenTest, ASelectionDeleteStoppedByAFailureKeepsTheRestSelected) {
+    for (const QString& id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+        save(entry(id, QStringLiteral("条目") + id, QStringLiteral("u")));
+    }
+    open();
+    QTest::mouseClick(screen->selectModeButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->selectAllButton(), Qt::LeftButton);
+    const QStringList chosen = screen->pageState().selectedIds();
+    ASSERT_EQ(chosen.size(), 3);
+    files->failAfter(1, true);
+    DialogSeam::answerNext(QDialog::Accepted);
+    QCoro::waitFor(screen->deleteSelection());
+    EXPECT_TRUE(noticeShown(QStringLiteral("错误: Exception: No space left on device")));
+    EXPECT_FALSE(noticeShown(QStringLiteral("已删除选中的密码"), 0));
+    EXPECT_EQ(testing::awaitTask(storage->getPasswordEntries()).size(), 2u);
+    EXPECT_EQ(screen->model()->rowCount(), 2);
+    EXPECT_TRUE(screen->pageState().selectionMode());
+    EXPECT_EQ(screen->pageState().selectedIds(), chosen.mid(1));
 }
 
 TEST_F(PasswordsScreenTest, SearchWithoutMatchShowsTheEmptyStateAlthoughEntriesExist) {

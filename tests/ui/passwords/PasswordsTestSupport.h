@@ -22,6 +22,7 @@
 #include "state/SettingsNotifier.h"
 #include "support/AwaitTask.h"
 #include "support/DialogDriver.h"
+#include "support/FailingFileSystem.h"
 #include "ui/app/DialogSeam.h"
 #include "ui/app/NoticeOverlay.h"
 #include "ui/passwords/PasswordCardDelegate.h"
@@ -50,8 +51,9 @@ public:
     std::vector<Write> writes;
 };
 
-// An unlocked vault in a temporary folder, its registry and a passwords page
-// in a window of its own.
+// An unlocked vault in a temporary folder (box writes fail on request:
+// files->failWrites()), its registry and a passwords page in a window of its
+// own.
 class PasswordsPageFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -69,7 +71,7 @@ protected:
             ASSERT_TRUE(testing::awaitTask(auth->verifyMasterPassword(QStringLiteral("right password"))));
         }
         storage = std::make_shared<StorageService>(
-            []() -> std::optional<SecureBytes> { return auth->masterKeyCopy(); });
+            []() -> std::optional<SecureBytes> { return auth->masterKeyCopy(); }, files);
         testing::awaitTask(storage->init(root.filePath(QStringLiteral("vault"))));
         clipboard = std::make_shared<RecordingClipboard>();
         registry = std::make_unique<Registry>();
@@ -170,6 +172,7 @@ protected:
     static inline std::shared_ptr<InMemoryCredentialStore> store;
     static inline std::shared_ptr<AuthService> auth;
     QTemporaryDir root;
+    std::shared_ptr<testing::FailingFileSystem> files = std::make_shared<testing::FailingFileSystem>();
     std::shared_ptr<StorageService> storage;
     std::shared_ptr<RecordingClipboard> clipboard;
     std::unique_ptr<Registry> registry;

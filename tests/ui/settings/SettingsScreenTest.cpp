@@ -1,9 +1,11 @@
 #include <QAccessible>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QToolButton>
+#include <functional>
 
 #include "support/AwaitTask.h"
 #include "support/DialogDriver.h"
@@ -226,6 +228,81 @@ TEST_F(SettingsScreenTest, EachSettingRowPersistsAndSurvivesARestart) {
     EXPECT_EQ(row(QStringLiteral("指纹完全解锁"))->subtitle(), QStringLiteral("已禁用 - 指纹后需输入密码"));
 }
 
+// A write the credential store refuses: the failure is shown in red, the row
+// keeps the stored value, and a dialog stays open with its mark put back.
+TEST_F(SettingsScreenTest, ASettingThatCannotBeStoredSaysWhyAndKeepsTheStoredValue) {
+    struct Case {
+        const char* name;
+        QString key;
+        std::function<QDialog*(SettingsScreenTest&)> act;  // the dialog still open, if any
+        QString rowTitle;
+        QString subtitle;
+    };
+    const Case cases[] = {
+        {"biometric switch", "biometric_enabled",
+         [](SettingsScreenTest& t) -> QDialog* {
+             QTest::mouseClick(t.row(QStringLiteral("生物识别解锁"))->toggle(), Qt::LeftButton);
+             return nullptr;
+         },
+         "生物识别解锁", "已禁用"},
+        {"auto update switch", "auto_update_enabled",
+         [](SettingsScreenTest& t) -> QDialog* {
+             QTest::mouseClick(t.row(QStringLiteral("自动更新"))->toggle(), Qt::LeftButton);
+             return nullptr;
+         },
+         "自动更新", "已禁用"},
+        {"auto-lock dialog", "auto_lock_timeout",
+         [](SettingsScreenTest& t) -> QDialog* {
+             QTest::mouseClick(t.row(QStringLiteral("自动锁定")), Qt::LeftButton);
+             auto* dialog = waitForDialog<TimeoutChoiceDialog>();
+             EXPECT_NE(dialog, nullptr);
+             if (dialog != nullptr) {
+                 QTest::mouseClick(dialog->choiceButtons()[2], Qt::LeftButton);
+             }
+             return dialog;
+         },
+         "自动锁定", "1 分钟 - 不操作时自动锁定"},
+        {"theme dialog", "theme_color",
+         [](SettingsScreenTest& t) -> QDialog* {
+             QTest::mouseClick(t.row(QStringLiteral("主题颜色")), Qt::LeftButton);
+             auto* dialog = waitForDialog<ThemeColorDialog>();
+             EXPECT_NE(dialog, nullptr);
+             if (dialog != nullptr) {
+                 QTest::mouseClick(dialog->swatches()[1], Qt::LeftButton);
+             }
+             return dialog;
+         },
+         "主题颜色", "自定义应用主题颜色"},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoticeOverlay::history().clear();
+        store->failWriteOf(c.key, QStringLiteral("No space left on device"));
+        QPointer<QDialog> dialog = c.act(*this);
+        ASSERT_TRUE(testing::waitForNotice(QStringLiteral("错误: Exception: No space left on device"),
+                                           NoticeKind::failure, 3000));
+        EXPECT_FALSE(store->values().contains(c.key));
+        EXPECT_EQ(row(c.rowTitle)->subtitle(), c.subtitle);
+        if (ToggleSwitch* toggle = row(c.rowTitle)->toggle()) {
+            EXPECT_FALSE(toggle->isChecked());
+        }
+        if (auto* timeout = qobject_cast<TimeoutChoiceDialog*>(dialog.data())) {
+            EXPECT_TRUE(timeout->isVisible());
+            EXPECT_TRUE(timeout->choiceButtons()[1]->isChecked());
+            EXPECT_TRUE(timeout->choiceButtons()[2]->isEnabled());
+        }
+        if (auto* theme = qobject_cast<ThemeColorDialog*>(dialog.data())) {
+            EXPECT_TRUE(theme->isVisible());
+            EXPECT_TRUE(theme->swatches()[0]->isChecked());
+            EXPECT_FALSE(theme->swatches()[1]->isChecked());
+        }
+        if (dialog) {
+            dialog->reject();
+        }
+    }
+}
+
 TEST_F(SettingsScreenTest, DismissingTheDialogsChangesNothing) {
     open();
     QTest::mouseClick(row(QStringLiteral("自动锁定")), Qt::LeftButton);
@@ -347,6 +424,18 @@ TEST_F(FullUnlockTest, AFailedStoreOfThePasswordIsReported) {
     EXPECT_EQ(notice.kind, NoticeKind::failure);
     EXPECT_FALSE(stored());
     EXPECT_FALSE(row(QStringLiteral("指纹完全解锁"))->toggle()->isChecked());
+}
+
+TEST_F(FullUnlockTest, AFailedSwitchOffIsReportedAndTheSwitchStaysOn) {
+    awaitTask(registry->read(settingsProvider)->updateBiometricFullUnlock(true));
+    ASSERT_TRUE(row(QStringLiteral("指纹完全解锁"))->toggle()->isChecked());
+    store->failWriteOf(QStringLiteral("biometric_full_unlock"), QStringLiteral("keyring locked"));
+    flip();
+    ASSERT_TRUE(
+        testing::waitForNotice(QStringLiteral("错误: Exception: keyring locked"), NoticeKind::failure, 5000));
+    EXPECT_FALSE(noticeShown(QStringLiteral("已禁用指纹完全解锁"), NoticeKind::info, 4000));
+    EXPECT_TRUE(row(QStringLiteral("指纹完全解锁"))->toggle()->isChecked());
+    EXPECT_EQ(store->values().value(QStringLiteral("biometric_full_unlock")), QStringLiteral("true"));
 }
 
 // Like a screen reader: every control on the page is reachable with Tab, has a

@@ -269,6 +269,45 @@ TEST_F(AddTotpDialogTest, LinkTab) {
     EXPECT_EQ(stored().size(), 4u);
 }
 
+// A full disk: whichever way the entry came, the dialog stays open with what
+// was given and says why; nothing is stored.
+TEST_F(AddTotpDialogTest, AnEntryThatCannotBeStoredKeepsTheDialogOpen) {
+    const QString failure = QStringLiteral("Exception: No space left on device");
+    vault.files->failWrites();
+
+    QPointer<AddTotpDialog> dialog = open();
+    dialog->tabs()->setCurrentIndex(AddTotpDialog::manualTab);
+    QTest::keyClicks(dialog->accountField()->edit(), QStringLiteral("me@example.com"));
+    QTest::keyClicks(dialog->secretField()->edit(), QStringLiteral("JBSWY3DPEHPK3PXP"));
+    QTest::mouseClick(dialog->manualAddButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return noticeShown(QStringLiteral("添加失败: ") + failure, NoticeKind::failure); }, 5000));
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->accountField()->text(), QStringLiteral("me@example.com"));
+    EXPECT_EQ(dialog->secretField()->text(), QStringLiteral("JBSWY3DPEHPK3PXP"));
+    EXPECT_FALSE(dialog->manualAddButton()->isBusy());
+
+    NoticeOverlay::history().clear();
+    dialog->tabs()->setCurrentIndex(AddTotpDialog::linkTab);
+    dialog->linkEdit()->setPlainText(plainLink);
+    QTest::mouseClick(dialog->linkAddButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return noticeShown(QStringLiteral("添加失败: ") + failure, NoticeKind::failure); }, 5000));
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->linkEdit()->toPlainText(), plainLink);
+
+    dialog->tabs()->setCurrentIndex(AddTotpDialog::qrTab);
+    pickFile(qrFile("plain.png", plainLink));
+    QCoro::waitFor(dialog->uploadImage());
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->qrMessage(), QStringLiteral("二维码解析失败: ") + failure);
+    EXPECT_FALSE(dialog->isDecoding());
+    EXPECT_TRUE(stored().empty());
+}
+
 TEST_F(AddTotpDialogTest, LinkPasteTakesClipboardTextOnly) {
     AddTotpDialog* dialog = open();
     dialog->tabs()->setCurrentIndex(AddTotpDialog::linkTab);

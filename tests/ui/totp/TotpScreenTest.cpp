@@ -201,6 +201,26 @@ TEST_F(TotpScreenTest, DeletingTheShownEntryClosesThePanel) {
     EXPECT_EQ(stored().size(), 1u);
 }
 
+TEST_F(TotpScreenTest, ADeleteThatCannotBeStoredKeepsThePanelAndSaysWhy) {
+    store(entry("a", "Acme", "me"));
+    openScreen();
+    openRow(0, rfcTime);
+    vault.files->failWrites();
+    DialogSeam::answerNext(QDialog::Accepted);
+    QTest::mouseClick(screen->panel()->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return noticeShown(QStringLiteral("错误: Exception: No space left on device"),
+                               NoticeKind::failure);
+        },
+        5000));
+    EXPECT_TRUE(screen->isPanelOpen());
+    EXPECT_EQ(screen->panel()->entry()->id, QStringLiteral("a"));
+    ASSERT_TRUE(notifier().state().hasData());
+    EXPECT_EQ(screen->model()->rowCount(), 1);
+    EXPECT_EQ(stored().size(), 1u);
+}
+
 TEST_F(TotpScreenTest, KeyboardReachesEveryAction) {
     store(entry("a", "Acme", "me"));
     openScreen();
