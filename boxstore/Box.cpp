@@ -157,13 +157,18 @@ std::vector<std::pair<qint64, qint64>> Box::_indexFrames(const QByteArray& conte
     qint64 from = 0;
     while (from < size) {
         qint64 end = from;
+        std::optional<BoxFrameError> undecodable;
         try {
             end = boxframe::scanFrom(content.constData(), size, from, *_adapters, onFrame);
         } catch (const BoxFrameError& error) {
-            throw QmError(QStringLiteral("Box \"%1\" cannot be read: undecodable frame at offset %2: %3")
-                              .arg(_name)
-                              .arg(error.offset)
-                              .arg(error.reason));
+            // Its checksum is right but its content cannot be read: that one
+            // frame is damage like any other, and the frames after it stay.
+            qWarning().noquote() << QStringLiteral("BoxStore: box \"%1\": undecodable frame at offset %2: %3")
+                                        .arg(_name)
+                                        .arg(error.offset)
+                                        .arg(error.reason);
+            undecodable = error;
+            end = error.offset;
         }
         if (end > from) {
             intact.emplace_back(from, end);
@@ -171,12 +176,15 @@ std::vector<std::pair<qint64, qint64>> Box::_indexFrames(const QByteArray& conte
         if (end >= size) {
             break;
         }
-        const qint64 next = boxframe::nextFrameStart(content.constData(), size, end + 1, *_adapters);
-        const qint64 stretchEnd = next < 0 ? size : next;
+        qint64 stretchEnd = end + (undecodable ? qint64(undecodable->length) : 0);
+        if (!undecodable) {
+            const qint64 next = boxframe::nextFrameStart(content.constData(), size, end + 1, *_adapters);
+            stretchEnd = next < 0 ? size : next;
+        }
         if (!_damage) {
             _damage.emplace();
         }
-        _damage->lostRecords += boxframe::framesIn(content.constData(), end, stretchEnd);
+        _damage->lostRecords += undecodable ? 1 : boxframe::framesIn(content.constData(), end, stretchEnd);
         from = stretchEnd;
     }
     return intact;

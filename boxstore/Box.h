@@ -81,10 +81,12 @@ public:
     bool isOpen() const { return _open; }
     // Path of the data file.
     const QString& path() const { return _dataPath; }
-    // What the open found damaged, if anything. A damaged tail (nothing
-    // readable after it) is copied aside and cut; damage with intact frames
-    // after it has the whole file copied aside and the box rebuilt from every
-    // frame that verifies. Either way only the damaged frames are lost.
+    // What the open found damaged, if anything: frames that do not verify,
+    // and frames that verify but whose content cannot be decoded. A damaged
+    // tail (nothing readable after it) is copied aside and cut; damage with
+    // intact frames after it has the whole file copied aside and the box
+    // rebuilt from every frame that verifies and decodes. Either way only the
+    // damaged frames are lost.
     const std::optional<BoxDamage>& damage() const { return _damage; }
     bool isReadOnly() const { return _mode == BoxOpenMode::readOnly; }
 

@@ -75,7 +75,7 @@ qint64 walk(const char* data, qint64 size, qint64 pos, const TypeAdapterRegistry
             BoxReader reader(data + pos + 4, length - minimumLength, adapters);
             onFrame(reader, pos, length);
         } catch (const QmError& error) {
-            throw BoxFrameError{pos, error.message()};
+            throw BoxFrameError{pos, length, error.message()};
         }
         pos += length;
     }

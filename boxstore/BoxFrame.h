@@ -28,10 +28,12 @@ struct BoxFrameRef {
     bool isDeletion = false;
 };
 
-// Thrown when a frame has a correct checksum but content that cannot be decoded.
-// Such a file is not repaired.
+// Thrown when a frame has a correct checksum but content that cannot be
+// decoded. Its length is known (the checksum covers it), so an open can set
+// the frame aside and read on after it.
 struct BoxFrameError {
     qint64 offset;
+    quint32 length;
     QString reason;
 };
 

@@ -16,10 +16,9 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/logging/LogService.h"
 #include "core/models/PasswordEntry.h"
-#include "core/security/CredentialKeys.h"
+#include "core/security/AuthService.h"
 #include "core/storage/StorageService.h"
 #include "crypto/Digest.h"
-#include "platform/CredentialStore.h"
 #include "platform/Folders.h"
 
 namespace qm {
@@ -178,8 +177,8 @@ std::optional<BackupInfo> readBackupInfo(const QString& file) {
 
 }  // namespace
 
-BackupService::BackupService(StorageService& storage, CredentialStore& credentials, const Folders& folders)
-    : _storage(storage), _credentials(credentials), _folders(folders) {}
+BackupService::BackupService(StorageService& storage, AuthService& auth, const Folders& folders)
+    : _storage(storage), _auth(auth), _folders(folders) {}
 
 QByteArray BackupService::parseSalt(const QString& text) {
     const bool wellFormed =
@@ -226,7 +225,7 @@ QCoro::Task<BackupService::Json> BackupService::createEncryptedBackup(SecureByte
                                                                       std::optional<QString> salt,
                                                                       std::optional<SecureBytes> sourceKey) {
     if (!salt) {
-        salt = co_await _credentials.read(CredentialKeys::masterSalt);
+        salt = co_await _auth.masterSaltHex();
     }
     if (!salt) {
         throw formatError(QStringLiteral("无法获取加密盐，请先设置主密码"));

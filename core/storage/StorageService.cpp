@@ -232,6 +232,11 @@ QString StorageService::damageNotice(int lostRecords, const QString& copyPath) {
 }
 
 QStringList StorageService::takeDamageNotices() {
+bool StorageService::holdsRecords() const {
+    ensureInitialized();
+    return _passwords->length() > 0 || _groups->length() > 0 || _totp->length() > 0;
+}
+
     return std::exchange(_damageNotices, {});
 }
 

@@ -397,36 +397,50 @@ TEST_F(BoxStoreTest, BytesAfterTheValueInsideAFrameAreSkipped) {
     EXPECT_TRUE(box->get("b")->isNull());
 }
 
-TEST_F(BoxStoreTest, UndecodableFrameWithRightChecksumFailsTheOpenAndKeepsTheFile) {
+// A frame whose checksum is right but whose content cannot be read is set
+// aside like damage: the box opens with every other record, the file as it
+// was is kept in the damaged copy, and the repaired box opens clean.
+TEST_F(BoxStoreTest, UndecodableFrameWithRightChecksumIsSetAsideAndTheRestOpens) {
     struct Case {
         const char* name;
         QByteArray body;
     };
     const Case cases[] = {
         {"unknown key kind", QByteArray("\x02\x00", 2)},
-        {"unknown value code", textKey("a") + QByteArray("\x0d", 1)},
-        {"unregistered adapter", textKey("a") + QByteArray("\x28", 1)},
-        {"malformed UTF-8 value", textKey("a") + textValue("\xc3\x28")},
+        {"unknown value code", textKey("b") + QByteArray("\x0d", 1)},
+        {"unregistered adapter", textKey("b") + QByteArray("\x28", 1)},
+        {"malformed UTF-8 value", textKey("b") + textValue("\xc3\x28")},
         {"malformed UTF-8 key", textKey("\xff")},
-        {"text longer than the frame", textKey("a") + QByteArray("\x04", 1) + le32(100) + "ab"},
+        {"text longer than the frame", textKey("b") + QByteArray("\x04", 1) + le32(100) + "ab"},
         {"key longer than the frame", QByteArray("\x01\x09", 2) + "ab"},
-        {"count past the frame", textKey("a") + QByteArray("\x0a", 1) + le32(1000000)},
+        {"count past the frame", textKey("b") + QByteArray("\x0a", 1) + le32(1000000)},
     };
     for (const auto& c : cases) {
-        const QByteArray good = frame(textKey("ok") + QByteArray("\x00", 1));
-        const QByteArray content = good + frame(c.body) + good;
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        const QByteArray before = frame(textKey("a") + textValue("one"));
+        const QByteArray after = frame(textKey("c") + textValue("three"));
+        const QByteArray content = before + frame(c.body) + after;
         writeFile(dataPath(), content);
-        try {
-            reopen();
-            ADD_FAILURE() << c.name << ": opened";
-        } catch (const QmError& error) {
-            EXPECT_TRUE(error.message().contains(QStringLiteral("\"vault\""))) << c.name;
-            EXPECT_TRUE(error.message().contains(QStringLiteral("offset %1").arg(good.size())))
-                << c.name << ": " << error.message().toStdString();
-        }
-        EXPECT_EQ(readFile(dataPath()), content) << c.name;
-        EXPECT_FALSE(store->isBoxOpen("vault"));
-        EXPECT_FALSE(QFile::exists(dir.filePath("vault.lock"))) << c.name;
+
+        auto reader = store->openBoxReadOnly("vault");
+        EXPECT_EQ(keyTexts(*reader), (QStringList{"a", "c"}));
+        ASSERT_TRUE(reader->damage().has_value());
+        EXPECT_EQ(reader->damage()->lostRecords, 1);
+        reader->close();
+        EXPECT_EQ(readFile(dataPath()), content) << "a read-only open changes nothing";
+
+        auto box = reopen();
+        EXPECT_EQ(keyTexts(*box), (QStringList{"a", "c"}));
+        EXPECT_EQ(box->get("c")->toText(), QStringLiteral("three"));
+        ASSERT_TRUE(box->damage().has_value());
+        EXPECT_EQ(box->damage()->lostRecords, 1);
+        EXPECT_EQ(readFile(box->damage()->copyPath), content);
+        EXPECT_EQ(readFile(dataPath()), before + after);
+        box = reopen();
+        EXPECT_FALSE(box->damage().has_value());
+        box->close();
     }
 }
 
@@ -725,15 +739,14 @@ TEST_F(BoxStoreTest, TextsAreCheckedAtOpenExactlyAsReadingDecodesThem) {
     };
     for (const auto& c : cases) {
         writeFile(dataPath(), frame(textKey("k") + textValue(c.utf8)));
-        bool opened = false;
-        try {
-            auto box = reopen();
-            opened = true;
+        auto box = store->openBoxReadOnly("vault");
+        const bool kept = box->containsKey("k");
+        if (kept) {
             EXPECT_EQ(box->get("k")->toText().toUtf8(), c.utf8) << c.utf8.toHex().constData();
-            box->close();
-        } catch (const QmError&) {
         }
-        EXPECT_EQ(opened, c.wellFormed) << c.utf8.toHex().constData();
+        EXPECT_EQ(kept, c.wellFormed) << c.utf8.toHex().constData();
+        EXPECT_EQ(box->damage().has_value(), !c.wellFormed) << c.utf8.toHex().constData();
+        box->close();
     }
 }
 

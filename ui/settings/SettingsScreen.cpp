@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/QmError.h"
+#include "state/BiometricUnlockSettings.h"
 #include "state/ChangeFailure.h"
 #include "state/SecurityProviders.h"
 #include "state/SettingsNotifier.h"
@@ -114,11 +115,14 @@ void SettingsScreen::_build() {
     _security->addRow({.icon = QStringLiteral("shield"), .title = verificationTitle, .onTap = [this] {
                            _showPasswordVerificationTimeoutDialog();
                        }});
-    _security->addRow(
-        {.icon = QStringLiteral("fingerprint"),
-         .title = biometricTitle,
-         .switchValue = false,
-         .onSwitch = [this, settings](bool on) { _applySwitch(settings->updateBiometricEnabled(on)); }});
+    // Off also removes the stored master password and full unlock with it.
+    _security->addRow({.icon = QStringLiteral("fingerprint"),
+                       .title = biometricTitle,
+                       .switchValue = false,
+                       .onSwitch = [this, settings](bool on) {
+                           _applySwitch(biometricUnlockSettings::setEnabled(
+                               settings, _registry.read(authServiceProvider), on));
+                       }});
     _security->addRow({.icon = QStringLiteral("fingerprint"),
                        .title = fullUnlockTitle,
                        .switchValue = false,
@@ -297,6 +301,16 @@ QCoro::Task<> SettingsScreen::_handleBiometricFullUnlockChange(bool enabled) {
         } else {
             NoticeOverlay::show(self, QStringLiteral("已禁用指纹完全解锁"));
         }
+        co_return;
+    }
+    QCoro::Task<bool> checking = biometricUnlockSettings::fullUnlockAvailable(auth);
+    const bool available = co_await checking;
+    if (!isMounted(self)) {
+        co_return;
+    }
+    if (!available) {
+        NoticeOverlay::show(self, QStringLiteral("此设备无法使用生物识别，不能启用指纹完全解锁"),
+                            NoticeKind::hint);
         co_return;
     }
     // Each dialog's task is made in a statement of its own and then awaited:

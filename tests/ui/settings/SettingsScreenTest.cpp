@@ -337,6 +337,7 @@ class FullUnlockTest : public SettingsScreenTest {
 protected:
     void SetUp() override {
         SettingsScreenTest::SetUp();
+        biometrics->canCheck = biometrics->deviceSupported = true;
         awaitTask(registry->read(settingsProvider)->updateBiometricEnabled(true));
         open();
         ASSERT_TRUE(screen->isRowShown(QStringLiteral("指纹完全解锁")));
@@ -436,6 +437,35 @@ TEST_F(FullUnlockTest, AFailedSwitchOffIsReportedAndTheSwitchStaysOn) {
     EXPECT_FALSE(noticeShown(QStringLiteral("已禁用指纹完全解锁"), NoticeKind::info, 4000));
     EXPECT_TRUE(row(QStringLiteral("指纹完全解锁"))->toggle()->isChecked());
     EXPECT_EQ(store->values().value(QStringLiteral("biometric_full_unlock")), QStringLiteral("true"));
+}
+
+TEST_F(FullUnlockTest, CannotBeTurnedOnWhereBiometricsAreUnavailable) {
+    biometrics->canCheck = false;
+    flip();
+    EXPECT_TRUE(
+        noticeShown(QStringLiteral("此设备无法使用生物识别，不能启用指纹完全解锁"), NoticeKind::hint, 4000));
+    EXPECT_TRUE(DialogSeam::visibleDialogs().isEmpty()) << "nothing is asked";
+    EXPECT_FALSE(row(QStringLiteral("指纹完全解锁"))->toggle()->isChecked());
+    EXPECT_FALSE(stored());
+    EXPECT_FALSE(store->values().contains(QStringLiteral("biometric_full_unlock")));
+}
+
+// Switching biometric unlock off takes the stored master password and full
+// unlock with it, not only the row that shows them.
+TEST_F(FullUnlockTest, TurningBiometricUnlockOffRemovesTheStoredPasswordAndFullUnlock) {
+    awaitTask(auth->storeEncryptedMasterPassword(password));
+    awaitTask(registry->read(settingsProvider)->updateBiometricFullUnlock(true));
+    ASSERT_TRUE(stored());
+    QTest::mouseClick(row(QStringLiteral("生物识别解锁"))->toggle(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isRowShown(QStringLiteral("指纹完全解锁")); }, 5000));
+    EXPECT_FALSE(stored());
+    EXPECT_EQ(store->values().value(QStringLiteral("biometric_full_unlock")), QStringLiteral("false"));
+    EXPECT_EQ(store->values().value(QStringLiteral("biometric_enabled")), QStringLiteral("false"));
+    EXPECT_FALSE(reloaded().biometricFullUnlock);
+
+    QTest::mouseClick(row(QStringLiteral("生物识别解锁"))->toggle(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isRowShown(QStringLiteral("指纹完全解锁")); }, 5000));
+    EXPECT_FALSE(row(QStringLiteral("指纹完全解锁"))->toggle()->isChecked());
 }
 
 // Like a screen reader: every control on the page is reachable with Tab, has a

@@ -1,0 +1,58 @@
+#include "state/BiometricUnlockSettings.h"
+
+#include <gtest/gtest.h>
+
+#include "common/QmError.h"
+#include "core/security/AuthService.h"
+#include "doubles/InMemoryCredentialStore.h"
+#include "doubles/ScriptedBiometricAuthenticator.h"
+#include "state/SettingsNotifier.h"
+#include "support/AwaitTask.h"
+
+namespace qm {
+namespace {
+
+using testing::awaitTask;
+
+const QString copyKey = QStringLiteral("biometric_unlock_password");
+
+class BiometricUnlockSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        awaitTask(auth->setupMasterPasswordWithBiometric(QStringLiteral("master password"), true));
+        awaitTask(settings->loadSettings());
+        awaitTask(settings->updateBiometricEnabled(true));
+        awaitTask(settings->updateBiometricFullUnlock(true));
+    }
+
+    std::shared_ptr<InMemoryCredentialStore> store = std::make_shared<InMemoryCredentialStore>();
+    std::shared_ptr<ScriptedBiometricAuthenticator> biometrics =
+        std::make_shared<ScriptedBiometricAuthenticator>();
+    std::shared_ptr<AuthService> auth = std::make_shared<AuthService>(store, biometrics);
+    std::shared_ptr<SettingsNotifier> settings =
+        std::make_shared<SettingsNotifier>(store, QStringLiteral("/docs"));
+};
+
+TEST_F(BiometricUnlockSettingsTest, OffRemovesTheStoredPasswordAndFullUnlock) {
+    awaitTask(biometricUnlockSettings::setEnabled(settings, auth, false));
+    EXPECT_FALSE(store->values().contains(copyKey));
+    EXPECT_EQ(store->values().value(QStringLiteral("biometric_full_unlock")), QStringLiteral("false"));
+    EXPECT_EQ(store->values().value(QStringLiteral("biometric_enabled")), QStringLiteral("false"));
+    EXPECT_FALSE(settings->settingsOrNull()->biometricFullUnlock);
+
+    awaitTask(biometricUnlockSettings::setEnabled(settings, auth, true));
+    EXPECT_TRUE(settings->settingsOrNull()->biometricEnabled);
+    EXPECT_FALSE(settings->settingsOrNull()->biometricFullUnlock) << "full unlock is asked for anew";
+}
+
+TEST_F(BiometricUnlockSettingsTest, ACopyThatCannotBeRemovedLeavesEverySettingOn) {
+    store->failRemoveOf(copyKey, QStringLiteral("keyring locked"));
+    EXPECT_THROW(awaitTask(biometricUnlockSettings::setEnabled(settings, auth, false)), QmError);
+    EXPECT_TRUE(store->values().contains(copyKey));
+    EXPECT_TRUE(settings->settingsOrNull()->biometricEnabled);
+    EXPECT_TRUE(settings->settingsOrNull()->biometricFullUnlock);
+    EXPECT_EQ(store->values().value(QStringLiteral("biometric_enabled")), QStringLiteral("true"));
+}
+
+}  // namespace
+}  // namespace qm
