@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/Command.h"
+#include "cli/GlobalOptions.h"
 #include "common/QmError.h"
 #include "platform/AppPackageInfo.h"
 
@@ -26,6 +27,10 @@ QString globalHelp(const QList<Command>& commands) {
         "Secrets are read from standard input, one per line, never from arguments:\n"
         "the master password first, then any further secret the command needs.\n"
         "Exit codes: 0 success, 1 failure, 2 usage error.\n"
+        "\n"
+        "options of every command:\n"
+        "  --data-dir DIR    the vault folder to use instead of the one kept in the system keyring\n"
+        "                    (also QUILLMERE_DATA_DIR); it opens with its own master password\n"
         "\n"
         "commands:\n");
     for (const Command& command : commands) {
@@ -72,6 +77,8 @@ QCoro::Task<int> Cli::run(QStringList args) {
 
 QCoro::Task<int> Cli::_dispatch(QStringList args) {
     const QList<Command> commands = allCommands();
+    const GlobalOptions global = takeGlobalOptions(args);
+    _context.setDataDirectory(dataDirectoryForRun(global));
     if (args.isEmpty()) {
         throw UsageError(QStringLiteral("missing command"));
     }

@@ -5,6 +5,7 @@
 
 #include "cli/Command.h"
 #include "cli/CommandContext.h"
+#include "cli/GlobalOptions.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/security/TotpService.h"
 #include "platform/SystemClipboard.h"
@@ -12,7 +13,13 @@
 namespace qm::cli {
 
 bool clipboardNeeded(const QStringList& args) {
-    if (args.value(0) != QLatin1String("clip")) {
+    QStringList words = args;
+    try {
+        takeGlobalOptions(words);
+    } catch (const UsageError&) {
+        return false;  // reported once the command line is read
+    }
+    if (words.value(0) != QLatin1String("clip")) {
         return false;
     }
     // A window system must be there before the program connects to it: Qt

@@ -4,6 +4,8 @@
 
 #include "core/backup/BackupPasswordRequired.h"
 #include "core/security/AuthService.h"
+#include "core/security/CredentialKeys.h"
+#include "core/storage/DataDirectory.h"
 #include "core/storage/StorageService.h"
 #include "platform/KeychainCredentialStore.h"
 #include "platform/StandardFolders.h"
@@ -91,7 +93,15 @@ QCoro::Task<> CommandContext::start() {
     _platform.credentials = std::make_shared<KeychainCredentialStore>();
     _platform.biometrics = std::make_shared<UnavailableBiometricAuthenticator>();
     _platform.folders = std::make_shared<StandardFolders>();
-    _services = co_await AppStartup::run(_platform);
+    AppStartup::Options options;
+    options.dataDirectory = _dataDirectoryForRun;
+    options.continueWithoutCredentialStore = true;
+    QCoro::Task<AppStartup::Services> starting = AppStartup::run(_platform, options);
+    _services = co_await starting;
+    if (_services.credentialStoreFailure) {
+        printErr(QStringLiteral("无法连接系统密钥环，使用默认数据目录: %1（可用 --data-dir 指定其他目录）")
+                     .arg(_services.dataDirectory));
+    }
     // Damage found while opening the vault is reported; the command goes on.
     for (const QString& notice : _services.storage->takeDamageNotices()) {
         printErr(notice);
@@ -103,11 +113,53 @@ QCoro::Task<> CommandContext::start() {
     _registry->overrideWithValue(authServiceProvider, _services.auth);
 }
 
-QCoro::Task<> CommandContext::unlock() {
+QCoro::Task<std::optional<bool>> CommandContext::hasMasterPassword() {
+    std::optional<bool> has;
+    try {
+        QCoro::Task<bool> asking = _services.auth->hasMasterPassword();
+        has = co_await asking;
+    } catch (const std::exception&) {
+        // Only the credential store was asked (the folder has no proof of
+        // its own), and it did not answer.
+        has.reset();
+    }
+    co_return has;
+}
+
+QCoro::Task<> CommandContext::requireKeyring(QString need, QString instead) {
+    bool reachable = true;
+    try {
+        QCoro::Task<std::optional<QString>> probing =
+            _platform.credentials->read(CredentialKeys::syncEnabled);
+        co_await probing;
+    } catch (const std::exception&) {
+        reachable = false;  // the library's own text names no remedy
+    }
+    if (!reachable) {
+        throw Failure(
+            QStringLiteral("%1保存在系统密钥环中，但无法连接系统密钥环（没有可用的 Secret Service）。%2")
+                .arg(need, instead));
+    }
+}
+
+QCoro::Task<> CommandContext::requireMasterPassword() {
     co_await start();
-    if (!co_await _services.auth->hasMasterPassword()) {
+    const std::optional<bool> has = co_await hasMasterPassword();
+    // An empty folder has no vault, whatever the keyring would say.
+    if (!has && _services.storage->holdsRecords()) {
+        throw Failure(
+            QStringLiteral("无法打开密码库：此目录中还没有 %1，主密码只记录在系统密钥环中，而系统密钥环"
+                           "无法连接。请在能使用系统密钥环的会话中解锁一次，此后此目录仅凭主密码即可"
+                           "打开。")
+                .arg(QLatin1String(vaultCredentialsFileName)));
+    }
+    if (!has.value_or(false)) {
         throw Failure(QStringLiteral("尚未设置主密码，请先运行 quillmere-cli init"));
     }
+}
+
+QCoro::Task<> CommandContext::unlock() {
+    co_await requireMasterPassword();
     const QString password = _secrets.next(QStringLiteral("主密码"));
     if (!co_await _services.auth->verifyMasterPassword(password)) {
         throw Failure(QStringLiteral("密码错误"));

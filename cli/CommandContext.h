@@ -21,18 +21,37 @@
 
 namespace qm::cli {
 
-// What every command shares: the services started once on the user's data
-// directory, the vault unlocked once with the master password from the first
-// input line, the secrets that follow it, and the way results are printed.
+// What every command shares: the services started once on the data
+// directory (the user's own, or the one named for this run), the vault
+// unlocked once with the master password from the first input line, the
+// secrets that follow it, and the way results are printed.
+//
+// Vault commands need no system keyring: without one, the user's own data
+// directory is taken to be the default one and the vault opens with its
+// folder's own proof. What keeps its values in the keyring asks for it with
+// requireKeyring.
 class CommandContext {
 public:
     CommandContext();
     ~CommandContext();
 
+    // The data directory named for this run (--data-dir, QUILLMERE_DATA_DIR);
+    // nothing for the user's own. Set before start.
+    void setDataDirectory(std::optional<QString> directory) { _dataDirectoryForRun = std::move(directory); }
+
     // Starts the services (as the desktop does); nothing when already started.
     QCoro::Task<> start();
-    // start, then the master password from the first input line.
+    // start, then fails unless the vault has a master password.
+    QCoro::Task<> requireMasterPassword();
+    // requireMasterPassword, then the master password from the first input line.
     QCoro::Task<> unlock();
+    // After start: whether the vault has a master password; nothing when only
+    // the system keyring could tell and it cannot be reached.
+    QCoro::Task<std::optional<bool>> hasMasterPassword();
+    // After start: fails in plain words unless the system keyring answers.
+    // need: what keeps its values there; instead: how to give them on
+    // standard input for one run.
+    QCoro::Task<> requireKeyring(QString need, QString instead);
 
     // The next secret line; prompt names it ("密码", "新密码", ...).
     QString secret(const QString& prompt) { return _secrets.next(prompt); }
@@ -65,6 +84,7 @@ private:
 
     SecretInput _secrets;
     bool _backupPasswordRefused = false;
+    std::optional<QString> _dataDirectoryForRun;
     AppStartup::Platform _platform;
     AppStartup::Services _services;
     std::unique_ptr<Registry> _registry;

@@ -43,9 +43,9 @@ SyncConfig configFromOptions(const ParsedArgs& args) {
     return config;
 }
 
-QCoro::Task<int> runConfigure(CommandContext& cli, ParsedArgs args) {
-    SyncConfig config = configFromOptions(args);
-    co_await cli.unlock();
+// The secrets of a server given on the command line, from the lines after
+// the master password, then the checks of the sync settings dialog.
+void completeServer(CommandContext& cli, const ParsedArgs& args, SyncConfig& config) {
     if (config.authType == SyncAuthType::bearer && args.flag(QStringLiteral("token-stdin"))) {
         config.token = cli.secret(QStringLiteral("Bearer Token"));
     }
@@ -54,7 +54,7 @@ QCoro::Task<int> runConfigure(CommandContext& cli, ParsedArgs args) {
         config.password =
             args.flag(QStringLiteral("password-stdin")) ? cli.secret(QStringLiteral("密码")) : QString();
     }
-    // The same checks as the sync settings dialog: nothing unsafe is saved.
+    // Nothing unsafe is used or saved.
     const SyncConfigCheck check = checkSyncConfig(config);
     if (check.error) {
         throw UsageError(*check.error);
@@ -62,6 +62,18 @@ QCoro::Task<int> runConfigure(CommandContext& cli, ParsedArgs args) {
     if (check.warning) {
         printErr(*check.warning);
     }
+}
+
+const QString storedSettings = QStringLiteral("同步设置和凭据");
+const QString serverForOneRun = QStringLiteral(
+    "不保存设置也可以同步：在 sync test、sync upload 或 sync download 中用 --url 和 --auth 给出服务器，"
+    "令牌或密码写在主密码之后的一行（--token-stdin、--password-stdin）。");
+
+QCoro::Task<int> runConfigure(CommandContext& cli, ParsedArgs args) {
+    SyncConfig config = configFromOptions(args);
+    co_await cli.unlock();
+    co_await cli.requireKeyring(storedSettings, serverForOneRun);
+    completeServer(cli, args, config);
     SettingsNotifier& settings = *cli.registry().read(settingsProvider);
     co_await settings.loadSettings();
     co_await settings.updateSyncConfig(config);
@@ -70,9 +82,27 @@ QCoro::Task<int> runConfigure(CommandContext& cli, ParsedArgs args) {
     co_return 0;
 }
 
-// Unlocks and checks that a server is configured.
-QCoro::Task<SyncConfig> configured(CommandContext& cli) {
+// Unlocks; the server given with --url for this run (nothing is read from or
+// written to the keyring), else the stored one.
+QCoro::Task<std::optional<SyncConfig>> serverForThisRun(CommandContext& cli, ParsedArgs args) {
+    if (!args.has(QStringLiteral("url"))) {
+        for (const char* option : {"auth", "token-stdin", "username", "password-stdin", "header"}) {
+            if (args.has(QString::fromLatin1(option))) {
+                throw UsageError(QStringLiteral("--%1 goes with --url").arg(QString::fromLatin1(option)));
+            }
+        }
+        co_await cli.unlock();
+        co_return std::nullopt;
+    }
+    SyncConfig config = configFromOptions(args);
     co_await cli.unlock();
+    completeServer(cli, args, config);
+    co_return config;
+}
+
+// The stored server; fails when there is none.
+QCoro::Task<SyncConfig> configured(CommandContext& cli) {
+    co_await cli.requireKeyring(storedSettings, serverForOneRun);
     SyncFlows flows(cli.registry());
     const std::optional<SyncConfig> stored = co_await flows.storedConfig();
     if (!stored) {
@@ -81,16 +111,26 @@ QCoro::Task<SyncConfig> configured(CommandContext& cli) {
     co_return *stored;
 }
 
-QCoro::Task<int> runTest(CommandContext& cli, ParsedArgs) {
-    const SyncConfig config = co_await configured(cli);
+QCoro::Task<int> runTest(CommandContext& cli, ParsedArgs args) {
+    QCoro::Task<std::optional<SyncConfig>> choosing = serverForThisRun(cli, args);
+    std::optional<SyncConfig> config = co_await choosing;
+    if (!config) {
+        QCoro::Task<SyncConfig> reading = configured(cli);
+        config = co_await reading;
+    }
     SyncFlows flows(cli.registry());
-    const FlowOutcome outcome = co_await flows.testConnection(config);
+    QCoro::Task<FlowOutcome> testing = flows.testConnection(*config);
+    const FlowOutcome outcome = co_await testing;
     co_return report(outcome);
 }
 
 QCoro::Task<int> runUpload(CommandContext& cli, ParsedArgs args) {
-    co_await configured(cli);
     SyncUploadOptions options;
+    QCoro::Task<std::optional<SyncConfig>> choosing = serverForThisRun(cli, args);
+    options.server = co_await choosing;
+    if (!options.server) {
+        co_await configured(cli);
+    }
     if (args.flag(QStringLiteral("custom-password-stdin"))) {
         options.customPassword = cli.secret(QStringLiteral("加密密码"));
     }
@@ -102,15 +142,34 @@ QCoro::Task<int> runUpload(CommandContext& cli, ParsedArgs args) {
 }
 
 QCoro::Task<int> runDownload(CommandContext& cli, ParsedArgs args) {
-    co_await configured(cli);
+    QCoro::Task<std::optional<SyncConfig>> choosing = serverForThisRun(cli, args);
+    std::optional<SyncConfig> server = co_await choosing;
+    if (!server) {
+        co_await configured(cli);
+    }
     SyncFlows flows(cli.registry());
     PasswordPrompt prompt = cli.backupPasswordPrompt(args.flag(QStringLiteral("backup-password-stdin")));
-    const FlowOutcome outcome = co_await flows.download(std::move(prompt));
+    QCoro::Task<FlowOutcome> downloading = flows.download(std::move(prompt), std::move(server));
+    const FlowOutcome outcome = co_await downloading;
     cli.requireBackupPassword(outcome, QStringLiteral("下载失败: "));
     co_return report(outcome);
 }
 
 }  // namespace
+
+// The server's address and authentication: stored by configure, or given to
+// test, upload and download for one run.
+QList<Option> serverOptions(const QString& url) {
+    return {{"url", "URL", url},
+            {"auth", "TYPE", "one of: bearer, basic, custom (with --url)"},
+            {"token-stdin", {}, "bearer: read the token from the line after the master password"},
+            {"username", "U", "basic: the user name"},
+            {"password-stdin", {}, "basic: read the password from the line after the master password"},
+            {"header", "NAME=VALUE", "an extra request header", true}};
+}
+
+const QString oneRunUrl = QStringLiteral(
+    "use this server for this run instead of the stored one (nothing is stored; needs no system keyring)");
 
 QList<Command> syncCommands() {
     return {
@@ -118,42 +177,40 @@ QList<Command> syncCommands() {
          {},
          0,
          0,
-         QStringLiteral("store the sync server's address and authentication"),
-         {{"url", "URL", "the server's sync address (required)"},
-          {"auth", "TYPE", "one of: bearer, basic, custom (required)"},
-          {"token-stdin", {}, "bearer: read the token from the line after the master password"},
-          {"username", "U", "basic: the user name"},
-          {"password-stdin", {}, "basic: read the password from the line after the master password"},
-          {"header", "NAME=VALUE", "an extra request header", true}},
+         QStringLiteral("store the sync server's address and authentication (in the system keyring)"),
+         serverOptions(QStringLiteral("the server's sync address (required)")),
          &runConfigure},
         {QStringLiteral("sync test"),
          {},
          0,
          0,
          QStringLiteral("check that the server answers"),
-         {},
+         serverOptions(oneRunUrl),
          &runTest},
         {QStringLiteral("sync upload"),
          {},
          0,
          0,
          QStringLiteral("send the vault as an encrypted backup, replacing the server's copy"),
-         {{"custom-password-stdin",
-           {},
-           "seal it with a password read from the line after the master password instead of the master "
-           "password"},
-          {"force",
-           {},
-           "replace the server's copy even when another device changed it since the last download"}},
+         serverOptions(oneRunUrl) +
+             QList<Option>{{"custom-password-stdin",
+                            {},
+                            "seal it with a password read from the input line after the master password "
+                            "(and the server's secret) instead of the master password"},
+                           {"force",
+                            {},
+                            "replace the server's copy even when another device changed it since the last "
+                            "download"}},
          &runUpload},
         {QStringLiteral("sync download"),
          {},
          0,
          0,
          QStringLiteral("fetch the server's backup and merge it"),
-         {{"backup-password-stdin",
-           {},
-           "read the backup's own password from the line after the master password"}},
+         serverOptions(oneRunUrl) + QList<Option>{{"backup-password-stdin",
+                                                   {},
+                                                   "read the backup's own password from the input line after "
+                                                   "the master password (and the server's secret)"}},
          &runDownload},
     };
 }

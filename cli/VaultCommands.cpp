@@ -15,27 +15,20 @@ namespace qm::cli {
 
 namespace {
 
-// A vault whose master password is not in this credential store (a copied
-// folder, a new keyring): a new password would leave its secrets unreadable.
-QCoro::Task<bool> holdsRecords(StorageService& storage) {
-    const auto entries = co_await storage.getPasswordEntries();
-    const auto groups = co_await storage.getGroups();
-    bool totpHeld = false;
-    try {
-        const auto totp = co_await storage.getTotpEntries();
-        totpHeld = !totp.empty();
-    } catch (const std::exception&) {
-        totpHeld = true;  // records that need a key this store does not have
-    }
-    co_return !entries.empty() || !groups.empty() || totpHeld;
-}
-
 QCoro::Task<int> runInit(CommandContext& cli, ParsedArgs) {
     co_await cli.start();
-    if (co_await cli.auth().hasMasterPassword()) {
+    const std::optional<bool> has = co_await cli.hasMasterPassword();
+    if (has && *has) {
         throw Failure(QStringLiteral("主密码已存在"));
     }
-    if (co_await holdsRecords(cli.storage())) {
+    // Records without a proof in the folder (from before it kept one) or in
+    // this credential store: a new password would leave them unreadable.
+    if (cli.storage().holdsRecords()) {
+        if (!has) {
+            throw Failure(
+                QStringLiteral("此目录中已有密码库，它的主密码只记录在系统密钥环中，而系统密钥环无法连接。"
+                               "请在能使用系统密钥环的会话中解锁一次。"));
+        }
         throw Failure(QStringLiteral(
             "此目录中已有密码库，但本机的凭据存储中没有它的主密码。请在新目录中初始化后导入备份。"));
     }
@@ -50,10 +43,7 @@ QCoro::Task<int> runInit(CommandContext& cli, ParsedArgs) {
 }
 
 QCoro::Task<int> runPasswd(CommandContext& cli, ParsedArgs) {
-    co_await cli.start();
-    if (!co_await cli.auth().hasMasterPassword()) {
-        throw Failure(QStringLiteral("尚未设置主密码，请先运行 quillmere-cli init"));
-    }
+    co_await cli.requireMasterPassword();
     const QString current = cli.secret(QStringLiteral("当前密码"));
     const QString next = cli.secret(QStringLiteral("新密码"));
     const QString confirmation = cli.secret(QStringLiteral("确认新密码"));

@@ -13,6 +13,7 @@
 #include "core/models/PasswordEntry.h"
 #include "core/models/PasswordGroup.h"
 #include "core/models/TotpEntry.h"
+#include "core/security/AuthService.h"
 #include "core/storage/StorageService.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/CredentialStore.h"
@@ -66,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     static qm::StorageService storage;
-    static NoCredentials credentials;
+    static qm::AuthService auth(std::make_shared<NoCredentials>(), nullptr);
     static qm::StandardFolders folders;
-    qm::BackupService backups(storage, credentials, folders);
+    qm::BackupService backups(storage, auth, folders);
 
     const QByteArray rest = qm::fuzz::bytes(data + 1, size - 1);
     try {

@@ -1,7 +1,9 @@
 #include "state/AppStartup.h"
 
 #include <QDir>
+#include <exception>
 
+#include "common/QmError.h"
 #include "core/config/ConfigService.h"
 #include "core/logging/LogService.h"
 #include "core/security/AuthService.h"
@@ -32,23 +34,44 @@ QCoro::Task<QString> AppStartup::resolveDataDirectory(Platform platform) {
     co_return directory;
 }
 
-QCoro::Task<AppStartup::Services> AppStartup::run(Platform platform) {
+QCoro::Task<AppStartup::Services> AppStartup::run(Platform platform, Options options) {
     LogService& log = LogService::instance();
     log.i(QStringLiteral("应用程序启动"), mainSource);
 
     co_await ConfigService::instance().loadConfig();
     log.i(QStringLiteral("配置服务初始化完成"), mainSource);
 
-    const QString dataDirectory = co_await resolveDataDirectory(platform);
-    co_await ConfigService::instance().setDataDirectory(dataDirectory);
-
     Services services;
-    services.dataDirectory = dataDirectory;
+    QString dataDirectory;
+    const bool userVault = !options.dataDirectory;
+    if (options.dataDirectory) {
+        dataDirectory = *options.dataDirectory;
+    } else {
+        std::exception_ptr failure;
+        try {
+            dataDirectory = co_await resolveDataDirectory(platform);
+        } catch (const std::exception& error) {
+            failure = std::current_exception();
+            services.credentialStoreFailure = errorDisplayText(error);
+        }
+        if (failure && !options.continueWithoutCredentialStore) {
+            std::rethrow_exception(failure);
+        }
+        if (failure) {
+            dataDirectory = QDir::toNativeSeparators(defaultDataDirectory(platform.folders->documents()));
+            log.w(QStringLiteral("无法访问系统密钥环，使用默认数据目录: ") + dataDirectory, mainSource);
+        }
+        co_await ConfigService::instance().setDataDirectory(dataDirectory);
+    }
+
     services.storage = std::make_shared<StorageService>(
         StorageService::MasterKeySource{}, BoxFileSystem::standard(), platform.folders->documents());
     co_await services.storage->init(dataDirectory);
+    services.dataDirectory = dataDirectory;
 
     services.auth = std::make_shared<AuthService>(platform.credentials, platform.biometrics);
+    // The vault's own proof lives next to its boxes.
+    services.auth->setVaultFolder(services.storage->dataDirectory(), userVault);
     std::weak_ptr<AuthService> auth = services.auth;
     services.storage->setMasterKeySource([auth]() -> std::optional<SecureBytes> {
         const std::shared_ptr<AuthService> holder = auth.lock();

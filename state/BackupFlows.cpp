@@ -9,7 +9,6 @@
 #include "core/backup/BackupService.h"
 #include "core/backup/JsonText.h"
 #include "core/security/AuthService.h"
-#include "state/CredentialStoreProvider.h"
 #include "state/Providers.h"
 #include "state/VaultLists.h"
 
@@ -24,13 +23,13 @@ struct Attempt {
     nlohmann::ordered_json document;
     SecureBytes key;
     std::shared_ptr<StorageService> storage;
-    std::shared_ptr<CredentialStore> credentials;
+    std::shared_ptr<AuthService> auth;
     std::shared_ptr<Folders> folders;
     std::optional<DecryptedBackup> opened;
 };
 
 QCoro::Task<bool> tryPassword(std::shared_ptr<Attempt> attempt, QString password) {
-    BackupService backup(*attempt->storage, *attempt->credentials, *attempt->folders);
+    BackupService backup(*attempt->storage, *attempt->auth, *attempt->folders);
     bool opened = false;
     try {
         QCoro::Task<DecryptedBackup> opening =
@@ -80,7 +79,6 @@ BackupFlows::BackupFlows(Registry& registry)
     : _registry(registry),
       _storage(registry.read(storageServiceProvider)),
       _auth(registry.read(authServiceProvider)),
-      _credentials(registry.read(credentialStoreProvider)),
       _folders(registry.read(foldersProvider)) {}
 
 SecureBytes BackupFlows::_requireKey() const {
@@ -98,7 +96,7 @@ QCoro::Task<FlowOutcome> BackupFlows::exportBackup(std::optional<QString> copyTo
     }
     FlowOutcome outcome;
     try {
-        BackupService backup(*_storage, *_credentials, *_folders);
+        BackupService backup(*_storage, *_auth, *_folders);
         QCoro::Task<QString> exporting = backup.exportEncryptedBackup(std::move(*key));
         QString path = co_await exporting;
         co_await backup.cleanupOldBackups();
@@ -134,11 +132,11 @@ QCoro::Task<std::optional<DecryptedBackup>> BackupFlows::decryptWithPasswordProm
     attempt->document = std::move(document);
     attempt->key = std::move(key);
     attempt->storage = _storage;
-    attempt->credentials = _credentials;
+    attempt->auth = _auth;
     attempt->folders = _folders;
     bool needsPassword = false;
     try {
-        BackupService backup(*_storage, *_credentials, *_folders);
+        BackupService backup(*_storage, *_auth, *_folders);
         QCoro::Task<DecryptedBackup> opening = backup.decryptBackup(attempt->document, attempt->key.clone());
         attempt->opened = co_await opening;
     } catch (const BackupPasswordRequired&) {
@@ -170,7 +168,7 @@ QCoro::Task<std::optional<ImportResult>> BackupFlows::mergeDocument(Json documen
     }
     SecureBytes key = _requireKey();
     co_await _beforeMerge();
-    BackupService backup(*_storage, *_credentials, *_folders);
+    BackupService backup(*_storage, *_auth, *_folders);
     QCoro::Task<ImportResult> merging = backup.importDecryptedBackup(std::move(*opened), std::move(key));
     const ImportResult result = co_await merging;
     if (result.success || result.importedAny()) {
@@ -182,7 +180,7 @@ QCoro::Task<std::optional<ImportResult>> BackupFlows::mergeDocument(Json documen
 QCoro::Task<> BackupFlows::_beforeMerge() {
     // The vault as it is now, so a merge of an old document over newer edits
     // can be undone. A safety backup that cannot be written stops the merge.
-    BackupService backup(*_storage, *_credentials, *_folders);
+    BackupService backup(*_storage, *_auth, *_folders);
     QCoro::Task<QString> writing = backup.writeSafetyBackup(_requireKey());
     _safetyBackupPath = co_await writing;
 }

@@ -14,7 +14,6 @@
 namespace qm {
 
 class AuthService;
-class CredentialStore;
 class Folders;
 class Registry;
 class StorageService;
@@ -82,7 +81,6 @@ private:
     Registry& _registry;
     std::shared_ptr<StorageService> _storage;
     std::shared_ptr<AuthService> _auth;
-    std::shared_ptr<CredentialStore> _credentials;
     std::shared_ptr<Folders> _folders;
     std::optional<QString> _safetyBackupPath;
 };

@@ -6,7 +6,6 @@
 #include "core/backup/BackupService.h"
 #include "core/import/ForeignExport.h"
 #include "core/security/AuthService.h"
-#include "state/CredentialStoreProvider.h"
 #include "state/Providers.h"
 #include "state/VaultLists.h"
 
@@ -22,7 +21,6 @@ ForeignImportFlow::ForeignImportFlow(Registry& registry)
     : _registry(registry),
       _storage(registry.read(storageServiceProvider)),
       _auth(registry.read(authServiceProvider)),
-      _credentials(registry.read(credentialStoreProvider)),
       _folders(registry.read(foldersProvider)) {}
 
 QCoro::Task<ForeignImportPreview> ForeignImportFlow::preview(QString path) {
@@ -98,7 +96,7 @@ QCoro::Task<FlowOutcome> ForeignImportFlow::apply(ForeignImportPlan plan) {
 QCoro::Task<> ForeignImportFlow::_beforeStore(SecureBytes key) {
     // The vault as it is now, so an import can be undone. A safety backup
     // that cannot be written stops the import.
-    BackupService backup(*_storage, *_credentials, *_folders);
+    BackupService backup(*_storage, *_auth, *_folders);
     QCoro::Task<QString> writing = backup.writeSafetyBackup(std::move(key));
     _safetyBackupPath = co_await writing;
 }

@@ -28,8 +28,7 @@ inline const Provider<PasswordVerificationService> passwordVerificationServicePr
     QStringLiteral("passwordVerificationServiceProvider"), [](Registry& registry) {
         auto auth = registry.read(authServiceProvider);
         return std::shared_ptr<PasswordVerificationService>(
-            new PasswordVerificationService(registry.read(credentialStoreProvider),
-                                            registry.read(biometricAuthenticatorProvider),
+            new PasswordVerificationService(registry.read(biometricAuthenticatorProvider),
                                             [auth] { return auth.get(); }),
             // Torn down with the registry: forget the last verification first.
             [](PasswordVerificationService* service) {

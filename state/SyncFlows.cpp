@@ -1,5 +1,7 @@
 #include "state/SyncFlows.h"
 
+#include <QUuid>
+
 #include "common/QmError.h"
 #include "core/async/WorkerTask.h"
 #include "core/backup/BackupService.h"
@@ -27,7 +29,7 @@ struct UploadKey {
 };
 
 QCoro::Task<UploadKey> uploadKey(const SyncUploadOptions& options, const SecureBytes& masterKey,
-                                 CredentialStore& credentials) {
+                                 AuthService& auth) {
     UploadKey chosen;
     if (options.customPassword) {
         const QByteArray salt = EncryptionService::generateSalt();
@@ -35,10 +37,26 @@ QCoro::Task<UploadKey> uploadKey(const SyncUploadOptions& options, const SecureB
         chosen.key = co_await EncryptionService::deriveKeyAsync(*options.customPassword, salt);
     } else {
         chosen.key = masterKey.clone();
-        QCoro::Task<std::optional<QString>> reading = credentials.read(CredentialKeys::masterSalt);
+        QCoro::Task<std::optional<QString>> reading = auth.masterSaltHex();
         chosen.salt = co_await reading;
     }
     co_return chosen;
+}
+
+// A server given for one run needs no credential store: the stored device id
+// when the store answers, else one for this run.
+QCoro::Task<> nameDeviceForThisRun(SyncService& sync, CredentialStore& credentials) {
+    bool answered = true;
+    std::optional<QString> stored;
+    try {
+        QCoro::Task<std::optional<QString>> reading = credentials.read(CredentialKeys::deviceId);
+        stored = co_await reading;
+    } catch (const std::exception&) {
+        answered = false;
+    }
+    if (!answered) {
+        sync.setDeviceId(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    }
 }
 
 }  // namespace
@@ -61,6 +79,18 @@ QCoro::Task<std::optional<SyncConfig>> SyncFlows::storedConfig() {
     co_return settings->syncConfig;
 }
 
+QCoro::Task<SyncConfig> SyncFlows::_configOf(std::optional<SyncConfig> server) {
+    if (server) {
+        co_return *server;
+    }
+    QCoro::Task<std::optional<SyncConfig>> reading = storedConfig();
+    const std::optional<SyncConfig> stored = co_await reading;
+    if (!stored) {
+        throw QmError::state(QString::fromUtf8(notConfiguredText));
+    }
+    co_return *stored;
+}
+
 QCoro::Task<> SyncFlows::_stampLastSync(SyncConfig config) {
     config.lastSyncedAt = Timestamp::now();
     QCoro::Task<> saving = _settings->updateSyncConfig(std::move(config));
@@ -77,20 +107,19 @@ QCoro::Task<FlowOutcome> SyncFlows::upload(SyncUploadOptions options) {
     }
     std::optional<QString> failure;
     bool conflict = false;
+    const bool forThisRun = options.server.has_value();
     try {
-        const std::optional<SyncConfig> config = co_await storedConfig();
-        if (!config) {
-            throw QmError::state(QString::fromUtf8(notConfiguredText));
-        }
+        QCoro::Task<SyncConfig> choosing = _configOf(options.server);
+        const SyncConfig config = co_await choosing;
         std::optional<SecureBytes> masterKey = _auth->masterKeyCopy();
         if (!masterKey) {
             throw QmError::state(QString::fromUtf8(lockedText));
         }
-        UploadKey sealing = co_await uploadKey(options, *masterKey, *_credentials);
+        UploadKey sealing = co_await uploadKey(options, *masterKey, *_auth);
         if (!sealing.salt) {
             throw QmError::state(QString::fromUtf8(lockedText));
         }
-        BackupService backup(*_registry.read(storageServiceProvider), *_credentials,
+        BackupService backup(*_registry.read(storageServiceProvider), *_auth,
                              *_registry.read(foldersProvider));
         QCoro::Task<BackupService::Json> building =
             backup.createEncryptedBackup(std::move(sealing.key), sealing.salt, std::move(*masterKey));
@@ -101,7 +130,11 @@ QCoro::Task<FlowOutcome> SyncFlows::upload(SyncUploadOptions options) {
         const QString text = co_await writing;
         SyncService sync(*_credentials);
         sync.setEtagMemory(_preferences.get());
-        sync.init(*config);
+        sync.init(config);
+        if (forThisRun) {
+            QCoro::Task<> naming = nameDeviceForThisRun(sync, *_credentials);
+            co_await naming;
+        }
         bool accepted = false;
         try {
             QCoro::Task<bool> sending = sync.uploadData(text, options.overwrite);
@@ -113,7 +146,10 @@ QCoro::Task<FlowOutcome> SyncFlows::upload(SyncUploadOptions options) {
             if (!accepted) {
                 throw QmError(QStringLiteral("上传失败"));
             }
-            co_await _stampLastSync(*config);
+            if (!forThisRun) {
+                QCoro::Task<> stamping = _stampLastSync(config);
+                co_await stamping;
+            }
         }
     } catch (const std::exception& error) {
         failure = prefix + errorDisplayText(error);
@@ -131,18 +167,17 @@ QCoro::Task<FlowOutcome> SyncFlows::upload(SyncUploadOptions options) {
     co_return outcome;
 }
 
-QCoro::Task<FlowOutcome> SyncFlows::download(PasswordPrompt prompt) {
+QCoro::Task<FlowOutcome> SyncFlows::download(PasswordPrompt prompt, std::optional<SyncConfig> server) {
     std::optional<ImportResult> result;
     std::optional<QString> failure;
     BackupFlows backup(_registry);
+    const bool forThisRun = server.has_value();
     try {
-        const std::optional<SyncConfig> config = co_await storedConfig();
-        if (!config) {
-            throw QmError::state(QString::fromUtf8(notConfiguredText));
-        }
+        QCoro::Task<SyncConfig> choosing = _configOf(std::move(server));
+        const SyncConfig config = co_await choosing;
         SyncService sync(*_credentials);
         sync.setEtagMemory(_preferences.get());
-        sync.init(*config);
+        sync.init(config);
         std::optional<SyncData> data;
         std::optional<QString> connectionFailure;
         try {
@@ -168,7 +203,10 @@ QCoro::Task<FlowOutcome> SyncFlows::download(PasswordPrompt prompt) {
         if (result && result->success) {
             // Everything came in: uploads may now replace this document.
             sync.rememberDownloaded(*data);
-            co_await _stampLastSync(*config);
+            if (!forThisRun) {
+                QCoro::Task<> stamping = _stampLastSync(config);
+                co_await stamping;
+            }
         }
     } catch (const std::exception& error) {
         failure = backup.withSafetyBackupNote(QStringLiteral("下载失败: ") + errorDisplayText(error));

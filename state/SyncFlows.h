@@ -25,6 +25,9 @@ struct SyncUploadOptions {
     // Replace the server's document even when it changed since this
     // installation last saw it.
     bool overwrite = false;
+    // A server given for this run instead of the stored configuration (see
+    // SyncFlows::download).
+    std::optional<SyncConfig> server;
 };
 
 // The upload and download sequences of the sync buttons and the command line,
@@ -47,7 +50,12 @@ public:
     // the master key does not) and merges it; lastSyncedAt moves on only when
     // every item came in. Done: "下载完成，" + the import's text; failure:
     // "下载失败: " + the error; a given-up prompt: cancelled.
-    QCoro::Task<FlowOutcome> download(PasswordPrompt prompt);
+    //
+    // With a server given for this run (upload too), the settings are
+    // neither read nor written, so the credential store is not needed: the
+    // device id is the stored one when the store answers, else one made for
+    // this run.
+    QCoro::Task<FlowOutcome> download(PasswordPrompt prompt, std::optional<SyncConfig> server = std::nullopt);
 
     // Whether a download with config completes: "连接成功！" or "连接失败".
     QCoro::Task<FlowOutcome> testConnection(SyncConfig config);
@@ -58,6 +66,8 @@ public:
 
 private:
     QCoro::Task<> _stampLastSync(SyncConfig config);
+    // server, else the stored configuration; raises when there is none.
+    QCoro::Task<SyncConfig> _configOf(std::optional<SyncConfig> server);
 
     Registry& _registry;
     std::shared_ptr<AuthService> _auth;

@@ -11,6 +11,7 @@
 #include "bench/support/BenchMain.h"
 #include "core/backup/BackupService.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/security/AuthService.h"
 #include "core/storage/StorageService.h"
 #include "doubles/InMemoryCredentialStore.h"
 #include "platform/Folders.h"
@@ -44,14 +45,17 @@ const SecureBytes& masterKey() {
 struct Vault {
     QTemporaryDir dataDir;
     QTemporaryDir backupDir;
-    InMemoryCredentialStore store;
+    std::shared_ptr<InMemoryCredentialStore> store = std::make_shared<InMemoryCredentialStore>();
+    AuthService auth{store, nullptr};
     DirFolders folders{backupDir.path()};
     StorageService storage{[] { return std::optional<SecureBytes>(masterKey().clone()); },
                            BoxFileSystem::standard(), dataDir.path()};
-    BackupService backup{storage, store, folders};
+    BackupService backup{storage, auth, folders};
 
     Vault() {
-        store.values().insert(QStringLiteral("master_salt"), saltText);
+        // The salt the master key comes from; the verifier is never checked here.
+        store->values().insert(QStringLiteral("master_salt"), saltText);
+        store->values().insert(QStringLiteral("password_verifier"), QStringLiteral("{}"));
         awaitTask(storage.init(dataDir.path()));
     }
 

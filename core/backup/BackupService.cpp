@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "common/FilePermissions.h"
+#include "common/OwnerOnlyFile.h"
 #include "common/QmError.h"
 #include "common/TimeText.h"
 #include "core/async/EventLoopSlice.h"
@@ -16,10 +16,9 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/logging/LogService.h"
 #include "core/models/PasswordEntry.h"
-#include "core/security/CredentialKeys.h"
+#include "core/security/AuthService.h"
 #include "core/storage/StorageService.h"
 #include "crypto/Digest.h"
-#include "platform/CredentialStore.h"
 #include "platform/Folders.h"
 
 namespace qm {
@@ -178,8 +177,8 @@ std::optional<BackupInfo> readBackupInfo(const QString& file) {
 
 }  // namespace
 
-BackupService::BackupService(StorageService& storage, CredentialStore& credentials, const Folders& folders)
-    : _storage(storage), _credentials(credentials), _folders(folders) {}
+BackupService::BackupService(StorageService& storage, AuthService& auth, const Folders& folders)
+    : _storage(storage), _auth(auth), _folders(folders) {}
 
 QByteArray BackupService::parseSalt(const QString& text) {
     const bool wellFormed =
@@ -215,7 +214,7 @@ QCoro::Task<BackupService::Json> BackupService::createEncryptedBackup(SecureByte
                                                                       std::optional<QString> salt,
                                                                       std::optional<SecureBytes> sourceKey) {
     if (!salt) {
-        salt = co_await _credentials.read(CredentialKeys::masterSalt);
+        salt = co_await _auth.masterSaltHex();
     }
     if (!salt) {
         throw formatError(QStringLiteral("无法获取加密盐，请先设置主密码"));
@@ -340,17 +339,10 @@ QString BackupService::safetyBackupDirectory() const {
 }
 
 void BackupService::writeBackupFile(const QString& path, const Json& document) {
-    // Whole file or nothing: QSaveFile writes a temporary file, flushes it to
-    // disk and renames it over the target only when everything went in. The
-    // vault inside is sealed, but the file is still the owner's alone.
-    const QByteArray bytes = jsontext::compact(document);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw QmError(QStringLiteral("Cannot write %1: %2").arg(path, reason), QmError::Kind::general,
+    // Whole file or nothing. The vault inside is sealed, but the file is
+    // still the owner's alone.
+    if (const std::optional<QString> failure = writeOwnerOnlyFile(path, jsontext::compact(document))) {
+        throw QmError(QStringLiteral("Cannot write %1: %2").arg(path, *failure), QmError::Kind::general,
                       QM_TRACE_HERE);
     }
 }

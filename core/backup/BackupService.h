@@ -14,7 +14,7 @@
 
 namespace qm {
 
-class CredentialStore;
+class AuthService;
 class Folders;
 class StorageService;
 
@@ -23,8 +23,8 @@ class StorageService;
 // salt, so whoever knows the password can open it on any installation. The
 // same document is the sync payload.
 //
-// A light object made for one operation; the storage service, credential
-// store and folders must outlive the tasks it starts.
+// A light object made for one operation; the storage service, master
+// password service and folders must outlive the tasks it starts.
 class BackupService {
 public:
     using Json = nlohmann::ordered_json;
@@ -40,7 +40,8 @@ public:
     static constexpr const char* safetyFileNamePrefix = "quillmere_safety_";
     static constexpr int safetyBackupsKept = 10;
 
-    BackupService(StorageService& storage, CredentialStore& credentials, const Folders& folders);
+    // auth: where the vault's master salt is read (AuthService::masterSaltHex).
+    BackupService(StorageService& storage, AuthService& auth, const Folders& folders);
 
     // The vault as a backup document sealed with key. salt: the salt text to
     // record (default: the vault's master salt). sourceKey: the key the
@@ -87,7 +88,7 @@ private:
     static QCoro::Task<> writeBackupFileOnWorker(QString path, Json document);
 
     StorageService& _storage;
-    CredentialStore& _credentials;
+    AuthService& _auth;
     const Folders& _folders;
 };
 

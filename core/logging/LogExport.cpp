@@ -4,8 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "common/OwnerOnlyFile.h"
 #include "common/QmError.h"
 #include "core/logging/LogService.h"
 
@@ -38,14 +38,9 @@ QString exportLogFile(const LogService& log, LogExportFormat format, const QStri
         bytes = log.exportToText().toUtf8();
     }
 
-    QSaveFile file(path);
     // Private from the first byte: the log may name the user's items.
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw QmError(QStringLiteral("无法写入 %1: %2").arg(QDir::toNativeSeparators(path), reason));
+    if (const std::optional<QString> failure = writeOwnerOnlyFile(path, bytes)) {
+        throw QmError(QStringLiteral("无法写入 %1: %2").arg(QDir::toNativeSeparators(path), *failure));
     }
     return path;
 }

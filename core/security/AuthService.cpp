@@ -55,43 +55,116 @@ QByteArray AuthService::saltFromHex(const QString& text) {
     return bytes;
 }
 
+void AuthService::setVaultFolder(QString directory, bool userVault) {
+    _folder = std::move(directory);
+    _userVault = userVault;
+}
+
 QCoro::Task<AuthService::Proof> AuthService::_makeProof(QString password) {
     const QByteArray salt = EncryptionService::generateSalt();
     SecureBytes key = co_await EncryptionService::deriveKeyAsync(std::move(password), salt);
     const EncryptedData verifier = EncryptionService::encrypt(QString::fromLatin1(verificationText), key);
-    co_return Proof{saltToHex(salt), QString::fromStdString(verifier.toJson().dump()), std::move(key)};
+    co_return Proof{VaultCredentials{saltToHex(salt), QString::fromStdString(verifier.toJson().dump())},
+                    std::move(key)};
 }
 
-QCoro::Task<> AuthService::_writeProof(QString saltHex, QString verifierJson,
-                                       std::optional<QString> previousSalt) {
-    co_await _credentials->write(CredentialKeys::masterSalt, saltHex);
+QCoro::Task<std::optional<AuthService::StoredProof>> AuthService::_readProof() {
+    if (_folder) {
+        try {
+            if (const std::optional<VaultCredentials> copy = VaultCredentialsFile(*_folder).read()) {
+                co_return StoredProof{*copy, true};
+            }
+        } catch (const QmError&) {
+            // An unreadable copy decides nothing; the user's vault may still
+            // be served by the credential store, which then rewrites the copy.
+        }
+    }
+    if (!_usesCredentialStore()) {
+        co_return std::nullopt;
+    }
+    const std::optional<QString> saltHex = co_await _credentials->read(CredentialKeys::masterSalt);
+    const std::optional<QString> verifierJson = co_await _credentials->read(CredentialKeys::passwordVerifier);
+    if (!saltHex || !verifierJson) {
+        co_return std::nullopt;
+    }
+    co_return StoredProof{VaultCredentials{*saltHex, *verifierJson}, false};
+}
+
+QCoro::Task<> AuthService::_writeStorePair(VaultCredentials proof, bool restoreOnFailure) {
+    std::optional<QString> previousSalt;
+    if (restoreOnFailure) {
+        previousSalt = co_await _credentials->read(CredentialKeys::masterSalt);
+    }
+    co_await _credentials->write(CredentialKeys::masterSalt, proof.saltHex);
     std::exception_ptr failure;
     try {
-        co_await _credentials->write(CredentialKeys::passwordVerifier, verifierJson);
+        co_await _credentials->write(CredentialKeys::passwordVerifier, proof.verifierJson);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure) {
         co_return;
     }
-    // The verifier on record still belongs to the previous salt: put it back
-    // (or take the new one away) so the stored pair matches one password.
-    try {
-        if (previousSalt) {
-            co_await _credentials->write(CredentialKeys::masterSalt, *previousSalt);
-        } else {
-            co_await _credentials->remove(CredentialKeys::masterSalt);
+    if (restoreOnFailure) {
+        // The verifier on record still belongs to the previous salt: put it
+        // back (or take the new one away) so the stored pair matches one password.
+        try {
+            if (previousSalt) {
+                co_await _credentials->write(CredentialKeys::masterSalt, *previousSalt);
+            } else {
+                co_await _credentials->remove(CredentialKeys::masterSalt);
+            }
+        } catch (...) {
+            // The original failure is the one to report.
         }
-    } catch (...) {
-        // The original failure is the one to report.
     }
     std::rethrow_exception(failure);
 }
 
+QCoro::Task<> AuthService::_recordProof(VaultCredentials proof, bool restoreStoreOnFailure) {
+    if (!_folder) {
+        QCoro::Task<> writing = _writeStorePair(std::move(proof), restoreStoreOnFailure);
+        co_await writing;
+        co_return;
+    }
+    VaultCredentialsFile(*_folder).write(proof);
+    if (!_userVault) {
+        co_return;
+    }
+    try {
+        QCoro::Task<> mirroring = _writeStorePair(std::move(proof), restoreStoreOnFailure);
+        co_await mirroring;
+    } catch (...) {
+        // The folder's copy decides; the mirror is written at a later unlock.
+    }
+}
+
+QCoro::Task<> AuthService::_keepCopiesInStep(StoredProof proof) {
+    if (!_folder) {
+        co_return;
+    }
+    try {
+        if (!proof.fromFolder) {
+            VaultCredentialsFile(*_folder).write(proof.stored);
+        } else if (_userVault) {
+            // A reset or new credential store gets the user's vault back.
+            const std::optional<QString> salt = co_await _credentials->read(CredentialKeys::masterSalt);
+            const std::optional<QString> verifier =
+                co_await _credentials->read(CredentialKeys::passwordVerifier);
+            if (salt != proof.stored.saltHex || verifier != proof.stored.verifierJson) {
+                QCoro::Task<> mirroring = _writeStorePair(proof.stored, true);
+                co_await mirroring;
+            }
+        }
+    } catch (...) {
+        // Tried again at the next unlock; the unlock itself stands.
+    }
+}
+
 QCoro::Task<> AuthService::setupMasterPassword(QString password) {
     Proof proof = co_await _makeProof(std::move(password));
-    const std::optional<QString> previousSalt = co_await _credentials->read(CredentialKeys::masterSalt);
-    co_await _writeProof(proof.saltHex, proof.verifierJson, previousSalt);
+    QCoro::Task<> recording = _recordProof(proof.stored, true);
+    co_await recording;
     _masterKey = std::move(proof.key);
 }
 
@@ -115,19 +188,19 @@ QCoro::Task<bool> AuthService::verifyMasterPassword(QString password) {
                 co_return *finished;
             }
         }
-        const std::optional<QString> saltHex = co_await _credentials->read(CredentialKeys::masterSalt);
-        const std::optional<QString> verifierJson =
-            co_await _credentials->read(CredentialKeys::passwordVerifier);
-        if (!saltHex || !verifierJson) {
+        const std::optional<StoredProof> proof = co_await _readProof();
+        if (!proof) {
             co_return false;
         }
         std::optional<SecureBytes> key =
-            co_await _checkPassword(std::move(password), *saltHex, *verifierJson);
+            co_await _checkPassword(std::move(password), proof->stored.saltHex, proof->stored.verifierJson);
         if (!key) {
             co_return false;
         }
         _masterKey = std::move(*key);
         _unlockTime = _clock();
+        QCoro::Task<> keeping = _keepCopiesInStep(*proof);
+        co_await keeping;
         co_return true;
     } catch (...) {
         co_return false;
@@ -239,8 +312,8 @@ QCoro::Task<std::optional<bool>> AuthService::_finishChange(QString password, QB
     }
     const SecureBytes other = keyFromText(EncryptionService::decrypt(*otherSealed, *key));
     co_await _reencryptor->reencryptAll(other.clone(), key->clone());
-    co_await _credentials->write(CredentialKeys::masterSalt, salt);
-    co_await _credentials->write(CredentialKeys::passwordVerifier, verifier);
+    QCoro::Task<> recording = _recordProof(VaultCredentials{salt, verifier}, false);
+    co_await recording;
     co_await _reencryptor->removeJournal();
     _masterKey = std::move(*key);
     _unlockTime = _clock();
@@ -248,9 +321,25 @@ QCoro::Task<std::optional<bool>> AuthService::_finishChange(QString password, QB
 }
 
 QCoro::Task<bool> AuthService::hasMasterPassword() {
+    // A copy that cannot be read still marks the folder as a vault: a new
+    // password must never be set up over it.
+    if (_folder && VaultCredentialsFile(*_folder).exists()) {
+        co_return true;
+    }
+    if (!_usesCredentialStore()) {
+        co_return false;
+    }
     const std::optional<QString> salt = co_await _credentials->read(CredentialKeys::masterSalt);
     const std::optional<QString> verifier = co_await _credentials->read(CredentialKeys::passwordVerifier);
     co_return salt.has_value() && verifier.has_value();
+}
+
+QCoro::Task<std::optional<QString>> AuthService::masterSaltHex() {
+    const std::optional<StoredProof> proof = co_await _readProof();
+    if (!proof) {
+        co_return std::nullopt;
+    }
+    co_return proof->stored.saltHex;
 }
 
 QCoro::Task<bool> AuthService::changeMasterPassword(QString currentPassword, QString newPassword) {
@@ -266,9 +355,8 @@ QCoro::Task<bool> AuthService::changeMasterPassword(QString currentPassword, QSt
         throw QmError::state(QStringLiteral("Master key not available. User must be unlocked first."));
     }
     const SecureBytes oldKey = _masterKey->clone();
-    const std::optional<QString> oldSalt = co_await _credentials->read(CredentialKeys::masterSalt);
-    const std::optional<QString> oldVerifier = co_await _credentials->read(CredentialKeys::passwordVerifier);
-    if (!oldSalt || !oldVerifier) {
+    const std::optional<StoredProof> old = co_await _readProof();
+    if (!old) {
         throw QmError::state(QStringLiteral("The stored master password disappeared during the change"));
     }
     Proof proof = co_await _makeProof(std::move(newPassword));
@@ -276,10 +364,10 @@ QCoro::Task<bool> AuthService::changeMasterPassword(QString currentPassword, QSt
     // Before any record changes: whichever password is typed at the next
     // unlock recovers both keys from the journal. Nothing has changed yet if
     // it cannot be written.
-    const ChangeJournal journal{*oldSalt,
-                                *oldVerifier,
-                                proof.saltHex,
-                                proof.verifierJson,
+    const ChangeJournal journal{old->stored.saltHex,
+                                old->stored.verifierJson,
+                                proof.stored.saltHex,
+                                proof.stored.verifierJson,
                                 EncryptionService::encrypt(keyText(proof.key), oldKey),
                                 EncryptionService::encrypt(keyText(oldKey), proof.key)};
     co_await _reencryptor->writeJournal(journalText(journal));
@@ -287,8 +375,8 @@ QCoro::Task<bool> AuthService::changeMasterPassword(QString currentPassword, QSt
     std::exception_ptr failure;
     try {
         co_await _reencryptor->reencryptAll(oldKey.clone(), proof.key.clone());
-        co_await _credentials->write(CredentialKeys::masterSalt, proof.saltHex);
-        co_await _credentials->write(CredentialKeys::passwordVerifier, proof.verifierJson);
+        QCoro::Task<> recording = _recordProof(proof.stored, false);
+        co_await recording;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -306,8 +394,8 @@ QCoro::Task<bool> AuthService::changeMasterPassword(QString currentPassword, QSt
     // the next unlock from the journal, towards whichever password is typed.
     try {
         co_await _reencryptor->reencryptAll(proof.key.clone(), oldKey.clone());
-        co_await _credentials->write(CredentialKeys::masterSalt, *oldSalt);
-        co_await _credentials->write(CredentialKeys::passwordVerifier, *oldVerifier);
+        QCoro::Task<> restoring = _recordProof(old->stored, false);
+        co_await restoring;
         co_await _reencryptor->removeJournal();
     } catch (...) {
         // The original failure is the one to report.

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "common/TimeText.h"
+#include "core/security/VaultCredentialsFile.h"
 #include "crypto/SecureBytes.h"
 #include "platform/BiometricAuthenticator.h"
 #include "platform/CredentialStore.h"
@@ -16,10 +17,17 @@ namespace qm {
 
 class VaultReencryptor;
 
-// Owns the master password: its persistent proof (salt and verifier in the
-// credential store), the check of a typed password, and while unlocked the
-// vault key. Also the single door to biometric verification. Writes no log
-// entries: everything it handles is secret.
+// Owns the master password: its persistent proof (salt and verifier), the
+// check of a typed password, and while unlocked the vault key. Also the
+// single door to biometric verification. Writes no log entries: everything it
+// handles is secret.
+//
+// The proof is kept in the vault folder (VaultCredentialsFile) and, for the
+// user's own vault, mirrored in the credential store. The folder's copy
+// decides whenever it exists, so a folder opens with its password alone; a
+// folder without one is served by the credential store and gets its copy at
+// its first unlock. Without a folder (setVaultFolder never called) the
+// credential store is the only record.
 class AuthService {
 public:
     // Fixed across installations; only its encryption is stored.
@@ -38,13 +46,27 @@ public:
     // must outlive this service or be replaced first.
     void setVaultReencryptor(VaultReencryptor* reencryptor) { _reencryptor = reencryptor; }
 
+    // The data directory whose proof this service reads and writes.
+    // userVault: the folder is the user's own vault (the data directory kept
+    // in the credential store), whose proof the credential store mirrors and
+    // serves while the folder has no copy. Any other folder (one named for a
+    // single run) never reads or writes the credential store's proof, which
+    // belongs to another vault. Called again when the data directory moves.
+    void setVaultFolder(QString directory, bool userVault);
+
     QCoro::Task<> setupMasterPassword(QString password);
     QCoro::Task<> setupMasterPasswordWithBiometric(QString password, bool enableBiometric);
     // Never raises: any failure is a no, and a no leaves the unlock state as it was.
     // A journal left by an interrupted password change is finished first,
     // towards this password when it is either the old or the new one.
     QCoro::Task<bool> verifyMasterPassword(QString password);
+    // The folder's copy exists, or (for the user's vault) the credential
+    // store holds both keys. Raises when the credential store cannot be read.
     QCoro::Task<bool> hasMasterPassword();
+    // The vault's master salt as hexadecimal text, from where the proof is
+    // read; nothing when there is no master password. Raises when the
+    // credential store cannot be read.
+    QCoro::Task<std::optional<QString>> masterSaltHex();
     // No (nothing written) for a wrong current password. Otherwise writes the
     // change journal, re-seals every stored secret under the new key, writes
     // the new salt and verifier and removes the journal. Raises when a step
@@ -80,14 +102,32 @@ private:
     QCoro::Task<> _storeMasterPasswordForBiometric(QString password);
 
     struct Proof {
-        QString saltHex;
-        QString verifierJson;
+        VaultCredentials stored;
         SecureBytes key;
     };
     static QCoro::Task<Proof> _makeProof(QString password);
-    // Salt first, then verifier; when the verifier write fails the previous
-    // salt (or none) is put back so the stored pair still matches one password.
-    QCoro::Task<> _writeProof(QString saltHex, QString verifierJson, std::optional<QString> previousSalt);
+    struct StoredProof {
+        VaultCredentials stored;
+        bool fromFolder = false;
+    };
+    // The proof that decides: the folder's copy when it can be read, else
+    // the credential store's pair (where this vault may use it).
+    QCoro::Task<std::optional<StoredProof>> _readProof();
+    bool _usesCredentialStore() const { return !_folder || _userVault; }
+    // Writes the proof where this vault keeps it: the folder's copy (raising
+    // when it cannot be written) and, for the user's vault, the credential
+    // store, whose failure then only leaves a mirror behind (it is written
+    // again at the next unlock). Without a folder the credential store is the
+    // only record and its errors raise.
+    QCoro::Task<> _recordProof(VaultCredentials proof, bool restoreStoreOnFailure);
+    // Salt first, then verifier. With restoreOnFailure, a failed verifier
+    // write puts the previous salt (or none) back so the stored pair still
+    // matches one password.
+    QCoro::Task<> _writeStorePair(VaultCredentials proof, bool restoreOnFailure);
+    // After an unlock with proof: the folder gets its copy when it has none,
+    // and the credential store mirrors the user's vault. Never raises; what
+    // cannot be written now is written at a later unlock.
+    QCoro::Task<> _keepCopiesInStep(StoredProof proof);
     // The key of the password when it matches the salt and verifier, else nothing.
     static QCoro::Task<std::optional<SecureBytes>> _checkPassword(QString password, QString saltHex,
                                                                   QString verifierJson);
@@ -102,6 +142,8 @@ private:
     std::optional<Timestamp> _unlockTime;
     Clock _clock;
     VaultReencryptor* _reencryptor = nullptr;
+    std::optional<QString> _folder;
+    bool _userVault = true;
 };
 
 }  // namespace qm

@@ -2,15 +2,12 @@
 
 #include "core/encryption/EncryptionService.h"
 #include "core/security/AuthService.h"
-#include "core/security/CredentialKeys.h"
 
 namespace qm {
 
-PasswordVerificationService::PasswordVerificationService(std::shared_ptr<CredentialStore> credentials,
-                                                         std::shared_ptr<BiometricAuthenticator> biometrics,
+PasswordVerificationService::PasswordVerificationService(std::shared_ptr<BiometricAuthenticator> biometrics,
                                                          std::function<AuthService*()> auth, Clock clock)
-    : _credentials(std::move(credentials)),
-      _biometrics(std::move(biometrics)),
+    : _biometrics(std::move(biometrics)),
       _auth(std::move(auth)),
       _clock(clock ? std::move(clock) : Clock(&Timestamp::now)) {}
 
@@ -86,7 +83,12 @@ QCoro::Task<bool> PasswordVerificationService::_showVerificationDialog(std::shar
                                                                        QString operationTitle) {
     std::optional<QString> saltText;
     try {
-        saltText = co_await _credentials->read(CredentialKeys::masterSalt);
+        // The salt the vault's key was derived with (its folder's proof).
+        AuthService* auth = _auth ? _auth() : nullptr;
+        if (auth != nullptr) {
+            QCoro::Task<std::optional<QString>> reading = auth->masterSaltHex();
+            saltText = co_await reading;
+        }
     } catch (...) {
         co_return false;  // a question: every failure is a no
     }

@@ -11,7 +11,6 @@
 #include "common/TimeText.h"
 #include "core/settings/AppSettings.h"
 #include "platform/BiometricAuthenticator.h"
-#include "platform/CredentialStore.h"
 
 namespace qm {
 
@@ -39,8 +38,8 @@ public:
     static constexpr const char* biometricReason = "请验证以继续操作";
     static constexpr std::chrono::seconds defaultTimeout{30};
 
-    PasswordVerificationService(std::shared_ptr<CredentialStore> credentials,
-                                std::shared_ptr<BiometricAuthenticator> biometrics,
+    // auth: the master password service, which holds the vault key and its salt.
+    PasswordVerificationService(std::shared_ptr<BiometricAuthenticator> biometrics,
                                 std::function<AuthService*()> auth, Clock clock = {});
 
     void markAsVerified();
@@ -65,7 +64,6 @@ private:
     QCoro::Task<bool> _checkTypedPassword(QString typed, QByteArray salt);
     static bool _listEquals(const QByteArray& a, const QByteArray& b);
 
-    std::shared_ptr<CredentialStore> _credentials;
     std::shared_ptr<BiometricAuthenticator> _biometrics;
     std::function<AuthService*()> _auth;
     Clock _clock;

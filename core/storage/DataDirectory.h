@@ -10,6 +10,11 @@ namespace qm {
 // its name.
 inline constexpr const char* defaultDataDirectoryName = "quill_mere_data";
 
+// The vault's own copy of its master salt and verifier, next to the boxes:
+// the folder opens with its password alone (the credential store may be new,
+// reset or out of reach). A move of the data directory carries it along.
+inline constexpr const char* vaultCredentialsFileName = "vault_credentials.json";
+
 inline QString defaultDataDirectory(const QString& documentsDirectory) {
     return QDir(documentsDirectory).filePath(QLatin1String(defaultDataDirectoryName));
 }

@@ -230,6 +230,11 @@ QString StorageService::damageNotice(int lostRecords, const QString& copyPath) {
     return QStringLiteral("部分数据已损坏：%1 条记录无法读取，原文件已保存到 ").arg(lostRecords) + copyPath;
 }
 
+bool StorageService::holdsRecords() const {
+    ensureInitialized();
+    return _passwords->length() > 0 || _groups->length() > 0 || _totp->length() > 0;
+}
+
 QStringList StorageService::takeDamageNotices() {
     return std::exchange(_damageNotices, {});
 }

@@ -72,6 +72,9 @@ public:
     static QString damageNotice(int lostRecords, const QString& copyPath);
     // The notices of damage found by the opens so far, each returned once.
     QStringList takeDamageNotices();
+    // Whether any password item, group or authenticator entry is stored,
+    // readable or not (after ensureInitialized).
+    bool holdsRecords() const;
     // Absolute path of the open data directory (empty before init).
     const QString& dataDirectory() const { return _dataDirectory; }
 

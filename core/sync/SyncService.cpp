@@ -172,6 +172,9 @@ SyncHeaders SyncService::_buildHeaders() const {
 }
 
 QCoro::Task<QString> SyncService::_getDeviceId() {
+    if (_deviceId) {
+        co_return *_deviceId;
+    }
     const std::optional<QString> stored = co_await _credentials.read(CredentialKeys::deviceId);
     if (stored) {
         co_return *stored;

@@ -49,6 +49,9 @@ public:
     // (preferences, keyed by the endpoint address). Without it no upload
     // names what it replaces.
     void setEtagMemory(Preferences* preferences) { _etags = preferences; }
+    // The device id sent with uploads instead of the stored one (nothing is
+    // read from or written to the credential store for it).
+    void setDeviceId(QString deviceId) { _deviceId = std::move(deviceId); }
     // The held configuration; its lastSyncedAt moves on after a success.
     const std::optional<SyncConfig>& config() const { return _config; }
 
@@ -98,6 +101,7 @@ private:
     UuidGenerator _uuid;
     QNetworkAccessManager _network;
     std::optional<SyncConfig> _config;
+    std::optional<QString> _deviceId;
     Preferences* _etags = nullptr;
     std::chrono::milliseconds _transferTimeout = defaultTransferTimeout;
     qint64 _maxResponseBytes = defaultMaxResponseBytes;

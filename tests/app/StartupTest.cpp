@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -55,6 +56,31 @@ TEST_F(StartupTest, StartsOnTheStoredDirectoryAndOpensTheUnlockRoute) {
     EXPECT_TRUE(logHolds(QStringLiteral("应用程序启动"), LogLevel::info));
     EXPECT_TRUE(logHolds(QStringLiteral("配置服务初始化完成"), LogLevel::info));
     EXPECT_EQ(registry.read(storageServiceProvider).get(), result.services.storage.get());
+}
+
+// The data directory keeps its own proof of the master password, so it opens
+// on a machine whose credential store never saw it (and teaches that store).
+TEST_F(StartupTest, TheVaultFolderOpensWithItsPasswordOverANewCredentialStore) {
+    const QString dir = temp.filePath(QStringLiteral("vault"));
+    {
+        Registry registry;
+        Startup::Result result = QCoro::waitFor(Startup::run(registry, platformWith(dir), false));
+        ASSERT_NE(result.app, nullptr) << result.cause.toStdString();
+        QCoro::waitFor(result.services.auth->setupMasterPassword(QStringLiteral("window password")));
+        QCoro::waitFor(result.services.storage->close());
+    }
+    EXPECT_TRUE(QFile::exists(QDir(dir).filePath(QStringLiteral("vault_credentials.json"))));
+
+    Registry registry;
+    Startup::Result result = QCoro::waitFor(Startup::run(registry, platformWith(dir), false));
+    ASSERT_NE(result.app, nullptr) << result.cause.toStdString();
+    EXPECT_FALSE(stores.last()->values().contains(QStringLiteral("master_salt")));
+    EXPECT_TRUE(QCoro::waitFor(result.services.auth->hasMasterPassword()));
+    EXPECT_FALSE(
+        QCoro::waitFor(result.services.auth->verifyMasterPassword(QStringLiteral("wrong password"))));
+    EXPECT_TRUE(
+        QCoro::waitFor(result.services.auth->verifyMasterPassword(QStringLiteral("window password"))));
+    EXPECT_TRUE(stores.last()->values().contains(QStringLiteral("master_salt")));
 }
 
 TEST_F(StartupTest, SecondInstanceOnTheSameDirectoryEndsInTheErrorWindow) {

@@ -55,13 +55,9 @@ protected:
         }
     }
 
-    CliRun cli(const QStringList& args, const QString& input = {}) {
+    CliRun cli(const QStringList& args, const QString& input = {}, const QMap<QString, QString>& extra = {}) {
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), homePath);
-        env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(homePath).filePath(QStringLiteral(".local/share")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(homePath).filePath(QStringLiteral(".config")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+        QProcessEnvironment env = userEnvironment(extra);
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         process.setProcessEnvironment(env);
         const QString script = QStringLiteral(
@@ -71,6 +67,36 @@ protected:
                            QStringLiteral("sh"), QStringLiteral(QM_CLI_PATH)};
         all += args;
         process.start(QStringLiteral("dbus-run-session"), all);
+        return finish(process, input);
+    }
+
+    // The same user over SSH, in cron or a container: no session bus, no
+    // Secret Service, no window system.
+    CliRun offline(const QStringList& args, const QString& input = {}) {
+        QProcess process;
+        QProcessEnvironment env = userEnvironment({});
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(QM_CLI_PATH), args);
+        return finish(process, input);
+    }
+
+    QProcessEnvironment userEnvironment(const QMap<QString, QString>& extra) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), homePath);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(homePath).filePath(QStringLiteral(".local/share")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(homePath).filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+        env.remove(QStringLiteral("QUILLMERE_DATA_DIR"));
+        for (auto it = extra.begin(); it != extra.end(); ++it) {
+            env.insert(it.key(), it.value());
+        }
+        return env;
+    }
+
+    CliRun finish(QProcess& process, const QString& input) {
         process.write(input.toUtf8());
         process.closeWriteChannel();
         // Keep this process's event loop running: a test server may answer the command.
@@ -93,11 +119,7 @@ protected:
     // Starts a shell script inside one private session with this user's
     // keyring unlocked; QM_CLI names the program, QM_MASTER the password.
     void startSession(QProcess& process, const QString& body) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), homePath);
-        env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(homePath).filePath(QStringLiteral(".local/share")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(homePath).filePath(QStringLiteral(".config")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+        QProcessEnvironment env = userEnvironment({});
         env.insert(QStringLiteral("QM_CLI"), QStringLiteral(QM_CLI_PATH));
         env.insert(QStringLiteral("QM_MASTER"), master);
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
@@ -468,16 +490,152 @@ TEST_F(CliTest, IdsMayBeShortenedWhileUnique) {
     }
 }
 
-TEST_F(CliTest, InitRefusesAVaultWhosePasswordThisKeyringLacks) {
+// A new keyring, a reset one, a new machine: the folder keeps its own proof,
+// so the vault opens with its password alone and is never set up again.
+TEST_F(CliTest, AVaultFolderOpensWithItsPasswordAfterTheKeyringIsReset) {
     initVault();
-    add({"--title", "Kept"}, "kept-secret");
-    // A new keyring (or a copied folder): the vault is there, its password is not.
+    const QString id = add({"--title", "Kept"}, "kept-secret");
+    ASSERT_TRUE(QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("vault_credentials.json"))));
     ASSERT_TRUE(QDir(QDir(homePath).filePath(QStringLiteral(".local/share/keyrings"))).removeRecursively());
-    const CliRun refused = cli({QStringLiteral("init")}, QStringLiteral("another password\n"));
-    EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.err.trimmed(),
-              QStringLiteral(
-                  "此目录中已有密码库，但本机的凭据存储中没有它的主密码。请在新目录中初始化后导入备份。"));
+
+    EXPECT_EQ(json({"show", id, "--reveal", "--json"}, master + "\n")["password"], "kept-secret");
+    const CliRun again = cli({QStringLiteral("init")}, QStringLiteral("another password\n"));
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(again.err.trimmed(), QStringLiteral("主密码已存在"));
+    EXPECT_EQ(cli({"list"}, QStringLiteral("another password\n")).exitCode, 1);
+}
+
+// A folder from before it kept its own proof, whose password this keyring
+// lacks: a new password would leave its records unreadable, whatever they are.
+TEST_F(CliTest, InitRefusesAVaultWhosePasswordThisKeyringLacks) {
+    struct Case {
+        const char* name;
+        QStringList args;
+        QString secret;
+    };
+    const Case cases[] = {
+        {"password items", {"add", "--title", "Kept"}, QStringLiteral("kept-secret")},
+        {"authenticator entries only",
+         {"totp", "add", "--issuer", "Acme", "--account", "bob"},
+         QStringLiteral("JBSWY3DPEHPK3PXP")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        QDir(homePath).removeRecursively();
+        QDir().mkpath(homePath);
+        initVault();
+        ASSERT_EQ(cli(c.args, master + "\n" + c.secret + "\n").exitCode, 0);
+        ASSERT_TRUE(QFile::remove(QDir(dataDir()).filePath(QStringLiteral("vault_credentials.json"))));
+        ASSERT_TRUE(
+            QDir(QDir(homePath).filePath(QStringLiteral(".local/share/keyrings"))).removeRecursively());
+        const CliRun refused = cli({QStringLiteral("init")}, QStringLiteral("another password\n"));
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(
+            refused.err.trimmed(),
+            QStringLiteral(
+                "此目录中已有密码库，但本机的凭据存储中没有它的主密码。请在新目录中初始化后导入备份。"));
+    }
+}
+
+// Over SSH, in cron or a container: every vault command works from the
+// folder, and what keeps its values in the keyring says so in words.
+TEST_F(CliTest, VaultCommandsWorkWithoutASecretService) {
+    const QString changed = QStringLiteral("changed offline 1");
+    const CliRun init = offline({"init"}, master + "\n");
+    ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
+    EXPECT_TRUE(init.err.contains(QStringLiteral("无法连接系统密钥环，使用默认数据目录: ") + dataDir()))
+        << init.err.toStdString();
+    const CliRun added = offline({"add", "--title", "Offline"}, master + "\noffline-secret\n");
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    const QString id = added.out.trimmed();
+    ASSERT_EQ(
+        offline({"totp", "add", "--issuer", "Acme", "--account", "bob"}, master + "\nJBSWY3DPEHPK3PXP\n")
+            .exitCode,
+        0);
+    const CliRun passwd = offline({"passwd"}, master + "\n" + changed + "\n" + changed + "\n");
+    ASSERT_EQ(passwd.exitCode, 0) << passwd.err.toStdString();
+
+    QList<CliRun> runs = {init, added, passwd};
+    for (const QStringList& args : {QStringList{"list", "--json"}, QStringList{"show", id, "--reveal"},
+                                    QStringList{"totp", "list"}, QStringList{"export", "--out", homePath}}) {
+        runs << offline(args, changed + "\n");
+        EXPECT_EQ(runs.last().exitCode, 0) << args.join(' ').toStdString() << runs.last().err.toStdString();
+    }
+    EXPECT_TRUE(runs[4].out.contains(QStringLiteral("offline-secret")));
+    EXPECT_EQ(offline({"list"}, master + "\n").err.trimmed().split('\n').last(), QStringLiteral("密码错误"));
+
+    const CliRun sync = offline(
+        {"sync", "configure", "--url", "https://sync.example/vault", "--auth", "bearer", "--token-stdin"},
+        changed + "\nsync-token\n");
+    EXPECT_EQ(sync.exitCode, 1);
+    EXPECT_TRUE(sync.err.contains(QStringLiteral("系统密钥环"))) << sync.err.toStdString();
+    EXPECT_TRUE(sync.err.contains(QStringLiteral("--token-stdin"))) << sync.err.toStdString();
+    runs << sync;
+    // The server and its token given for one run need no keyring.
+    testing::TestSyncServer server;
+    server.requireHeader("Authorization", "Bearer sync-token");
+    const QStringList serverArgs = {"--url", server.url(), "--auth", "bearer", "--token-stdin"};
+    runs << offline(QStringList{"sync", "upload"} + serverArgs, changed + "\nsync-token\n");
+    EXPECT_EQ(runs.last().exitCode, 0) << runs.last().err.toStdString();
+    EXPECT_EQ(runs.last().out.trimmed(), QStringLiteral("数据上传成功"));
+    runs << offline(QStringList{"sync", "download"} + serverArgs, changed + "\nsync-token\n");
+    EXPECT_EQ(runs.last().exitCode, 0) << runs.last().err.toStdString();
+    for (const CliRun& run : runs) {
+        for (const char* raw : {"D-Bus", "DISPLAY", "autolaunch", "org.freedesktop"}) {
+            EXPECT_FALSE(run.err.contains(QLatin1String(raw))) << run.err.toStdString();
+        }
+    }
+
+    // Back in a session with a keyring, the same vault opens and the keyring learns it.
+    EXPECT_EQ(json({"show", id, "--reveal", "--json"}, changed + "\n")["password"], "offline-secret");
+}
+
+// --data-dir and QUILLMERE_DATA_DIR name a vault folder for one run: it
+// opens with its own password only, and the user's own vault is untouched.
+TEST_F(CliTest, ADataDirectoryForOneRunOpensItsOwnVaultOnly) {
+    initVault();
+    add({"--title", "Home item"}, "home-secret");
+    const QString other = QDir(homePath).filePath(QStringLiteral("elsewhere/vault"));
+    const QString otherPassword = QStringLiteral("other password 2");
+    const CliRun init = cli({"--data-dir", other, "init"}, otherPassword + "\n");
+    ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
+    EXPECT_EQ(init.out.trimmed(), QStringLiteral("密码库已创建: ") + other);
+    EXPECT_TRUE(QFileInfo::exists(QDir(other).filePath(QStringLiteral("vault_credentials.json"))));
+
+    // Never checked against the user's vault, whose proof the keyring holds.
+    const CliRun wrong = cli({"list", "--data-dir", other}, master + "\n");
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_EQ(wrong.err.trimmed(), QStringLiteral("密码错误"));
+    const QMap<QString, QString> inEnvironment = {{QStringLiteral("QUILLMERE_DATA_DIR"), other}};
+    const CliRun added =
+        cli({"add", "--title", "Other item"}, otherPassword + "\nother-secret\n", inEnvironment);
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    const QMap<QString, QString> misleading = {{QStringLiteral("QUILLMERE_DATA_DIR"), dataDir()}};
+    const Json listed = [&] {
+        const CliRun run = cli({"--data-dir=" + other, "list", "--json"}, otherPassword + "\n", misleading);
+        EXPECT_EQ(run.exitCode, 0) << "the option wins: " << run.err.toStdString();
+        return Json::parse(run.out.toStdString());
+    }();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["title"], "Other item");
+
+    const Json home = json({"list", "--json"}, master + "\n");
+    ASSERT_EQ(home.size(), 1u);
+    EXPECT_EQ(home[0]["title"], "Home item");
+    EXPECT_EQ(cli({"list"}, otherPassword + "\n").exitCode, 1);
+
+    // A copy of the user's folder opens with its password alone, offline too.
+    const QString copy = QDir(homePath).filePath(QStringLiteral("copy"));
+    QDir().mkpath(copy);
+    for (const QString& name :
+         QDir(dataDir()).entryList({"*.qmbox", "vault_credentials.json"}, QDir::Files)) {
+        ASSERT_TRUE(QFile::copy(QDir(dataDir()).filePath(name), QDir(copy).filePath(name)));
+    }
+    const CliRun copied = offline({"--data-dir", copy, "list", "--json"}, master + "\n");
+    ASSERT_EQ(copied.exitCode, 0) << copied.err.toStdString();
+    EXPECT_EQ(Json::parse(copied.out.toStdString())[0]["title"], "Home item");
+    EXPECT_FALSE(copied.err.contains(QStringLiteral("系统密钥环"))) << "the keyring is never asked";
 }
 
 TEST_F(CliTest, EachCommandExplainsItself) {

@@ -3,7 +3,6 @@
 #include <QPointer>
 
 #include "core/backup/BackupService.h"
-#include "state/CredentialStoreProvider.h"
 #include "state/Providers.h"
 #include "ui/app/DialogSeam.h"
 #include "ui/app/Mounted.h"
@@ -76,7 +75,7 @@ PasswordPrompt BackupHelper::passwordPrompt(QWidget* screen) {
 
 std::unique_ptr<BackupService> BackupHelper::makeBackupService(Registry& registry) {
     return std::make_unique<BackupService>(*registry.read(storageServiceProvider),
-                                           *registry.read(credentialStoreProvider),
+                                           *registry.read(authServiceProvider),
                                            *registry.read(foldersProvider));
 }
 

@@ -14,6 +14,7 @@
 #include "core/backup/JsonText.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/logging/LogService.h"
+#include "core/security/AuthService.h"
 #include "core/storage/StorageService.h"
 #include "doubles/InMemoryCredentialStore.h"
 #include "platform/Folders.h"
@@ -83,7 +84,9 @@ protected:
     void SetUp() override {
         folders.documentsPath = documentsDir.path();
         folders.downloadsPath = downloadsDir.path();
-        store.values().insert(QStringLiteral("master_salt"), masterSaltText);
+        // The vault's proof: its salt, and a verifier this test never checks.
+        store->values().insert(QStringLiteral("master_salt"), masterSaltText);
+        store->values().insert(QStringLiteral("password_verifier"), QStringLiteral("{}"));
         awaitTask(storage.init(dataDir.path()));
     }
 
@@ -146,11 +149,12 @@ protected:
 
     QTemporaryDir dataDir, documentsDir, downloadsDir;
     DirFolders folders;
-    InMemoryCredentialStore store;
+    std::shared_ptr<InMemoryCredentialStore> store = std::make_shared<InMemoryCredentialStore>();
+    AuthService auth{store, nullptr};
     SecureBytes masterKey = keyFor(QStringLiteral("correct horse"), masterSaltText);
     StorageService storage{[this] { return std::optional<SecureBytes>(masterKey.clone()); },
                            BoxFileSystem::standard(), documentsDir.path()};
-    BackupService backup{storage, store, folders};
+    BackupService backup{storage, auth, folders};
 };
 
 TEST_F(BackupServiceTest, DocumentHasItsMembersInOrderAndAVerifiableChecksum) {
@@ -205,13 +209,13 @@ TEST_F(BackupServiceTest, PasswordsAreResealedWithTheBackupKey) {
 }
 
 TEST_F(BackupServiceTest, BuildingFailsCleanlyWithoutSaltOrWithAForeignPassword) {
-    store.values().remove(QStringLiteral("master_salt"));
+    store->values().remove(QStringLiteral("master_salt"));
     EXPECT_EQ(raisedText(backup.exportEncryptedBackup(masterKey.clone())),
               QStringLiteral("FormatException: 无法获取加密盐，请先设置主密码"));
     EXPECT_EQ(raisedText(backup.createEncryptedBackup(masterKey.clone(), QStringLiteral("0011"))),
               QStringLiteral("FormatException: 备份加密盐格式错误"));
 
-    store.values().insert(QStringLiteral("master_salt"), masterSaltText);
+    store->values().insert(QStringLiteral("master_salt"), masterSaltText);
     fillVault();
     PasswordEntry foreign;
     foreign.id = QStringLiteral("p3");
@@ -246,7 +250,7 @@ TEST_F(BackupServiceTest, VaultRoundTripThroughABackupFile) {
     StorageService fresh{[this] { return std::optional<SecureBytes>(masterKey.clone()); },
                          BoxFileSystem::standard(), documentsDir.path()};
     awaitTask(fresh.init(otherData.path()));
-    BackupService restore{fresh, store, folders};
+    BackupService restore{fresh, auth, folders};
     DecryptedBackup decrypted = awaitTask(restore.decryptBackup(document, masterKey.clone()));
     EXPECT_TRUE(decrypted.backupKey == masterKey);
     const ImportResult result =
@@ -618,7 +622,7 @@ TEST_F(BackupServiceTest, SafetyBackupHoldsTheVaultInItsOwnFolderOwnerOnlyNewest
     StorageService other{[this] { return std::optional<SecureBytes>(masterKey.clone()); },
                          BoxFileSystem::standard(), documentsDir.path()};
     awaitTask(other.init(otherDir.path()));
-    BackupService otherBackup{other, store, folders};
+    BackupService otherBackup{other, auth, folders};
     EXPECT_TRUE(awaitTask(otherBackup.importDecryptedBackup(std::move(opened), masterKey.clone())).success);
     EXPECT_EQ(awaitTask(other.getPasswordEntries()).size(), 2u);
     EXPECT_EQ(awaitTask(other.getTotpEntries()).size(), 1u);

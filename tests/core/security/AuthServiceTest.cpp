@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QMap>
+#include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
 #include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/logging/LogService.h"
 #include "core/models/EncryptedData.h"
+#include "core/security/VaultCredentialsFile.h"
 #include "core/security/VaultReencryptor.h"
 #include "doubles/InMemoryCredentialStore.h"
 #include "doubles/ScriptedBiometricAuthenticator.h"
@@ -109,10 +111,26 @@ public:
         }
     }
 
+    // The proof kept in a vault folder from now on; userVault as start-up says.
+    void useFolder(bool userVault) {
+        folderUserVault = userVault;
+        auth->setVaultFolder(folder.path(), userVault);
+    }
+    std::optional<VaultCredentials> folderCopy() const { return VaultCredentialsFile(folder.path()).read(); }
+    std::optional<VaultCredentials> storePair() const {
+        if (!store->values().contains(saltKey) || !store->values().contains(verifierKey)) {
+            return std::nullopt;
+        }
+        return VaultCredentials{store->values().value(saltKey), store->values().value(verifierKey)};
+    }
+
     // A second service over the same store and vault: what the next start would see.
     std::optional<SecureBytes> unlockFresh(const QString& password) {
         AuthService fresh(store, biometrics);
         fresh.setVaultReencryptor(&vault);
+        if (folderUserVault) {
+            fresh.setVaultFolder(folder.path(), *folderUserVault);
+        }
         if (!awaitTask(fresh.verifyMasterPassword(password))) {
             return std::nullopt;
         }
@@ -154,6 +172,25 @@ public:
     std::unique_ptr<AuthService> auth;
     FakeVault vault;
     Timestamp now;
+    QTemporaryDir folder;
+    std::optional<bool> folderUserVault;  // set once a folder is used
+};
+
+// A credential store that cannot be reached (no Secret Service).
+class UnreachableStore : public CredentialStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override {
+        throw QmError(QStringLiteral("Cannot autolaunch D-Bus without X11 $DISPLAY"));
+        co_return std::nullopt;
+    }
+    QCoro::Task<> write(QString, QString) override {
+        throw QmError(QStringLiteral("Cannot autolaunch D-Bus without X11 $DISPLAY"));
+        co_return;
+    }
+    QCoro::Task<> remove(QString) override {
+        throw QmError(QStringLiteral("Cannot autolaunch D-Bus without X11 $DISPLAY"));
+        co_return;
+    }
 };
 
 TEST_F(AuthServiceTest, SetupWritesHexSaltAndCompactVerifier) {
@@ -404,6 +441,124 @@ TEST_F(AuthServiceTest, JournalHoldsNoKeyOrPasswordInTheClear) {
     for (const QString& secret :
          {QStringLiteral("old-password-1"), QStringLiteral("new-password-2"), oldKeyHex, newKeyHex}) {
         EXPECT_FALSE(text.contains(secret, Qt::CaseInsensitive));
+    }
+}
+
+TEST_F(AuthServiceTest, FolderCopyOpensTheVaultAfterACredentialStoreReset) {
+    useFolder(true);
+    setUpVault(QStringLiteral("folder password"));
+    ASSERT_TRUE(folderCopy().has_value());
+    EXPECT_EQ(folderCopy(), storePair()) << "the user's vault is mirrored";
+
+    store->values().clear();  // a new keyring, a new machine
+    EXPECT_TRUE(awaitTask(auth->hasMasterPassword()));
+    const auto key = unlockFresh(QStringLiteral("folder password"));
+    ASSERT_TRUE(key.has_value());
+    EXPECT_TRUE(opensAll(vault.items, *key));
+    EXPECT_EQ(storePair(), folderCopy()) << "the credential store gets the user's vault back";
+    EXPECT_FALSE(unlockFresh(QStringLiteral("wrong password")).has_value());
+}
+
+TEST_F(AuthServiceTest, FolderCopyDecidesOverADifferentCredentialStorePair) {
+    awaitTask(auth->setupMasterPassword(QStringLiteral("keyring password")));
+    const auto keyringPair = storePair();
+    useFolder(true);
+    awaitTask(auth->setupMasterPassword(QStringLiteral("folder password")));
+    store->values()[saltKey] = keyringPair->saltHex;
+    store->values()[verifierKey] = keyringPair->verifierJson;
+
+    EXPECT_FALSE(unlockFresh(QStringLiteral("keyring password")).has_value());
+    EXPECT_EQ(storePair(), keyringPair) << "a refused password writes nothing";
+    EXPECT_TRUE(unlockFresh(QStringLiteral("folder password")).has_value());
+    EXPECT_EQ(storePair(), folderCopy());
+}
+
+// --data-dir OTHER: the credential store's proof belongs to the user's vault
+// and is never checked, read for the salt or written for this folder.
+TEST_F(AuthServiceTest, AFolderNamedForOneRunNeverUsesTheCredentialStore) {
+    awaitTask(auth->setupMasterPassword(QStringLiteral("user vault password")));
+    const auto userPair = storePair();
+    useFolder(false);
+    EXPECT_FALSE(awaitTask(auth->hasMasterPassword()));
+    EXPECT_FALSE(awaitTask(auth->masterSaltHex()).has_value());
+    EXPECT_FALSE(unlockFresh(QStringLiteral("user vault password")).has_value());
+    EXPECT_FALSE(folderCopy().has_value());
+
+    awaitTask(auth->setupMasterPassword(QStringLiteral("other vault password")));
+    EXPECT_EQ(storePair(), userPair);
+    EXPECT_EQ(awaitTask(auth->masterSaltHex()), folderCopy()->saltHex);
+    EXPECT_TRUE(unlockFresh(QStringLiteral("other vault password")).has_value());
+    EXPECT_FALSE(unlockFresh(QStringLiteral("user vault password")).has_value());
+    EXPECT_EQ(storePair(), userPair);
+}
+
+TEST_F(AuthServiceTest, AUserFolderWithoutACopyGetsOneAtItsFirstUnlock) {
+    setUpVault(QStringLiteral("older vault"));
+    useFolder(true);
+    EXPECT_FALSE(folderCopy().has_value());
+    EXPECT_TRUE(awaitTask(auth->hasMasterPassword()));
+    EXPECT_FALSE(unlockFresh(QStringLiteral("wrong")).has_value());
+    EXPECT_FALSE(folderCopy().has_value()) << "only a right password writes the copy";
+    ASSERT_TRUE(unlockFresh(QStringLiteral("older vault")).has_value());
+    EXPECT_EQ(folderCopy(), storePair());
+
+    // An unreadable copy marks a vault all the same, and is written again.
+    QFile file(VaultCredentialsFile::pathIn(folder.path()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{not json");
+    file.close();
+    EXPECT_TRUE(awaitTask(auth->hasMasterPassword()));
+    ASSERT_TRUE(unlockFresh(QStringLiteral("older vault")).has_value());
+    EXPECT_EQ(folderCopy(), storePair());
+}
+
+TEST_F(AuthServiceTest, AFolderVaultWorksWithoutAReachableCredentialStore) {
+    AuthService offline(std::make_shared<UnreachableStore>(), biometrics, [this] { return now; });
+    offline.setVaultReencryptor(&vault);
+    offline.setVaultFolder(folder.path(), true);
+    EXPECT_THROW(awaitTask(offline.hasMasterPassword()), QmError) << "no copy: only the store could tell";
+
+    awaitTask(offline.setupMasterPassword(QStringLiteral("offline password")));
+    ASSERT_TRUE(folderCopy().has_value());
+    for (const QString& s : secrets) {
+        vault.items.append(EncryptionService::encrypt(s, *offline.masterKey()));
+    }
+    EXPECT_TRUE(awaitTask(offline.hasMasterPassword()));
+    offline.lock();
+    EXPECT_TRUE(awaitTask(offline.verifyMasterPassword(QStringLiteral("offline password"))));
+    EXPECT_TRUE(awaitTask(
+        offline.changeMasterPassword(QStringLiteral("offline password"), QStringLiteral("changed offline"))));
+    EXPECT_FALSE(vault.journal.has_value());
+    offline.lock();
+    EXPECT_FALSE(awaitTask(offline.verifyMasterPassword(QStringLiteral("offline password"))));
+    EXPECT_TRUE(awaitTask(offline.verifyMasterPassword(QStringLiteral("changed offline"))));
+    EXPECT_TRUE(opensAll(vault.items, *offline.masterKey()));
+}
+
+// A change that stopped midway is finished from the journal even when the
+// credential store was reset meanwhile: the folder's copy ends in step.
+TEST_F(AuthServiceTest, InterruptedChangeKeepsTheFolderCopyInStep) {
+    for (const QString& typed : {QStringLiteral("old"), QStringLiteral("new")}) {
+        SCOPED_TRACE(typed.toStdString());
+        SetUp();
+        useFolder(true);
+        setUpVault(QStringLiteral("old"));
+        vault.failJournalRemove = true;
+        EXPECT_THROW(awaitTask(auth->changeMasterPassword(QStringLiteral("old"), QStringLiteral("new"))),
+                     QmError);
+        vault.failJournalRemove = false;
+        ASSERT_TRUE(vault.journal.has_value());
+        store->values().clear();
+
+        const auto key = unlockFresh(typed);
+        ASSERT_TRUE(key.has_value());
+        EXPECT_TRUE(opensAll(vault.items, *key));
+        EXPECT_FALSE(vault.journal.has_value());
+        EXPECT_TRUE(unlockFresh(typed).has_value()) << "from the folder's copy alone";
+        EXPECT_FALSE(
+            unlockFresh(typed == QStringLiteral("old") ? QStringLiteral("new") : QStringLiteral("old"))
+                .has_value());
+        EXPECT_EQ(folderCopy(), storePair());
     }
 }
 
