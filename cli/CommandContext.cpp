@@ -62,6 +62,15 @@ int report(const FlowOutcome& outcome) {
     return 0;
 }
 
+int reportUnreadable(int count, const QString& kind) {
+    if (count == 0) {
+        return 0;
+    }
+    printErr(QStringLiteral("警告: ") + unreadableRecords::summary(count, kind) +
+             QStringLiteral("，已在列表中标出"));
+    return 1;
+}
+
 QString uniqueIdFor(const QString& prefix, const QStringList& ids, const QString& missingText) {
     if (ids.contains(prefix)) {
         return prefix;

@@ -18,6 +18,7 @@
 #include "state/Providers.h"
 #include "state/Registry.h"
 #include "state/SettingsNotifier.h"
+#include "state/UnreadableRecords.h"
 
 namespace qm::cli {
 
@@ -101,6 +102,27 @@ QString terminalText(const QString& text);
 // The outcome's notice as the command's last word: standard output and 0 when
 // done (every item imported), Failure otherwise.
 int report(const FlowOutcome& outcome);
+
+// A record listed with the unreadable mark has no secret or code to give.
+template <typename Record>
+void requireReadable(const Record& record) {
+    if (record.unreadable) {
+        throw Failure(unreadableRecords::mark + QStringLiteral(": ") + record.id);
+    }
+}
+
+// A listing line, with the unreadable mark at its end for such a record.
+template <typename Record>
+QString listingLine(QString line, const Record& record) {
+    if (record.unreadable) {
+        line += QStringLiteral("  [") + unreadableRecords::mark + QLatin1Char(']');
+    }
+    return line;
+}
+
+// The listing's last word on records listed with the unreadable mark: a
+// warning on standard error and exit code 1 when there are any, else 0.
+int reportUnreadable(int count, const QString& kind);
 
 // The list notifiers keep failures in their state; a command reports them.
 template <typename Holder>

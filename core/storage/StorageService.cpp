@@ -1,5 +1,6 @@
 #include "core/storage/StorageService.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QDir>
@@ -297,9 +298,10 @@ QCoro::Task<std::vector<T>> StorageService::_readRecords(const char* boxName, bo
 
 QCoro::Task<std::vector<PasswordEntry>> StorageService::getPasswordEntries() {
     ensureInitialized();
+    const std::optional<SecureBytes> key = _masterKey();
     QCoro::Task<std::vector<PasswordEntry>> reading = _readRecords<PasswordEntry>(
         passwordsBox, false,
-        [](const BoxValue& record) { return PasswordEntry::fromJson(recordcodec::toJson(record)); });
+        [&key](const BoxValue& record) { return recordcodec::openPasswordRecord(record, key); });
     std::vector<PasswordEntry> entries = co_await reading;
     co_return entries;
 }
@@ -363,6 +365,15 @@ QCoro::Task<StorageService::Json> StorageService::exportData() {
     const std::vector<PasswordEntry> entries = co_await getPasswordEntries();
     const std::vector<PasswordGroup> groups = co_await getGroups();
     const std::vector<TotpEntry> totpEntries = co_await getTotpEntries();
+    const auto unreadable = [](const auto& record) { return record.unreadable; };
+    const auto unreadableItems = std::count_if(entries.begin(), entries.end(), unreadable);
+    const auto unreadableTotp = std::count_if(totpEntries.begin(), totpEntries.end(), unreadable);
+    if (unreadableItems + unreadableTotp > 0) {
+        throw QmError(QStringLiteral("%1 个密码条目和 %2 个验证器无法用当前主密码解密，无法导出")
+                          .arg(unreadableItems)
+                          .arg(unreadableTotp),
+                      QmError::Kind::general, QM_TRACE_HERE);
+    }
 
     Json document = Json::object();
     document["version"] = documentVersion;
