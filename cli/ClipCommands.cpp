@@ -50,9 +50,11 @@ QCoro::Task<int> runClip(CommandContext& cli, ParsedArgs args) {
     QString text;
     if (args.flag(QStringLiteral("totp"))) {
         const TotpEntry entry = co_await cli.findTotpEntry(args.positional().value(0));
+        requireReadable(entry);
         text = TotpService::generateCode(entry);
     } else {
         const PasswordEntry entry = co_await cli.findEntry(args.positional().value(0));
+        requireReadable(entry);
         text = EncryptionService::decrypt(entry.encryptedPassword, *cli.auth().masterKey());
     }
     // Marked sensitive for clipboard managers and cleared after the lifetime

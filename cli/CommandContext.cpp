@@ -62,6 +62,15 @@ int report(const FlowOutcome& outcome) {
     return 0;
 }
 
+int reportUnreadable(int count, const QString& kind) {
+    if (count == 0) {
+        return 0;
+    }
+    printErr(QStringLiteral("警告: ") + unreadableRecords::summary(count, kind) +
+             QStringLiteral("，已在列表中标出"));
+    return 1;
+}
+
 QString uniqueIdFor(const QString& prefix, const QStringList& ids, const QString& missingText) {
     if (ids.contains(prefix)) {
         return prefix;
@@ -156,6 +165,10 @@ QCoro::Task<> CommandContext::requireMasterPassword() {
     if (!has.value_or(false)) {
         throw Failure(QStringLiteral("尚未设置主密码，请先运行 quillmere-cli init"));
     }
+}
+
+QCoro::Task<> CommandContext::unlock() {
+    co_await requireMasterPassword();
     const QString password = _secrets.next(QStringLiteral("主密码"));
     if (!co_await _services.auth->verifyMasterPassword(password)) {
         throw Failure(QStringLiteral("密码错误"));

@@ -18,6 +18,7 @@
 #include "state/Providers.h"
 #include "state/Registry.h"
 #include "state/SettingsNotifier.h"
+#include "state/UnreadableRecords.h"
 
 namespace qm::cli {
 
@@ -35,6 +36,10 @@ public:
     CommandContext();
     ~CommandContext();
 
+    // The data directory named for this run (--data-dir, QUILLMERE_DATA_DIR);
+    // nothing for the user's own. Set before start.
+    void setDataDirectory(std::optional<QString> directory) { _dataDirectoryForRun = std::move(directory); }
+
     // Starts the services (as the desktop does); nothing when already started.
     // The data directory named for this run (--data-dir, QUILLMERE_DATA_DIR);
     // nothing for the user's own. Set before start.
@@ -45,6 +50,13 @@ public:
     QCoro::Task<> requireMasterPassword();
     // requireMasterPassword, then the master password from the first input line.
     QCoro::Task<> unlock();
+    // After start: whether the vault has a master password; nothing when only
+    // the system keyring could tell and it cannot be reached.
+    QCoro::Task<std::optional<bool>> hasMasterPassword();
+    // After start: fails in plain words unless the system keyring answers.
+    // need: what keeps its values there; instead: how to give them on
+    // standard input for one run.
+    QCoro::Task<> requireKeyring(QString need, QString instead);
 
     // After start: whether the vault has a master password; nothing when only
     // the system keyring could tell and it cannot be reached.
@@ -84,6 +96,7 @@ private:
 
     SecretInput _secrets;
     bool _backupPasswordRefused = false;
+    std::optional<QString> _dataDirectoryForRun;
     AppStartup::Platform _platform;
     std::optional<QString> _dataDirectoryForRun;
     AppStartup::Services _services;
@@ -101,6 +114,27 @@ QString terminalText(const QString& text);
 // The outcome's notice as the command's last word: standard output and 0 when
 // done (every item imported), Failure otherwise.
 int report(const FlowOutcome& outcome);
+
+// A record listed with the unreadable mark has no secret or code to give.
+template <typename Record>
+void requireReadable(const Record& record) {
+    if (record.unreadable) {
+        throw Failure(unreadableRecords::mark + QStringLiteral(": ") + record.id);
+    }
+}
+
+// A listing line, with the unreadable mark at its end for such a record.
+template <typename Record>
+QString listingLine(QString line, const Record& record) {
+    if (record.unreadable) {
+        line += QStringLiteral("  [") + unreadableRecords::mark + QLatin1Char(']');
+    }
+    return line;
+}
+
+// The listing's last word on records listed with the unreadable mark: a
+// warning on standard error and exit code 1 when there are any, else 0.
+int reportUnreadable(int count, const QString& kind);
 
 // A failed load ends in the holder's state (changes raise instead); a
 // command that loaded reports it.

@@ -56,6 +56,9 @@ nlohmann::ordered_json entrySummary(const PasswordEntry& entry) {
     json["groupId"] = entry.groupId.toStdString();
     json["createdAt"] = toTimeText(entry.createdAt).toStdString();
     json["updatedAt"] = toTimeText(entry.updatedAt).toStdString();
+    if (entry.unreadable) {
+        json["unreadable"] = true;
+    }
     return json;
 }
 
@@ -103,12 +106,13 @@ QCoro::Task<int> runList(CommandContext& cli, ParsedArgs args) {
         printOut(QString::fromStdString(list.dump()));
     } else {
         for (const PasswordEntry& entry : visible) {
-            printOut(QStringLiteral("%1  %2  %3  %4")
-                         .arg(entry.id, terminalText(entry.title), terminalText(entry.username),
-                              passwordEntryType::displayName(entry.type)));
+            printOut(listingLine(QStringLiteral("%1  %2  %3  %4")
+                                     .arg(entry.id, terminalText(entry.title), terminalText(entry.username),
+                                          passwordEntryType::displayName(entry.type)),
+                                 entry));
         }
     }
-    co_return 0;
+    co_return reportUnreadable(unreadableRecords::count(visible), unreadableRecords::items);
 }
 
 QCoro::Task<int> runShow(CommandContext& cli, ParsedArgs args) {
@@ -116,6 +120,7 @@ QCoro::Task<int> runShow(CommandContext& cli, ParsedArgs args) {
     const PasswordEntry entry = co_await cli.findEntry(args.positional().value(0));
     std::optional<QString> secret;
     if (args.flag(QStringLiteral("reveal"))) {
+        requireReadable(entry);
         secret = EncryptionService::decrypt(entry.encryptedPassword, *cli.auth().masterKey());
     }
     if (args.flag(QStringLiteral("json"))) {

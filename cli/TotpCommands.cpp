@@ -78,22 +78,27 @@ QCoro::Task<int> runList(CommandContext& cli, ParsedArgs args) {
     if (args.flag(QStringLiteral("json"))) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const TotpEntry& entry : entries) {
-            list.push_back({{"id", entry.id.toStdString()},
-                            {"name", entry.name.toStdString()},
-                            {"issuer", entry.issuer.toStdString()},
-                            {"account", entry.account.toStdString()},
-                            {"digits", entry.digits},
-                            {"period", entry.period},
-                            {"algorithm", entry.algorithm.toStdString()}});
+            nlohmann::ordered_json item = {{"id", entry.id.toStdString()},
+                                           {"name", entry.name.toStdString()},
+                                           {"issuer", entry.issuer.toStdString()},
+                                           {"account", entry.account.toStdString()},
+                                           {"digits", entry.digits},
+                                           {"period", entry.period},
+                                           {"algorithm", entry.algorithm.toStdString()}};
+            if (entry.unreadable) {
+                item["unreadable"] = true;
+            }
+            list.push_back(std::move(item));
         }
         printOut(QString::fromStdString(list.dump()));
     } else {
         for (const TotpEntry& entry : entries) {
-            printOut(QStringLiteral("%1  %2  %3")
-                         .arg(entry.id, terminalText(entry.name), terminalText(entry.account)));
+            printOut(listingLine(QStringLiteral("%1  %2  %3")
+                                     .arg(entry.id, terminalText(entry.name), terminalText(entry.account)),
+                                 entry));
         }
     }
-    co_return 0;
+    co_return reportUnreadable(unreadableRecords::count(entries), unreadableRecords::totpEntries);
 }
 
 int intOption(const ParsedArgs& args, const QString& name, int fallback) {
@@ -152,6 +157,7 @@ QCoro::Task<int> runCode(CommandContext& cli, ParsedArgs args) {
     }
     co_await cli.unlock();
     const TotpEntry entry = co_await cli.findTotpEntry(args.positional().value(0));
+    requireReadable(entry);
     printOut(TotpService::generateCode(entry));
     co_return 0;
 }

@@ -89,6 +89,7 @@ PasswordEntry PasswordEntry::copyWith(std::optional<QString> title, std::optiona
     }
     if (encryptedPassword) {
         copy.encryptedPassword = std::move(*encryptedPassword);
+        copy.unreadable = false;
     }
     if (notes) {
         copy.notes = std::move(notes);

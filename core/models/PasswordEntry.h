@@ -29,6 +29,10 @@ struct PasswordEntry {
     std::optional<CustomFields> customFields;
     PasswordEntryType type = PasswordEntryType::website;
     bool syncEnabled = true;
+    // Never stored: set by the storage when encryptedPassword does not open
+    // with the vault key in memory (sealed under another key, or damaged).
+    // Such an item is listed with a mark.
+    bool unreadable = false;
 
     // All twelve keys, null for absent notes/customFields.
     nlohmann::ordered_json toJson() const;

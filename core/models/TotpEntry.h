@@ -20,6 +20,10 @@ struct TotpEntry {
     QString groupId = QStringLiteral("default");
     Timestamp createdAt;
     Timestamp updatedAt;
+    // Never stored: set when the stored secret does not open with the vault
+    // key in memory (sealed under another key, or damaged). Such an entry is
+    // listed with a mark, its secret is empty, and it cannot be saved.
+    bool unreadable = false;
 
     // All eleven keys.
     nlohmann::ordered_json toJson() const;

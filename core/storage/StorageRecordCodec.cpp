@@ -74,6 +74,10 @@ void requireMapOrNull(const BoxValue& value, const char* boxName, const BoxKey& 
 }
 
 BoxValue sealedTotpRecord(const TotpEntry& entry, const std::optional<SecureBytes>& key) {
+    if (entry.unreadable) {
+        throw QmError(QStringLiteral("此验证器的密钥无法用当前主密码解密，不能保存"), QmError::Kind::state,
+                      QM_TRACE_HERE);
+    }
     if (!key) {
         throw QmError(QStringLiteral("Master key not available. User must be unlocked first."),
                       QmError::Kind::general, QM_TRACE_HERE);
@@ -85,13 +89,35 @@ BoxValue sealedTotpRecord(const TotpEntry& entry, const std::optional<SecureByte
 
 TotpEntry openTotpRecord(const BoxValue& record, const std::optional<SecureBytes>& key) {
     Json json = textKeyedRecord(record);
+    bool unreadable = false;
     if (auto secret = json.find("secret"); secret != json.end() && secret->is_object()) {
-        if (!key) {
-            throw QmError::state(QStringLiteral("The vault is locked"));
+        std::optional<QString> opened;
+        if (key) {
+            try {
+                opened = EncryptionService::decrypt(EncryptedData::fromJson(*secret), *key);
+            } catch (const std::exception&) {
+                // Another key or damaged: listed as such below.
+            }
         }
-        *secret = EncryptionService::decrypt(EncryptedData::fromJson(*secret), *key).toStdString();
+        unreadable = !opened;
+        *secret = opened ? opened->toStdString() : std::string();
     }
-    return TotpEntry::fromJson(json);
+    TotpEntry entry = TotpEntry::fromJson(json);
+    entry.unreadable = unreadable;
+    return entry;
+}
+
+PasswordEntry openPasswordRecord(const BoxValue& record, const std::optional<SecureBytes>& key) {
+    PasswordEntry entry = PasswordEntry::fromJson(toJson(record));
+    if (key) {
+        try {
+            QString secret = EncryptionService::decrypt(entry.encryptedPassword, *key);
+            secret.fill(QChar(0));
+        } catch (const std::exception&) {
+            entry.unreadable = true;
+        }
+    }
+    return entry;
 }
 
 }  // namespace qm::recordcodec

@@ -5,6 +5,7 @@
 
 #include "boxstore/BoxKey.h"
 #include "boxstore/BoxValue.h"
+#include "core/models/PasswordEntry.h"
 #include "core/models/TotpEntry.h"
 #include "crypto/SecureBytes.h"
 
@@ -31,13 +32,21 @@ Json textKeyedRecord(const BoxValue& map);
 void requireMapOrNull(const BoxValue& value, const char* boxName, const BoxKey& key);
 
 // The stored form of an authenticator entry: its secret sealed under key.
-// Raises "Master key not available. User must be unlocked first." without key.
+// Raises "Master key not available. User must be unlocked first." without
+// key, and refuses an entry whose secret could not be opened (storing it
+// would replace the sealed secret with nothing).
 BoxValue sealedTotpRecord(const TotpEntry& entry, const std::optional<SecureBytes>& key);
 
 // The entry of a stored authenticator record (a map), its sealed secret
 // opened with key; a plain-text secret of earlier versions is taken as it is.
-// Raises when the secret is sealed and there is no key or another key.
+// A sealed secret that does not open (no key, another key, damaged) gives
+// the entry marked unreadable, with an empty secret. Raises when the record
+// itself cannot be read.
 TotpEntry openTotpRecord(const BoxValue& record, const std::optional<SecureBytes>& key);
+
+// The item of a stored password record, marked unreadable when key is there
+// and its password does not open with it.
+PasswordEntry openPasswordRecord(const BoxValue& record, const std::optional<SecureBytes>& key);
 
 }  // namespace recordcodec
 }  // namespace qm

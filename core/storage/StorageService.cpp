@@ -1,5 +1,6 @@
 #include "core/storage/StorageService.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QDir>
@@ -231,6 +232,11 @@ QString StorageService::damageNotice(int lostRecords, const QString& copyPath) {
     return QStringLiteral("部分数据已损坏：%1 条记录无法读取，原文件已保存到 ").arg(lostRecords) + copyPath;
 }
 
+bool StorageService::holdsRecords() const {
+    ensureInitialized();
+    return _passwords->length() > 0 || _groups->length() > 0 || _totp->length() > 0;
+}
+
 QStringList StorageService::takeDamageNotices() {
 bool StorageService::holdsRecords() const {
     ensureInitialized();
@@ -298,9 +304,10 @@ QCoro::Task<std::vector<T>> StorageService::_readRecords(const char* boxName, bo
 
 QCoro::Task<std::vector<PasswordEntry>> StorageService::getPasswordEntries() {
     ensureInitialized();
+    const std::optional<SecureBytes> key = _masterKey();
     QCoro::Task<std::vector<PasswordEntry>> reading = _readRecords<PasswordEntry>(
         passwordsBox, false,
-        [](const BoxValue& record) { return PasswordEntry::fromJson(recordcodec::toJson(record)); });
+        [&key](const BoxValue& record) { return recordcodec::openPasswordRecord(record, key); });
     std::vector<PasswordEntry> entries = co_await reading;
     co_return entries;
 }
@@ -364,6 +371,15 @@ QCoro::Task<StorageService::Json> StorageService::exportData() {
     const std::vector<PasswordEntry> entries = co_await getPasswordEntries();
     const std::vector<PasswordGroup> groups = co_await getGroups();
     const std::vector<TotpEntry> totpEntries = co_await getTotpEntries();
+    const auto unreadable = [](const auto& record) { return record.unreadable; };
+    const auto unreadableItems = std::count_if(entries.begin(), entries.end(), unreadable);
+    const auto unreadableTotp = std::count_if(totpEntries.begin(), totpEntries.end(), unreadable);
+    if (unreadableItems + unreadableTotp > 0) {
+        throw QmError(QStringLiteral("%1 个密码条目和 %2 个验证器无法用当前主密码解密，无法导出")
+                          .arg(unreadableItems)
+                          .arg(unreadableTotp),
+                      QmError::Kind::general, QM_TRACE_HERE);
+    }
 
     Json document = Json::object();
     document["version"] = documentVersion;

@@ -80,6 +80,8 @@ public:
     const QString& dataDirectory() const { return _dataDirectory; }
 
     // Every readable entry, ascending by id; unreadable records are skipped.
+    // While unlocked, an entry whose password does not open with the vault
+    // key is returned marked unreadable.
     QCoro::Task<std::vector<PasswordEntry>> getPasswordEntries();
     // Writes under entry.id (replacing a stored entry with that id).
     QCoro::Task<> savePasswordEntry(PasswordEntry entry);
@@ -91,17 +93,21 @@ public:
     QCoro::Task<> saveGroup(PasswordGroup group);
     QCoro::Task<> deleteGroup(QString id);
 
-    // Secrets are opened with the vault key; records whose secret cannot be
-    // opened (locked vault, other key, damaged) are skipped. Plain-text
-    // secrets written by earlier versions are returned as they are.
+    // Secrets are opened with the vault key; an entry whose secret cannot be
+    // opened (locked vault, other key, damaged) is returned marked
+    // unreadable, with an empty secret. Plain-text secrets written by earlier
+    // versions are returned as they are.
     QCoro::Task<std::vector<TotpEntry>> getTotpEntries();
     // Raises "Master key not available. User must be unlocked first." while
-    // locked; otherwise stores the secret encrypted under the vault key.
+    // locked, and refuses an entry marked unreadable; otherwise stores the
+    // secret encrypted under the vault key.
     QCoro::Task<> saveTotpEntry(TotpEntry entry);
     QCoro::Task<> deleteTotpEntry(QString id);
 
     // {"version": "1.0", "exportedAt": now, "passwords": [...], "groups": [...],
-    //  "totpEntries": [...]} with TOTP secrets as Base32 text.
+    //  "totpEntries": [...]} with TOTP secrets as Base32 text. Raises when an
+    // item or authenticator entry does not open with the vault key: the
+    // document would lose it.
     QCoro::Task<Json> exportData();
     // Merges a vault document: records replace stored ones with the same id,
     // nothing is deleted. A wrong version or a section that is not a list

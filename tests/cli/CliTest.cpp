@@ -774,6 +774,47 @@ TEST_F(CliTest, ADataDirectoryForOneRunOpensItsOwnVaultOnly) {
     EXPECT_FALSE(copied.err.contains(QStringLiteral("系统密钥环"))) << "the keyring is never asked";
 }
 
+// Records sealed under another vault's key are listed with a mark and a
+// warning, never left out, and give no secret.
+TEST_F(CliTest, RecordsThatDoNotOpenAreListedMarkedAndFailTheListing) {
+    initVault();
+    const QString id = add({"--title", "Foreign"}, "foreign-secret");
+    ASSERT_EQ(cli({"totp", "add", "--issuer", "Acme", "--account", "bob"}, master + "\nJBSWY3DPEHPK3PXP\n")
+                  .exitCode,
+              0);
+    const QString other = QDir(homePath).filePath(QStringLiteral("other"));
+    const QString otherPassword = QStringLiteral("other password 3");
+    ASSERT_EQ(cli({"--data-dir", other, "init"}, otherPassword + "\n").exitCode, 0);
+    for (const QString& box : {QStringLiteral("passwords.qmbox"), QStringLiteral("totp.qmbox")}) {
+        QFile::remove(QDir(other).filePath(box));
+        ASSERT_TRUE(QFile::copy(QDir(dataDir()).filePath(box), QDir(other).filePath(box)));
+    }
+
+    const CliRun list = cli({"--data-dir", other, "list"}, otherPassword + "\n");
+    EXPECT_EQ(list.exitCode, 1);
+    EXPECT_TRUE(list.out.contains(id + QStringLiteral("  Foreign"))) << list.out.toStdString();
+    EXPECT_TRUE(list.out.contains(QStringLiteral("[无法用当前主密码解密]"))) << list.out.toStdString();
+    EXPECT_EQ(list.err.trimmed(),
+              QStringLiteral("警告: 有 1 个密码条目无法用当前主密码解密，已在列表中标出"));
+    const CliRun listJson = cli({"--data-dir", other, "list", "--json"}, otherPassword + "\n");
+    EXPECT_EQ(listJson.exitCode, 1);
+    EXPECT_EQ(Json::parse(listJson.out.toStdString())[0]["unreadable"], true);
+
+    const CliRun totp = cli({"--data-dir", other, "totp", "list", "--json"}, otherPassword + "\n");
+    EXPECT_EQ(totp.exitCode, 1);
+    const Json entries = Json::parse(totp.out.toStdString());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]["unreadable"], true);
+    EXPECT_EQ(totp.err.trimmed(), QStringLiteral("警告: 有 1 个验证器无法用当前主密码解密，已在列表中标出"));
+    const QString totpId = QString::fromStdString(entries[0]["id"].get<std::string>());
+    for (const QStringList& args :
+         {QStringList{"totp", "code", totpId}, QStringList{"show", id, "--reveal"}}) {
+        const CliRun run = cli(QStringList{"--data-dir", other} + args, otherPassword + "\n");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("无法用当前主密码解密: "))) << run.err.toStdString();
+    }
+}
+
 TEST_F(CliTest, EachCommandExplainsItself) {
     struct Case {
         QStringList args;

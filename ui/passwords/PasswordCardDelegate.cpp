@@ -117,7 +117,8 @@ void PasswordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         QRect(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
         titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
     painter->setFont(userFont);
-    painter->setPen(colors.onSurfaceVariant);
+    painter->setPen(index.data(PasswordListModel::UnreadableRole).toBool() ? colors.error
+                                                                           : colors.onSurfaceVariant);
     painter->drawText(QRect(textLeft, top + titleMetrics.height() + 2, textWidth, userMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter,
                       userMetrics.elidedText(index.data(PasswordListModel::UsernameRole).toString(),

@@ -1,6 +1,7 @@
 #include "ui/passwords/PasswordListModel.h"
 
 #include "state/PasswordsPageState.h"
+#include "state/UnreadableRecords.h"
 
 namespace qm {
 
@@ -43,7 +44,9 @@ QVariant PasswordListModel::data(const QModelIndex& index, int role) const {
             return entry.title;
         case Qt::AccessibleDescriptionRole:
         case UsernameRole:
-            return entry.username;
+            return entry.unreadable ? unreadableRecords::mark : entry.username;
+        case UnreadableRole:
+            return entry.unreadable;
         case TypeRole:
             return static_cast<int>(entry.type);
         case IdRole:

@@ -15,7 +15,9 @@ class PasswordsPageState;
 class PasswordListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { UsernameRole = Qt::UserRole + 1, TypeRole, IdRole, SelectedRole };
+    // UsernameRole: the user name, or the mark of an item whose password
+    // does not open with the vault key (UnreadableRole).
+    enum Role { UsernameRole = Qt::UserRole + 1, TypeRole, IdRole, SelectedRole, UnreadableRole };
 
     explicit PasswordListModel(const PasswordsPageState& page, QObject* parent = nullptr);
 

@@ -108,6 +108,14 @@ PasswordsScreen::PasswordsScreen(Registry& registry, QWidget* parent)
     groups->listen(this,
                    [this](const PasswordGroupsState& state) { _chips->show(state, _page.groupFilter()); });
     _chips->show(groups->state(), _page.groupFilter());
+    // Items whose password does not open are listed with a mark; this says so once.
+    _registry.read(passwordEntriesProvider)->listen(this, [this](const PasswordEntriesState& state) {
+        if (const PasswordEntryList* entries = state.dataOrNull()) {
+            if (const std::optional<QString> text = _unreadable.after(unreadableRecords::count(*entries))) {
+                _notice(*text, NoticeKind::hint);
+            }
+        }
+    });
     connect(_chips, &GroupChipsRow::filterChosen, &_page, &PasswordsPageState::setGroupFilter);
     connect(_chips, &GroupChipsRow::deleteRequested, this,
             [this](const PasswordGroup& group) { deleteGroup(group); });

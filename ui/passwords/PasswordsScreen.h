@@ -11,6 +11,7 @@
 #include "core/models/PasswordGroup.h"
 #include "state/PasswordListIndex.h"
 #include "state/PasswordsPageState.h"
+#include "state/UnreadableRecords.h"
 #include "ui/app/NoticeOverlay.h"
 
 class QLabel;
@@ -106,6 +107,7 @@ private:
 
     Registry& _registry;
     PasswordsPageState _page;
+    UnreadableNotice _unreadable{unreadableRecords::items};
     std::shared_ptr<PasswordIndexHolder> _groupView;
     QMetaObject::Connection _groupViewConnection;
     QString _followedGroup;

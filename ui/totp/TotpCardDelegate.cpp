@@ -56,7 +56,7 @@ void TotpCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         QRect(textLeft, textTop, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
         titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
     painter->setFont(accountFont);
-    painter->setPen(c.onSurfaceVariant);
+    painter->setPen(index.data(TotpListModel::UnreadableRole).toBool() ? c.error : c.onSurfaceVariant);
     painter->drawText(
         QRect(textLeft, textTop + titleMetrics.height() + 2, textWidth, accountMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter,

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/security/TotpService.h"
+#include "state/UnreadableRecords.h"
 #include "ui/app/AppTheme.h"
 #include "ui/totp/TotpDisplay.h"
 #include "ui/widgets/IconLabel.h"
@@ -221,6 +222,8 @@ void TotpDetailPanel::showEntry(const TotpEntry& entry) {
     _info[periodCaption]->setText(QString::number(entry.period) + QStringLiteral(" 秒"));
     _info[digitsCaption]->setText(QString::number(entry.digits) + QStringLiteral(" 位"));
     _info[algorithmCaption]->setText(entry.algorithm);
+    // Without its secret there is no link to show either.
+    _qr->setEnabled(!entry.unreadable);
     refresh();
 }
 
@@ -236,14 +239,16 @@ void TotpDetailPanel::refresh() {
         return;
     }
     const std::int64_t now = _clock();
-    // A stored record may hold values no code can come from; only its code
-    // shows that.
-    const bool valid = TotpService::isUsable(_entry->digits, _entry->period);
+    // A stored record may hold values no code can come from, or a secret
+    // that does not open with this vault's key; only its code shows that.
+    const bool valid = !_entry->unreadable && TotpService::isUsable(_entry->digits, _entry->period);
     bool warning = true;
     if (!valid) {
+        const QString reason =
+            _entry->unreadable ? unreadableRecords::mark : QStringLiteral("无法生成验证码");
         _code.clear();
-        _codeLabel->setText(QStringLiteral("无法生成验证码"));
-        _codeBox->setAccessibleName(QStringLiteral("无法生成验证码"));
+        _codeLabel->setText(reason);
+        _codeBox->setAccessibleName(reason);
         _seconds->clear();
         _progress->setValue(0);
     } else {

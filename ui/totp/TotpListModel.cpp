@@ -1,5 +1,6 @@
 #include "ui/totp/TotpListModel.h"
 
+#include "state/UnreadableRecords.h"
 #include "ui/totp/TotpDisplay.h"
 
 namespace qm {
@@ -47,14 +48,17 @@ QVariant TotpListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || entry == nullptr) {
         return {};
     }
+    const QString second = entry->unreadable ? unreadableRecords::mark : entry->account;
     switch (role) {
         case Qt::DisplayRole:
             return TotpDisplay::title(*entry);
         case Qt::AccessibleTextRole:
-            return TotpDisplay::title(*entry) + QStringLiteral(", ") + entry->account;
+            return TotpDisplay::title(*entry) + QStringLiteral(", ") + second;
         case Qt::ToolTipRole:
         case AccountRole:
-            return entry->account;
+            return second;
+        case UnreadableRole:
+            return entry->unreadable;
         case TileRole:
             return TotpDisplay::tileText(*entry);
         case IdRole:

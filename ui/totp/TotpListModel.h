@@ -7,11 +7,12 @@
 namespace qm {
 
 // The authenticator entries as list rows for the card view. Display text is
-// the title; the account, the tile letter and the highlight are extra roles.
+// the title; the account (or the mark of an entry whose secret does not
+// open), the tile letter and the highlight are extra roles.
 class TotpListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { AccountRole = Qt::UserRole + 1, TileRole, IdRole, HighlightedRole };
+    enum Role { AccountRole = Qt::UserRole + 1, TileRole, IdRole, HighlightedRole, UnreadableRole };
 
     explicit TotpListModel(QObject* parent = nullptr);
 

@@ -186,6 +186,10 @@ void TotpScreen::_render() {
         const int row = _list->currentIndex().row();
         _model->setEntries(state.data());
         _model->setHighlightedId(_panel->entry() ? _panel->entry()->id : QString());
+        // Entries whose secret does not open are listed with a mark; this says so once.
+        if (const std::optional<QString> text = _unreadable.after(unreadableRecords::count(state.data()))) {
+            NoticeOverlay::show(this, *text, NoticeKind::hint);
+        }
         _area->setCurrentIndex(_model->rowCount() == 0 ? emptyPage : listPage);
         if (_model->rowCount() > 0) {
             _list->setCurrentIndex(_model->index(qBound(0, row, _model->rowCount() - 1)));
@@ -274,8 +278,8 @@ QCoro::Task<> TotpScreen::_confirmDelete() {
 
 QCoro::Task<> TotpScreen::_showQr() {
     QPointer<TotpScreen> self(this);
-    if (!_panel->entry()) {
-        co_return;
+    if (!_panel->entry() || _panel->entry()->unreadable) {
+        co_return;  // no secret, no link
     }
     const QString id = _panel->entry()->id;
     bool allowed = false;

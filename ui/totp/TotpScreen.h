@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "state/TotpEntriesNotifier.h"
+#include "state/UnreadableRecords.h"
 #include "ui/totp/TotpDetailPanel.h"
 
 class QLabel;
@@ -63,6 +64,7 @@ private:
     std::shared_ptr<Clipboard> _clipboard;
     QTimer _ticker;
     bool _panelOpen = false;
+    UnreadableNotice _unreadable{unreadableRecords::totpEntries};
 
     QPushButton* _add;
     QStackedWidget* _area;

@@ -284,20 +284,62 @@ TEST_F(StorageFixture, PlainLegacySecretIsReadAndSealedOnNextSave) {
     EXPECT_EQ(awaitTask(storage.getTotpEntries())[0].secret, QStringLiteral("GEZDGNBV"));
 }
 
-TEST_F(StorageFixture, LockedVaultSkipsSealedSecretsAndRefusesToSave) {
+// Records whose secret does not open with the key in memory are listed with
+// a mark, never dropped, never stored back over their sealed secret, and
+// never exported without it.
+TEST_F(StorageFixture, SecretsThatDoNotOpenAreListedMarkedAndNeverOverwritten) {
     open();
     awaitTask(storage.saveTotpEntry(makeTotp("sealed")));
     putRaw("totp", "plain", boxjson::toBoxValue(makeTotp("plain").toJson()));
+    awaitTask(storage.savePasswordEntry(makeEntry("item", "Item", key)));
+    EXPECT_TRUE(storage.holdsRecords());
+    const auto unreadableIds = [](const auto& records) {
+        QStringList ids;
+        for (const auto& record : records) {
+            if (record.unreadable) {
+                ids << record.id;
+            }
+        }
+        return ids;
+    };
+    EXPECT_TRUE(unreadableIds(awaitTask(storage.getTotpEntries())).isEmpty());
+    EXPECT_TRUE(unreadableIds(awaitTask(storage.getPasswordEntries())).isEmpty());
+
     locked = true;
-    EXPECT_EQ(idsOf(awaitTask(storage.getTotpEntries())), QStringList{"plain"});
+    std::vector<TotpEntry> entries = awaitTask(storage.getTotpEntries());
+    EXPECT_EQ(idsOf(entries), (QStringList{"plain", "sealed"}));
+    EXPECT_EQ(unreadableIds(entries), QStringList{"sealed"});
+    EXPECT_TRUE(entries[1].secret.isEmpty());
     EXPECT_EQ(thrownText([&] { awaitTask(storage.saveTotpEntry(makeTotp("new"))); }),
               QStringLiteral("Exception: Master key not available. User must be unlocked first."));
     EXPECT_FALSE(StorageServiceTestAccess::box(storage, "totp").containsKey(QStringLiteral("new")));
 
-    // Another key cannot open it either.
+    // Another key (a vault copied over, a keyring from elsewhere).
     locked = false;
+    const SecureBytes ownKey = key.clone();
     key = SecureRandom::secureBytes(32);
-    EXPECT_EQ(idsOf(awaitTask(storage.getTotpEntries())), QStringList{"plain"});
+    entries = awaitTask(storage.getTotpEntries());
+    EXPECT_EQ(unreadableIds(entries), QStringList{"sealed"});
+    EXPECT_EQ(unreadableIds(awaitTask(storage.getPasswordEntries())), QStringList{"item"});
+    const Json before = recordcodec::toJson(raw("totp", "sealed"));
+    EXPECT_EQ(thrownText([&] { awaitTask(storage.saveTotpEntry(entries[1])); }),
+              QStringLiteral("Bad state: 此验证器的密钥无法用当前主密码解密，不能保存"));
+    EXPECT_EQ(recordcodec::toJson(raw("totp", "sealed")), before);
+    EXPECT_EQ(thrownText([&] { awaitTask(storage.exportData()); }),
+              QStringLiteral("Exception: 1 个密码条目和 1 个验证器无法用当前主密码解密，无法导出"));
+
+    key = ownKey.clone();
+    EXPECT_EQ(awaitTask(storage.getTotpEntries())[1].secret, QStringLiteral("JBSWY3DPEHPK3PXP"));
+}
+
+TEST_F(StorageFixture, AVaultIsHeldByAnyRecordReadableOrNot) {
+    open();
+    EXPECT_FALSE(storage.holdsRecords());
+    putRaw("totp", "foreign", BoxValue());
+    EXPECT_TRUE(storage.holdsRecords()) << "even a record nothing can read";
+    awaitTask(storage.deleteTotpEntry(QStringLiteral("foreign")));
+    awaitTask(storage.saveGroup(makeGroup("g", "G")));
+    EXPECT_TRUE(storage.holdsRecords());
 }
 
 TEST_F(StorageFixture, AVaultIsHeldByAnyRecordReadableOrNot) {

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include "crypto/SecureRandom.h"
 #include "tests/ui/passwords/PasswordsTestSupport.h"
 #include "ui/app/AppTheme.h"
 #include "ui/passwords/AddGroupDialog.h"
@@ -339,6 +340,30 @@ TEST_F(PasswordsScreenTest, MenuKeyAndShiftF10OpenTheMenuOfTheFocusedCard) {
         menu->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// An item sealed under another vault's key is listed with a mark in place of
+// its user name, and the page says so once.
+TEST_F(PasswordsScreenTest, ItemsThatDoNotOpenAreListedMarkedAndToldOnce) {
+    save(entry(QStringLiteral("a"), QStringLiteral("Own"), QStringLiteral("me")));
+    PasswordEntry foreign = entry(QStringLiteral("b"), QStringLiteral("Foreign"), QStringLiteral("them"));
+    foreign.encryptedPassword =
+        EncryptionService::encrypt(QStringLiteral("x"), SecureRandom::secureBytes(32));
+    save(foreign);
+    open();
+    const int row = rowOf(QStringLiteral("Foreign"));
+    ASSERT_GE(row, 0);
+    const QModelIndex index = screen->model()->index(row);
+    EXPECT_TRUE(index.data(PasswordListModel::UnreadableRole).toBool());
+    EXPECT_EQ(index.data(PasswordListModel::UsernameRole).toString(), QStringLiteral("无法用当前主密码解密"));
+    EXPECT_FALSE(screen->model()
+                     ->index(rowOf(QStringLiteral("Own")))
+                     .data(PasswordListModel::UnreadableRole)
+                     .toBool());
+    EXPECT_TRUE(noticeShown(QStringLiteral("有 1 个密码条目无法用当前主密码解密，已在列表中标出")));
+    NoticeOverlay::history().clear();
+    testing::awaitTask(registry->read(passwordEntriesProvider)->loadEntries());
+    EXPECT_TRUE(NoticeOverlay::history().isEmpty()) << "said once";
 }
 
 TEST_F(PasswordsScreenTest, SecretsGoToTheClipboardMarkedAndUserNamesPlain) {

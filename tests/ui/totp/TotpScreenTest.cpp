@@ -172,6 +172,41 @@ TEST_F(TotpScreenTest, StoredEntryWithUnusableValuesIsListedAndOnlyItsCodeFails)
     EXPECT_TRUE(screen->panel()->currentCode().isEmpty());
 }
 
+// An entry whose secret does not open with this vault's key (copied from
+// another vault) is listed with a mark and said once, and gives no code.
+TEST_F(TotpScreenTest, EntryThatDoesNotOpenIsListedMarkedAndToldOnce) {
+    store(entry("a", "Acme", "me"));
+    const SecureBytes ownKey = vault.key.clone();
+    vault.key = SecureRandom::secureBytes(32);
+    store(entry("b", "Foreign", "them"));
+    vault.key = ownKey.clone();
+    openScreen();
+    TotpListModel* model = screen->model();
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_FALSE(model->index(0).data(TotpListModel::UnreadableRole).toBool());
+    EXPECT_TRUE(model->index(1).data(TotpListModel::UnreadableRole).toBool());
+    EXPECT_EQ(model->index(1).data(TotpListModel::AccountRole).toString(),
+              QStringLiteral("无法用当前主密码解密"));
+    EXPECT_EQ(model->index(1).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Foreign, 无法用当前主密码解密"));
+    const auto told = [] {
+        int count = 0;
+        for (const auto& notice : NoticeOverlay::history()) {
+            count += notice.text == QStringLiteral("有 1 个验证器无法用当前主密码解密，已在列表中标出") &&
+                     notice.kind == NoticeKind::hint;
+        }
+        return count;
+    };
+    EXPECT_EQ(told(), 1);
+
+    openRow(1, rfcTime);
+    EXPECT_EQ(screen->panel()->codeLabel()->text(), QStringLiteral("无法用当前主密码解密"));
+    EXPECT_FALSE(screen->panel()->copyButton()->isEnabled());
+    EXPECT_FALSE(screen->panel()->qrButton()->isEnabled());
+    testing::awaitTask(notifier().loadEntries());
+    EXPECT_EQ(told(), 1) << "a reload of the same list says nothing new";
+}
+
 TEST_F(TotpScreenTest, DeletingTheShownEntryClosesThePanel) {
     store(entry("a", "Acme", "me"));
     store(entry("b", "Other", "you"));
