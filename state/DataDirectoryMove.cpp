@@ -31,6 +31,12 @@ QCoro::Task<QString> moveDataDirectory(Registry& registry, QString path, bool re
         }
         std::rethrow_exception(failure);
     }
+    // The master password's proof is read from the folder in use. A service
+    // not yet installed (no vault open) has nothing to follow.
+    try {
+        registry.read(authServiceProvider)->setVaultFolder(moved, true);
+    } catch (const QmError&) {
+    }
     co_return moved;
 }
 

@@ -55,6 +55,26 @@ TEST_F(StorageDirectoryDialogTest, MoveCopiesTheVaultRemembersTheDirectoryAndKee
     EXPECT_FALSE(QFile::exists(target + QStringLiteral("/.write_test")));
 }
 
+// The moved folder carries the password's proof and the program reads it
+// there: neither the old folder nor the credential store is needed after.
+TEST_F(StorageDirectoryDialogTest, TheMovedFolderOpensWithItsPasswordAlone) {
+    const QString password = QStringLiteral("master password one");
+    vault->auth->setVaultFolder(vault->dataDirectory(), true);
+    ASSERT_TRUE(testing::awaitTask(vault->auth->verifyMasterPassword(password)));  // writes the folder's copy
+    ASSERT_TRUE(QFile::exists(vault->dataDirectory() + QStringLiteral("/vault_credentials.json")));
+    const QString target = vault->root.filePath(QStringLiteral("elsewhere"));
+    auto dialog = open();
+    change(dialog.get(), target);
+    ASSERT_EQ(vault->storage->dataDirectory(), target);
+
+    ASSERT_TRUE(QFile::remove(vault->dataDirectory() + QStringLiteral("/vault_credentials.json")));
+    testing::awaitTask(vault->store->remove(QStringLiteral("master_salt")));
+    testing::awaitTask(vault->store->remove(QStringLiteral("password_verifier")));
+    vault->auth->lock();
+    EXPECT_TRUE(testing::awaitTask(vault->auth->verifyMasterPassword(password)));
+    EXPECT_FALSE(testing::awaitTask(vault->auth->verifyMasterPassword(QStringLiteral("wrong password"))));
+}
+
 TEST_F(StorageDirectoryDialogTest, EmptyFieldMovesToTheDefaultDirectory) {
     auto dialog = open();
     change(dialog.get(), QString());
