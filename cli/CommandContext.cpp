@@ -178,10 +178,6 @@ QCoro::Task<> CommandContext::unlock() {
 PasswordEntriesNotifier& CommandContext::entries() {
     return *_registry->read(passwordEntriesProvider);
 }
-}
-
-QCoro::Task<> CommandContext::unlock() {
-    co_await requireMasterPassword();
 PasswordGroupsNotifier& CommandContext::groups() {
     return *_registry->read(passwordGroupsProvider);
 }

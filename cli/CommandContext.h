@@ -41,10 +41,6 @@ public:
     void setDataDirectory(std::optional<QString> directory) { _dataDirectoryForRun = std::move(directory); }
 
     // Starts the services (as the desktop does); nothing when already started.
-    // The data directory named for this run (--data-dir, QUILLMERE_DATA_DIR);
-    // nothing for the user's own. Set before start.
-    void setDataDirectory(std::optional<QString> directory) { _dataDirectoryForRun = std::move(directory); }
-
     QCoro::Task<> start();
     // start, then fails unless the vault has a master password.
     QCoro::Task<> requireMasterPassword();
@@ -58,13 +54,6 @@ public:
     // standard input for one run.
     QCoro::Task<> requireKeyring(QString need, QString instead);
 
-    // After start: whether the vault has a master password; nothing when only
-    // the system keyring could tell and it cannot be reached.
-    QCoro::Task<std::optional<bool>> hasMasterPassword();
-    // After start: fails in plain words unless the system keyring answers.
-    // need: what keeps its values there; instead: how to give them on
-    // standard input for one run.
-    QCoro::Task<> requireKeyring(QString need, QString instead);
     // The next secret line; prompt names it ("密码", "新密码", ...).
     QString secret(const QString& prompt) { return _secrets.next(prompt); }
 
@@ -98,7 +87,6 @@ private:
     bool _backupPasswordRefused = false;
     std::optional<QString> _dataDirectoryForRun;
     AppStartup::Platform _platform;
-    std::optional<QString> _dataDirectoryForRun;
     AppStartup::Services _services;
     std::unique_ptr<Registry> _registry;
 };

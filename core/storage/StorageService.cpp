@@ -238,11 +238,6 @@ bool StorageService::holdsRecords() const {
 }
 
 QStringList StorageService::takeDamageNotices() {
-bool StorageService::holdsRecords() const {
-    ensureInitialized();
-    return _passwords->length() > 0 || _groups->length() > 0 || _totp->length() > 0;
-}
-
     return std::exchange(_damageNotices, {});
 }
 
