@@ -342,16 +342,6 @@ TEST_F(StorageFixture, AVaultIsHeldByAnyRecordReadableOrNot) {
     EXPECT_TRUE(storage.holdsRecords());
 }
 
-TEST_F(StorageFixture, AVaultIsHeldByAnyRecordReadableOrNot) {
-    open();
-    EXPECT_FALSE(storage.holdsRecords());
-    putRaw("totp", "foreign", BoxValue());
-    EXPECT_TRUE(storage.holdsRecords()) << "even a record nothing can read";
-    awaitTask(storage.deleteTotpEntry(QStringLiteral("foreign")));
-    awaitTask(storage.saveGroup(makeGroup("g", "G")));
-    EXPECT_TRUE(storage.holdsRecords());
-}
-
 TEST_F(StorageFixture, ExportDocumentHasItsKeysInOrder) {
     open();
     const PasswordEntry entry = makeEntry("p", "P", key);
