@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
@@ -1443,11 +1444,17 @@ TEST_F(CliTest, DataDirectoryIsPrivateAndTheProgramCannotDumpCore) {
     startSession(waiting, QStringLiteral("exec 3<&0; \"$QM_CLI\" list <&3 3<&- & echo \"PID $!\"; wait $!"));
     const QStringList words = nextLine(waiting).split(QLatin1Char(' '));
     ASSERT_EQ(words.size(), 2);
-    QThread::msleep(300);
-    QFile limits(QStringLiteral("/proc/%1/limits").arg(words[1]));
-    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(limits.readAll());
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Max core file size\\s+0\\s+0"))))
+    // A slow start (a sanitizer build under load) may not have reached main
+    // yet: wait for the limit rather than a fixed time.
+    const QRegularExpression zeroCore(QStringLiteral("Max core file size\\s+0\\s+0"));
+    QString text;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile limits(QStringLiteral("/proc/%1/limits").arg(words[1]));
+            text = limits.open(QIODevice::ReadOnly) ? QString::fromUtf8(limits.readAll()) : QString();
+            return text.contains(zeroCore);
+        },
+        20000))
         << text.toStdString();
     waiting.write((master + "\n").toUtf8());
     waiting.closeWriteChannel();
