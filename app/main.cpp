@@ -6,9 +6,9 @@
 #include "platform/AppPackageInfo.h"
 #include "platform/ProcessHardening.h"
 #include "state/Registry.h"
-#include "ui/app/AppTheme.h"
-#include "ui/app/QuillmereApp.h"
-#include "ui/app/Startup.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/shell/QuillmereApp.h"
+#include "ui/shell/Startup.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "cli/CommandContext.h"
 #include "cli/GlobalOptions.h"
 #include "core/encryption/EncryptionService.h"
-#include "core/security/TotpService.h"
+#include "core/totp/TotpService.h"
 #include "platform/SystemClipboard.h"
 
 namespace qm::cli {

@@ -1,9 +1,9 @@
 // Authenticator entries: totp add, totp list, totp code, totp rm.
 #include "cli/Command.h"
 #include "cli/CommandContext.h"
-#include "core/models/OtpMigrationLink.h"
-#include "core/security/TotpService.h"
 #include "core/storage/StorageService.h"
+#include "core/totp/OtpMigrationLink.h"
+#include "core/totp/TotpService.h"
 
 namespace qm::cli {
 

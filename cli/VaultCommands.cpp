@@ -5,10 +5,10 @@
 #include "boxstore/BoxStore.h"
 #include "cli/Command.h"
 #include "cli/CommandContext.h"
-#include "core/models/BoxJson.h"
-#include "core/models/EncryptedDataAdapter.h"
 #include "core/security/AuthService.h"
 #include "core/security/MasterPasswordRules.h"
+#include "core/storage/BoxJson.h"
+#include "core/storage/EncryptedDataAdapter.h"
 #include "core/storage/StorageService.h"
 
 namespace qm::cli {

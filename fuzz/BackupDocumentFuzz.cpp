@@ -8,8 +8,8 @@
 
 #include "common/QmError.h"
 #include "core/backup/BackupService.h"
-#include "core/backup/JsonText.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/json/JsonText.h"
 #include "core/models/PasswordEntry.h"
 #include "core/models/PasswordGroup.h"
 #include "core/models/TotpEntry.h"

@@ -7,7 +7,7 @@
 #include "boxstore/BoxFrame.h"
 #include "boxstore/TypeAdapter.h"
 #include "common/QmError.h"
-#include "core/models/EncryptedDataAdapter.h"
+#include "core/storage/EncryptedDataAdapter.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,9 +3,9 @@
 // or give an entry whose values can compute a code; nothing may crash.
 
 #include "common/QmError.h"
-#include "core/models/OtpMigrationLink.h"
-#include "core/models/TotpEntryOtpAuth.h"
-#include "core/security/TotpService.h"
+#include "core/totp/OtpMigrationLink.h"
+#include "core/totp/TotpEntryOtpAuth.h"
+#include "core/totp/TotpService.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

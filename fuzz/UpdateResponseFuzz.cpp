@@ -2,7 +2,7 @@
 // description. Refusals are QmErrors; nothing may crash or recurse deeply.
 
 #include "common/QmError.h"
-#include "core/backup/JsonText.h"
+#include "core/json/JsonText.h"
 #include "core/update/UpdateInfo.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -1,7 +1,7 @@
 #include "server/UploadCheck.h"
 
 #include "common/TimeText.h"
-#include "core/backup/JsonText.h"
+#include "core/json/JsonText.h"
 
 namespace qm::server {
 

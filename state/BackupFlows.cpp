@@ -9,7 +9,7 @@
 #include "common/WholeFile.h"
 #include "core/async/WorkerTask.h"
 #include "core/backup/BackupService.h"
-#include "core/backup/JsonText.h"
+#include "core/json/JsonText.h"
 #include "core/security/AuthService.h"
 #include "state/Providers.h"
 #include "state/VaultLists.h"

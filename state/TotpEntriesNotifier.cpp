@@ -5,8 +5,8 @@
 #include <QUuid>
 #include <algorithm>
 
-#include "core/models/TotpEntryOtpAuth.h"
-#include "core/security/TotpService.h"
+#include "core/totp/TotpEntryOtpAuth.h"
+#include "core/totp/TotpService.h"
 
 namespace qm {
 

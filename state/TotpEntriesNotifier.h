@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/logging/LogService.h"
-#include "core/models/OtpMigrationLink.h"
 #include "core/models/TotpEntry.h"
 #include "core/storage/StorageService.h"
+#include "core/totp/OtpMigrationLink.h"
 #include "state/LoadState.h"
 #include "state/Registry.h"
 #include "state/ServiceProviders.h"

@@ -6,7 +6,7 @@
 
 #include "bench/support/BenchMain.h"
 #include "core/encryption/EncryptionService.h"
-#include "core/security/TotpService.h"
+#include "core/totp/TotpService.h"
 
 namespace {
 

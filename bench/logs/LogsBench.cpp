@@ -12,7 +12,7 @@
 #include "bench/support/BenchMain.h"
 #include "state/LogListNotifier.h"
 #include "state/Registry.h"
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
 #include "ui/logs/LogListModel.h"
 #include "ui/logs/LogsScreen.h"
 

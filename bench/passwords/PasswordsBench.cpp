@@ -14,7 +14,7 @@
 #include "state/PasswordEntriesNotifier.h"
 #include "state/PasswordGroupsNotifier.h"
 #include "state/Registry.h"
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
 #include "ui/passwords/PasswordCardView.h"
 #include "ui/passwords/PasswordsScreen.h"
 

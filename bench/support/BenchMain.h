@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
 
 namespace qm::bench {
 

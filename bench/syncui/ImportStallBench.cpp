@@ -28,11 +28,11 @@
 #include "state/ServiceProviders.h"
 #include "state/SettingsNotifier.h"
 #include "tests/support/AwaitTask.h"
-#include "ui/app/DialogSeam.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/backup/BackupHelper.h"
 #include "ui/backup/ExportSuccessDialog.h"
 #include "ui/backup/ImportConfirmDialog.h"
+#include "ui/foundation/DialogSeam.h"
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/LabeledField.h"
 

@@ -5,10 +5,10 @@
 #include <QUrl>
 
 #include "common/QmError.h"
-#include "core/backup/JsonText.h"
 #include "core/import/CsvReader.h"
-#include "core/models/OtpMigrationLink.h"
-#include "core/models/TotpEntryOtpAuth.h"
+#include "core/json/JsonText.h"
+#include "core/totp/OtpMigrationLink.h"
+#include "core/totp/TotpEntryOtpAuth.h"
 
 namespace qm {
 

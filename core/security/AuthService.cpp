@@ -7,7 +7,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/models/EncryptedData.h"
 #include "core/security/CredentialKeys.h"
-#include "core/security/VaultReencryptor.h"
+#include "core/storage/VaultReencryptor.h"
 
 namespace qm {
 

@@ -30,15 +30,13 @@ bool PasswordVerificationService::needsVerification(std::chrono::microseconds ti
 }
 
 QCoro::Task<bool> PasswordVerificationService::requestVerification(std::shared_ptr<Prompter> prompter,
-                                                                   std::optional<AppSettings> settings,
-                                                                   QString operationTitle) {
-    const std::chrono::microseconds timeout =
-        settings ? settings->passwordVerificationTimeout : std::chrono::microseconds(defaultTimeout);
-    if (!needsVerification(timeout)) {
+                                                                   Policy policy, QString operationTitle) {
+    if (!needsVerification(policy.timeout)) {
         co_return true;
     }
-    const auto result =
-        co_await _performVerification(std::move(prompter), std::move(settings), std::move(operationTitle));
+    QCoro::Task<bool> verifying =
+        _performVerification(std::move(prompter), policy, std::move(operationTitle));
+    const bool result = co_await verifying;
     co_return result;
 }
 
@@ -51,10 +49,11 @@ QCoro::Task<bool> PasswordVerificationService::requestMasterPasswordOnly(std::sh
 }
 
 QCoro::Task<bool> PasswordVerificationService::_performVerification(std::shared_ptr<Prompter> prompter,
-                                                                    std::optional<AppSettings> settings,
-                                                                    QString operationTitle) {
-    if (settings && settings->biometricFullUnlock) {
-        if (co_await _tryBiometricVerification()) {
+                                                                    Policy policy, QString operationTitle) {
+    if (policy.biometricFullUnlock) {
+        QCoro::Task<bool> scanning = _tryBiometricVerification();
+        const bool scanned = co_await scanning;
+        if (scanned) {
             markAsVerified();
             co_return true;
         }

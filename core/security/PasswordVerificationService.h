@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "common/TimeText.h"
-#include "core/settings/AppSettings.h"
 #include "platform/BiometricAuthenticator.h"
 
 namespace qm {
@@ -38,6 +37,12 @@ public:
     static constexpr const char* biometricReason = "请验证以继续操作";
     static constexpr std::chrono::seconds defaultTimeout{30};
 
+    // What the user chose in the settings; the defaults stand while none are loaded.
+    struct Policy {
+        std::chrono::microseconds timeout = defaultTimeout;
+        bool biometricFullUnlock = false;
+    };
+
     // auth: the master password service, which holds the vault key and its salt.
     PasswordVerificationService(std::shared_ptr<BiometricAuthenticator> biometrics,
                                 std::function<AuthService*()> auth, Clock clock = {});
@@ -49,15 +54,15 @@ public:
     bool isVerified() const { return _isVerified; }
     const std::optional<Timestamp>& lastVerifiedTime() const { return _lastVerifiedTime; }
 
-    // May the operation go ahead? settings: the loaded settings, or nothing.
-    QCoro::Task<bool> requestVerification(std::shared_ptr<Prompter> prompter,
-                                          std::optional<AppSettings> settings, QString operationTitle);
+    // May the operation go ahead?
+    QCoro::Task<bool> requestVerification(std::shared_ptr<Prompter> prompter, Policy policy,
+                                          QString operationTitle);
     // Always asks for the master password (title "修改主密码"), never biometrics.
     QCoro::Task<bool> requestMasterPasswordOnly(std::shared_ptr<Prompter> prompter);
 
 private:
-    QCoro::Task<bool> _performVerification(std::shared_ptr<Prompter> prompter,
-                                           std::optional<AppSettings> settings, QString operationTitle);
+    QCoro::Task<bool> _performVerification(std::shared_ptr<Prompter> prompter, Policy policy,
+                                           QString operationTitle);
     QCoro::Task<bool> _tryBiometricVerification();
     QCoro::Task<bool> _showVerificationDialog(std::shared_ptr<Prompter> prompter, QString operationTitle);
     // The dialog's check: the typed text derives the key now in memory.

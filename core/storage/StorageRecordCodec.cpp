@@ -2,8 +2,8 @@
 
 #include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
-#include "core/models/BoxJson.h"
-#include "core/models/EncryptedDataAdapter.h"
+#include "core/storage/BoxJson.h"
+#include "core/storage/EncryptedDataAdapter.h"
 
 namespace qm::recordcodec {
 

@@ -14,9 +14,9 @@
 #include "core/async/WorkerTask.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/logging/LogService.h"
-#include "core/models/BoxJson.h"
-#include "core/models/EncryptedDataAdapter.h"
+#include "core/storage/BoxJson.h"
 #include "core/storage/DataDirectory.h"
+#include "core/storage/EncryptedDataAdapter.h"
 #include "core/storage/StorageRecordCodec.h"
 
 namespace qm {

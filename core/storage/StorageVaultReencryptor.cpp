@@ -4,7 +4,7 @@
 
 #include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
-#include "core/models/BoxJson.h"
+#include "core/storage/BoxJson.h"
 #include "core/storage/StorageRecordCodec.h"
 #include "core/storage/StorageService.h"
 

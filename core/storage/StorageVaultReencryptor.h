@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/security/VaultReencryptor.h"
+#include "core/storage/VaultReencryptor.h"
 
 #include <QString>
 

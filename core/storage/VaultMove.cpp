@@ -7,8 +7,8 @@
 #include "boxstore/BoxStore.h"
 #include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
-#include "core/models/EncryptedDataAdapter.h"
 #include "core/models/PasswordEntry.h"
+#include "core/storage/EncryptedDataAdapter.h"
 #include "core/storage/StorageRecordCodec.h"
 
 namespace qm {

@@ -7,7 +7,7 @@
 
 #include "common/QmError.h"
 #include "core/async/WorkerTask.h"
-#include "core/backup/JsonText.h"
+#include "core/json/JsonText.h"
 #include "core/security/CredentialKeys.h"
 #include "core/sync/SyncConflict.h"
 #include "crypto/Digest.h"

@@ -3,8 +3,8 @@
 #include <QSysInfo>
 
 #include "common/QmError.h"
-#include "core/backup/JsonText.h"
 #include "core/config/ConfigService.h"
+#include "core/json/JsonText.h"
 #include "core/logging/LogService.h"
 #include "core/net/HttpClient.h"
 #include "platform/AppPackageInfo.h"

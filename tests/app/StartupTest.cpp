@@ -11,9 +11,9 @@
 #include "platform/StandardFolders.h"
 #include "state/Registry.h"
 #include "state/SecurityProviders.h"
-#include "ui/app/Navigator.h"
-#include "ui/app/QuillmereApp.h"
-#include "ui/app/Startup.h"
+#include "ui/foundation/Navigator.h"
+#include "ui/shell/QuillmereApp.h"
+#include "ui/shell/Startup.h"
 
 namespace qm::test {
 namespace {

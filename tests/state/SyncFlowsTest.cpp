@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/backup/BackupService.h"
-#include "core/backup/JsonText.h"
+#include "core/json/JsonText.h"
 #include "state/FlowPrompts.h"
 #include "state/FlowTestSupport.h"
 #include "support/TestSyncServer.h"

@@ -5,8 +5,8 @@
 #include <QTest>
 #include <optional>
 
-#include "ui/app/DialogSeam.h"
-#include "ui/app/NoticeOverlay.h"
+#include "ui/foundation/DialogSeam.h"
+#include "ui/foundation/NoticeOverlay.h"
 
 namespace qm::testing {
 

@@ -14,13 +14,13 @@
 #include "state/SecurityProviders.h"
 #include "state/SettingsNotifier.h"
 #include "support/InMemoryPreferences.h"
-#include "ui/app/AppWindow.h"
-#include "ui/app/DialogSeam.h"
-#include "ui/app/Navigator.h"
-#include "ui/app/NoticeOverlay.h"
-#include "ui/app/QuillmereApp.h"
 #include "ui/auth/AuthScreen.h"
+#include "ui/foundation/DialogSeam.h"
+#include "ui/foundation/Navigator.h"
+#include "ui/foundation/NoticeOverlay.h"
 #include "ui/home/HomeScreen.h"
+#include "ui/shell/AppWindow.h"
+#include "ui/shell/QuillmereApp.h"
 #include "ui/widgets/LabeledField.h"
 
 namespace qm::test {

@@ -9,9 +9,9 @@
 
 #include "state/SecurityProviders.h"
 #include "state/SettingsNotifier.h"
-#include "ui/app/Mounted.h"
-#include "ui/app/Navigator.h"
-#include "ui/home/AuthScreenPlaceholder.h"
+#include "ui/auth/AuthScreenPlaceholder.h"
+#include "ui/foundation/Mounted.h"
+#include "ui/foundation/Navigator.h"
 
 namespace qm {
 

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "common/QmError.h"
-#include "ui/app/AppTheme.h"
-#include "ui/app/DialogSeam.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/DialogSeam.h"
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/LabeledField.h"

@@ -5,8 +5,8 @@
 
 #include "state/SecurityProviders.h"
 #include "state/SettingsNotifier.h"
-#include "ui/app/Mounted.h"
 #include "ui/auth/MasterPasswordDialog.h"
+#include "ui/foundation/Mounted.h"
 
 namespace qm {
 
@@ -26,28 +26,34 @@ private:
     QPointer<QWidget> _screen;
 };
 
-std::optional<AppSettings> loadedSettings(Registry& registry) {
+PasswordVerificationService::Policy verificationPolicy(Registry& registry) {
+    PasswordVerificationService::Policy policy;
     try {
         if (const AppSettings* settings = registry.read(settingsProvider)->settingsOrNull()) {
-            return *settings;
+            policy.timeout = settings->passwordVerificationTimeout;
+            policy.biometricFullUnlock = settings->biometricFullUnlock;
         }
     } catch (...) {
     }
-    return std::nullopt;
+    return policy;
 }
 
 }  // namespace
 
 QCoro::Task<bool> requestPasswordVerification(QWidget* screen, Registry& registry, QString operationTitle) {
     auto service = registry.read(passwordVerificationServiceProvider);
-    const auto result = co_await service->requestVerification(
-        std::make_shared<WidgetPrompter>(screen), loadedSettings(registry), std::move(operationTitle));
+    auto prompter = std::make_shared<WidgetPrompter>(screen);
+    QCoro::Task<bool> verifying = service->requestVerification(
+        std::move(prompter), verificationPolicy(registry), std::move(operationTitle));
+    const bool result = co_await verifying;
     co_return result;
 }
 
 QCoro::Task<bool> requestMasterPasswordVerification(QWidget* screen, Registry& registry) {
     auto service = registry.read(passwordVerificationServiceProvider);
-    const auto result = co_await service->requestMasterPasswordOnly(std::make_shared<WidgetPrompter>(screen));
+    auto prompter = std::make_shared<WidgetPrompter>(screen);
+    QCoro::Task<bool> verifying = service->requestMasterPasswordOnly(std::move(prompter));
+    const bool result = co_await verifying;
     co_return result;
 }
 

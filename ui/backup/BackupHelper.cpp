@@ -4,12 +4,12 @@
 
 #include "core/backup/BackupService.h"
 #include "state/Providers.h"
-#include "ui/app/DialogSeam.h"
-#include "ui/app/Mounted.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/backup/ExportSuccessDialog.h"
 #include "ui/backup/ImportConfirmDialog.h"
 #include "ui/backup/ProgressDialog.h"
+#include "ui/foundation/DialogSeam.h"
+#include "ui/foundation/Mounted.h"
 #include "ui/widgets/FilePicker.h"
 
 namespace qm {

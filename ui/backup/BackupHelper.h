@@ -6,7 +6,7 @@
 
 #include "state/BackupFlows.h"
 #include "state/FlowOutcome.h"
-#include "ui/app/NoticeOverlay.h"
+#include "ui/foundation/NoticeOverlay.h"
 
 class QWidget;
 

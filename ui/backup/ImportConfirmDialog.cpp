@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
 #include "ui/widgets/DialogHeader.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/ProgressRing.h"

@@ -13,13 +13,13 @@
 #include "common/QmError.h"
 #include "state/DataDirectoryMove.h"
 #include "state/ServiceProviders.h"
-#include "ui/app/AppTheme.h"
-#include "ui/app/DialogSeam.h"
-#include "ui/app/NoticeOverlay.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/DialogSeam.h"
+#include "ui/foundation/Icons.h"
+#include "ui/foundation/NoticeOverlay.h"
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/DialogHeader.h"
 #include "ui/widgets/IconLabel.h"
-#include "ui/widgets/Icons.h"
 #include "ui/widgets/LabeledField.h"
 
 namespace qm {

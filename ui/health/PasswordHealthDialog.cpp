@@ -10,14 +10,14 @@
 #include <QVBoxLayout>
 
 #include "state/HealthReport.h"
-#include "ui/app/AppTheme.h"
-#include "ui/app/DialogSeam.h"
-#include "ui/app/NoticeOverlay.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/DialogSeam.h"
+#include "ui/foundation/Icons.h"
+#include "ui/foundation/NoticeOverlay.h"
 #include "ui/health/HealthListModel.h"
 #include "ui/health/HealthRowDelegate.h"
 #include "ui/widgets/DialogHeader.h"
 #include "ui/widgets/FilePicker.h"
-#include "ui/widgets/Icons.h"
 
 namespace qm {
 

@@ -10,7 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/Icons.h"
 #include "ui/home/NavigationMenu.h"
 #include "ui/logs/LogsLayout.h"
 #include "ui/passwords/PasswordsScreen.h"
@@ -19,7 +20,6 @@
 #include "ui/totp/TotpScreen.h"
 #include "ui/widgets/AppVersionLabel.h"
 #include "ui/widgets/IconLabel.h"
-#include "ui/widgets/Icons.h"
 
 namespace qm {
 

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/app/AppTheme.h"
-#include "ui/widgets/Icons.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/Icons.h"
 
 namespace qm {
 

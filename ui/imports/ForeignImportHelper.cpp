@@ -4,10 +4,10 @@
 #include <QPointer>
 
 #include "state/ForeignImportFlow.h"
-#include "ui/app/DialogSeam.h"
-#include "ui/app/Mounted.h"
-#include "ui/app/NoticeOverlay.h"
 #include "ui/backup/BackupHelper.h"
+#include "ui/foundation/DialogSeam.h"
+#include "ui/foundation/Mounted.h"
+#include "ui/foundation/NoticeOverlay.h"
 #include "ui/imports/ForeignImportPreviewDialog.h"
 #include "ui/widgets/FilePicker.h"
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "state/ForeignImportPlan.h"
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
 #include "ui/imports/ForeignImportPreviewModel.h"
 #include "ui/widgets/DialogHeader.h"
 

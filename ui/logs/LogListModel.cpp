@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
-#include "ui/app/AppTheme.h"
-#include "ui/widgets/Icons.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/Icons.h"
 
 namespace qm {
 

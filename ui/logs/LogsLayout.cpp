@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "state/LogListNotifier.h"
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
 #include "ui/logs/LogListModel.h"
 #include "ui/logs/LogsScreen.h"
 #include "ui/widgets/IconLabel.h"

@@ -21,13 +21,13 @@
 #include "common/QmError.h"
 #include "core/logging/LogExport.h"
 #include "state/LogListNotifier.h"
-#include "ui/app/AppTheme.h"
-#include "ui/app/DialogSeam.h"
-#include "ui/app/Mounted.h"
-#include "ui/app/NoticeOverlay.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/DialogSeam.h"
+#include "ui/foundation/Icons.h"
+#include "ui/foundation/Mounted.h"
+#include "ui/foundation/NoticeOverlay.h"
 #include "ui/logs/LogListModel.h"
 #include "ui/widgets/IconLabel.h"
-#include "ui/widgets/Icons.h"
 
 namespace qm {
 

@@ -5,8 +5,8 @@
 #include <QToolButton>
 
 #include "state/GroupRules.h"
-#include "ui/app/AppTheme.h"
-#include "ui/widgets/Icons.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/Icons.h"
 #include "ui/widgets/ProgressRing.h"
 
 namespace qm {

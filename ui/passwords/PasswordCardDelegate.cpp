@@ -8,9 +8,9 @@
 
 #include "core/models/PasswordEntryType.h"
 #include "state/PasswordsPageState.h"
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/Icons.h"
 #include "ui/passwords/PasswordListModel.h"
-#include "ui/widgets/Icons.h"
 
 namespace qm {
 

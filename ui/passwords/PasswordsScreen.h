@@ -12,7 +12,7 @@
 #include "state/PasswordListIndex.h"
 #include "state/PasswordsPageState.h"
 #include "state/UnreadableRecords.h"
-#include "ui/app/NoticeOverlay.h"
+#include "ui/foundation/NoticeOverlay.h"
 
 class QLabel;
 class QLineEdit;

@@ -14,10 +14,10 @@
 
 #include "core/settings/AppSettings.h"
 #include "state/ChangeFailure.h"
-#include "ui/app/AppTheme.h"
-#include "ui/app/NoticeOverlay.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/Icons.h"
+#include "ui/foundation/NoticeOverlay.h"
 #include "ui/widgets/IconLabel.h"
-#include "ui/widgets/Icons.h"
 
 namespace qm {
 

@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/Icons.h"
 #include "ui/widgets/AppVersionLabel.h"
 #include "ui/widgets/IconLabel.h"
-#include "ui/widgets/Icons.h"
 #include "ui/widgets/ProgressRing.h"
 
 namespace qm {

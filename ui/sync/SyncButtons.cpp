@@ -8,16 +8,16 @@
 #include "state/Providers.h"
 #include "state/SettingsNotifier.h"
 #include "state/SyncFlows.h"
-#include "ui/app/AppTheme.h"
-#include "ui/app/DialogSeam.h"
-#include "ui/app/Mounted.h"
-#include "ui/app/NoticeOverlay.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/backup/BackupHelper.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/DialogSeam.h"
+#include "ui/foundation/Icons.h"
+#include "ui/foundation/Mounted.h"
+#include "ui/foundation/NoticeOverlay.h"
 #include "ui/sync/EncryptionChoiceDialog.h"
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/IconLabel.h"
-#include "ui/widgets/Icons.h"
 
 namespace qm {
 

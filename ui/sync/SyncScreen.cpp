@@ -9,16 +9,16 @@
 #include <QVBoxLayout>
 
 #include "state/SettingsNotifier.h"
-#include "ui/app/AppTheme.h"
-#include "ui/app/DialogSeam.h"
 #include "ui/backup/BackupHelper.h"
 #include "ui/backup/StorageDirectoryDialog.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/DialogSeam.h"
+#include "ui/foundation/Icons.h"
 #include "ui/imports/ForeignImportHelper.h"
 #include "ui/sync/ApiHelpDialog.h"
 #include "ui/sync/SyncButtons.h"
 #include "ui/sync/SyncSettingsDialog.h"
 #include "ui/widgets/IconLabel.h"
-#include "ui/widgets/Icons.h"
 #include "ui/widgets/ProgressRing.h"
 #include "ui/widgets/SettingsCard.h"
 

@@ -14,14 +14,14 @@
 #include "core/sync/SyncConfigCheck.h"
 #include "state/SettingsNotifier.h"
 #include "state/SyncFlows.h"
-#include "ui/app/AppTheme.h"
-#include "ui/app/NoticeOverlay.h"
 #include "ui/backup/BackupHelper.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/Icons.h"
+#include "ui/foundation/NoticeOverlay.h"
 #include "ui/sync/ApiHelpDialog.h"
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/DialogHeader.h"
 #include "ui/widgets/IconLabel.h"
-#include "ui/widgets/Icons.h"
 #include "ui/widgets/LabeledField.h"
 
 namespace qm {

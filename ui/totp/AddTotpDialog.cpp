@@ -15,16 +15,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/models/OtpMigrationLink.h"
-#include "core/security/TotpService.h"
+#include "core/totp/OtpMigrationLink.h"
+#include "core/totp/TotpService.h"
 #include "state/PlatformProviders.h"
 #include "state/TotpEntriesNotifier.h"
-#include "ui/app/AppTheme.h"
-#include "ui/app/DialogSeam.h"
-#include "ui/app/NoticeOverlay.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/DialogSeam.h"
+#include "ui/foundation/Icons.h"
+#include "ui/foundation/NoticeOverlay.h"
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/IconLabel.h"
-#include "ui/widgets/Icons.h"
 #include "ui/widgets/LabeledField.h"
 #include "ui/widgets/ProgressRing.h"
 

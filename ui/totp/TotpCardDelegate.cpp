@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
 #include "ui/totp/TotpListModel.h"
 
 namespace qm {

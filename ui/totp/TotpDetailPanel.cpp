@@ -9,12 +9,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/security/TotpService.h"
+#include "core/totp/TotpService.h"
 #include "state/UnreadableRecords.h"
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/Icons.h"
 #include "ui/totp/TotpDisplay.h"
 #include "ui/widgets/IconLabel.h"
-#include "ui/widgets/Icons.h"
 
 namespace qm {
 

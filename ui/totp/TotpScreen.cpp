@@ -9,22 +9,22 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "core/models/TotpEntryOtpAuth.h"
+#include "core/totp/TotpEntryOtpAuth.h"
 #include "state/ChangeFailure.h"
 #include "state/PlatformProviders.h"
 #include "state/Registry.h"
-#include "ui/app/AppTheme.h"
-#include "ui/app/DialogSeam.h"
-#include "ui/app/Mounted.h"
-#include "ui/app/NoticeOverlay.h"
 #include "ui/auth/PasswordVerification.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/DialogSeam.h"
+#include "ui/foundation/Icons.h"
+#include "ui/foundation/Mounted.h"
+#include "ui/foundation/NoticeOverlay.h"
 #include "ui/totp/AddTotpDialog.h"
 #include "ui/totp/QrCodeImage.h"
 #include "ui/totp/TotpCardDelegate.h"
 #include "ui/totp/TotpDisplay.h"
 #include "ui/totp/TotpListModel.h"
 #include "ui/widgets/IconLabel.h"
-#include "ui/widgets/Icons.h"
 #include "ui/widgets/ProgressRing.h"
 
 namespace qm {

@@ -4,8 +4,8 @@
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
-#include "ui/app/AppTheme.h"
-#include "ui/widgets/Icons.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/Icons.h"
 
 namespace qm {
 

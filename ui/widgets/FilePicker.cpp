@@ -3,7 +3,7 @@
 #include <QFileDialog>
 #include <QPointer>
 
-#include "ui/app/DialogSeam.h"
+#include "ui/foundation/DialogSeam.h"
 
 namespace qm {
 

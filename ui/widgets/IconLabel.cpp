@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "ui/widgets/Icons.h"
+#include "ui/foundation/Icons.h"
 
 namespace qm {
 

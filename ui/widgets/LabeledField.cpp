@@ -5,8 +5,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "ui/app/AppTheme.h"
-#include "ui/widgets/Icons.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/Icons.h"
 #include "ui/widgets/SecretAccessible.h"
 
 namespace qm {

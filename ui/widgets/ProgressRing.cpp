@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
 
 namespace qm {
 

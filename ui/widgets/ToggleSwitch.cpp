@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
 
 namespace qm {
 

@@ -11,8 +11,8 @@
 #include <functional>
 
 #include "common/QmError.h"
-#include "core/backup/JsonText.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/json/JsonText.h"
 #include "core/logging/LogService.h"
 #include "core/security/AuthService.h"
 #include "core/storage/StorageService.h"

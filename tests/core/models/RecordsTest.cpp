@@ -3,11 +3,11 @@
 #include "boxstore/BoxBinary.h"
 #include "boxstore/BoxStore.h"
 #include "common/QmError.h"
-#include "core/models/BoxJson.h"
-#include "core/models/EncryptedDataAdapter.h"
 #include "core/models/PasswordGroup.h"
 #include "core/models/TotpEntry.h"
-#include "core/security/TotpService.h"
+#include "core/storage/BoxJson.h"
+#include "core/storage/EncryptedDataAdapter.h"
+#include "core/totp/TotpService.h"
 
 #include <QTemporaryDir>
 

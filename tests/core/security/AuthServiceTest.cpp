@@ -11,7 +11,7 @@
 #include "core/logging/LogService.h"
 #include "core/models/EncryptedData.h"
 #include "core/security/VaultCredentialsFile.h"
-#include "core/security/VaultReencryptor.h"
+#include "core/storage/VaultReencryptor.h"
 #include "doubles/InMemoryCredentialStore.h"
 #include "doubles/ScriptedBiometricAuthenticator.h"
 #include "support/AwaitTask.h"

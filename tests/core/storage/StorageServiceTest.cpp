@@ -10,7 +10,7 @@
 #include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/logging/LogService.h"
-#include "core/models/BoxJson.h"
+#include "core/storage/BoxJson.h"
 #include "core/storage/StorageRecordCodec.h"
 #include "crypto/SecureRandom.h"
 #include "support/AwaitTask.h"

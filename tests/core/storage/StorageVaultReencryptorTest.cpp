@@ -8,8 +8,8 @@
 
 #include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
-#include "core/models/BoxJson.h"
 #include "core/security/AuthService.h"
+#include "core/storage/BoxJson.h"
 #include "core/storage/StorageRecordCodec.h"
 #include "core/storage/StorageService.h"
 #include "crypto/SecureRandom.h"

@@ -9,9 +9,9 @@
 
 #include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
-#include "core/models/BoxJson.h"
-#include "core/security/TotpService.h"
+#include "core/storage/BoxJson.h"
 #include "core/storage/StorageService.h"
+#include "core/totp/TotpService.h"
 #include "crypto/SecureRandom.h"
 #include "support/AwaitTask.h"
 #include "support/StorageTestAccess.h"

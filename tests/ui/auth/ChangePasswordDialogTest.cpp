@@ -2,7 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/security/VaultReencryptor.h"
+#include "core/storage/VaultReencryptor.h"
 #include "support/AwaitTask.h"
 #include "support/DialogDriver.h"
 #include "support/LogCapture.h"

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "core/backup/JsonText.h"
+#include "core/json/JsonText.h"
 #include "state/Providers.h"
 #include "ui/backup/BackupHelper.h"
 #include "ui/backup/ExportSuccessDialog.h"

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "support/ShellFixture.h"
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
 #include "ui/home/HomeScreen.h"
 #include "ui/home/NavigationMenu.h"
 #include "ui/passwords/PasswordsScreen.h"

@@ -4,7 +4,7 @@
 
 #include "core/health/PasswordHealth.h"
 #include "state/HealthReport.h"
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
 #include "ui/health/PasswordHealthDialog.h"
 #include "ui/imports/ForeignImportPreviewDialog.h"
 #include "ui/passwords/PasswordsScreen.h"

@@ -13,7 +13,7 @@
 
 #include "crypto/SecureRandom.h"
 #include "tests/ui/passwords/PasswordsTestSupport.h"
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
 #include "ui/passwords/AddGroupDialog.h"
 #include "ui/passwords/GroupChipsRow.h"
 #include "ui/passwords/PasswordCardView.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "tests/ui/passwords/PasswordsTestSupport.h"
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
 #include "ui/passwords/PasswordCardView.h"
 #include "ui/passwords/PasswordForm.h"
 #include "ui/passwords/PasswordListModel.h"

@@ -2,8 +2,8 @@
 
 #include "support/DialogDriver.h"
 #include "support/ShellFixture.h"
-#include "ui/app/AppTheme.h"
 #include "ui/auth/AuthScreen.h"
+#include "ui/foundation/AppTheme.h"
 #include "ui/home/HomeScreen.h"
 #include "ui/settings/SettingsDialogs.h"
 #include "ui/settings/SettingsScreen.h"

@@ -23,9 +23,9 @@
 #include "state/SettingsNotifier.h"
 #include "support/AwaitTask.h"
 #include "support/DialogDriver.h"
-#include "ui/app/DialogSeam.h"
-#include "ui/app/NoticeOverlay.h"
 #include "ui/auth/MasterPasswordDialog.h"
+#include "ui/foundation/DialogSeam.h"
+#include "ui/foundation/NoticeOverlay.h"
 #include "ui/widgets/LabeledField.h"
 
 namespace qm::test {

@@ -8,14 +8,14 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
-#include "core/models/TotpEntryOtpAuth.h"
-#include "core/security/TotpService.h"
+#include "core/totp/TotpEntryOtpAuth.h"
+#include "core/totp/TotpService.h"
 #include "doubles/InMemoryCredentialStore.h"
 #include "platform/UnavailableBiometricAuthenticator.h"
 #include "platform/ZXingQrDecoder.h"
 #include "state/SecurityProviders.h"
 #include "tests/ui/totp/TotpUiFixture.h"
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
 #include "ui/totp/AddTotpDialog.h"
 #include "ui/totp/TotpListModel.h"
 #include "ui/widgets/BusyButton.h"

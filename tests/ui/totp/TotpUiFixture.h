@@ -17,8 +17,8 @@
 #include "state/Registry.h"
 #include "state/TotpEntriesNotifier.h"
 #include "state/VaultTestSupport.h"
-#include "ui/app/DialogSeam.h"
-#include "ui/app/NoticeOverlay.h"
+#include "ui/foundation/DialogSeam.h"
+#include "ui/foundation/NoticeOverlay.h"
 
 namespace qm::test {
 

@@ -11,7 +11,7 @@
 #include "core/config/ConfigService.h"
 #include "support/TestHttpServer.h"
 #include "support/UpdateTestSupport.h"
-#include "ui/app/Navigator.h"
+#include "ui/foundation/Navigator.h"
 #include "ui/update/UpdateScreen.h"
 
 namespace qm::test {

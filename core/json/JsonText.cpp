@@ -1,4 +1,4 @@
-#include "core/backup/JsonText.h"
+#include "core/json/JsonText.h"
 
 #include "common/QmError.h"
 

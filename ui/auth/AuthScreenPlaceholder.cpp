@@ -1,4 +1,4 @@
-#include "ui/home/AuthScreenPlaceholder.h"
+#include "ui/auth/AuthScreenPlaceholder.h"
 
 #include <QGridLayout>
 

@@ -1,4 +1,4 @@
-#include "ui/app/Startup.h"
+#include "ui/shell/Startup.h"
 
 #include "state/PendingNotices.h"
 
@@ -17,8 +17,8 @@
 #include "platform/UnavailableBiometricAuthenticator.h"
 #include "state/SecurityProviders.h"
 #include "state/ServiceProviders.h"
-#include "ui/app/AppTheme.h"
-#include "ui/app/QuillmereApp.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/shell/QuillmereApp.h"
 #include "ui/widgets/AppVersionLabel.h"
 #include "ui/widgets/IconLabel.h"
 

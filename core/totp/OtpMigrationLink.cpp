@@ -1,11 +1,11 @@
-#include "core/models/OtpMigrationLink.h"
+#include "core/totp/OtpMigrationLink.h"
 
 #include <QUrl>
 #include <QUuid>
 
-#include "core/models/OtpMigration.pb.h"
-#include "core/models/TotpEntryOtpAuth.h"
-#include "core/security/TotpService.h"
+#include "core/totp/OtpMigration.pb.h"
+#include "core/totp/TotpEntryOtpAuth.h"
+#include "core/totp/TotpService.h"
 
 namespace qm {
 

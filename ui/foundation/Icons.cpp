@@ -1,4 +1,4 @@
-#include "ui/widgets/Icons.h"
+#include "ui/foundation/Icons.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -1,11 +1,11 @@
-#include "core/models/OtpMigrationLink.h"
+#include "core/totp/OtpMigrationLink.h"
 
 #include <gtest/gtest.h>
 
 #include <QSet>
 #include <QUuid>
 
-#include "core/security/TotpService.h"
+#include "core/totp/TotpService.h"
 #include "support/MigrationLinks.h"
 
 namespace qm {

@@ -1,4 +1,4 @@
-#include "ui/app/Navigator.h"
+#include "ui/foundation/Navigator.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "common/QmError.h"
-#include "ui/app/AppTheme.h"
-#include "ui/widgets/Icons.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/Icons.h"
 
 namespace qm {
 

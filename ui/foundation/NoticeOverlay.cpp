@@ -1,4 +1,4 @@
-#include "ui/app/NoticeOverlay.h"
+#include "ui/foundation/NoticeOverlay.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/widgets/Icons.h"
+#include "ui/foundation/Icons.h"
 
 namespace qm {
 

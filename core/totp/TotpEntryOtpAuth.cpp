@@ -1,4 +1,4 @@
-#include "core/models/TotpEntryOtpAuth.h"
+#include "core/totp/TotpEntryOtpAuth.h"
 
 #include <QMap>
 #include <QStringDecoder>
@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "common/QmError.h"
-#include "core/security/TotpService.h"
+#include "core/totp/TotpService.h"
 
 namespace qm {
 

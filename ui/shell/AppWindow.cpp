@@ -1,11 +1,11 @@
-#include "ui/app/AppWindow.h"
+#include "ui/shell/AppWindow.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "ui/app/Navigator.h"
+#include "ui/foundation/Navigator.h"
 
 namespace qm {
 

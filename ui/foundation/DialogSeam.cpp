@@ -1,4 +1,4 @@
-#include "ui/app/DialogSeam.h"
+#include "ui/foundation/DialogSeam.h"
 
 #include <qcorosignal.h>
 #include <QApplication>
@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "ui/app/AppTheme.h"
+#include "ui/foundation/AppTheme.h"
 
 namespace qm {
 

@@ -1,4 +1,4 @@
-#include "core/models/EncryptedDataAdapter.h"
+#include "core/storage/EncryptedDataAdapter.h"
 
 #include "common/QmError.h"
 

@@ -1,4 +1,4 @@
-#include "ui/app/QuillmereApp.h"
+#include "ui/shell/QuillmereApp.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -6,13 +6,13 @@
 #include "state/AutoUpdateManagerProvider.h"
 #include "state/PendingNotices.h"
 #include "state/SettingsNotifier.h"
-#include "ui/app/AppTheme.h"
-#include "ui/app/AppWindow.h"
-#include "ui/app/Navigator.h"
-#include "ui/app/NoticeOverlay.h"
 #include "ui/auth/AuthScreen.h"
 #include "ui/auth/AutoLockWrapper.h"
+#include "ui/foundation/AppTheme.h"
+#include "ui/foundation/Navigator.h"
+#include "ui/foundation/NoticeOverlay.h"
 #include "ui/home/HomeScreen.h"
+#include "ui/shell/AppWindow.h"
 
 namespace qm {
 

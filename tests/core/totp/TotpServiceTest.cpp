@@ -1,4 +1,4 @@
-#include "core/security/TotpService.h"
+#include "core/totp/TotpService.h"
 
 #include <gtest/gtest.h>
 

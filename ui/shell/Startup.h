@@ -10,7 +10,7 @@
 #include "platform/Folders.h"
 #include "platform/PackageInfo.h"
 #include "state/AppStartup.h"
-#include "ui/app/QuillmereApp.h"
+#include "ui/shell/QuillmereApp.h"
 
 namespace qm {
 

@@ -1,9 +1,9 @@
-#include "core/models/TotpEntryOtpAuth.h"
+#include "core/totp/TotpEntryOtpAuth.h"
 
 #include <gtest/gtest.h>
 
 #include "common/QmError.h"
-#include "core/security/TotpService.h"
+#include "core/totp/TotpService.h"
 
 namespace qm {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/models/BoxJson.h"
+#include "core/storage/BoxJson.h"
 
 #include "common/QmError.h"
 
