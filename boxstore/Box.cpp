@@ -63,7 +63,8 @@ void Box::_openFiles() {
             try {
                 _lock = FileLock::acquire(_lockPath);
             } catch (const QmError& error) {
-                throw QmError(QStringLiteral("Box \"%1\" cannot be opened: %2").arg(_name, error.message()));
+                throw QmError(error.reason(),
+                              QStringLiteral("Box \"%1\" cannot be opened: %2").arg(_name, error.message()));
             }
 
             if (_files->exists(_dataPath)) {

@@ -119,7 +119,8 @@ void BoxFileSystem::remove(const QString& path) {
 
 void BoxFileSystem::createDirectories(const QString& path) {
     if (!QDir().mkpath(path)) {
-        throw QmError(QStringLiteral("Cannot create the directory %1").arg(path));
+        throw QmError(QmError::Reason::directoryNotWritable,
+                      QStringLiteral("Cannot create the directory %1").arg(path));
     }
 }
 

@@ -61,8 +61,7 @@ QCoro::Task<int> Cli::run(QStringList args) {
         printErr(failure.text());
         co_return 1;
     } catch (const QmError& error) {
-        const QString message = error.message();
-        if (message.contains(QLatin1String("locked by another"))) {
+        if (error.reason() == QmError::Reason::vaultInUse) {
             printErr(QStringLiteral(
                 "quillmere-cli: the vault is locked by another process (is Quillmere running?)"));
         } else {

@@ -29,7 +29,8 @@ std::unique_ptr<FileLock> FileLock::acquire(const QString& path) {
             const int error = errno;
             ::close(fd);
             if (error == EWOULDBLOCK) {
-                throw QmError(QStringLiteral("The file %1 is locked by another holder").arg(path));
+                throw QmError(QmError::Reason::vaultInUse,
+                              QStringLiteral("The file %1 is locked by another holder").arg(path));
             }
             throw QmError(
                 QStringLiteral("Cannot lock %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));

@@ -11,14 +11,20 @@ namespace qm {
 class QmError : public std::exception {
 public:
     enum class Kind { general, state, format, type };
+    // Why it failed, for callers that answer the cause rather than show the
+    // text; set where the error is raised.
+    enum class Reason { unspecified, vaultInUse, directoryNotWritable };
 
     explicit QmError(QString message, Kind kind = Kind::general, QString trace = {});
+    // A general error with its reason.
+    QmError(Reason reason, QString message, QString trace = {});
 
     static QmError state(const QString& message);
     static QmError format(const QString& message);
     static QmError type(const QString& message);
 
     Kind kind() const { return _kind; }
+    Reason reason() const { return _reason; }
     const QString& message() const { return _message; }
     // Where it was raised (file:line function), for error log entries.
     const QString& trace() const { return _trace; }
@@ -28,6 +34,7 @@ public:
 
 private:
     Kind _kind;
+    Reason _reason = Reason::unspecified;
     QString _message;
     QString _trace;
     std::string _what;
@@ -35,9 +42,12 @@ private:
 
 // Display text for any caught exception: QmError by its kind, others as general errors.
 QString errorDisplayText(const std::exception& error);
+// The reason of a QmError, unspecified for any other exception.
+QmError::Reason errorReason(const std::exception& error);
 
 }  // namespace qm
 
 // Raise with the throw site recorded as the trace.
-#define QM_TRACE_HERE \
-    (QStringLiteral(__FILE__ ":") + QString::number(__LINE__) + QStringLiteral(" ") + QString::fromUtf8(__func__))
+#define QM_TRACE_HERE                                                                 \
+    (QStringLiteral(__FILE__ ":") + QString::number(__LINE__) + QStringLiteral(" ") + \
+     QString::fromUtf8(__func__))

@@ -134,16 +134,18 @@ void StorageService::_writeProbe(const QString& directory) const {
     QFile probe(QDir(directory).filePath(QString::fromLatin1(writeProbeName)));
     if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         throw QmError(
+            QmError::Reason::directoryNotWritable,
             QStringLiteral("Cannot create file \"%1\": %2").arg(probe.fileName(), probe.errorString()),
-            QmError::Kind::general, QM_TRACE_HERE);
+            QM_TRACE_HERE);
     }
     const QByteArray text("test");
     if (probe.write(text) != text.size() || !probe.flush()) {
         const QString reason = probe.errorString();
         probe.close();
         probe.remove();
-        throw QmError(QStringLiteral("Cannot write file \"%1\": %2").arg(probe.fileName(), reason),
-                      QmError::Kind::general, QM_TRACE_HERE);
+        throw QmError(QmError::Reason::directoryNotWritable,
+                      QStringLiteral("Cannot write file \"%1\": %2").arg(probe.fileName(), reason),
+                      QM_TRACE_HERE);
     }
     probe.close();
     if (!probe.remove()) {
@@ -171,8 +173,8 @@ QCoro::Task<> StorageService::init(QString dataDirectory) {
         if (!QDir(directory).exists()) {
             log.d(QStringLiteral("StorageService: 创建数据目录: ") + directory, logSource);
             if (!QDir().mkpath(directory)) {
-                throw QmError(QStringLiteral("Cannot create directory \"%1\"").arg(directory),
-                              QmError::Kind::general, QM_TRACE_HERE);
+                throw QmError(QmError::Reason::directoryNotWritable,
+                              QStringLiteral("Cannot create directory \"%1\"").arg(directory), QM_TRACE_HERE);
             }
         }
 

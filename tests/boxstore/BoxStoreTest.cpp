@@ -529,7 +529,12 @@ TEST_F(BoxStoreTest, SecondOpenInThisProcessIsRefused) {
     auto box = store->openBox("vault");
     BoxStore other;
     other.setHome(dir.path());
-    EXPECT_THROW(other.openBox("vault"), QmError);
+    try {
+        other.openBox("vault");
+        ADD_FAILURE() << "a second open went through";
+    } catch (const QmError& error) {
+        EXPECT_EQ(error.reason(), QmError::Reason::vaultInUse) << error.message().toStdString();
+    }
     // The refused open must not take the holder's lock file away.
     EXPECT_TRUE(QFile::exists(dir.filePath("vault.lock")));
     box->close();

@@ -42,7 +42,12 @@ TEST(FileLock, SecondHolderInThisProcessIsRefused) {
     const QString path = dir.filePath("box.lock");
     auto first = FileLock::acquire(path);
     EXPECT_EQ(first->path(), path);
-    EXPECT_THROW(FileLock::acquire(path), QmError);
+    try {
+        FileLock::acquire(path);
+        ADD_FAILURE() << "a second holder got the lock";
+    } catch (const QmError& error) {
+        EXPECT_EQ(error.reason(), QmError::Reason::vaultInUse);
+    }
     first->release();
     EXPECT_NO_THROW(FileLock::acquire(path));
 }
@@ -66,8 +71,13 @@ TEST(FileLock, LockFileDeletedByItsHolderIsNotSharedAfterwards) {
     EXPECT_THROW(FileLock::acquire(path), QmError);
 }
 
-TEST(FileLock, UnopenableFileIsAnError) {
-    EXPECT_THROW(FileLock::acquire("/nonexistent-dir/x.lock"), QmError);
+TEST(FileLock, UnopenableFileIsAnErrorOfItsOwn) {
+    try {
+        FileLock::acquire("/nonexistent-dir/x.lock");
+        ADD_FAILURE() << "a lock in a missing folder";
+    } catch (const QmError& error) {
+        EXPECT_EQ(error.reason(), QmError::Reason::unspecified) << "not taken for a vault in use";
+    }
 }
 
 }  // namespace

@@ -108,16 +108,17 @@ Startup::Platform Startup::registerPlatformServices() {
     return platform;
 }
 
-QString Startup::describeFailure(const QString& errorText, bool credentialStoreFailed) {
+QString Startup::describeFailure(QmError::Reason reason, bool credentialStoreFailed) {
     if (credentialStoreFailed) {
         return QStringLiteral("无法访问系统凭据存储（密钥环）。请确认系统的密钥环服务正在运行并已解锁。");
     }
-    if (errorText.contains(QLatin1String("locked by another holder"))) {
-        return QStringLiteral("数据目录正被另一个正在运行的 Quillmere 使用。请先关闭另一个窗口再启动。");
-    }
-    if (errorText.contains(QLatin1String("Cannot write")) ||
-        errorText.contains(QLatin1String("Cannot create"))) {
-        return QStringLiteral("数据目录无法创建或写入。请检查该目录的权限。");
+    switch (reason) {
+        case QmError::Reason::vaultInUse:
+            return QStringLiteral("数据目录正被另一个正在运行的 Quillmere 使用。请先关闭另一个窗口再启动。");
+        case QmError::Reason::directoryNotWritable:
+            return QStringLiteral("数据目录无法创建或写入。请检查该目录的权限。");
+        case QmError::Reason::unspecified:
+            break;
     }
     return QStringLiteral("无法打开密码库。");
 }
@@ -125,7 +126,7 @@ QString Startup::describeFailure(const QString& errorText, bool credentialStoreF
 QCoro::Task<Startup::Result> Startup::run(Registry& registry, Platform platform, bool show) {
     Result result;
     if (!platform.credentials) {
-        result.cause = describeFailure({}, true);
+        result.cause = describeFailure(QmError::Reason::unspecified, true);
         result.errorWindow = std::make_unique<StartupErrorWindow>(
             result.cause, QStringLiteral("No credential store is available"));
         if (show) {
@@ -145,15 +146,17 @@ QCoro::Task<Startup::Result> Startup::run(Registry& registry, Platform platform,
     auto observed = std::make_shared<ObservedCredentialStore>(platform.credentials);
     AppStartup::Platform shared{observed, platform.biometrics, platform.folders};
     std::optional<QString> failure;
+    QmError::Reason reason = QmError::Reason::unspecified;
     try {
         // A named argument: GCC 12 destroys braced temporaries of a co_await twice.
         result.services = co_await AppStartup::run(shared);
     } catch (const std::exception& error) {
         failure = errorDisplayText(error);
+        reason = errorReason(error);
     }
     if (failure) {
         const QString text = *failure;
-        result.cause = describeFailure(text, observed->failed);
+        result.cause = describeFailure(reason, observed->failed);
         result.errorWindow = std::make_unique<StartupErrorWindow>(result.cause, text);
         if (show) {
             result.errorWindow->show();

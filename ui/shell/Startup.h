@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "common/QmError.h"
 #include "platform/BiometricAuthenticator.h"
 #include "platform/CredentialStore.h"
 #include "platform/Folders.h"
@@ -44,7 +45,7 @@ public:
     static QCoro::Task<Result> run(Registry& registry, Platform platform, bool show = true);
 
     // The user-facing cause of a start-up failure.
-    static QString describeFailure(const QString& errorText, bool credentialStoreFailed);
+    static QString describeFailure(QmError::Reason reason, bool credentialStoreFailed);
 };
 
 // Plain window shown when the program cannot start.
