@@ -56,7 +56,7 @@ QCoro::Task<int> runAdd(CommandContext& cli, ParsedArgs args) {
         }
     } else {
         const QString secret = cli.secret(QStringLiteral("密钥"));
-        if (TotpService::_decodeBase32(secret).isEmpty()) {
+        if (TotpService::decodeBase32(secret).isEmpty()) {
             throw Failure(QStringLiteral("无效的密钥"));
         }
         const QString issuer = args.value(QStringLiteral("issuer"));

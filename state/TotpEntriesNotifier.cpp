@@ -75,7 +75,7 @@ QCoro::Task<MigrationImportResult> TotpEntriesNotifier::importMigration(QString 
     result.skipped = batch.skipped;
     // Same key bytes and issuer: the account is already here (or twice in the batch).
     const auto identity = [](const TotpEntry& entry) {
-        return TotpService::_decodeBase32(entry.secret).toHex() + '|' + entry.issuer.toUtf8();
+        return TotpService::decodeBase32(entry.secret).toHex() + '|' + entry.issuer.toUtf8();
     };
     QSet<QByteArray> present;
     const TotpEntryList existing = co_await storage->getTotpEntries();

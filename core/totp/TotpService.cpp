@@ -48,7 +48,7 @@ QString TotpService::generateTotpCode(const QString& secret, int digits, int per
 QString TotpService::generateTotpCodeAt(const QString& secret, int digits, int period,
                                         const QString& algorithm, std::int64_t unixSeconds) {
     checkUsable(digits, period);
-    const QByteArray key = _decodeBase32(secret);
+    const QByteArray key = decodeBase32(secret);
     const std::int64_t counter = floorDiv(unixSeconds, period);
     char message[8];
     for (int i = 0; i < 8; ++i) {
@@ -59,7 +59,7 @@ QString TotpService::generateTotpCodeAt(const QString& secret, int digits, int p
     const int offset = int(byte(int(h.size()) - 1) & 0x0F);
     const std::uint32_t value =
         ((byte(offset) & 0x7F) << 24) | (byte(offset + 1) << 16) | (byte(offset + 2) << 8) | byte(offset + 3);
-    const std::int64_t code = std::int64_t(value) % _pow10(digits);
+    const std::int64_t code = std::int64_t(value) % powerOfTen(digits);
     return QString::number(code).rightJustified(digits, QLatin1Char('0'));
 }
 
@@ -79,7 +79,7 @@ int TotpService::remainingSecondsAt(int period, std::int64_t unixSeconds) {
     return int(period - elapsed);
 }
 
-QByteArray TotpService::_decodeBase32(const QString& text) {
+QByteArray TotpService::decodeBase32(const QString& text) {
     QByteArray out;
     out.reserve(text.size() * 5 / 8);
     std::uint32_t buffer = 0;
@@ -115,7 +115,7 @@ bool TotpService::isAcceptableSecret(const QString& secret) {
             return false;
         }
     }
-    return !_decodeBase32(secret).isEmpty();
+    return !decodeBase32(secret).isEmpty();
 }
 
 bool TotpService::isSupportedAlgorithm(const QString& algorithm) {
@@ -155,7 +155,7 @@ HashAlgorithm TotpService::hashAlgorithmNamed(const QString& algorithm) {
     return HashAlgorithm::sha1;
 }
 
-std::int64_t TotpService::_pow10(int digits) {
+std::int64_t TotpService::powerOfTen(int digits) {
     std::int64_t result = 1;
     for (int i = 0; i < digits; ++i) {
         result *= 10;

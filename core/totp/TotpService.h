@@ -33,10 +33,10 @@ public:
 
     // Lenient: case-insensitive, everything outside A-Z and 2-7 is skipped,
     // leftover bits are dropped.
-    static QByteArray _decodeBase32(const QString& text);
+    static QByteArray decodeBase32(const QString& text);
     // "SHA256" and "SHA512" (any case) select those; anything else SHA-1.
     static HashAlgorithm hashAlgorithmNamed(const QString& algorithm);
-    static std::int64_t _pow10(int digits);
+    static std::int64_t powerOfTen(int digits);
     // True when digits and period can produce codes.
     static bool isUsable(int digits, int period);
 

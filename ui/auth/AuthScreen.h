@@ -23,15 +23,14 @@ public:
     BusyButton* unlockButton() const { return _button; }
     bool isLoading() const { return _loading; }
 
-    QCoro::Task<> _checkAutoUnlock();
-    QCoro::Task<> _checkBiometrics();
-    QCoro::Task<> _unlock();
-    void _navigateToHome();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QCoro::Task<> _checkAutoUnlock();
+    QCoro::Task<> _checkBiometrics();
+    QCoro::Task<> _unlock();
+    void _navigateToHome();
     std::optional<AppSettings> _settings() const;
     void _setLoading(bool loading);
 

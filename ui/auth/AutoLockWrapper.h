@@ -17,11 +17,6 @@ public:
     AutoLockWrapper(Registry& registry, QWidget* child, QWidget* parent = nullptr);
     ~AutoLockWrapper() override;
 
-    void _initializeAutoLock();
-    void _setupAutoLock(std::chrono::microseconds period);
-    void _reportActivity();
-    void _lockApp();
-
     bool isDisposed() const { return _disposed; }
 
 protected:
@@ -29,6 +24,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void _initializeAutoLock();
+    void _setupAutoLock(std::chrono::microseconds period);
+    void _reportActivity();
+    void _lockApp();
     void _dispose();
 
     Registry& _registry;
@@ -43,12 +42,11 @@ public:
     AutoLockKeyboardListener(Registry& registry, QWidget* child, QWidget* parent = nullptr);
     ~AutoLockKeyboardListener() override;
 
-    void _handleKeyEvent(QEvent* event);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void _handleKeyEvent(QEvent* event);
     void _afterFirstFrame();
 
     Registry& _registry;

@@ -27,11 +27,10 @@ public:
     BusyButton* changeButton() const { return _change; }
     bool isLoading() const { return _loading; }
 
-    QCoro::Task<> _changePassword();
-
     void done(int result) override;
 
 private:
+    QCoro::Task<> _changePassword();
     bool _validate();
     void _setLoading(bool loading);
     void _clearTexts();

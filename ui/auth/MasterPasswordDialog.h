@@ -31,9 +31,8 @@ public:
     QPushButton* cancelButton() const;
     BusyButton* confirmButton() const { return _confirm; }
 
-    QCoro::Task<> _verify();
-
 private:
+    QCoro::Task<> _verify();
     void _setLoading(bool loading);
     void _setError(const QString& message);
 

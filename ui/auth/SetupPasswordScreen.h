@@ -27,12 +27,11 @@ public:
     bool isCheckingBiometric() const { return _checkingBiometric; }
     bool isBiometricAvailable() const { return _biometricAvailable; }
 
+private:
     QCoro::Task<> _checkBiometricAvailability();
     QCoro::Task<> _setup();
     // Runs both validators; true when both pass.
     bool _validate();
-
-private:
     void _setLoading(bool loading);
 
     Registry& _registry;

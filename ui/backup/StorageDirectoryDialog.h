@@ -27,9 +27,8 @@ public:
     QPushButton* cancelButton() const { return _cancel; }
     QToolButton* closeButton() const { return _close; }
 
-    QCoro::Task<> _changeDirectory();
-
 private:
+    QCoro::Task<> _changeDirectory();
     void _setBusy(bool busy);
 
     Registry& _registry;

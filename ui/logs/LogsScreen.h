@@ -52,10 +52,10 @@ public:
     bool autoScroll() const { return _autoScroll; }
 
     void setAutoScroll(bool on);
-    QCoro::Task<> _confirmClear();
-    QCoro::Task<> _export();
 
 private:
+    QCoro::Task<> _confirmClear();
+    QCoro::Task<> _export();
     void _refresh();
     void _refreshCounts();
     void _refreshLevel();

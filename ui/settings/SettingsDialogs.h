@@ -85,9 +85,8 @@ public:
     // "#2196F3": RGB of the colour in upper-case hexadecimal.
     static QString colorCode(quint32 argb);
 
-    QCoro::Task<> _choose(quint32 argb);
-
 private:
+    QCoro::Task<> _choose(quint32 argb);
     Choose _choose_;
     quint32 _current;
     QList<ColorSwatch*> _swatches;

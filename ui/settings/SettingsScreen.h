@@ -38,6 +38,7 @@ public:
     bool isLoadingShown() const;
     VersionInfoCard* versionCard() const { return _version; }
 
+private:
     void _showChangePasswordDialog();
     void _showTimeoutDialog();
     void _showPasswordVerificationTimeoutDialog();
@@ -45,8 +46,6 @@ public:
     QCoro::Task<> _handleBiometricFullUnlockChange(bool enabled);
     void _openUpdateScreen();
     void _openLogsScreen();
-
-private:
     // A switch's write; its failure is shown (the switch keeps the stored value).
     QCoro::Task<> _applySwitch(QCoro::Task<> change);
     void _changeFailed(const QString& failure);

@@ -22,10 +22,9 @@ public:
     BusyButton* downloadButton() const { return _download; }
     bool isBusy() const { return _busy; }
 
+private:
     QCoro::Task<> _uploadData();
     QCoro::Task<> _downloadData();
-
-private:
     void _setBusy(bool busy, BusyButton* which);
     void _updateEnabled();
     bool _configured() const;

@@ -40,10 +40,9 @@ public:
     SyncAuthType authType() const;
     void setAuthType(SyncAuthType type);
 
+private:
     QCoro::Task<> _save();
     QCoro::Task<> _testConnection();
-
-private:
     void _loadExistingConfig();
     void _updateAuthFields();
     void _updateWarning();

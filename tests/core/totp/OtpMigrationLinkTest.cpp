@@ -53,7 +53,7 @@ TEST(OtpMigrationLinkTest, TotpAccountsBecomeEntriesAndOthersAreSkipped) {
         EXPECT_EQ(entry.issuer, QString::fromUtf8(expected[i].issuer));
         EXPECT_EQ(entry.account, QString::fromUtf8(expected[i].account));
         EXPECT_EQ(entry.name, entry.account);
-        EXPECT_EQ(TotpService::_decodeBase32(entry.secret), expected[i].key);
+        EXPECT_EQ(TotpService::decodeBase32(entry.secret), expected[i].key);
         EXPECT_EQ(entry.secret, entry.secret.toUpper());
         EXPECT_EQ(entry.digits, expected[i].digits);
         EXPECT_EQ(entry.period, 30);
@@ -107,7 +107,7 @@ TEST(OtpMigrationLinkTest, UnescapedAndUrlSafeBase64AreRead) {
         const OtpMigrationBatch batch = OtpMigrationLink::decode(
             QStringLiteral("otpauth-migration://offline?data=") + QString::fromLatin1(data));
         ASSERT_EQ(batch.entries.size(), 1u) << data.toStdString();
-        EXPECT_EQ(TotpService::_decodeBase32(batch.entries[0].secret), secret);
+        EXPECT_EQ(TotpService::decodeBase32(batch.entries[0].secret), secret);
     }
 }
 

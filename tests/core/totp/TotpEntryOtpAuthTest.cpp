@@ -148,7 +148,7 @@ TEST(TotpEntryOtpAuthTest, EntryLinksReadBackToTheSameEntry) {
         ASSERT_TRUE(back.has_value()) << link.toStdString();
         EXPECT_EQ(back->issuer, entry.issuer);
         EXPECT_EQ(back->account, entry.account);
-        EXPECT_EQ(TotpService::_decodeBase32(back->secret), TotpService::_decodeBase32(entry.secret));
+        EXPECT_EQ(TotpService::decodeBase32(back->secret), TotpService::decodeBase32(entry.secret));
         EXPECT_EQ(back->digits, entry.digits);
         EXPECT_EQ(back->period, entry.period);
         EXPECT_EQ(back->algorithm, entry.algorithm);

@@ -40,7 +40,7 @@ TEST(TotpServiceTest, ReproducesRfc6238AppendixB) {
 
 TEST(TotpServiceTest, MessyBase32GivesTheSameCodeAsCleanCapitals) {
     const QString messy = QStringLiteral("gezd gnbv gy3t qojq gezd gnbv gy3t qojq====");
-    EXPECT_EQ(TotpService::_decodeBase32(messy), QByteArray("12345678901234567890"));
+    EXPECT_EQ(TotpService::decodeBase32(messy), QByteArray("12345678901234567890"));
     EXPECT_EQ(TotpService::generateTotpCodeAt(messy, 8, 30, QStringLiteral("SHA1"), 1111111109),
               QStringLiteral("07081804"));
     for (const std::int64_t t : {59LL, 1234567890LL, 2000000000LL}) {
@@ -64,11 +64,11 @@ TEST(TotpServiceTest, Base32DecodingIsLenient) {
         {"M", QByteArray()},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TotpService::_decodeBase32(QString::fromLatin1(c.text)), c.expected) << c.text;
+        EXPECT_EQ(TotpService::decodeBase32(QString::fromLatin1(c.text)), c.expected) << c.text;
     }
     // Full upper-casing: "ß" becomes "SS".
-    EXPECT_EQ(TotpService::_decodeBase32(QStringLiteral("ß")),
-              TotpService::_decodeBase32(QStringLiteral("SS")));
+    EXPECT_EQ(TotpService::decodeBase32(QStringLiteral("ß")),
+              TotpService::decodeBase32(QStringLiteral("SS")));
 }
 
 TEST(TotpServiceTest, HashChoice) {
@@ -88,8 +88,8 @@ TEST(TotpServiceTest, CodesArePaddedToTheirLength) {
     EXPECT_EQ(TotpService::generateTotpCodeAt(sha1Seed, 10, 30, QStringLiteral("SHA1"), 1111111109).size(),
               10);
     EXPECT_EQ(TotpService::generateTotpCodeAt(QString(), 6, 30, QStringLiteral("SHA1"), 59).size(), 6);
-    EXPECT_EQ(TotpService::_pow10(0), 1);
-    EXPECT_EQ(TotpService::_pow10(10), 10000000000LL);
+    EXPECT_EQ(TotpService::powerOfTen(0), 1);
+    EXPECT_EQ(TotpService::powerOfTen(10), 10000000000LL);
 }
 
 TEST(TotpServiceTest, UnusableParametersRaiseInsteadOfDividingByZero) {
@@ -170,7 +170,7 @@ TEST(TotpServiceTest, Base32EncodingIsTheInverseOfDecoding) {
     EXPECT_EQ(TotpService::encodeBase32(QByteArray()), QString());
     QByteArray bytes;
     for (int length = 0; length < 40; ++length) {
-        EXPECT_EQ(TotpService::_decodeBase32(TotpService::encodeBase32(bytes)), bytes) << length;
+        EXPECT_EQ(TotpService::decodeBase32(TotpService::encodeBase32(bytes)), bytes) << length;
         bytes.append(char(0xA5 ^ (length * 37)));
     }
 }

@@ -323,7 +323,7 @@ TEST_F(TotpScreenTest, QrDisplayAfterVerification) {
     ASSERT_TRUE(back.has_value()) << text->toStdString();
     EXPECT_EQ(back->issuer, QStringLiteral("Acme Inc"));
     EXPECT_EQ(back->account, QStringLiteral("me@example.com"));
-    EXPECT_EQ(TotpService::_decodeBase32(back->secret), TotpService::_decodeBase32(rfcKey));
+    EXPECT_EQ(TotpService::decodeBase32(back->secret), TotpService::decodeBase32(rfcKey));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() == TotpScreen::panelWidth; }, 2000));
     QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
