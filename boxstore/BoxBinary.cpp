@@ -250,7 +250,7 @@ BoxValue BoxReader::_value() {
         }
     };
     // A run of n fixed-size elements read one by one.
-    auto elements = [this](quint32 n, auto readOne) {
+    auto elements = [](quint32 n, auto readOne) {
         using Element = decltype(readOne());
         std::vector<Element> list;
         if constexpr (build) {
@@ -594,10 +594,11 @@ void BoxWriter::writeValue(const BoxValue& value) {
         }
         case Kind::object: {
             const auto& object = value.toObject();
-            const TypeAdapter* adapter = _adapters.forObject(*object);
+            const auto& instance = *object;
+            const TypeAdapter* adapter = _adapters.forObject(instance);
             if (!adapter) {
                 throw QmError(QStringLiteral("Cannot write %1: no type adapter is registered for it")
-                                  .arg(QString::fromLatin1(typeid(*object).name())));
+                                  .arg(QString::fromLatin1(typeid(instance).name())));
             }
             writeByte(quint8(codeFirstAdapter + adapter->typeId()));
             adapter->write(*this, *object);

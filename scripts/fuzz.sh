@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (fuzz/*Fuzz.cpp) with clang, ASan and UBSan in
+# Builds the libFuzzer targets (fuzz/*Fuzz.cpp) with ASan and UBSan in
 # build/fuzz and runs each for a bounded time over its seed corpus
-# (fuzz/corpus/<name>). Exits non-zero when a target crashes or leaks. Warnings
-# are not errors here: the warning gate is the GCC build.
+# (fuzz/corpus/<name>). Exits non-zero when a target crashes or leaks.
 #   QM_FUZZ_SECONDS   time per target (default 20)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 OUT="${QM_FUZZ_BUILD_DIR:-$ROOT/build/fuzz}"
 SECONDS_PER_TARGET="${QM_FUZZ_SECONDS:-20}"
-QM_BUILD_DIR="$OUT" QM_CMAKE_ARGS="-DQM_FUZZ=ON -DQM_WERROR=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++" \
+QM_BUILD_DIR="$OUT" QM_CMAKE_ARGS="-DQM_FUZZ=ON" \
   "$ROOT/scripts/build.sh" RelWithDebInfo --target qm_fuzzers
 status=0
 for seeds in "$ROOT"/fuzz/corpus/*/; do

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang-19 libclang-rt-19-dev clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev
   libqt6svg6 qt6-qpa-plugins qcoro-qt6-dev qtkeychain-qt6-dev
   libssl-dev zlib1g-dev nlohmann-json3-dev libyaml-cpp-dev libzxing-dev

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/StableSort.h"
+
 namespace qm {
 
 namespace passwordSortOrder {
@@ -101,8 +103,8 @@ bool before(PasswordSortOrder order, const PasswordEntry& a, const PasswordEntry
 
 std::vector<PasswordEntry> sort(PasswordSortOrder order, const std::vector<PasswordEntry>& entries) {
     std::vector<PasswordEntry> sorted = entries;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [order](const PasswordEntry& a, const PasswordEntry& b) { return before(order, a, b); });
+    stableSort(sorted,
+               [order](const PasswordEntry& a, const PasswordEntry& b) { return before(order, a, b); });
     return sorted;
 }
 

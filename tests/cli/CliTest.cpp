@@ -887,7 +887,7 @@ TEST_F(CliTest, TotpSecretsNeverTravelAsArguments) {
     ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
     const Json list = json({"totp", "list", "--json"}, master + "\n");
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(added.out.trimmed().toStdString(), list[0]["id"]);
+    EXPECT_EQ(added.out.trimmed().toStdString(), list[0]["id"].get<std::string>());
 }
 
 TEST_F(CliTest, ControlCharactersAreShownEscaped) {

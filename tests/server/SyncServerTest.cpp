@@ -233,7 +233,7 @@ TEST_F(SyncServerTest, KeepsHistoryAndRestoresAnUploadWhileServing) {
                                                        {}, {{"Authorization", bearer()}}));
         EXPECT_EQ(one.status, 200);
         EXPECT_EQ(one.body, backupDocument(5 - n));
-        EXPECT_EQ(one.headers.value("etag").toStdString(), item["etag"]);
+        EXPECT_EQ(one.headers.value("etag").toStdString(), item["etag"].get<std::string>());
     }
     EXPECT_EQ(
         rawExchange(port, httpRequest("GET", "/api/v1/sync/history/4", {}, {{"Authorization", bearer()}}))

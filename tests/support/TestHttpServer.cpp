@@ -99,7 +99,7 @@ void TricklingHttpServer::_serve(QTcpSocket* socket) {
         QPointer<QTcpSocket> guard(socket);
         auto offset = std::make_shared<qint64>(0);
         auto timer = new QTimer(socket);
-        auto sendHead = [this, guard, script, offset, timer] {
+        auto sendHead = [guard, script, offset, timer] {
             if (!guard) {
                 return;
             }

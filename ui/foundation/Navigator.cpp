@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "common/QmError.h"
+#include "common/StableSort.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"
 
@@ -145,8 +146,7 @@ void Navigator::closeDialogs() {
         }
         return depth;
     };
-    std::stable_sort(dialogs.begin(), dialogs.end(),
-                     [&](QDialog* a, QDialog* b) { return depthOf(a) > depthOf(b); });
+    stableSort(dialogs, [&](QDialog* a, QDialog* b) { return depthOf(a) > depthOf(b); });
     for (QDialog* dialog : dialogs) {
         dialog->reject();
     }
