@@ -53,9 +53,10 @@ QSslConfiguration tlsConfiguration(const QString& certificateFile, const QString
     return configuration;
 }
 
-// Whether an If-Match value names the current document (strong comparison).
-bool matches(const QByteArray& ifMatch, const std::optional<DocumentStore::Document>& current) {
-    for (const QByteArray& candidate : ifMatch.split(',')) {
+// Whether an If-Match or If-None-Match value names the current document
+// (strong comparison; "*" names any document).
+bool matches(const QByteArray& condition, const std::optional<DocumentStore::Document>& current) {
+    for (const QByteArray& candidate : condition.split(',')) {
         const QByteArray tag = candidate.trimmed();
         if (current && (tag == "*" || tag == current->entry.etag)) {
             return true;
@@ -229,14 +230,21 @@ HttpResponse SyncServer::_post(const HttpRequest& request) {
         _addEtag(response);
         return response;
     }
-    if (const auto ifMatch = request.header("if-match")) {
-        if (!matches(*ifMatch, _store.current())) {
-            HttpResponse response = HttpResponse::error(
-                412,
-                QStringLiteral("the stored document has changed since you last saw it; download it first"));
-            _addEtag(response);
-            return response;
-        }
+    const auto refused = [this](const QString& message) {
+        HttpResponse response = HttpResponse::error(412, message);
+        _addEtag(response);
+        return response;
+    };
+    const std::optional<QByteArray> ifMatch = request.header("if-match");
+    if (ifMatch && !matches(*ifMatch, _store.current())) {
+        return refused(
+            QStringLiteral("the stored document has changed since you last saw it; download it first"));
+    }
+    // A device that has seen no document yet asks with If-None-Match: * not to
+    // replace one it never saw.
+    const std::optional<QByteArray> ifNoneMatch = request.header("if-none-match");
+    if (!ifMatch && ifNoneMatch && matches(*ifNoneMatch, _store.current())) {
+        return refused(QStringLiteral("a document is stored here that you have not seen; download it first"));
     }
     const DocumentStore::Entry entry = _store.store(upload.document, upload.deviceId, upload.timestamp);
     Json body = Json::object();

@@ -35,7 +35,8 @@ private:
 // current document, GET <path>/history and <path>/history/<n> the kept
 // uploads. Every request is authenticated first; every answer about the
 // document carries its ETag, and an upload whose If-Match names another
-// document is refused with 412. One log line per request.
+// document, or whose If-None-Match names the stored one ("*": any stored
+// document), is refused with 412. One log line per request.
 class SyncServer : public QObject, public HttpHandler {
     Q_OBJECT
 public:

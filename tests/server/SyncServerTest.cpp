@@ -268,8 +268,9 @@ TEST_F(SyncServerTest, KeepsHistoryAndRestoresAnUploadWhileServing) {
 TEST_F(SyncServerTest, UploadsNamingAnOlderDocumentAreRefusedWith412) {
     startBearer();
     const quint16 port = server.process->port();
+    // "Only if nothing is stored yet": true for the first upload only.
     const auto first = rawExchange(port, httpRequest("POST", "/api/v1/sync", envelope(backupDocument(1)),
-                                                     {{"Authorization", bearer()}}));
+                                                     {{"Authorization", bearer()}, {"If-None-Match", "*"}}));
     ASSERT_EQ(first.status, 200);
     const QByteArray firstTag = first.headers.value("etag");
     ASSERT_FALSE(firstTag.isEmpty());
@@ -285,6 +286,19 @@ TEST_F(SyncServerTest, UploadsNamingAnOlderDocumentAreRefusedWith412) {
                                                      {{"Authorization", bearer()}, {"If-Match", firstTag}}));
     EXPECT_EQ(stale.status, 412);
     EXPECT_EQ(stale.headers.value("etag"), secondTag);
+    // Nor may one that has seen nothing at all, or that names the stored document as unwanted.
+    for (const QByteArray& unwanted : {QByteArray("*"), secondTag, firstTag + ", " + secondTag}) {
+        SCOPED_TRACE(unwanted.toStdString());
+        const auto unseen =
+            rawExchange(port, httpRequest("POST", "/api/v1/sync", envelope(backupDocument(3)),
+                                          {{"Authorization", bearer()}, {"If-None-Match", unwanted}}));
+        EXPECT_EQ(unseen.status, 412);
+        EXPECT_EQ(unseen.headers.value("etag"), secondTag);
+    }
+    EXPECT_EQ(rawExchange(port, httpRequest("POST", "/api/v1/sync", envelope(backupDocument(2)),
+                                            {{"Authorization", bearer()}, {"If-None-Match", firstTag}}))
+                  .status,
+              200);
     const auto served =
         rawExchange(port, httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}}));
     EXPECT_EQ(served.body, backupDocument(2));
@@ -316,15 +330,22 @@ TEST_F(SyncServerTest, TwoDevicesNeverOverwriteEachOtherUnknowingly) {
         return raisedText(service->uploadData(QString::fromUtf8(backupDocument(seed)), overwrite));
     };
 
-    EXPECT_EQ(upload(a, 1), QString());  // first upload: nothing remembered, nothing named
+    const auto served = [&config](Device& device) {
+        auto service = device.sync();
+        service->init(config);
+        return awaitTask(service->downloadData())->documentJson.toUtf8();
+    };
+
+    EXPECT_EQ(upload(a, 1), QString());  // first upload: nothing stored, nothing replaced
     EXPECT_EQ(a.preferences.values.value(SyncService::etagKey(config.endpointUrl)).toLatin1(),
               DocumentStore::etagOf(backupDocument(1)));
-    EXPECT_EQ(upload(b, 2), QString());  // b has never seen anything: behaves as before
+    // b, set up afterwards, has never seen a's document: it may not replace it unknowingly.
+    EXPECT_EQ(upload(b, 2), SyncConflict::text());
+    EXPECT_EQ(served(b), backupDocument(1));
+    EXPECT_EQ(upload(b, 2, true), QString());  // on purpose it may
     // a last saw document 1; the server holds 2 now.
     EXPECT_EQ(upload(a, 3), SyncConflict::text());
-    auto check = a.sync();
-    check->init(config);
-    EXPECT_EQ(awaitTask(check->downloadData())->documentJson.toUtf8(), backupDocument(2));
+    EXPECT_EQ(served(a), backupDocument(2));
 
     // A download alone changes nothing until its content was taken in.
     auto download = a.sync();

@@ -429,6 +429,8 @@ TEST_F(SyncServiceTest, AServerWithoutEtagsIsTreatedAsBefore) {
     EXPECT_FALSE(preferences.values.contains(key));
     ASSERT_TRUE(awaitTask(service.uploadData(documentText)));
     EXPECT_FALSE(server.requests().back().header("If-Match"));
+    // Nothing remembered: the upload asks that nothing be stored there yet.
+    EXPECT_EQ(server.requests().back().header("If-None-Match"), QByteArray("*"));
 
     // A 412 from a server is the conflict kind, not an "Upload failed" error.
     preferences.values.insert(key, QStringLiteral("\"seen\""));
@@ -444,6 +446,7 @@ TEST_F(SyncServiceTest, AServerWithoutEtagsIsTreatedAsBefore) {
     server.keepContract();
     ASSERT_TRUE(awaitTask(service.uploadData(documentText, true)));
     EXPECT_FALSE(server.requests().back().header("If-Match"));
+    EXPECT_FALSE(server.requests().back().header("If-None-Match"));
 }
 
 }  // namespace
