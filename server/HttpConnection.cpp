@@ -31,6 +31,16 @@ HttpConnection::HttpConnection(QTcpSocket* socket, HttpHandler& handler, HttpLim
     _total.setInterval(_limits.requestTimeout);
     connect(&_idle, &QTimer::timeout, this, &HttpConnection::_onIdle);
     connect(&_total, &QTimer::timeout, this, &HttpConnection::_onTotal);
+    _delay.setSingleShot(true);
+    connect(&_delay, &QTimer::timeout, this, [this] {
+        if (_delayed) {
+            HttpResponse response = std::move(*_delayed);
+            _delayed.reset();
+            response.delay = std::chrono::milliseconds(0);
+            _idle.start();
+            _answer(std::move(response));
+        }
+    });
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::_onReadyRead);
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {
         _touch();
@@ -41,7 +51,8 @@ HttpConnection::HttpConnection(QTcpSocket* socket, HttpHandler& handler, HttpLim
     connect(socket, &QTcpSocket::disconnected, this, [this] {
         if (_state == State::writing) {
             _logExchange(_outStatus);
-        } else if (_requestStarted && (_state == State::head || _state == State::body)) {
+        } else if (_requestStarted &&
+                   (_state == State::head || _state == State::body || _state == State::waiting)) {
             _logExchange(0);
         }
         abort();
@@ -63,6 +74,8 @@ void HttpConnection::abort() {
     _state = State::done;
     _idle.stop();
     _total.stop();
+    _delay.stop();
+    _delayed.reset();
     if (QTcpSocket* socket = _socket) {
         _socket = nullptr;
         socket->disconnect(this);
@@ -206,6 +219,14 @@ bool HttpConnection::_readBody() {
 
 void HttpConnection::_answer(HttpResponse response) {
     if (!_socket) {
+        return;
+    }
+    if (response.delay > std::chrono::milliseconds(0)) {
+        // Nothing is read or timed out meanwhile; the answer goes out when the delay ends.
+        _state = State::waiting;
+        _idle.stop();
+        _delay.start(response.delay);
+        _delayed = std::move(response);
         return;
     }
     _state = State::writing;

@@ -61,7 +61,7 @@ signals:
     void closed();
 
 private:
-    enum class State { head, body, writing, draining, done };
+    enum class State { head, body, waiting, writing, draining, done };
 
     void _onReadyRead();
     bool _readHead();
@@ -91,6 +91,9 @@ private:
     qint64 _outOffset = 0;
     int _outStatus = 0;
     bool _closeAfter = false;
+    // An answer held back for its delay.
+    std::optional<HttpResponse> _delayed;
+    QTimer _delay;
     QTimer _idle;
     QTimer _total;
     QElapsedTimer _clock;

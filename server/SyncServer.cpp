@@ -81,6 +81,13 @@ QString loggable(const QByteArray& text) {
     return text.size() > 200 ? out + QStringLiteral("...") : out;
 }
 
+// An address as people write it (IPv4 seen through an IPv6 socket as IPv4).
+QString loggablePeer(const QHostAddress& address) {
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    return mapped ? QHostAddress(v4).toString() : address.toString();
+}
+
 }  // namespace
 
 void SyncListener::incomingConnection(qintptr descriptor) {
@@ -168,22 +175,8 @@ std::optional<HttpResponse> SyncServer::checkHead(const HttpRequest& head, const
     if (route == Route::unknown) {
         return HttpResponse::error(404, QStringLiteral("no such resource"));
     }
-    if (_auth.type() != AuthSettings::Type::none) {
-        const auto now = FailureThrottle::Clock::now();
-        if (const int wait = _throttle.retryAfter(peer, now); wait > 0) {
-            HttpResponse response = HttpResponse::error(
-                429,
-                QStringLiteral("too many refused credentials from this address; retry in %1 s").arg(wait));
-            response.headers.append({"Retry-After", QByteArray::number(wait)});
-            return response;
-        }
-        if (!_auth.accepts(head)) {
-            _throttle.recordFailure(peer, now);
-            HttpResponse response = HttpResponse::error(401, QStringLiteral("missing or wrong credentials"));
-            response.headers.append({"WWW-Authenticate", _auth.challenge()});
-            return response;
-        }
-        _throttle.recordSuccess(peer);
+    if (!_auth.accepts(head)) {
+        return _refuse(peer);
     }
     const bool post = head.method == "POST";
     if (head.method != "GET" && !(post && route == Route::document)) {
@@ -193,6 +186,34 @@ std::optional<HttpResponse> SyncServer::checkHead(const HttpRequest& head, const
         return response;
     }
     return std::nullopt;
+}
+
+HttpResponse SyncServer::_refuse(const QHostAddress& peer) {
+    FailureThrottle::Refusal refusal = _throttle.recordFailure(peer, FailureThrottle::Clock::now());
+    if (refusal.overCap) {
+        const auto wait = std::chrono::duration_cast<std::chrono::seconds>(FailureThrottle::maxDelay);
+        HttpResponse response =
+            HttpResponse::error(429, QStringLiteral("too many wrong credentials at once; retry later"));
+        response.headers.append({"Retry-After", QByteArray::number(qint64(wait.count()))});
+        response.close = true;
+        if (!_refusingOverCap) {
+            _log(QStringLiteral("warning: %1 refused credentials are being slowed down at once; "
+                                "answering more with 429")
+                     .arg(FailureThrottle::maxWaiting));
+        }
+        _refusingOverCap = true;
+        return response;
+    }
+    _refusingOverCap = false;
+    _log(QStringLiteral("refused credentials from %1 (%2 in a row): answering in %3 ms")
+             .arg(loggablePeer(peer))
+             .arg(refusal.failures)
+             .arg(refusal.delay.count()));
+    HttpResponse response = HttpResponse::error(401, QStringLiteral("missing or wrong credentials"));
+    response.headers.append({"WWW-Authenticate", _auth.challenge()});
+    response.delay = refusal.delay;
+    response.hold = std::move(refusal.waiting);
+    return response;
 }
 
 HttpResponse SyncServer::handle(const HttpRequest& request, const QHostAddress& /*peer*/) {
@@ -289,9 +310,7 @@ HttpResponse SyncServer::_history() {
 }
 
 void SyncServer::exchanged(const HttpExchange& exchange) {
-    bool mapped = false;
-    const quint32 v4 = exchange.peer.toIPv4Address(&mapped);
-    const QString peer = mapped ? QHostAddress(v4).toString() : exchange.peer.toString();
+    const QString peer = loggablePeer(exchange.peer);
     _log(QStringLiteral("%1 %2 %3 %4 %5 in=%6 out=%7 %8ms")
              .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), peer,
                   loggable(exchange.method), loggable(exchange.path),

@@ -62,6 +62,8 @@ private:
     HttpResponse _post(const HttpRequest& request);
     HttpResponse _document(const std::optional<DocumentStore::Document>& document, bool noneIsEmpty);
     HttpResponse _history();
+    // 401 after the throttle's delay, or 429 at once when too many refusals wait.
+    HttpResponse _refuse(const QHostAddress& peer);
     void _addEtag(HttpResponse& response);
 
     ServerOptions _options;
@@ -69,6 +71,7 @@ private:
     LogSink _log;
     Authenticator _auth;
     FailureThrottle _throttle;
+    bool _refusingOverCap = false;
     SyncListener _listener;
 };
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTcpSocket>
+#include <QThread>
 #include <nlohmann/json.hpp>
 
 #include "ServerTestSupport.h"
@@ -193,22 +196,43 @@ TEST_F(SyncServerTest, EachAuthTypeAcceptsItsCredentialsAndRefusesWrongOnes) {
     }
 }
 
-TEST_F(SyncServerTest, RepeatedRefusalsSlowDownThatAddressOnly) {
+TEST_F(SyncServerTest, WrongGuessesAreSlowedDownButNeverLockOutTheRightCredential) {
     startBearer();
     const quint16 port = server.process->port();
     const QByteArray wrong = httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", "Bearer guess"}});
     const QByteArray right = httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}});
-    const QHostAddress guesser(QStringLiteral("127.0.0.2"));
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(rawExchange(port, wrong, 10000, guesser).status, 401);
+    // Behind a proxy a guesser and the household share one address.
+    const QHostAddress shared(QStringLiteral("127.0.0.2"));
+    constexpr int guesses = 12;
+    std::vector<std::unique_ptr<QTcpSocket>> waiting;
+    for (int i = 0; i < guesses; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->bind(shared);
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(socket->waitForConnected(5000));
+        socket->write(wrong);
+        ASSERT_TRUE(socket->waitForBytesWritten(5000));
+        waiting.push_back(std::move(socket));
     }
-    EXPECT_EQ(rawExchange(port, wrong, 10000, guesser).status, 401);  // this one starts the wait
-    // Now even the right token waits, with a time to come back.
-    const auto slowed = rawExchange(port, right, 10000, guesser);
-    EXPECT_EQ(slowed.status, 429);
-    EXPECT_GE(slowed.headers.value("retry-after").toInt(), 1);
-    // Another address goes on as before.
-    EXPECT_EQ(rawExchange(port, right).status, 204);
+    // Each refusal is logged while its delay grows; wait until the server has seen them all.
+    const QString lastLine = QStringLiteral("refused credentials from 127.0.0.2 (%1 in a row)").arg(guesses);
+    QDeadlineTimer deadline(10000);
+    while (!server.process->output().contains(lastLine) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(server.process->output().contains(lastLine)) << server.process->output().toStdString();
+    EXPECT_THAT(server.process->output().toStdString(),
+                HasSubstr("refused credentials from 127.0.0.2 (1 in a row): answering in 250 ms"));
+
+    // The right token from the same address is answered at once, not refused.
+    EXPECT_EQ(rawExchange(port, right, 5000, shared).status, 204);
+    // The first guess still gets its 401.
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n") && waiting.front()->waitForReadyRead(5000)) {
+        answer += waiting.front()->readAll();
+    }
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 401 ")) << answer.toStdString();
 }
 
 TEST_F(SyncServerTest, KeepsHistoryAndRestoresAnUploadWhileServing) {
