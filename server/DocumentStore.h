@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace qm::server {
@@ -17,8 +19,14 @@ namespace qm::server {
 // Several processes may share the folder (a running server and a restore):
 // writes take a lock file, and the current document is found anew from the
 // folder on every read, so a restore shows up on the server's next answer.
+//
+// A damaged upload file (its header unreadable, its size or digest not
+// matching) is reported once through the damage log and skipped: the newest
+// intact upload is current then, and the history lists only intact uploads.
 class DocumentStore {
 public:
+    using DamageLog = std::function<void(const QString& line)>;
+
     struct Entry {
         quint64 sequence = 0;
         QString deviceId;
@@ -38,8 +46,17 @@ public:
     DocumentStore(QString folder, int keep = defaultKeep);
 
     const QString& folder() const { return _folder; }
+    void setDamageLog(DamageLog log) { _damageLog = std::move(log); }
 
-    // The current document, or nothing before the first upload.
+    // Reads every upload file through once, reporting the damaged ones;
+    // returns how many uploads are intact and how many damaged.
+    struct Verification {
+        int intact = 0;
+        int damaged = 0;
+    };
+    Verification verify();
+
+    // The current document (the newest intact upload), or nothing before the first upload.
     std::optional<Document> current();
     // Newest first: index 0 is the current document ("n" = 1).
     QList<Entry> history();
@@ -59,7 +76,12 @@ public:
 private:
     QString _uploads() const;
     QList<quint64> _sequences() const;  // newest first
+    // Raises a format error when the file is damaged.
     Document _read(quint64 sequence) const;
+    // The document, or nothing when its file is damaged (reported once) or gone.
+    std::optional<Document> _readIntact(quint64 sequence);
+    // Newest first, damaged ones left out; at most `limit`.
+    QList<quint64> _intactSequences(qsizetype limit);
     // Prunes the history to `keep` unless told not to (a restore leaves that to the server).
     Entry _write(const QByteArray& document, Entry entry, bool prune);
     void _prune();
@@ -67,6 +89,10 @@ private:
     QString _folder;
     int _keep;
     std::optional<Document> _cached;
+    DamageLog _damageLog;
+    // What is known of each upload file: intact or damaged. Files never
+    // change once named, so each is read through once.
+    QHash<quint64, bool> _intact;
 };
 
 }  // namespace qm::server

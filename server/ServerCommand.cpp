@@ -67,6 +67,7 @@ std::optional<int> ServerCommand::start(const QStringList& arguments,
     }
     try {
         _store = std::make_unique<DocumentStore>(options.dataFolder, options.keep);
+        _store->setDamageLog(options.command == ServerOptions::Command::restore ? printError : printLine);
         if (options.command == ServerOptions::Command::restore) {
             const DocumentStore::Entry entry = _store->restore(options.restoreNumber);
             printLine(
@@ -84,6 +85,13 @@ std::optional<int> ServerCommand::start(const QStringList& arguments,
         } catch (const QmError&) {
             throw QmError(
                 QStringLiteral("another quillmere-sync-server already serves %1").arg(options.dataFolder));
+        }
+        // Damage found now is reported before the first client asks.
+        const DocumentStore::Verification checked = _store->verify();
+        if (checked.damaged > 0) {
+            printLine(QStringLiteral("warning: %1 of %2 stored uploads are damaged and skipped")
+                          .arg(checked.damaged)
+                          .arg(checked.damaged + checked.intact));
         }
         _server = std::make_unique<SyncServer>(options, *_store, printLine);
         _server->listen();

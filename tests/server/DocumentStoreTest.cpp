@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "common/QmError.h"
 
@@ -78,15 +79,56 @@ TEST_F(DocumentStoreTest, LeftoversOfAnInterruptedWriteAreNeverServedAndAreClear
     EXPECT_EQ(uploadFiles(), QStringList{QStringLiteral("00000000000000000001.upload")});
 }
 
-TEST_F(DocumentStoreTest, ATruncatedUploadFileIsReportedNotServed) {
-    DocumentStore store(folder());
-    store.store("complete document", QStringLiteral("a"), 1);
-    QFile file(folder() + QStringLiteral("/uploads/00000000000000000001.upload"));
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.resize(file.size() - 3);
-    file.close();
-    DocumentStore reopened(folder());
-    EXPECT_THROW(reopened.current(), QmError);
+TEST_F(DocumentStoreTest, ADamagedNewestUploadIsSkippedAndReportedOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(QByteArray&)> damage;
+    };
+    const Case cases[] = {
+        {"cut short", [](QByteArray& bytes) { bytes.chop(3); }},
+        {"one byte changed, same size", [](QByteArray& bytes) { bytes[bytes.size() - 2] = 'X'; }},
+        {"header overwritten", [](QByteArray& bytes) { bytes.replace(0, 10, "garbage!!!"); }},
+        {"emptied", [](QByteArray& bytes) { bytes.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir fresh;
+        const QString data = fresh.path() + QStringLiteral("/data");
+        {
+            DocumentStore store(data);
+            store.store("older document", QStringLiteral("a"), 1);
+            store.store("newest document", QStringLiteral("b"), 2);
+        }
+        QFile file(data + QStringLiteral("/uploads/00000000000000000002.upload"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        c.damage(bytes);
+        file.resize(0);
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+
+        DocumentStore reopened(data);
+        QStringList log;
+        reopened.setDamageLog([&log](const QString& line) { log.append(line); });
+        const DocumentStore::Verification checked = reopened.verify();
+        EXPECT_EQ(checked.intact, 1);
+        EXPECT_EQ(checked.damaged, 1);
+        ASSERT_TRUE(reopened.current());
+        EXPECT_EQ(reopened.current()->bytes, "older document");
+        const auto history = reopened.history();
+        ASSERT_EQ(history.size(), 1);
+        EXPECT_EQ(history[0].etag, DocumentStore::etagOf("older document"));
+        EXPECT_EQ(reopened.historyDocument(1)->bytes, "older document");
+        EXPECT_FALSE(reopened.historyDocument(2));
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].contains(QStringLiteral("00000000000000000002.upload"))) << log[0].toStdString();
+
+        // Uploads go on, and the next one is current.
+        reopened.store("after the damage", QStringLiteral("a"), 3);
+        EXPECT_EQ(reopened.current()->bytes, "after the damage");
+        EXPECT_EQ(log.size(), 1);
+    }
 }
 
 }  // namespace

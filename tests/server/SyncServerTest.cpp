@@ -390,6 +390,41 @@ TEST_F(SyncServerTest, TwoDevicesNeverOverwriteEachOtherUnknowingly) {
     EXPECT_NE(SyncService::etagKey(elsewhere.endpointUrl), SyncService::etagKey(config.endpointUrl));
 }
 
+TEST_F(SyncServerTest, ADamagedNewestUploadDoesNotStopTheHousehold) {
+    startBearer();
+    ASSERT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(1)))));
+    ASSERT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(2)))));
+    EXPECT_EQ(server.process->terminate(), 0);
+    // The disk flips a byte of the newest upload while the server is down.
+    QFile newest(server.data() + QStringLiteral("/uploads/00000000000000000002.upload"));
+    ASSERT_TRUE(newest.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(newest.seek(newest.size() - 5));
+    newest.write("X");
+    newest.close();
+
+    ASSERT_TRUE(server.restart(bearerArgs + QStringList{secrets.filePath(QStringLiteral("token"))}))
+        << server.process->output().toStdString();
+    EXPECT_THAT(server.process->output().toStdString(),
+                ::testing::AllOf(HasSubstr("damaged upload file"), HasSubstr("00000000000000000002.upload"),
+                                 HasSubstr("1 of 2 stored uploads are damaged")));
+    const quint16 port = server.process->port();
+    const auto served =
+        rawExchange(port, httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}}));
+    EXPECT_EQ(served.status, 200);
+    EXPECT_EQ(served.body, backupDocument(1));
+    const auto history =
+        rawExchange(port, httpRequest("GET", "/api/v1/sync/history", {}, {{"Authorization", bearer()}}));
+    EXPECT_EQ(history.status, 200);
+    EXPECT_EQ(Json::parse(history.body.toStdString()).size(), 1u);
+    // A device that has the intact document uploads over it as usual.
+    const auto upload = rawExchange(
+        port, httpRequest("POST", "/api/v1/sync", envelope(backupDocument(3)),
+                          {{"Authorization", bearer()}, {"If-Match", served.headers.value("etag")}}));
+    EXPECT_EQ(upload.status, 200);
+    service.init(bearerConfig(server.process->url(), QStringLiteral("t0ken")));
+    EXPECT_EQ(awaitTask(service.downloadData())->documentJson.toUtf8(), backupDocument(3));
+}
+
 TEST_F(SyncServerTest, RefusesBadUploadsAndKeepsTheStoredDocument) {
     startBearer();
     const quint16 port = server.process->port();
