@@ -31,6 +31,9 @@ HttpConnection::HttpConnection(QTcpSocket* socket, HttpHandler& handler, HttpLim
     _total.setInterval(_limits.requestTimeout);
     connect(&_idle, &QTimer::timeout, this, &HttpConnection::_onIdle);
     connect(&_total, &QTimer::timeout, this, &HttpConnection::_onTotal);
+    _head.setSingleShot(true);
+    _head.setInterval(_limits.headTimeout);
+    connect(&_head, &QTimer::timeout, this, &HttpConnection::_onHeadTimeout);
     _delay.setSingleShot(true);
     connect(&_delay, &QTimer::timeout, this, [this] {
         if (_delayed) {
@@ -59,6 +62,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, HttpHandler& handler, HttpLim
     });
     _idle.start();
     _total.start();
+    _head.start();
     _clock.start();
     if (socket->bytesAvailable() > 0) {
         QMetaObject::invokeMethod(this, &HttpConnection::_onReadyRead, Qt::QueuedConnection);
@@ -74,6 +78,7 @@ void HttpConnection::abort() {
     _state = State::done;
     _idle.stop();
     _total.stop();
+    _head.stop();
     _delay.stop();
     _delayed.reset();
     if (QTcpSocket* socket = _socket) {
@@ -168,6 +173,7 @@ bool HttpConnection::_readHead() {
 }
 
 void HttpConnection::_startHeadCheck() {
+    _head.stop();
     std::optional<HttpResponse> early = _handler.checkHead(_request, _peer);
     if (!early && _request.contentLength > _limits.maxBodyBytes) {
         early = HttpResponse::error(
@@ -286,6 +292,7 @@ void HttpConnection::_finishAnswer() {
     }
     _state = State::head;
     _total.stop();
+    _head.start();
     if (!_buffer.isEmpty() || _socket->bytesAvailable() > 0) {
         QMetaObject::invokeMethod(this, &HttpConnection::_onReadyRead, Qt::QueuedConnection);
     }
@@ -338,6 +345,30 @@ void HttpConnection::_onTotal() {
         return;
     }
     abort();
+}
+
+void HttpConnection::_onHeadTimeout() {
+    if (!_socket || _state != State::head) {
+        return;
+    }
+    const auto* tls = qobject_cast<QSslSocket*>(_socket.data());
+    if (tls && !tls->isEncrypted()) {
+        abort();  // a handshake that never ended
+        return;
+    }
+    if (!_requestStarted && _served > 0) {
+        // A kept-alive connection with nothing more to ask.
+        _state = State::done;
+        _socket->disconnectFromHost();
+        _idle.start();
+        return;
+    }
+    HttpResponse response = HttpResponse::error(
+        408, QStringLiteral("the request head did not arrive within %1 seconds")
+                 .arg(std::chrono::duration_cast<std::chrono::seconds>(_limits.headTimeout).count()));
+    response.close = true;
+    _buffer.clear();
+    _answer(std::move(response));
 }
 
 void HttpConnection::_logExchange(int status) {

@@ -20,6 +20,10 @@ struct HttpLimits {
     std::chrono::milliseconds idleTimeout{60000};
     // One request may take this long in all, from its first byte to the end of its answer.
     std::chrono::milliseconds requestTimeout{300000};
+    // The head of a request (or, on a kept-alive connection, the next one)
+    // must arrive whole within this time; only a body that keeps moving may
+    // take longer.
+    std::chrono::milliseconds headTimeout{10000};
     qint64 maxHeadBytes = 64 * 1024;
 };
 
@@ -72,6 +76,7 @@ private:
     void _finishAnswer();
     void _onIdle();
     void _onTotal();
+    void _onHeadTimeout();
     void _logExchange(int status);
     void _touch();
     void _startRequestClock();
@@ -96,6 +101,7 @@ private:
     QTimer _delay;
     QTimer _idle;
     QTimer _total;
+    QTimer _head;
     QElapsedTimer _clock;
 };
 

@@ -115,7 +115,12 @@ QString serverUsage() {
         "  --keep N                 uploads kept as history (default 20)\n"
         "  --max-body-size SIZE     largest upload accepted, e.g. 64M (default 64M)\n"
         "  --idle-timeout SECONDS   answer 408 to a client silent this long (default 60)\n"
+        "  --head-timeout SECONDS   answer 408 when a request head takes longer (default 10);\n"
+        "                           a kept-alive connection closes after as long without a request\n"
         "  --request-timeout SECONDS  cut a request off after this long in all (default 300)\n"
+        "  --max-connections N      open connections at most (default 512, fewer when the\n"
+        "                           open-file limit is lower); more are closed at once\n"
+        "  --max-connections-per-address N  the same from one address (default 32)\n"
         "  --help, --version\n");
 }
 
@@ -202,6 +207,13 @@ ServerOptions parseServerOptions(const QStringList& arguments, const QProcessEnv
         } else if (name == QLatin1String("--request-timeout")) {
             options.limits.requestTimeout =
                 std::chrono::seconds(parseCount(value(), "--request-timeout", 1, 86400));
+        } else if (name == QLatin1String("--head-timeout")) {
+            options.limits.headTimeout = std::chrono::seconds(parseCount(value(), "--head-timeout", 1, 3600));
+        } else if (name == QLatin1String("--max-connections")) {
+            options.maxConnections = parseCount(value(), "--max-connections", 1, 1000000);
+        } else if (name == QLatin1String("--max-connections-per-address")) {
+            options.maxConnectionsPerAddress =
+                parseCount(value(), "--max-connections-per-address", 1, 1000000);
         } else if (name == QLatin1String("--token") || name == QLatin1String("--password")) {
             throw OptionsError(
                 QStringLiteral("secrets are never taken from the command line (other users can "

@@ -1,10 +1,13 @@
 #include "server/SyncServer.h"
 
+#include <sys/resource.h>
+
 #include <QDateTime>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "common/QmError.h"
@@ -15,6 +18,10 @@ namespace qm::server {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// Descriptors kept free for the data folder's files, the signal pipe and the listener.
+constexpr int reservedDescriptors = 32;
+constexpr int listenBacklog = 1024;
 
 QmError failure(const QString& message) {
     return QmError(message, QmError::Kind::general, QM_TRACE_HERE);
@@ -111,18 +118,86 @@ void SyncListener::incomingConnection(qintptr descriptor) {
 }
 
 SyncServer::SyncServer(const ServerOptions& options, DocumentStore& store, LogSink log, QObject* parent)
-    : QObject(parent), _options(options), _store(store), _log(std::move(log)), _auth(options.auth) {
-    connect(&_listener, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = _listener.nextPendingConnection()) {
-            new HttpConnection(socket, *this, _options.limits, this);
+    : QObject(parent),
+      _options(options),
+      _store(store),
+      _log(std::move(log)),
+      _auth(options.auth),
+      _maxConnections(options.maxConnections) {
+    connect(&_listener, &QTcpServer::newConnection, this, &SyncServer::_accept);
+    connect(&_listener, &QTcpServer::acceptError, this, &SyncServer::_onAcceptError);
+    _resumeAccepting.setSingleShot(true);
+    connect(&_resumeAccepting, &QTimer::timeout, &_listener, &QTcpServer::resumeAccepting);
+}
+
+void SyncServer::_accept() {
+    while (QTcpSocket* socket = _listener.nextPendingConnection()) {
+        _acceptBackoff = std::chrono::milliseconds(0);
+        const QString peer = loggablePeer(socket->peerAddress());
+        if (_open >= _maxConnections || _openFrom.value(peer) >= _options.maxConnectionsPerAddress) {
+            _refuseConnection(peer, socket);
+            continue;
         }
-    });
+        ++_open;
+        ++_openFrom[peer];
+        auto* connection = new HttpConnection(socket, *this, _options.limits, this);
+        connect(connection, &QObject::destroyed, this, [this, peer] {
+            --_open;
+            if (--_openFrom[peer] <= 0) {
+                _openFrom.remove(peer);
+            }
+        });
+    }
+}
+
+void SyncServer::_refuseConnection(const QString& peer, QTcpSocket* socket) {
+    socket->abort();
+    socket->deleteLater();
+    ++_refusedConnections;
+    // One line now and then, not one per refused connection.
+    if (!_limitLogged.isValid() || _limitLogged.hasExpired(10000)) {
+        _log(QStringLiteral("warning: connection limit reached (%1 open, %2 from %3): closed %4 new "
+                            "connection(s)")
+                 .arg(_open)
+                 .arg(_openFrom.value(peer))
+                 .arg(peer)
+                 .arg(_refusedConnections));
+        _limitLogged.start();
+        _refusedConnections = 0;
+    }
+}
+
+void SyncServer::_onAcceptError() {
+    // Out of descriptors, most likely: accepting again at once would only
+    // fail again, so wait, longer each time, while open connections end.
+    _listener.pauseAccepting();
+    _acceptBackoff =
+        std::clamp(_acceptBackoff * 2, std::chrono::milliseconds(50), std::chrono::milliseconds(2000));
+    _log(QStringLiteral("warning: cannot accept a connection (%1); trying again in %2 ms")
+             .arg(_listener.errorString())
+             .arg(_acceptBackoff.count()));
+    _resumeAccepting.start(_acceptBackoff);
 }
 
 void SyncServer::listen() {
     if (!_options.certificateFile.isEmpty()) {
         _listener.setTls(tlsConfiguration(_options.certificateFile, _options.keyFile));
     }
+    // Each connection takes a descriptor; stay below the process's limit with
+    // room for the data folder's files, so accepting never runs out.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+        const qint64 room = qint64(files.rlim_cur) - reservedDescriptors;
+        if (room < _maxConnections) {
+            _maxConnections = int(std::max<qint64>(1, room));
+            _log(QStringLiteral("warning: the open-file limit is %1 (ulimit -n); serving at most %2 "
+                                "connections at once")
+                     .arg(qint64(files.rlim_cur))
+                     .arg(_maxConnections));
+        }
+    }
+    // Qt's default backlog of 50 makes bursts of clients wait for retransmits.
+    _listener.setListenBacklogSize(listenBacklog);
     if (!_listener.listen(_options.address, _options.port)) {
         throw failure(QStringLiteral("cannot listen on %1 port %2: %3")
                           .arg(_options.address.toString())

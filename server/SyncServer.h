@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -66,6 +69,10 @@ private:
     HttpResponse _refuse(const QHostAddress& peer);
     void _addEtag(HttpResponse& response);
 
+    void _accept();
+    void _onAcceptError();
+    void _refuseConnection(const QString& peer, QTcpSocket* socket);
+
     ServerOptions _options;
     DocumentStore& _store;
     LogSink _log;
@@ -73,6 +80,15 @@ private:
     FailureThrottle _throttle;
     bool _refusingOverCap = false;
     SyncListener _listener;
+    // Open connections, in all and per address (as loggablePeer writes it).
+    int _maxConnections = 0;
+    int _open = 0;
+    QHash<QString, int> _openFrom;
+    int _refusedConnections = 0;
+    QElapsedTimer _limitLogged;
+    // Accepting pauses after a failed accept (out of descriptors), longer each time.
+    std::chrono::milliseconds _acceptBackoff{0};
+    QTimer _resumeAccepting;
 };
 
 }  // namespace qm::server

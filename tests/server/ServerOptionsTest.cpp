@@ -23,9 +23,13 @@ TEST(ServerOptionsTest, ReadsListenAddressesPathsAndSecrets) {
     EXPECT_EQ(defaults.keep, 20);
     EXPECT_EQ(defaults.limits.maxBodyBytes, 64LL * 1024 * 1024);
     EXPECT_EQ(defaults.auth.secret, "env-token");
+    EXPECT_EQ(defaults.maxConnections, 512);
+    EXPECT_EQ(defaults.maxConnectionsPerAddress, 32);
+    EXPECT_EQ(defaults.limits.headTimeout, std::chrono::seconds(10));
 
     ServerOptions custom = parseServerOptions(
-        words("--listen [::]:9000 --path /sync/ --auth=basic --user bob --keep 5 --max-body-size 2M"),
+        words("--listen [::]:9000 --path /sync/ --auth=basic --user bob --keep 5 --max-body-size 2M "
+              "--max-connections 64 --max-connections-per-address 4 --head-timeout 3"),
         environment);
     EXPECT_EQ(custom.address, QHostAddress(QHostAddress::AnyIPv6));
     EXPECT_EQ(custom.port, 9000);
@@ -35,6 +39,9 @@ TEST(ServerOptionsTest, ReadsListenAddressesPathsAndSecrets) {
     EXPECT_EQ(custom.auth.secret, "env-password");
     EXPECT_EQ(custom.keep, 5);
     EXPECT_EQ(custom.limits.maxBodyBytes, 2 * 1024 * 1024);
+    EXPECT_EQ(custom.maxConnections, 64);
+    EXPECT_EQ(custom.maxConnectionsPerAddress, 4);
+    EXPECT_EQ(custom.limits.headTimeout, std::chrono::seconds(3));
 
     // A file's first line wins over the environment; its line end is not part of the secret.
     QTemporaryDir dir;
@@ -75,6 +82,8 @@ TEST(ServerOptionsTest, RefusesCommandLinesThatCannotBeServedSafely) {
         {"--listen 127.0.0.1:70000", "ADDRESS:PORT"},
         {"--keep 0", "--keep wants a number"},
         {"--max-body-size lots", "--max-body-size wants a size"},
+        {"--max-connections 0", "--max-connections wants a number"},
+        {"--head-timeout 0", "--head-timeout wants a number"},
         {"--path api", "absolute path"},
         {"--bogus", "unknown option"},
         {"restore", "number of an upload"},

@@ -216,12 +216,7 @@ TEST_F(SyncServerTest, WrongGuessesAreSlowedDownButNeverLockOutTheRightCredentia
     }
     // Each refusal is logged while its delay grows; wait until the server has seen them all.
     const QString lastLine = QStringLiteral("refused credentials from 127.0.0.2 (%1 in a row)").arg(guesses);
-    QDeadlineTimer deadline(10000);
-    while (!server.process->output().contains(lastLine) && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    ASSERT_TRUE(server.process->output().contains(lastLine)) << server.process->output().toStdString();
+    ASSERT_TRUE(testing::waitForOutput(*server.process, lastLine)) << server.process->output().toStdString();
     EXPECT_THAT(server.process->output().toStdString(),
                 HasSubstr("refused credentials from 127.0.0.2 (1 in a row): answering in 250 ms"));
 
@@ -526,6 +521,57 @@ TEST_F(SyncServerTest, SilentAndEndlessClientsAreCutOff) {
 
     // The server still serves others.
     EXPECT_FALSE(awaitTask(service.downloadData()));
+}
+
+TEST_F(SyncServerTest, IdleConnectionsAreCappedAndCutOffUnderALowDescriptorLimit) {
+    testing::SyncServerProcess limited(
+        QStringLiteral(QM_SERVER_PATH),
+        bearerArgs + QStringList{writeSecretFile(secrets, QStringLiteral("token"), "t0ken"),
+                                 QStringLiteral("--data"), secrets.filePath(QStringLiteral("data")),
+                                 QStringLiteral("--head-timeout"), QStringLiteral("3")});
+    // 80 open files leave room for 48 connections; 32 of them from one address.
+    limited.setOpenFileLimit(80);
+    ASSERT_TRUE(limited.start()) << limited.output().toStdString();
+    EXPECT_THAT(limited.output().toStdString(), HasSubstr("serving at most 48 connections at once"));
+    const quint16 port = limited.port();
+    const QByteArray get = httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}});
+
+    // Connections that never send a byte, 40 from each address.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    const auto openIdle = [&idle, port](const char* from) {
+        for (int i = 0; i < 40; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->bind(QHostAddress(QString::fromLatin1(from)));
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            if (!socket->waitForConnected(5000)) {
+                return false;
+            }
+            idle.push_back(std::move(socket));
+        }
+        return true;
+    };
+    ASSERT_TRUE(openIdle("127.0.0.2"));
+    // One address cannot take every place: the household is served.
+    EXPECT_EQ(rawExchange(port, get).status, 204);
+    ASSERT_TRUE(openIdle("127.0.0.3"));
+    // Now every place is taken: a new connection is closed at once, and that is logged.
+    EXPECT_EQ(rawExchange(port, get, 5000, QHostAddress(QStringLiteral("127.0.0.4"))).status, 0);
+    EXPECT_TRUE(testing::waitForOutput(limited, QStringLiteral("connection limit reached")))
+        << limited.output().toStdString();
+
+    // Heads that do not come within the time are answered 408 and their places freed.
+    QDeadlineTimer deadline(20000);
+    int status = 0;
+    while (status != 204 && !deadline.hasExpired()) {
+        QThread::msleep(200);
+        status = rawExchange(port, get, 5000).status;
+    }
+    EXPECT_EQ(status, 204);
+    QByteArray cutOff;
+    while (!cutOff.contains("\r\n\r\n") && idle.front()->waitForReadyRead(5000)) {
+        cutOff += idle.front()->readAll();
+    }
+    EXPECT_TRUE(cutOff.startsWith("HTTP/1.1 408 ")) << cutOff.toStdString();
 }
 
 TEST_F(SyncServerTest, RefusesToStartWithoutSafeAuthentication) {

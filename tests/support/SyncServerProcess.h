@@ -18,6 +18,8 @@ public:
     SyncServerProcess(const SyncServerProcess&) = delete;
     SyncServerProcess& operator=(const SyncServerProcess&) = delete;
 
+    // Starts it with at most this many open files (as `ulimit -n` would).
+    void setOpenFileLimit(int files);
     // Starts it and waits for "listening on URL"; false (with output() telling
     // why) when it exits or says nothing within the time.
     bool start(int timeoutMs = 20000);
