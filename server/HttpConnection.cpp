@@ -54,8 +54,8 @@ HttpConnection::HttpConnection(QTcpSocket* socket, HttpHandler& handler, HttpLim
     connect(socket, &QTcpSocket::disconnected, this, [this] {
         if (_state == State::writing) {
             _logExchange(_outStatus);
-        } else if (_requestStarted &&
-                   (_state == State::head || _state == State::body || _state == State::waiting)) {
+        } else if (_requestStarted && (_state == State::head || _state == State::body ||
+                                       _state == State::handling || _state == State::waiting)) {
             _logExchange(0);
         }
         abort();
@@ -216,10 +216,18 @@ bool HttpConnection::_readBody() {
     if (need > 0) {
         return false;
     }
-    _state = State::writing;
-    HttpResponse response = _handler.handle(_request, _peer);
-    response.close = response.close || _request.wantsClose();
-    _answer(std::move(response));
+    _state = State::handling;
+    // The client waits in silence meanwhile; only the total limit applies.
+    _idle.stop();
+    const QPointer<HttpConnection> self(this);
+    _handler.handle(_request, _peer, [self](HttpResponse response) {
+        if (!self || self->_state != State::handling) {
+            return;
+        }
+        response.close = response.close || self->_request.wantsClose();
+        self->_idle.start();
+        self->_answer(std::move(response));
+    });
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "server/HttpMessage.h"
@@ -40,11 +41,17 @@ struct HttpExchange {
 
 class HttpHandler {
 public:
+    using Reply = std::function<void(HttpResponse)>;
+
     virtual ~HttpHandler() = default;
     // Called once the head of a request has arrived. An answer given here
-    // ends the exchange before the body is read (refused credentials).
-    virtual std::optional<HttpResponse> checkHead(const HttpRequest& head, const QHostAddress& peer) = 0;
-    virtual HttpResponse handle(const HttpRequest& request, const QHostAddress& peer) = 0;
+    // ends the exchange before the body is read (refused credentials). The
+    // handler may attach a hold to the head, kept until the exchange ends.
+    virtual std::optional<HttpResponse> checkHead(HttpRequest& head, const QHostAddress& peer) = 0;
+    // Answers through `reply`, at once or later, on this thread; nothing is
+    // read from the connection meanwhile. A reply to a connection that has
+    // closed meanwhile is dropped.
+    virtual void handle(const HttpRequest& request, const QHostAddress& peer, Reply reply) = 0;
     virtual void exchanged(const HttpExchange& exchange) = 0;
 };
 
@@ -65,7 +72,7 @@ signals:
     void closed();
 
 private:
-    enum class State { head, body, waiting, writing, draining, done };
+    enum class State { head, body, handling, waiting, writing, draining, done };
 
     void _onReadyRead();
     bool _readHead();

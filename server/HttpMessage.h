@@ -22,6 +22,8 @@ struct HttpRequest {
     HttpHeaders headers;
     qint64 contentLength = 0;
     QByteArray body;
+    // Kept while the exchange lasts (an upload's place among those allowed at once).
+    std::shared_ptr<void> hold;
 
     // The first header of that name (any case), or nothing.
     std::optional<QByteArray> header(QByteArrayView name) const;

@@ -7,6 +7,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,9 @@ using Json = nlohmann::ordered_json;
 // Descriptors kept free for the data folder's files, the signal pipe and the listener.
 constexpr int reservedDescriptors = 32;
 constexpr int listenBacklog = 1024;
+// Uploads read and checked at once; more are answered 503, to come back after this long.
+constexpr int maxUploadsAtOnce = 2;
+constexpr int busyRetryAfterSeconds = 5;
 
 QmError failure(const QString& message) {
     return QmError(message, QmError::Kind::general, QM_TRACE_HERE);
@@ -245,7 +249,7 @@ SyncServer::Route SyncServer::_route(const QByteArray& path, int* number) const 
     return Route::unknown;
 }
 
-std::optional<HttpResponse> SyncServer::checkHead(const HttpRequest& head, const QHostAddress& peer) {
+std::optional<HttpResponse> SyncServer::checkHead(HttpRequest& head, const QHostAddress& peer) {
     const Route route = _route(head.path);
     if (route == Route::unknown) {
         return HttpResponse::error(404, QStringLiteral("no such resource"));
@@ -259,6 +263,18 @@ std::optional<HttpResponse> SyncServer::checkHead(const HttpRequest& head, const
         response.headers.append(
             {QByteArray("Allow"), QByteArray(route == Route::document ? "GET, POST" : "GET")});
         return response;
+    }
+    if (post) {
+        // Each upload in progress holds its body and the check's copies in
+        // memory: only a few at once, before their bodies are read.
+        if (*_uploads >= maxUploadsAtOnce) {
+            HttpResponse response =
+                HttpResponse::error(503, QStringLiteral("busy with other uploads; retry shortly"));
+            response.headers.append({"Retry-After", QByteArray::number(busyRetryAfterSeconds)});
+            return response;
+        }
+        ++*_uploads;
+        head.hold = std::shared_ptr<void>(nullptr, [uploads = _uploads](void*) { --*uploads; });
     }
     return std::nullopt;
 }
@@ -291,12 +307,20 @@ HttpResponse SyncServer::_refuse(const QHostAddress& peer) {
     return response;
 }
 
-HttpResponse SyncServer::handle(const HttpRequest& request, const QHostAddress& /*peer*/) {
+void SyncServer::handle(const HttpRequest& request, const QHostAddress& /*peer*/, Reply reply) {
+    if (request.method == "POST") {
+        _post(request, std::move(reply));
+        return;
+    }
+    reply(_read(request));
+}
+
+HttpResponse SyncServer::_read(const HttpRequest& request) {
     try {
         int number = 0;
         switch (_route(request.path, &number)) {
             case Route::document:
-                return request.method == "POST" ? _post(request) : _document(_store.current(), true);
+                return _document(_store.current(), true);
             case Route::history:
                 return _history();
             case Route::historyItem:
@@ -306,9 +330,13 @@ HttpResponse SyncServer::handle(const HttpRequest& request, const QHostAddress& 
         }
         return HttpResponse::error(404, QStringLiteral("no such resource"));
     } catch (const std::exception& error) {
-        _log(QStringLiteral("error: %1").arg(errorDisplayText(error)));
-        return HttpResponse::error(500, QStringLiteral("the server could not read or write its data folder"));
+        return _failed(error);
     }
+}
+
+HttpResponse SyncServer::_failed(const std::exception& error) {
+    _log(QStringLiteral("error: %1").arg(errorDisplayText(error)));
+    return HttpResponse::error(500, QStringLiteral("the server could not read or write its data folder"));
 }
 
 void SyncServer::_addEtag(HttpResponse& response) {
@@ -317,15 +345,44 @@ void SyncServer::_addEtag(HttpResponse& response) {
     }
 }
 
-HttpResponse SyncServer::_post(const HttpRequest& request) {
-    Upload upload;
+void SyncServer::_post(const HttpRequest& request, Reply reply) {
+    // The check reads the whole body: on a worker, so other clients are
+    // answered meanwhile. It gets its own reference to the body.
+    QFuture<CheckedUpload> checking = QtConcurrent::run([body = request.body] {
+        CheckedUpload checked;
+        try {
+            checked.upload = checkUpload(body);
+        } catch (const UploadRejected& rejected) {
+            checked.rejected = rejected.reason();
+        } catch (const std::exception& error) {
+            checked.failure = QString::fromUtf8(error.what());
+        }
+        return checked;
+    });
+    checking.then(this, [this, reply, request](const CheckedUpload& checked) {
+        reply(_answerUpload(request, checked));
+    });
+}
+
+HttpResponse SyncServer::_answerUpload(const HttpRequest& request, const CheckedUpload& checked) {
     try {
-        upload = checkUpload(request.body);
-    } catch (const UploadRejected& rejected) {
-        HttpResponse response = HttpResponse::error(400, rejected.reason());
+        return _storeChecked(request, checked);
+    } catch (const std::exception& error) {
+        return _failed(error);
+    }
+}
+
+HttpResponse SyncServer::_storeChecked(const HttpRequest& request, const CheckedUpload& checked) {
+    if (!checked.upload) {
+        if (!checked.failure.isEmpty()) {
+            _log(QStringLiteral("error: an upload could not be checked: %1").arg(checked.failure));
+            return HttpResponse::error(500, QStringLiteral("the upload could not be checked"));
+        }
+        HttpResponse response = HttpResponse::error(400, checked.rejected);
         _addEtag(response);
         return response;
     }
+    const Upload& upload = *checked.upload;
     const auto refused = [this](const QString& message) {
         HttpResponse response = HttpResponse::error(412, message);
         _addEtag(response);

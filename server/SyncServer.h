@@ -6,7 +6,9 @@
 #include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTimer>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "server/Authenticator.h"
@@ -14,6 +16,7 @@
 #include "server/FailureThrottle.h"
 #include "server/HttpConnection.h"
 #include "server/ServerOptions.h"
+#include "server/UploadCheck.h"
 
 namespace qm::server {
 
@@ -55,14 +58,24 @@ public:
     // The endpoint as a client would write it.
     QString url() const;
 
-    std::optional<HttpResponse> checkHead(const HttpRequest& head, const QHostAddress& peer) override;
-    HttpResponse handle(const HttpRequest& request, const QHostAddress& peer) override;
+    std::optional<HttpResponse> checkHead(HttpRequest& head, const QHostAddress& peer) override;
+    void handle(const HttpRequest& request, const QHostAddress& peer, Reply reply) override;
     void exchanged(const HttpExchange& exchange) override;
 
 private:
     enum class Route { document, history, historyItem, unknown };
     Route _route(const QByteArray& path, int* number = nullptr) const;
-    HttpResponse _post(const HttpRequest& request);
+    // What the check of an upload on the worker gave.
+    struct CheckedUpload {
+        std::optional<Upload> upload;
+        QString rejected;  // why the body is not an upload (400)
+        QString failure;   // the check itself failed (500)
+    };
+    HttpResponse _read(const HttpRequest& request);
+    void _post(const HttpRequest& request, Reply reply);
+    HttpResponse _answerUpload(const HttpRequest& request, const CheckedUpload& checked);
+    HttpResponse _storeChecked(const HttpRequest& request, const CheckedUpload& checked);
+    HttpResponse _failed(const std::exception& error);
     HttpResponse _document(const std::optional<DocumentStore::Document>& document, bool noneIsEmpty);
     HttpResponse _history();
     // 401 after the throttle's delay, or 429 at once when too many refusals wait.
@@ -78,6 +91,8 @@ private:
     LogSink _log;
     Authenticator _auth;
     FailureThrottle _throttle;
+    // Uploads in progress, from their head to their answer (the holds may end on a worker).
+    std::shared_ptr<std::atomic<int>> _uploads = std::make_shared<std::atomic<int>>(0);
     bool _refusingOverCap = false;
     SyncListener _listener;
     // Open connections, in all and per address (as loggablePeer writes it).

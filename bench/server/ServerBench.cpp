@@ -1,6 +1,7 @@
 // The sync server under load, on 127.0.0.1 only: 100 clients downloading a
 // 10,000-item vault document at once, compared with reading that document's
-// file from disk in this process, and uploads of that document per second.
+// file from disk in this process, and uploads of that document per second;
+// and the cost of checking an upload as its member count grows.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 #include "bench/support/BenchMain.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/models/PasswordEntry.h"
+#include "server/UploadCheck.h"
 
 namespace {
 
@@ -219,6 +221,31 @@ void BM_UploadsPerSecond(benchmark::State& state) {
     state.counters["failed"] = double(failed);
 }
 
+// The check of an upload envelope that carries n members besides its own:
+// its time must grow with n (the size), not with n squared. Compare the
+// seconds_per_member counter of 20,000 and 200,000 members.
+void BM_UploadCheck(benchmark::State& state) {
+    const auto members = int(state.range(0));
+    const QByteArray small =
+        R"({"version":"1.0","exportedAt":"2024-05-01T14:03:22.123","data":{"nonce":"","ciphertext":"","tag":""}})";
+    QByteArray body = uploadRequest(small);
+    body = body.mid(body.indexOf("\r\n\r\n") + 4);
+    body.chop(1);
+    for (int i = 0; i < members; ++i) {
+        body += ",\"member" + QByteArray::number(i) + "\":{\"n\":" + QByteArray::number(i) + "}";
+    }
+    body += '}';
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(server::checkUpload(body));
+    }
+    state.SetComplexityN(members);
+    state.SetBytesProcessed(state.iterations() * body.size());
+    state.counters["body_mb"] = double(body.size()) / 1e6;
+    state.counters["seconds_per_member"] = benchmark::Counter(
+        double(members), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_UploadCheck)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_ReadDocumentFileFromDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HundredConcurrentDownloads)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_UploadsPerSecond)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();

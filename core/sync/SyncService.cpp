@@ -55,6 +55,10 @@ QmError describe(const std::exception_ptr& failure) {
             return error;
         }
         const int status = error.statusCode();
+        if (status == 503) {
+            // The server takes only a few uploads at once and asks to come back shortly.
+            return general(QStringLiteral("服务器繁忙，请稍后重试"));
+        }
         QString text = error.reasonPhrase().isEmpty()
                            ? QStringLiteral("服务器返回状态码 %1").arg(status)
                            : QStringLiteral("服务器返回状态码 %1 (%2)").arg(status).arg(error.reasonPhrase());

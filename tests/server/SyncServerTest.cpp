@@ -474,6 +474,82 @@ TEST_F(SyncServerTest, RefusesBadUploadsAndKeepsTheStoredDocument) {
     EXPECT_EQ(awaitTask(service.downloadData())->documentJson.toUtf8(), backupDocument(1));
 }
 
+TEST_F(SyncServerTest, OthersAreAnsweredWhileALargeUploadIsChecked) {
+    startBearer();
+    ASSERT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(1)))));
+    const quint16 port = server.process->port();
+    // An envelope with 200,000 members besides its own (a client may add what it likes).
+    QByteArray body = envelope(backupDocument(2));
+    body.chop(1);
+    for (int i = 0; i < 200000; ++i) {
+        body += ",\"m" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    }
+    body += '}';
+    QTcpSocket upload;
+    upload.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(upload.waitForConnected(5000));
+    upload.write(httpRequest("POST", "/api/v1/sync", body, {{"Authorization", bearer()}}));
+    while (upload.bytesToWrite() > 0 && upload.waitForBytesWritten(10000)) {
+    }
+    // Give the server the moment it needs to take the body in and start checking it.
+    QThread::msleep(300);
+
+    const auto other =
+        rawExchange(port, httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}}));
+    EXPECT_EQ(other.status, 200);
+
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n") && upload.waitForReadyRead(60000)) {
+        answer += upload.readAll();
+    }
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 ")) << answer.left(300).toStdString();
+    EXPECT_EQ(awaitTask(service.downloadData())->documentJson.toUtf8(), backupDocument(2));
+}
+
+TEST_F(SyncServerTest, AtMostTwoUploadsAtOnceOthersAreToldToComeBack) {
+    startBearer();
+    const quint16 port = server.process->port();
+    const QByteArray body = envelope(backupDocument(1));
+    // Two uploads whose bodies are still on the way: the server has let them in
+    // once it asks for the body (100 Continue).
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int i = 0; i < 2; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(socket->waitForConnected(5000));
+        socket->write(
+            "POST /api/v1/sync HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer t0ken\r\n"
+            "Expect: 100-continue\r\nContent-Length: " +
+            QByteArray::number(body.size()) + "\r\n\r\n");
+        QByteArray received;
+        while (!received.contains("\r\n\r\n") && socket->waitForReadyRead(5000)) {
+            received += socket->readAll();
+        }
+        ASSERT_TRUE(received.startsWith("HTTP/1.1 100 ")) << received.toStdString();
+        slow.push_back(std::move(socket));
+    }
+
+    const auto busy = rawExchange(port, httpRequest("POST", "/api/v1/sync", envelope(backupDocument(2)),
+                                                    {{"Authorization", bearer()}}));
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_EQ(busy.headers.value("retry-after"), "5");
+    // The program's own client says so in words.
+    EXPECT_EQ(raisedText(service.uploadData(QString::fromUtf8(backupDocument(2)))),
+              QStringLiteral("Exception: Upload failed: Exception: 服务器繁忙，请稍后重试"));
+    // Downloads are not held up.
+    EXPECT_EQ(rawExchange(port, httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}})).status,
+              204);
+
+    // One upload ends: the next one is taken.
+    slow.front()->write(body);
+    QByteArray done;
+    while (!done.contains("\r\n\r\n") && slow.front()->waitForReadyRead(10000)) {
+        done += slow.front()->readAll();
+    }
+    EXPECT_TRUE(done.startsWith("HTTP/1.1 200 ")) << done.toStdString();
+    EXPECT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(3)))));
+}
+
 TEST_F(SyncServerTest, RefusesBodiesOverTheCapBeforeReadingThem) {
     startBearer({QStringLiteral("--max-body-size"), QStringLiteral("4K")});
     const quint16 port = server.process->port();

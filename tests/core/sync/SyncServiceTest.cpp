@@ -408,6 +408,15 @@ TEST_F(SyncServiceTest, OversizedBodiesAreAbandoned) {
     }
 }
 
+TEST_F(SyncServiceTest, ABusyServerIsReportedInWords) {
+    service.init(configFor(server.url()));
+    server.answerAlways({503, "application/json", R"({"error":"busy"})"});
+    EXPECT_EQ(raisedText(service.uploadData(documentText)),
+              QStringLiteral("Upload failed: Exception: 服务器繁忙，请稍后重试"));
+    EXPECT_EQ(raisedText(service.downloadData()),
+              QStringLiteral("Download failed: Exception: 服务器繁忙，请稍后重试"));
+}
+
 TEST_F(SyncServiceTest, ASilentServerTimesOut) {
     RawHttpServer raw;
     raw.setSilent(true);
