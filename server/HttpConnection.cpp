@@ -188,7 +188,8 @@ void HttpConnection::_startHeadCheck() {
         // what the client still sends for a moment so it sees the answer.
         const qint64 buffered = std::min<qint64>(_buffer.size(), _request.contentLength);
         _discard = _request.contentLength - buffered;
-        _buffer.clear();
+        // Only this request's body goes: one pipelined behind it is read next.
+        _buffer.remove(0, buffered);
         early->close = early->close || _request.contentLength > 0 || _request.wantsClose();
         _answer(std::move(*early));
         return;

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTcpSocket>
@@ -548,6 +549,38 @@ TEST_F(SyncServerTest, AtMostTwoUploadsAtOnceOthersAreToldToComeBack) {
     }
     EXPECT_TRUE(done.startsWith("HTTP/1.1 200 ")) << done.toStdString();
     EXPECT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(3)))));
+}
+
+// Every answer's status on one connection, until the server closes it.
+QList<int> statusesUntilClosed(quint16 port, const QByteArray& requests) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000)) {
+        return {};
+    }
+    socket.write(requests);
+    QByteArray received;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(10000)) {
+        received += socket.readAll();
+    }
+    received += socket.readAll();
+    QList<int> statuses;
+    static const QRegularExpression statusLine(QStringLiteral("HTTP/1\\.1 (\\d{3}) "));
+    for (auto it = statusLine.globalMatch(QString::fromLatin1(received)); it.hasNext();) {
+        statuses.append(it.next().captured(1).toInt());
+    }
+    return statuses;
+}
+
+TEST_F(SyncServerTest, RequestsPipelinedBehindARefusedOneAreAnswered) {
+    startBearer();
+    const QByteArray auth = "Authorization: Bearer t0ken\r\n";
+    const QByteArray requests =
+        "GET /elsewhere HTTP/1.1\r\nHost: x\r\n" + auth + "\r\n" +
+        "GET /api/v1/sync HTTP/1.1\r\nHost: x\r\n\r\n" + "DELETE /api/v1/sync HTTP/1.1\r\nHost: x\r\n" +
+        auth + "\r\n" + "GET /api/v1/sync HTTP/1.1\r\nHost: x\r\nExpect: later\r\n" + auth + "\r\n" +
+        "GET /api/v1/sync HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + auth + "\r\n";
+    EXPECT_EQ(statusesUntilClosed(server.process->port(), requests), (QList<int>{404, 401, 405, 417, 204}));
 }
 
 TEST_F(SyncServerTest, RefusesBodiesOverTheCapBeforeReadingThem) {
