@@ -261,6 +261,10 @@ void HttpConnection::_answer(HttpResponse response) {
     head += "Cache-Control: no-store\r\n";
     if (response.close) {
         head += "Connection: close\r\n";
+    } else if (_request.version == "HTTP/1.0") {
+        // An HTTP/1.0 client closes only when told the connection stays open;
+        // without this it waits for the server to close before it goes on.
+        head += "Connection: keep-alive\r\n";
     }
     head += "\r\n";
     _out = response.status == 204 ? QByteArray() : std::move(response.body);

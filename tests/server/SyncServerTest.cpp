@@ -583,6 +583,20 @@ TEST_F(SyncServerTest, RequestsPipelinedBehindARefusedOneAreAnswered) {
     EXPECT_EQ(statusesUntilClosed(server.process->port(), requests), (QList<int>{404, 401, 405, 417, 204}));
 }
 
+TEST_F(SyncServerTest, AnHttp10ClientAskingForKeepAliveIsToldItIsKept) {
+    startBearer();
+    const quint16 port = server.process->port();
+    const QByteArray keepAlive =
+        "GET /api/v1/sync HTTP/1.0\r\nConnection: keep-alive\r\nAuthorization: Bearer t0ken\r\n\r\n";
+    const auto kept = rawExchange(port, keepAlive);
+    EXPECT_EQ(kept.status, 204);
+    EXPECT_EQ(kept.headers.value("connection"), "keep-alive");
+    // Two on one connection, the last without keep-alive: both answered, then closed.
+    EXPECT_EQ(statusesUntilClosed(
+                  port, keepAlive + "GET /api/v1/sync HTTP/1.0\r\nAuthorization: Bearer t0ken\r\n\r\n"),
+              (QList<int>{204, 204}));
+}
+
 TEST_F(SyncServerTest, RefusesBodiesOverTheCapBeforeReadingThem) {
     startBearer({QStringLiteral("--max-body-size"), QStringLiteral("4K")});
     const quint16 port = server.process->port();
