@@ -45,7 +45,9 @@ void parseListen(const QString& text, ServerOptions& options) {
             QStringLiteral("--listen wants ADDRESS:PORT, for example 127.0.0.1:8787 or [::]:8787; got %1")
                 .arg(text));
     }
-    options.address = address;
+    // "::" means every address, IPv4 included (Qt would listen on IPv6 only).
+    options.address =
+        address == QHostAddress(QHostAddress::AnyIPv6) ? QHostAddress(QHostAddress::Any) : address;
     options.port = quint16(port);
     options.listenGiven = true;
 }

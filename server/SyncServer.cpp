@@ -218,8 +218,9 @@ void SyncServer::stop() {
 }
 
 QString SyncServer::url() const {
-    QString host = _options.address.toString();
-    if (_options.address.protocol() == QAbstractSocket::IPv6Protocol) {
+    QString host = _options.address == QHostAddress(QHostAddress::Any) ? QStringLiteral("::")
+                                                                       : _options.address.toString();
+    if (host.contains(QLatin1Char(':'))) {
         host = QLatin1Char('[') + host + QLatin1Char(']');
     }
     return QStringLiteral("%1://%2:%3%4")

@@ -31,7 +31,7 @@ TEST(ServerOptionsTest, ReadsListenAddressesPathsAndSecrets) {
         words("--listen [::]:9000 --path /sync/ --auth=basic --user bob --keep 5 --max-body-size 2M "
               "--max-connections 64 --max-connections-per-address 4 --head-timeout 3"),
         environment);
-    EXPECT_EQ(custom.address, QHostAddress(QHostAddress::AnyIPv6));
+    EXPECT_EQ(custom.address, QHostAddress(QHostAddress::Any));  // both IPv4 and IPv6
     EXPECT_EQ(custom.port, 9000);
     EXPECT_EQ(custom.path, "/sync");
     EXPECT_EQ(custom.auth.type, AuthSettings::Type::basic);

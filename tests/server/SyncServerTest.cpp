@@ -597,6 +597,26 @@ TEST_F(SyncServerTest, AnHttp10ClientAskingForKeepAliveIsToldItIsKept) {
               (QList<int>{204, 204}));
 }
 
+TEST_F(SyncServerTest, ListeningOnEveryIpv6AddressTakesIpv4Too) {
+    startBearer({QStringLiteral("--listen"), QStringLiteral("[::]:0")});
+    EXPECT_TRUE(server.process->url().startsWith(QStringLiteral("http://[::]:")))
+        << server.process->url().toStdString();
+    const quint16 port = server.process->port();
+    const QByteArray get = httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}});
+    EXPECT_EQ(rawExchange(port, get).status, 204);  // over 127.0.0.1
+    QTcpSocket v6;
+    v6.connectToHost(QHostAddress::LocalHostIPv6, port);
+    if (!v6.waitForConnected(3000)) {
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    v6.write(get);
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n") && v6.waitForReadyRead(5000)) {
+        answer += v6.readAll();
+    }
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 204 ")) << answer.toStdString();
+}
+
 TEST_F(SyncServerTest, RefusesBodiesOverTheCapBeforeReadingThem) {
     startBearer({QStringLiteral("--max-body-size"), QStringLiteral("4K")});
     const quint16 port = server.process->port();
