@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace qm::server {
 
@@ -18,15 +19,32 @@ QByteArray readSecret(const QString& file, const QProcessEnvironment& environmen
                                    .arg(QLatin1String(option), file, input.errorString()));
         }
         secret = input.readLine(64 * 1024);
-        while (secret.endsWith('\n') || secret.endsWith('\r')) {
-            secret.chop(1);
-        }
     } else {
         secret = environment.value(QLatin1String(variable)).toUtf8();
     }
+    // One final line end belongs to the file or the shell, not to the secret.
+    if (secret.endsWith('\n')) {
+        secret.chop(secret.endsWith("\r\n") ? 2 : 1);
+    }
+    const QString where = file.isEmpty() ? QLatin1String(variable) : file;
     if (secret.isEmpty()) {
         throw OptionsError(QStringLiteral("no secret: give %1 FILE (its first line) or set %2")
                                .arg(QLatin1String(option), QLatin1String(variable)));
+    }
+    // What follows could never match: clients send no byte-order mark, and
+    // header values lose their outer spaces on the way.
+    if (secret.startsWith("\xEF\xBB\xBF")) {
+        throw OptionsError(
+            QStringLiteral("the secret in %1 starts with a byte-order mark; save it without one").arg(where));
+    }
+    if (secret.trimmed().isEmpty()) {
+        throw OptionsError(QStringLiteral("the secret in %1 is only spaces").arg(where));
+    }
+    if (std::any_of(secret.begin(), secret.end(), [](char c) { return uchar(c) < 0x20 || c == 0x7f; })) {
+        throw OptionsError(QStringLiteral("the secret in %1 holds a control character").arg(where));
+    }
+    if (secret.trimmed() != secret) {
+        throw OptionsError(QStringLiteral("the secret in %1 begins or ends with a space").arg(where));
     }
     return secret;
 }

@@ -60,6 +60,51 @@ TEST(ServerOptionsTest, ReadsListenAddressesPathsAndSecrets) {
     EXPECT_EQ(restore.dataFolder, QStringLiteral("/tmp/x"));
 }
 
+TEST(ServerOptionsTest, TakesASecretWithoutItsLineEndAndRefusesOnesThatCouldNeverMatch) {
+    struct Case {
+        QByteArray value;
+        bool inFile;
+        const char* secret;   // what is kept, or nullptr when refused
+        const char* message;  // why it is refused
+    };
+    const Case cases[] = {
+        {"t0ken\n", false, "t0ken", nullptr},
+        {"t0ken\r\n", false, "t0ken", nullptr},
+        {"t0ken\r\n", true, "t0ken", nullptr},
+        {"two words\n", true, "two words", nullptr},
+        {"t0ken\n\n", false, nullptr, "control character"},
+        {"\xEF\xBB\xBFt0ken\n", true, nullptr, "byte-order mark"},
+        {"   \n", true, nullptr, "only spaces"},
+        {" t0ken", false, nullptr, "begins or ends with a space"},
+        {"t0ken \n", true, nullptr, "begins or ends with a space"},
+        {"t0ken\t", false, nullptr, "control character"},
+        {"t0\x1bken", true, nullptr, "control character"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        QProcessEnvironment environment;
+        QStringList args = words("--auth bearer");
+        if (c.inFile) {
+            QFile file(dir.filePath(QStringLiteral("token")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.value);
+            file.close();
+            args << QStringLiteral("--token-file") << file.fileName();
+        } else {
+            environment.insert(QStringLiteral("QUILLMERE_SYNC_TOKEN"), QString::fromUtf8(c.value));
+        }
+        try {
+            const ServerOptions options = parseServerOptions(args, environment);
+            EXPECT_EQ(options.auth.secret, QByteArray(c.secret ? c.secret : "(refused)"));
+        } catch (const OptionsError& error) {
+            EXPECT_EQ(c.secret, nullptr);
+            EXPECT_TRUE(error.message().contains(QLatin1String(c.message ? c.message : "(accepted)")))
+                << error.message().toStdString();
+        }
+    }
+}
+
 TEST(ServerOptionsTest, RefusesCommandLinesThatCannotBeServedSafely) {
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("QUILLMERE_SYNC_HEADER_VALUE"), QStringLiteral("v"));
