@@ -1,5 +1,6 @@
 #include "server/ServerCommand.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <cstdio>
 
@@ -8,6 +9,7 @@
 #include "platform/AppPackageInfo.h"
 #include "server/DocumentStore.h"
 #include "server/ServerOptions.h"
+#include "server/StopSignals.h"
 #include "server/SyncServer.h"
 
 namespace qm::server {
@@ -95,6 +97,10 @@ std::optional<int> ServerCommand::start(const QStringList& arguments,
         }
         _server = std::make_unique<SyncServer>(options, *_store, printLine);
         _server->listen();
+        // Before the start message: a signal sent once it is out must find its handler.
+        if (auto* app = QCoreApplication::instance()) {
+            quitOnStopSignals(*app);
+        }
     } catch (const std::exception& error) {
         printError(QStringLiteral("quillmere-sync-server: ") + errorDisplayText(error));
         _server.reset();

@@ -6,7 +6,6 @@
 #include <QProcessEnvironment>
 
 #include "server/ServerCommand.h"
-#include "server/StopSignals.h"
 
 int main(int argc, char** argv) {
     // No core dumps and no ptrace by other processes of the user: the
@@ -30,7 +29,6 @@ int main(int argc, char** argv) {
     if (done) {
         return *done;
     }
-    qm::server::quitOnStopSignals(app);
     const int code = QCoreApplication::exec();
     command.stop();
     return code;

@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -795,6 +797,18 @@ TEST_F(SyncServerTest, StoresPrivatelyLogsEachRequestWithoutSecretsAndStopsOnSig
     EXPECT_THAT(output.toStdString(), ::testing::Not(HasSubstr("wrong")));
     EXPECT_THAT(output.toStdString(), ::testing::Not(HasSubstr("quillmere-encrypted")));
     EXPECT_THAT(output.toStdString(), HasSubstr("stopped"));
+}
+
+TEST_F(SyncServerTest, StopsCleanlyOnHangupAndIgnoresBrokenPipes) {
+    startBearer();
+    ::kill(pid_t(server.process->processId()), SIGPIPE);
+    EXPECT_EQ(rawExchange(server.process->port(),
+                          httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}}))
+                  .status,
+              204);
+    ::kill(pid_t(server.process->processId()), SIGHUP);
+    EXPECT_TRUE(testing::waitForOutput(*server.process, QStringLiteral("stopped")))
+        << server.process->output().toStdString();
 }
 
 TEST_F(SyncServerTest, ServesHttpsWithTheGivenCertificate) {

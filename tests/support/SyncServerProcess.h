@@ -26,6 +26,7 @@ public:
     // The endpoint URL from the start message.
     const QString& url() const { return _url; }
     quint16 port() const { return _port; }
+    qint64 processId() const { return _process.processId(); }
 
     // SIGTERM; the exit code, or -1 when it did not exit in time.
     int terminate(int timeoutMs = 10000);
