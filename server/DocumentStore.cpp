@@ -278,12 +278,11 @@ QList<DocumentStore::Entry> DocumentStore::history() {
     return entries;
 }
 
-std::optional<DocumentStore::Document> DocumentStore::historyDocument(int n) {
-    const QList<quint64> sequences = _intactSequences(_keep);
-    if (n < 1 || n > sequences.size()) {
+std::optional<DocumentStore::Document> DocumentStore::historyDocument(quint64 number) {
+    if (!_intactSequences(_keep).contains(number)) {
         return std::nullopt;
     }
-    return _readIntact(sequences[n - 1]);
+    return _readIntact(number);
 }
 
 DocumentStore::Entry DocumentStore::store(const QByteArray& document, const QString& deviceId,
@@ -297,16 +296,22 @@ DocumentStore::Entry DocumentStore::store(const QByteArray& document, const QStr
     return _write(document, std::move(entry), true);
 }
 
-DocumentStore::Entry DocumentStore::restore(int n) {
-    // Counted over every file present, not this object's keep: the server
-    // on the folder may keep more than a restore was told.
+DocumentStore::Entry DocumentStore::restore(quint64 number) {
+    // Any upload file present, not only this object's keep: the server on
+    // the folder may keep more than a restore was told.
     const QList<quint64> sequences = _intactSequences(std::numeric_limits<qsizetype>::max());
-    if (n < 1 || n > sequences.size()) {
+    if (!sequences.contains(number)) {
+        QStringList present;
+        for (const quint64 sequence : sequences) {
+            present.append(QString::number(sequence));
+        }
         throw QmError(
-            QStringLiteral("there is no upload %1 in the history (it holds %2)").arg(n).arg(sequences.size()),
+            QStringLiteral("there is no upload %1 in the history (it holds %2)")
+                .arg(number)
+                .arg(present.isEmpty() ? QStringLiteral("none") : present.join(QStringLiteral(", "))),
             QmError::Kind::state, QM_TRACE_HERE);
     }
-    const Document old = _read(sequences[n - 1]);
+    const Document old = _read(number);
     Entry entry = old.entry;
     entry.receivedAt = QDateTime::currentSecsSinceEpoch();
     return _write(old.bytes, std::move(entry), false);

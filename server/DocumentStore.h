@@ -58,17 +58,18 @@ public:
 
     // The current document (the newest intact upload), or nothing before the first upload.
     std::optional<Document> current();
-    // Newest first: index 0 is the current document ("n" = 1).
+    // Newest first: index 0 is the current document. Each upload keeps its
+    // number (its sequence) for as long as it is kept.
     QList<Entry> history();
-    // Document n of the history (1 = current), or nothing.
-    std::optional<Document> historyDocument(int n);
+    // The kept upload with this number, or nothing.
+    std::optional<Document> historyDocument(quint64 number);
 
     // Stores an upload as the new current document; returns once it is on disk.
     Entry store(const QByteArray& document, const QString& deviceId, qint64 timestamp);
-    // Makes document n of the history current again, as a new upload of the
-    // same bytes and header. Raises QmError when there is no such document.
-    // Leaves pruning to the next upload.
-    Entry restore(int n);
+    // Makes the upload with this number current again, as a new upload (with
+    // a new number) of the same bytes and header. Raises QmError when there
+    // is no such upload. Leaves pruning to the next upload.
+    Entry restore(quint64 number);
 
     // Strong ETag of a document: a quoted digest of its bytes.
     static QByteArray etagOf(QByteArrayView document);

@@ -72,14 +72,14 @@ std::optional<int> ServerCommand::start(const QStringList& arguments,
         _store->setDamageLog(options.command == ServerOptions::Command::restore ? printError : printLine);
         if (options.command == ServerOptions::Command::restore) {
             const DocumentStore::Entry entry = _store->restore(options.restoreNumber);
-            printLine(
-                QStringLiteral("upload %1 (device %2, sent %3, %4 bytes) is the current document again, "
-                               "ETag %5")
-                    .arg(options.restoreNumber)
-                    .arg(entry.deviceId,
-                         QDateTime::fromSecsSinceEpoch(entry.timestamp, Qt::UTC).toString(Qt::ISODate))
-                    .arg(entry.size)
-                    .arg(QString::fromLatin1(entry.etag)));
+            printLine(QStringLiteral("upload %1 (device %2, sent %3, %4 bytes) is the current document again "
+                                     "as upload %5, ETag %6")
+                          .arg(options.restoreNumber)
+                          .arg(entry.deviceId,
+                               QDateTime::fromSecsSinceEpoch(entry.timestamp, Qt::UTC).toString(Qt::ISODate))
+                          .arg(entry.size)
+                          .arg(entry.sequence)
+                          .arg(QString::fromLatin1(entry.etag)));
             return 0;
         }
         try {

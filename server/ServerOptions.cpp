@@ -117,8 +117,9 @@ QString serverUsage() {
         "\n"
         "Keeps the encrypted vault document that Quillmere uploads and serves it back:\n"
         "POST PATH stores an upload, GET PATH answers the current document (204 before\n"
-        "the first upload), GET PATH/history lists the kept uploads, newest first, and\n"
-        "GET PATH/history/N answers one of them. `restore N` makes upload N current again.\n"
+        "the first upload), GET PATH/history lists the kept uploads, newest first, each\n"
+        "with its number n, and GET PATH/history/N answers upload N. `restore N` makes\n"
+        "upload N current again, as a new upload. An upload keeps its number for good.\n"
         "\n"
         "  --listen ADDR:PORT       address to listen on (default 127.0.0.1:8787; this\n"
         "                           machine only unless another address is named)\n"
@@ -160,9 +161,9 @@ ServerOptions parseServerOptions(const QStringList& arguments, const QProcessEnv
         args.removeFirst();
         if (args.isEmpty() || args.front().startsWith(QLatin1String("--"))) {
             throw OptionsError(
-                QStringLiteral("restore wants the number of an upload in the history (1 = current)"));
+                QStringLiteral("restore wants the number of an upload, as GET PATH/history lists it"));
         }
-        options.restoreNumber = parseCount(args.takeFirst(), "restore", 1, 1000000);
+        options.restoreNumber = parseCount(args.takeFirst(), "restore", 1, 999999999);
     }
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString name = args[i];

@@ -239,7 +239,7 @@ SyncServer::Route SyncServer::_route(const QByteArray& path, int* number) const 
     }
     if (path.startsWith(history + '/')) {
         const QByteArray digits = path.mid(history.size() + 1);
-        bool ok = digits.size() <= 6 && !digits.isEmpty() &&
+        bool ok = digits.size() <= 9 && !digits.isEmpty() &&
                   std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
         const int n = ok ? digits.toInt(&ok) : 0;
         if (ok && number) {
@@ -325,7 +325,7 @@ HttpResponse SyncServer::_read(const HttpRequest& request) {
             case Route::history:
                 return _history();
             case Route::historyItem:
-                return _document(_store.historyDocument(number), false);
+                return _document(_store.historyDocument(quint64(number)), false);
             case Route::unknown:
                 break;
         }
@@ -426,10 +426,9 @@ HttpResponse SyncServer::_document(const std::optional<DocumentStore::Document>&
 
 HttpResponse SyncServer::_history() {
     Json list = Json::array();
-    int n = 0;
     for (const DocumentStore::Entry& entry : _store.history()) {
         Json item = Json::object();
-        item["n"] = ++n;
+        item["n"] = entry.sequence;
         item["device_id"] = entry.deviceId.toStdString();
         item["timestamp"] = entry.timestamp;
         item["size"] = entry.size;

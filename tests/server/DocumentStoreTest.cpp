@@ -42,8 +42,12 @@ TEST_F(DocumentStoreTest, KeepsTheNewestUploadsAndServesThemByteForByte) {
     EXPECT_EQ(history[2].deviceId, QStringLiteral("dev-3"));
     EXPECT_EQ(history[2].timestamp, 3);
     EXPECT_EQ(history[2].size, 9);
+    // Each upload is found by its own number, whatever came after it.
+    EXPECT_EQ(history[2].sequence, 3u);
     EXPECT_EQ(other.historyDocument(3)->bytes, "doc-3\n\"x\"");
-    EXPECT_FALSE(other.historyDocument(4));
+    EXPECT_EQ(other.historyDocument(5)->bytes, "doc-5\n\"x\"");
+    EXPECT_FALSE(other.historyDocument(2));  // no longer kept
+    EXPECT_FALSE(other.historyDocument(6));
     EXPECT_FALSE(other.historyDocument(0));
 }
 
@@ -54,9 +58,10 @@ TEST_F(DocumentStoreTest, RestoreFromAnotherStoreIsSeenOnTheNextRead) {
     ASSERT_EQ(serving.current()->bytes, "two");
 
     DocumentStore restoring(folder());
-    const auto entry = restoring.restore(2);
+    const auto entry = restoring.restore(1);
     EXPECT_EQ(entry.deviceId, QStringLiteral("a"));
     EXPECT_EQ(entry.etag, DocumentStore::etagOf("one"));
+    EXPECT_EQ(entry.sequence, 3u);
 
     EXPECT_EQ(serving.current()->bytes, "one");
     EXPECT_EQ(serving.history().size(), 3);
@@ -121,6 +126,7 @@ TEST_F(DocumentStoreTest, ADamagedNewestUploadIsSkippedAndReportedOnce) {
         EXPECT_EQ(history[0].etag, DocumentStore::etagOf("older document"));
         EXPECT_EQ(reopened.historyDocument(1)->bytes, "older document");
         EXPECT_FALSE(reopened.historyDocument(2));
+        EXPECT_THROW(reopened.restore(2), QmError);
         ASSERT_EQ(log.size(), 1);
         EXPECT_TRUE(log[0].contains(QStringLiteral("00000000000000000002.upload"))) << log[0].toStdString();
 

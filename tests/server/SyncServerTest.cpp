@@ -239,46 +239,55 @@ TEST_F(SyncServerTest, KeepsHistoryAndRestoresAnUploadWhileServing) {
         ASSERT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(i)))));
     }
     const quint16 port = server.process->port();
-    const auto list =
-        rawExchange(port, httpRequest("GET", "/api/v1/sync/history", {}, {{"Authorization", bearer()}}));
-    ASSERT_EQ(list.status, 200);
-    const Json history = Json::parse(list.body.toStdString());
+    const auto historyNow = [port, this] {
+        const auto list =
+            rawExchange(port, httpRequest("GET", "/api/v1/sync/history", {}, {{"Authorization", bearer()}}));
+        EXPECT_EQ(list.status, 200);
+        return Json::parse(list.body.toStdString());
+    };
+    const auto item = [port, this](int n) {
+        return rawExchange(port, httpRequest("GET", "/api/v1/sync/history/" + QByteArray::number(n), {},
+                                             {{"Authorization", bearer()}}));
+    };
+    const Json history = historyNow();
     ASSERT_EQ(history.size(), 3u);  // the oldest of four fell out
-    for (int n = 1; n <= 3; ++n) {
+    // Uploads keep the numbers they got, newest first: 4, 3, 2.
+    for (int i = 0; i < 3; ++i) {
+        const Json& entry = history[std::size_t(i)];
+        const int n = 4 - i;
         SCOPED_TRACE(n);
-        const Json& item = history[std::size_t(n - 1)];
-        EXPECT_EQ(item["n"], n);
-        EXPECT_EQ(item["device_id"], store.values().value(QStringLiteral("device_id")).toStdString());
-        EXPECT_TRUE(item["timestamp"].is_number_integer());
-        EXPECT_EQ(item["size"], backupDocument(5 - n).size());
-        const auto one = rawExchange(port, httpRequest("GET", "/api/v1/sync/history/" + QByteArray::number(n),
-                                                       {}, {{"Authorization", bearer()}}));
+        EXPECT_EQ(entry["n"], n);
+        EXPECT_EQ(entry["device_id"], store.values().value(QStringLiteral("device_id")).toStdString());
+        EXPECT_TRUE(entry["timestamp"].is_number_integer());
+        EXPECT_EQ(entry["size"], backupDocument(n).size());
+        const auto one = item(n);
         EXPECT_EQ(one.status, 200);
-        EXPECT_EQ(one.body, backupDocument(5 - n));
-        EXPECT_EQ(one.headers.value("etag").toStdString(), item["etag"]);
+        EXPECT_EQ(one.body, backupDocument(n));
+        EXPECT_EQ(one.headers.value("etag").toStdString(), entry["etag"]);
     }
-    EXPECT_EQ(
-        rawExchange(port, httpRequest("GET", "/api/v1/sync/history/4", {}, {{"Authorization", bearer()}}))
-            .status,
-        404);
+    EXPECT_EQ(item(1).status, 404);
+    EXPECT_EQ(item(5).status, 404);
 
-    // Roll back to the upload before the last one, with the server running.
+    // Roll back to upload 3, with the server running and after one more upload:
+    // the number still names the same document.
+    ASSERT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(5)))));
+    EXPECT_EQ(item(3).body, backupDocument(3));
     QProcess restore;
     restore.start(QStringLiteral(QM_SERVER_PATH),
-                  {QStringLiteral("restore"), QStringLiteral("2"), QStringLiteral("--data"), server.data()});
+                  {QStringLiteral("restore"), QStringLiteral("3"), QStringLiteral("--data"), server.data()});
     ASSERT_TRUE(restore.waitForFinished(20000));
     EXPECT_EQ(restore.exitCode(), 0) << restore.readAllStandardError().toStdString();
-    EXPECT_THAT(restore.readAllStandardOutput().toStdString(), HasSubstr("is the current document again"));
+    EXPECT_THAT(restore.readAllStandardOutput().toStdString(),
+                HasSubstr("is the current document again as upload 6"));
 
     const auto restored = awaitTask(service.downloadData());
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->documentJson.toUtf8(), backupDocument(3));
-    const Json after = Json::parse(
-        rawExchange(port, httpRequest("GET", "/api/v1/sync/history", {}, {{"Authorization", bearer()}}))
-            .body.toStdString());
+    const Json after = historyNow();
     ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0]["n"], 6);
     EXPECT_EQ(after[0]["etag"], history[1]["etag"]);
-    EXPECT_EQ(after[1]["etag"], history[0]["etag"]);
+    EXPECT_EQ(after[1]["n"], 5);
 
     QProcess missing;
     missing.start(QStringLiteral(QM_SERVER_PATH),
