@@ -30,6 +30,24 @@ QString authDescription(const AuthSettings& auth) {
     return QStringLiteral("none");
 }
 
+// Text from a client (a device id) made safe for the operator's terminal:
+// control characters and the invisible or direction-changing ones that could
+// hide or reorder what is shown are written as \xHH or \u{HHHH}.
+QString terminalSafe(const QString& text) {
+    QString safe;
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || (code >= 0x7f && code < 0xa0)) {
+            safe += QStringLiteral("\\x%1").arg(int(code), 2, 16, QLatin1Char('0'));
+        } else if (c.category() == QChar::Other_Format || code == 0x2028 || code == 0x2029) {
+            safe += QStringLiteral("\\u{%1}").arg(int(code), 4, 16, QLatin1Char('0'));
+        } else {
+            safe += c;
+        }
+    }
+    return safe;
+}
+
 }  // namespace
 
 void printLine(const QString& line) {
@@ -75,7 +93,7 @@ std::optional<int> ServerCommand::start(const QStringList& arguments,
             printLine(QStringLiteral("upload %1 (device %2, sent %3, %4 bytes) is the current document again "
                                      "as upload %5, ETag %6")
                           .arg(options.restoreNumber)
-                          .arg(entry.deviceId,
+                          .arg(terminalSafe(entry.deviceId),
                                QDateTime::fromSecsSinceEpoch(entry.timestamp, Qt::UTC).toString(Qt::ISODate))
                           .arg(entry.size)
                           .arg(entry.sequence)

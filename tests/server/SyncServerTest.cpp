@@ -296,6 +296,27 @@ TEST_F(SyncServerTest, KeepsHistoryAndRestoresAnUploadWhileServing) {
     EXPECT_NE(missing.exitCode(), 0);
 }
 
+TEST_F(SyncServerTest, RestoreShowsADeviceIdWithoutDrivingTheTerminal) {
+    startBearer();
+    const QString hostile = QStringLiteral("ok\x1b]0;owned\x07\u202Eevil");
+    ASSERT_EQ(rawExchange(server.process->port(),
+                          httpRequest("POST", "/api/v1/sync", envelope(backupDocument(1), hostile),
+                                      {{"Authorization", bearer()}}))
+                  .status,
+              200);
+    QProcess restore;
+    restore.start(QStringLiteral(QM_SERVER_PATH),
+                  {QStringLiteral("restore"), QStringLiteral("1"), QStringLiteral("--data"), server.data()});
+    ASSERT_TRUE(restore.waitForFinished(20000));
+    const QString shown = QString::fromUtf8(restore.readAllStandardOutput());
+    EXPECT_EQ(restore.exitCode(), 0) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QChar(0x1b)));
+    EXPECT_FALSE(shown.contains(QChar(0x07)));
+    EXPECT_FALSE(shown.contains(QChar(0x202E)));
+    EXPECT_TRUE(shown.contains(QStringLiteral("device ok\\x1b]0;owned\\x07\\u{202e}evil,")))
+        << shown.toStdString();
+}
+
 TEST_F(SyncServerTest, UploadsNamingAnOlderDocumentAreRefusedWith412) {
     startBearer();
     const quint16 port = server.process->port();
