@@ -251,9 +251,19 @@ ServerOptions parseServerOptions(const QStringList& arguments, const QProcessEnv
         return options;
     }
 
-    if (pathGiven && (!options.path.startsWith('/') || options.path.contains('?') ||
-                      options.path.contains('#') || options.path.contains(' '))) {
-        throw OptionsError(QStringLiteral("--path wants an absolute path such as /api/v1/sync"));
+    // A client sends the path as it is, so "." or ".." segments, empty ones
+    // or escapes would name a path no request ever carries.
+    const QList<QByteArray> segments = options.path.mid(1).split('/');
+    const bool unreachable = std::any_of(segments.begin(), segments.end() - 1,
+                                         [](const QByteArray& segment) { return segment.isEmpty(); }) ||
+                             std::any_of(segments.begin(), segments.end(), [](const QByteArray& segment) {
+                                 return segment == "." || segment == "..";
+                             });
+    if (pathGiven &&
+        (!options.path.startsWith('/') || options.path.contains('?') || options.path.contains('#') ||
+         options.path.contains(' ') || options.path.contains('%') || unreachable)) {
+        throw OptionsError(QStringLiteral(
+            "--path wants an absolute path such as /api/v1/sync, without . or .. or // in it"));
     }
     while (options.path.size() > 1 && options.path.endsWith('/')) {
         options.path.chop(1);
