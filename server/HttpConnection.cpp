@@ -51,15 +51,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, HttpHandler& handler, HttpLim
             _writeMore();
         }
     });
-    connect(socket, &QTcpSocket::disconnected, this, [this] {
-        if (_state == State::writing) {
-            _logExchange(_outStatus);
-        } else if (_requestStarted && (_state == State::head || _state == State::body ||
-                                       _state == State::handling || _state == State::waiting)) {
-            _logExchange(0);
-        }
-        abort();
-    });
+    connect(socket, &QTcpSocket::disconnected, this, &HttpConnection::abort);
     _idle.start();
     _total.start();
     _head.start();
@@ -74,6 +66,13 @@ HttpConnection::~HttpConnection() = default;
 void HttpConnection::abort() {
     if (_state == State::done && !_socket) {
         return;
+    }
+    // An exchange cut off is logged as such: an answer not wholly sent is not a success.
+    if (_state == State::writing) {
+        _logExchange(_outStatus, true);
+    } else if (_requestStarted && (_state == State::head || _state == State::body ||
+                                   _state == State::handling || _state == State::waiting)) {
+        _logExchange(0);
     }
     _state = State::done;
     _idle.stop();
@@ -384,8 +383,9 @@ void HttpConnection::_onHeadTimeout() {
     _answer(std::move(response));
 }
 
-void HttpConnection::_logExchange(int status) {
+void HttpConnection::_logExchange(int status, bool cutOff) {
     HttpExchange exchange;
+    exchange.cutOff = cutOff;
     exchange.peer = _peer;
     exchange.method = _request.method;
     exchange.path = _request.path;

@@ -33,7 +33,8 @@ struct HttpExchange {
     QHostAddress peer;
     QByteArray method;
     QByteArray path;
-    int status = 0;  // 0: the client went away before an answer
+    int status = 0;       // 0: the client went away before an answer
+    bool cutOff = false;  // the answer was not sent whole (the client went away)
     qint64 bytesIn = 0;
     qint64 bytesOut = 0;
     std::chrono::milliseconds elapsed{0};
@@ -84,7 +85,7 @@ private:
     void _onIdle();
     void _onTotal();
     void _onHeadTimeout();
-    void _logExchange(int status);
+    void _logExchange(int status, bool cutOff = false);
     void _touch();
     void _startRequestClock();
 

@@ -446,7 +446,9 @@ void SyncServer::exchanged(const HttpExchange& exchange) {
     _log(QStringLiteral("%1 %2 %3 %4 %5 in=%6 out=%7 %8ms")
              .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), peer,
                   loggable(exchange.method), loggable(exchange.path),
-                  exchange.status == 0 ? QStringLiteral("-") : QString::number(exchange.status))
+                  exchange.status == 0 ? QStringLiteral("-")
+                                       : QString::number(exchange.status) +
+                                             (exchange.cutOff ? QStringLiteral(" cut-off") : QString()))
              .arg(exchange.bytesIn)
              .arg(exchange.bytesOut)
              .arg(exchange.elapsed.count()));

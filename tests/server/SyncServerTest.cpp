@@ -841,6 +841,25 @@ TEST_F(SyncServerTest, StopsCleanlyOnHangupAndIgnoresBrokenPipes) {
         << server.process->output().toStdString();
 }
 
+TEST_F(SyncServerTest, ADownloadCutOffIsLoggedAsSuch) {
+    startBearer();
+    // Larger than the socket buffers hold, so the answer is still going out when the client leaves.
+    ASSERT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(1, 24 * 1024 * 1024)))));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.process->port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}}));
+    QByteArray received;
+    while (!received.contains("\r\n\r\n") && socket.waitForReadyRead(10000)) {
+        received += socket.read(4096);
+    }
+    ASSERT_TRUE(received.startsWith("HTTP/1.1 200 "));
+    socket.abort();
+    EXPECT_TRUE(
+        testing::waitForOutput(*server.process, QStringLiteral("GET /api/v1/sync 200 cut-off in=0 out=")))
+        << server.process->output().toStdString();
+}
+
 TEST_F(SyncServerTest, ServesHttpsWithTheGivenCertificate) {
     const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
     if (openssl.isEmpty()) {
