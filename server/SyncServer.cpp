@@ -1,5 +1,8 @@
 #include "server/SyncServer.h"
 
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <sys/resource.h>
 
 #include <QDateTime>
@@ -9,6 +12,7 @@
 #include <QSslSocket>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "common/QmError.h"
@@ -40,25 +44,46 @@ QByteArray readFile(const QString& path, const char* what) {
     return file.readAll();
 }
 
+// Refuses an encrypted key instead of asking for its password on a terminal.
+int noPassword(char*, int, int, void*) {
+    return -1;
+}
+
 QSslConfiguration tlsConfiguration(const QString& certificateFile, const QString& keyFile) {
-    const QList<QSslCertificate> chain = QSslCertificate::fromData(readFile(certificateFile, "certificate"));
+    const QByteArray certificateData = readFile(certificateFile, "certificate");
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(certificateData);
     if (chain.isEmpty()) {
         throw failure(QStringLiteral("no PEM certificate in %1").arg(certificateFile));
     }
+    // Read by OpenSSL itself, so every key type it can serve with (RSA, EC,
+    // Ed25519, Ed448) is taken; Qt reads only some of them.
     const QByteArray keyData = readFile(keyFile, "key");
-    QSslKey key;
-    for (const QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
-        key = QSslKey(keyData, algorithm, QSsl::Pem, QSsl::PrivateKey);
-        if (!key.isNull()) {
-            break;
-        }
-    }
-    if (key.isNull()) {
+    const std::unique_ptr<BIO, decltype(&BIO_free)> keyInput(
+        BIO_new_mem_buf(keyData.constData(), int(keyData.size())), &BIO_free);
+    EVP_PKEY* key =
+        keyInput ? PEM_read_bio_PrivateKey(keyInput.get(), nullptr, &noPassword, nullptr) : nullptr;
+    ERR_clear_error();
+    if (!key) {
         throw failure(QStringLiteral("no unencrypted PEM private key in %1").arg(keyFile));
     }
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> owned(key, &EVP_PKEY_free);
+    // The first certificate of the file is the server's own.
+    const std::unique_ptr<BIO, decltype(&BIO_free)> certificateInput(
+        BIO_new_mem_buf(certificateData.constData(), int(certificateData.size())), &BIO_free);
+    const std::unique_ptr<X509, decltype(&X509_free)> certificate(
+        certificateInput ? PEM_read_bio_X509(certificateInput.get(), nullptr, &noPassword, nullptr) : nullptr,
+        &X509_free);
+    if (!certificate || X509_check_private_key(certificate.get(), key) != 1) {
+        ERR_clear_error();
+        throw failure(QStringLiteral("the certificate in %1 does not belong to the key in %2: every TLS "
+                                     "handshake would fail")
+                          .arg(certificateFile, keyFile));
+    }
+    // QSslKey owns the key from here on.
+    const QSslKey sslKey(Qt::HANDLE(owned.release()), QSsl::PrivateKey);
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setLocalCertificateChain(chain);
-    configuration.setPrivateKey(key);
+    configuration.setPrivateKey(sslKey);
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
     configuration.setProtocol(QSsl::TlsV1_2OrLater);
     return configuration;
@@ -109,6 +134,12 @@ void SyncListener::incomingConnection(qintptr descriptor) {
             delete socket;
             return;
         }
+        connect(socket, &QAbstractSocket::errorOccurred, this,
+                [this, socket](QAbstractSocket::SocketError error) {
+                    if (error == QAbstractSocket::SslHandshakeFailedError) {
+                        _handshakeFailed(socket->peerAddress(), socket->errorString());
+                    }
+                });
         socket->startServerEncryption();
         addPendingConnection(socket);
         return;
@@ -121,6 +152,18 @@ void SyncListener::incomingConnection(qintptr descriptor) {
     addPendingConnection(socket);
 }
 
+void SyncListener::_handshakeFailed(const QHostAddress& peer, const QString& reason) {
+    // One line now and then: a client that cannot speak TLS retries often.
+    ++_handshakeFailures;
+    if (_log && (!_handshakeLogged.isValid() || _handshakeLogged.hasExpired(10000))) {
+        _log(QStringLiteral("warning: TLS handshake with %1 failed (%2); %3 failed since the last such line")
+                 .arg(loggablePeer(peer), reason)
+                 .arg(_handshakeFailures));
+        _handshakeLogged.start();
+        _handshakeFailures = 0;
+    }
+}
+
 SyncServer::SyncServer(const ServerOptions& options, DocumentStore& store, LogSink log, QObject* parent)
     : QObject(parent),
       _options(options),
@@ -128,6 +171,7 @@ SyncServer::SyncServer(const ServerOptions& options, DocumentStore& store, LogSi
       _log(std::move(log)),
       _auth(options.auth),
       _maxConnections(options.maxConnections) {
+    _listener.setLog(_log);
     connect(&_listener, &QTcpServer::newConnection, this, &SyncServer::_accept);
     connect(&_listener, &QTcpServer::acceptError, this, &SyncServer::_onAcceptError);
     _resumeAccepting.setSingleShot(true);

@@ -29,12 +29,19 @@ public:
     using QTcpServer::QTcpServer;
     void setTls(QSslConfiguration configuration) { _tls = std::move(configuration); }
     bool tls() const { return _tls.has_value(); }
+    // Where failed TLS handshakes are reported.
+    void setLog(std::function<void(const QString&)> log) { _log = std::move(log); }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
+    void _handshakeFailed(const QHostAddress& peer, const QString& reason);
+
     std::optional<QSslConfiguration> _tls;
+    std::function<void(const QString&)> _log;
+    int _handshakeFailures = 0;
+    QElapsedTimer _handshakeLogged;
 };
 
 // The sync endpoint: POST <path> stores an upload, GET <path> answers the

@@ -860,40 +860,84 @@ TEST_F(SyncServerTest, ADownloadCutOffIsLoggedAsSuch) {
         << server.process->output().toStdString();
 }
 
+// A self-signed certificate for 127.0.0.1 and its key, made by the openssl
+// command with these -newkey arguments; false when that failed.
+bool makeCertificate(const QString& openssl, const QStringList& newKey, const QString& cert,
+                     const QString& key) {
+    QProcess make;
+    make.start(openssl,
+               QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newKey +
+                   QStringList{QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+                               QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("2"),
+                               QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                               QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    return make.waitForFinished(30000) && make.exitCode() == 0;
+}
+
 TEST_F(SyncServerTest, ServesHttpsWithTheGivenCertificate) {
     const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
     if (openssl.isEmpty()) {
         GTEST_SKIP() << "needs the openssl command to make a certificate";
     }
-    const QString cert = secrets.filePath(QStringLiteral("cert.pem"));
-    const QString key = secrets.filePath(QStringLiteral("key.pem"));
-    QProcess make;
-    make.start(
-        openssl,
-        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-         QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert, QStringLiteral("-days"),
-         QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-         QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
-    ASSERT_TRUE(make.waitForFinished(30000));
-    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    const QList<QPair<const char*, QStringList>> keyTypes{
+        {"EC P-256",
+         {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+          QStringLiteral("ec_paramgen_curve:prime256v1")}},
+        {"Ed25519", {QStringLiteral("-newkey"), QStringLiteral("ed25519")}},
+    };
+    const QString token = writeSecretFile(secrets, QStringLiteral("token"), "t0ken");
+    for (const auto& [name, newKey] : keyTypes) {
+        SCOPED_TRACE(name);
+        const QString cert = secrets.filePath(QStringLiteral("cert-%1.pem").arg(QLatin1String(name)));
+        const QString key = secrets.filePath(QStringLiteral("key-%1.pem").arg(QLatin1String(name)));
+        ASSERT_TRUE(makeCertificate(openssl, newKey, cert, key));
 
-    startBearer({QStringLiteral("--cert"), cert, QStringLiteral("--key"), key});
-    EXPECT_TRUE(server.process->url().startsWith(QStringLiteral("https://127.0.0.1:")));
-    // The client trusts this certificate only for this test.
-    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = before;
-    trusting.addCaCertificates(cert);
-    QSslConfiguration::setDefaultConfiguration(trusting);
-    SyncService tls(store);
-    tls.init(bearerConfig(server.process->url(), QStringLiteral("t0ken")));
-    EXPECT_TRUE(awaitTask(tls.uploadData(QString::fromUtf8(backupDocument(1)))));
-    const auto downloaded = awaitTask(tls.downloadData());
-    QSslConfiguration::setDefaultConfiguration(before);
-    ASSERT_TRUE(downloaded);
-    EXPECT_EQ(downloaded->documentJson.toUtf8(), backupDocument(1));
-    // Plain HTTP on the TLS port gets nowhere.
-    EXPECT_EQ(rawExchange(server.process->port(), httpRequest("GET", "/api/v1/sync"), 3000).status, 0);
+        RunningServer running;
+        ASSERT_TRUE(running.start(
+            bearerArgs + QStringList{token, QStringLiteral("--cert"), cert, QStringLiteral("--key"), key}))
+            << running.process->output().toStdString();
+        EXPECT_TRUE(running.process->url().startsWith(QStringLiteral("https://127.0.0.1:")));
+        // The client trusts this certificate only for this test.
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = before;
+        trusting.addCaCertificates(cert);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        SyncService tls(store);
+        tls.init(bearerConfig(running.process->url(), QStringLiteral("t0ken")));
+        EXPECT_TRUE(awaitTask(tls.uploadData(QString::fromUtf8(backupDocument(1)))));
+        const auto downloaded = awaitTask(tls.downloadData());
+        QSslConfiguration::setDefaultConfiguration(before);
+        ASSERT_TRUE(downloaded);
+        EXPECT_EQ(downloaded->documentJson.toUtf8(), backupDocument(1));
+        // Plain HTTP on the TLS port gets nowhere, and the operator reads why.
+        EXPECT_EQ(rawExchange(running.process->port(), httpRequest("GET", "/api/v1/sync"), 3000).status, 0);
+        EXPECT_TRUE(
+            testing::waitForOutput(*running.process, QStringLiteral("TLS handshake with 127.0.0.1 failed")))
+            << running.process->output().toStdString();
+    }
+}
+
+TEST_F(SyncServerTest, RefusesToStartWithACertificateThatIsNotTheKeys) {
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty()) {
+        GTEST_SKIP() << "needs the openssl command to make a certificate";
+    }
+    const QStringList ec{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                         QStringLiteral("ec_paramgen_curve:prime256v1")};
+    ASSERT_TRUE(makeCertificate(openssl, ec, secrets.filePath(QStringLiteral("one.pem")),
+                                secrets.filePath(QStringLiteral("one.key"))));
+    ASSERT_TRUE(makeCertificate(openssl, ec, secrets.filePath(QStringLiteral("two.pem")),
+                                secrets.filePath(QStringLiteral("two.key"))));
+    QProcess process;
+    process.start(
+        QStringLiteral(QM_SERVER_PATH),
+        bearerArgs + QStringList{writeSecretFile(secrets, QStringLiteral("token"), "t0ken"),
+                                 QStringLiteral("--cert"), secrets.filePath(QStringLiteral("one.pem")),
+                                 QStringLiteral("--key"), secrets.filePath(QStringLiteral("two.key")),
+                                 QStringLiteral("--data"), secrets.filePath(QStringLiteral("data"))});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_THAT(process.readAllStandardError().toStdString(), HasSubstr("does not belong to the key"));
 }
 
 TEST_F(SyncServerTest, AnswersVersionAndHelp) {
