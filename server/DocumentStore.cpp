@@ -139,7 +139,7 @@ DocumentStore::Entry parseHeader(QByteArrayView line, quint64 sequence, const QS
 }  // namespace
 
 DocumentStore::DocumentStore(QString folder, int keep)
-    : _folder(std::move(folder)), _keep(std::max(1, keep)) {
+    : _folder(std::move(folder)), _keep(std::max(1, keep)), _flushFolder(&flushFolder) {
     makePrivateFolder(_folder);
     makePrivateFolder(_uploads());
     // Leftovers of writes that a crash interrupted; never current, never history.
@@ -218,11 +218,8 @@ std::optional<DocumentStore::Document> DocumentStore::_readIntact(quint64 sequen
             throw;  // a read that failed says nothing about the file
         }
         _intact.insert(sequence, false);
-        if (_damageLog) {
-            _damageLog(
-                QStringLiteral("error: %1; it is skipped, the newest intact upload before it is served")
+        _report(QStringLiteral("error: %1; it is skipped, the newest intact upload before it is served")
                     .arg(error.message()));
-        }
         return std::nullopt;
     }
 }
@@ -355,12 +352,28 @@ DocumentStore::Entry DocumentStore::_write(const QByteArray& document, Entry ent
         ++sequence;
     }
     ::unlink(tempNative.constData());
-    flushFolder(_uploads());
+    const QString target = _uploads() + QLatin1Char('/') + fileName(sequence);
+    try {
+        _flushFolder(_uploads());
+    } catch (const QmError& error) {
+        // Whether the new name outlives a crash is unknown. Reporting a failure
+        // while it is served would make its device conflict with itself: take
+        // it back, or, when even that fails, keep it and report it stored.
+        if (::unlink(QFile::encodeName(target).constData()) == 0) {
+            throw;
+        }
+        _report(QStringLiteral("warning: %1; the upload stays stored as %2").arg(error.message(), target));
+    }
     entry.sequence = sequence;
     _intact.insert(sequence, true);
     _cached = Document{entry, document};
     if (prune) {
-        _prune();
+        // The upload is stored: a history that cannot be trimmed now is trimmed next time.
+        try {
+            _prune();
+        } catch (const QmError& error) {
+            _report(QStringLiteral("warning: the history could not be trimmed: %1").arg(error.message()));
+        }
     }
     return entry;
 }
@@ -373,7 +386,13 @@ void DocumentStore::_prune() {
         _intact.remove(sequences[i]);
     }
     if (removed) {
-        flushFolder(_uploads());
+        _flushFolder(_uploads());
+    }
+}
+
+void DocumentStore::_report(const QString& line) const {
+    if (_log) {
+        _log(line);
     }
 }
 

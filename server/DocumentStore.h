@@ -21,11 +21,12 @@ namespace qm::server {
 // folder on every read, so a restore shows up on the server's next answer.
 //
 // A damaged upload file (its header unreadable, its size or digest not
-// matching) is reported once through the damage log and skipped: the newest
-// intact upload is current then, and the history lists only intact uploads.
+// matching) is reported once through the log and skipped: the newest intact
+// upload is current then, and the history lists only intact uploads.
 class DocumentStore {
 public:
-    using DamageLog = std::function<void(const QString& line)>;
+    using Log = std::function<void(const QString& line)>;
+    using FolderFlush = std::function<void(const QString& folder)>;
 
     struct Entry {
         quint64 sequence = 0;
@@ -46,7 +47,10 @@ public:
     DocumentStore(QString folder, int keep = defaultKeep);
 
     const QString& folder() const { return _folder; }
-    void setDamageLog(DamageLog log) { _damageLog = std::move(log); }
+    // Where damaged files and stored uploads with a doubtful folder entry are reported.
+    void setLog(Log log) { _log = std::move(log); }
+    // How a folder is flushed after a file is named in it (tests make it fail).
+    void setFolderFlush(FolderFlush flush) { _flushFolder = std::move(flush); }
 
     // Reads every upload file through once, reporting the damaged ones;
     // returns how many uploads are intact and how many damaged.
@@ -89,8 +93,11 @@ private:
 
     QString _folder;
     int _keep;
+    void _report(const QString& line) const;
+
     std::optional<Document> _cached;
-    DamageLog _damageLog;
+    Log _log;
+    FolderFlush _flushFolder;
     // What is known of each upload file: intact or damaged. Files never
     // change once named, so each is read through once.
     QHash<quint64, bool> _intact;

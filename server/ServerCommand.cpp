@@ -87,7 +87,7 @@ std::optional<int> ServerCommand::start(const QStringList& arguments,
     }
     try {
         _store = std::make_unique<DocumentStore>(options.dataFolder, options.keep);
-        _store->setDamageLog(options.command == ServerOptions::Command::restore ? printError : printLine);
+        _store->setLog(options.command == ServerOptions::Command::restore ? printError : printLine);
         if (options.command == ServerOptions::Command::restore) {
             const DocumentStore::Entry entry = _store->restore(options.restoreNumber);
             printLine(QStringLiteral("upload %1 (device %2, sent %3, %4 bytes) is the current document again "

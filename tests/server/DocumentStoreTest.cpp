@@ -115,7 +115,7 @@ TEST_F(DocumentStoreTest, ADamagedNewestUploadIsSkippedAndReportedOnce) {
 
         DocumentStore reopened(data);
         QStringList log;
-        reopened.setDamageLog([&log](const QString& line) { log.append(line); });
+        reopened.setLog([&log](const QString& line) { log.append(line); });
         const DocumentStore::Verification checked = reopened.verify();
         EXPECT_EQ(checked.intact, 1);
         EXPECT_EQ(checked.damaged, 1);
@@ -135,6 +135,24 @@ TEST_F(DocumentStoreTest, ADamagedNewestUploadIsSkippedAndReportedOnce) {
         EXPECT_EQ(reopened.current()->bytes, "after the damage");
         EXPECT_EQ(log.size(), 1);
     }
+}
+
+TEST_F(DocumentStoreTest, AnUploadWhoseFolderEntryCannotBeFlushedIsTakenBack) {
+    DocumentStore store(folder());
+    store.store("one", QStringLiteral("a"), 1);
+    store.setFolderFlush([](const QString& path) {
+        throw QmError(QStringLiteral("cannot flush folder ") + path + QStringLiteral(": Input/output error"));
+    });
+    EXPECT_THROW(store.store("two", QStringLiteral("a"), 2), QmError);
+    // Not served, not listed: the device that sent it sees a failure and nothing else.
+    EXPECT_EQ(store.current()->bytes, "one");
+    EXPECT_EQ(DocumentStore(folder()).current()->bytes, "one");
+    EXPECT_EQ(store.history().size(), 1);
+
+    // Once the disk answers again, uploads go on.
+    store.setFolderFlush([](const QString&) {});
+    store.store("three", QStringLiteral("a"), 3);
+    EXPECT_EQ(store.current()->bytes, "three");
 }
 
 }  // namespace
