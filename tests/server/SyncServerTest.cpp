@@ -946,7 +946,15 @@ TEST_F(SyncServerTest, AnswersVersionAndHelp) {
         process.start(QStringLiteral(QM_SERVER_PATH), {QString::fromLatin1(option)});
         ASSERT_TRUE(process.waitForFinished(20000));
         EXPECT_EQ(process.exitCode(), 0);
-        EXPECT_THAT(process.readAllStandardOutput().toStdString(), HasSubstr("quillmere-sync-server"));
+        const std::string shown = process.readAllStandardOutput().toStdString();
+        EXPECT_THAT(shown, HasSubstr("quillmere-sync-server"));
+        if (qstrcmp(option, "--help") == 0) {
+            // What a client meets besides 200: the preconditions, the slow-down, the limits.
+            for (const char* told : {"ETag", "If-Match", "If-None-Match: *", "412", "401 after a delay",
+                                     "503", "--max-connections", "--head-timeout", "keeps its number"}) {
+                EXPECT_THAT(shown, HasSubstr(told));
+            }
+        }
     }
 }
 
