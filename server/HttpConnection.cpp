@@ -3,6 +3,7 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <algorithm>
+#include <utility>
 
 #include "server/HttpHead.h"
 
@@ -219,8 +220,12 @@ bool HttpConnection::_readBody() {
     _state = State::handling;
     // The client waits in silence meanwhile; only the total limit applies.
     _idle.stop();
+    // The handler takes the body over: the connection keeps no copy of it.
+    HttpRequest handed = _request;
+    handed.body = std::exchange(_request.body, QByteArray());
+    _bodyBytes = handed.body.size();
     const QPointer<HttpConnection> self(this);
-    _handler.handle(_request, _peer, [self](HttpResponse response) {
+    _handler.handle(std::move(handed), _peer, [self](HttpResponse response) {
         if (!self || self->_state != State::handling) {
             return;
         }
@@ -288,6 +293,7 @@ void HttpConnection::_finishAnswer() {
     ++_served;
     _requestStarted = false;
     _request = HttpRequest();
+    _bodyBytes = 0;
     _out.clear();
     _outOffset = 0;
     if (_closeAfter) {
@@ -390,7 +396,7 @@ void HttpConnection::_logExchange(int status, bool cutOff) {
     exchange.method = _request.method;
     exchange.path = _request.path;
     exchange.status = status;
-    exchange.bytesIn = _request.body.size();
+    exchange.bytesIn = _bodyBytes > 0 ? _bodyBytes : _request.body.size();
     exchange.bytesOut = status == 0 ? 0 : _outOffset;
     exchange.elapsed = std::chrono::milliseconds(_clock.elapsed());
     _handler.exchanged(exchange);

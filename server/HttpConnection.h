@@ -52,7 +52,7 @@ public:
     // Answers through `reply`, at once or later, on this thread; nothing is
     // read from the connection meanwhile. A reply to a connection that has
     // closed meanwhile is dropped.
-    virtual void handle(const HttpRequest& request, const QHostAddress& peer, Reply reply) = 0;
+    virtual void handle(HttpRequest request, const QHostAddress& peer, Reply reply) = 0;
     virtual void exchanged(const HttpExchange& exchange) = 0;
 };
 
@@ -96,6 +96,7 @@ private:
     State _state = State::head;
     QByteArray _buffer;  // received, not yet consumed
     HttpRequest _request;
+    qint64 _bodyBytes = 0;  // of the request handed over, for the log
     bool _requestStarted = false;
     int _served = 0;
     // Body bytes still to be thrown away after an early answer.

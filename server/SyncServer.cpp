@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "common/QmError.h"
 #include "server/UploadCheck.h"
@@ -352,9 +353,9 @@ HttpResponse SyncServer::_refuse(const QHostAddress& peer) {
     return response;
 }
 
-void SyncServer::handle(const HttpRequest& request, const QHostAddress& /*peer*/, Reply reply) {
+void SyncServer::handle(HttpRequest request, const QHostAddress& /*peer*/, Reply reply) {
     if (request.method == "POST") {
-        _post(request, std::move(reply));
+        _post(std::move(request), std::move(reply));
         return;
     }
     reply(_read(request));
@@ -390,20 +391,23 @@ void SyncServer::_addEtag(HttpResponse& response) {
     }
 }
 
-void SyncServer::_post(const HttpRequest& request, Reply reply) {
+void SyncServer::_post(HttpRequest request, Reply reply) {
     // The check reads the whole body: on a worker, so other clients are
     // answered meanwhile. It gets its own reference to the body.
-    QFuture<CheckedUpload> checking = QtConcurrent::run([body = request.body] {
-        CheckedUpload checked;
-        try {
-            checked.upload = checkUpload(body);
-        } catch (const UploadRejected& rejected) {
-            checked.rejected = rejected.reason();
-        } catch (const std::exception& error) {
-            checked.failure = QString::fromUtf8(error.what());
-        }
-        return checked;
-    });
+    // The body goes to the check alone and is freed with it; what is stored
+    // is the document the check took out of it.
+    QFuture<CheckedUpload> checking =
+        QtConcurrent::run([body = std::exchange(request.body, QByteArray())]() mutable {
+            CheckedUpload checked;
+            try {
+                checked.upload = checkUpload(std::move(body));
+            } catch (const UploadRejected& rejected) {
+                checked.rejected = rejected.reason();
+            } catch (const std::exception& error) {
+                checked.failure = QString::fromUtf8(error.what());
+            }
+            return checked;
+        });
     checking.then(this, [this, reply, request](const CheckedUpload& checked) {
         reply(_answerUpload(request, checked));
     });

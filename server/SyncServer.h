@@ -66,7 +66,7 @@ public:
     QString url() const;
 
     std::optional<HttpResponse> checkHead(HttpRequest& head, const QHostAddress& peer) override;
-    void handle(const HttpRequest& request, const QHostAddress& peer, Reply reply) override;
+    void handle(HttpRequest request, const QHostAddress& peer, Reply reply) override;
     void exchanged(const HttpExchange& exchange) override;
 
 private:
@@ -79,7 +79,7 @@ private:
         QString failure;   // the check itself failed (500)
     };
     HttpResponse _read(const HttpRequest& request);
-    void _post(const HttpRequest& request, Reply reply);
+    void _post(HttpRequest request, Reply reply);
     HttpResponse _answerUpload(const HttpRequest& request, const CheckedUpload& checked);
     HttpResponse _storeChecked(const HttpRequest& request, const CheckedUpload& checked);
     HttpResponse _failed(const std::exception& error);

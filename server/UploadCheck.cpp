@@ -146,12 +146,14 @@ const Json& member(const Json& object, const char* key, Json::value_t type, cons
 
 UploadRejected::UploadRejected(const QString& reason) : std::runtime_error(reason.toStdString()) {}
 
-Upload checkUpload(QByteArrayView body) {
+Upload checkUpload(QByteArray body) {
     static const Wanted envelopeMembers{{"device_id", Keep::value},
                                         {"timestamp", Keep::value},
                                         {"encrypted_data", Keep::value},
                                         {"version", Keep::value}};
-    const Json envelope = readMembers(body, "the request body", envelopeMembers);
+    Json envelope = readMembers(body, "the request body", envelopeMembers);
+    // Only what was taken out of it is needed from here on.
+    body = QByteArray();
     const Json& deviceId = member(envelope, "device_id", Json::value_t::string, "a string", "");
     const Json& timestamp = member(envelope, "timestamp", Json::value_t::number_integer, "an integer", "");
     const Json& encrypted = member(envelope, "encrypted_data", Json::value_t::string, "a string", "");
@@ -166,13 +168,19 @@ Upload checkUpload(QByteArrayView body) {
     if (timestamp.is_number_unsigned() && timestamp.get<std::uint64_t>() > std::uint64_t(INT64_MAX)) {
         throw UploadRejected(QStringLiteral("timestamp is out of range"));
     }
+    Upload upload;
+    upload.deviceId = QString::fromStdString(id);
+    upload.timestamp = timestamp.get<qint64>();
+    const auto& documentText = encrypted.get_ref<const std::string&>();
+    upload.document = QByteArray(documentText.data(), qsizetype(documentText.size()));
+    // The document is held once from here on: the envelope's copy goes before it is read.
+    envelope = Json();
 
     static const Wanted documentMembers{
         {"version", Keep::type}, {"exportedAt", Keep::value}, {"data", Keep::type}};
     static const Wanted dataMembers{{"nonce", Keep::type}, {"ciphertext", Keep::type}, {"tag", Keep::type}};
-    const auto& documentText = encrypted.get_ref<const std::string&>();
-    const Json document = readMembers(QByteArrayView(documentText.data(), qsizetype(documentText.size())),
-                                      "encrypted_data", documentMembers, "data", dataMembers);
+    const Json document =
+        readMembers(upload.document, "encrypted_data", documentMembers, "data", dataMembers);
     member(document, "version", Json::value_t::string, "a string", "encrypted_data: ");
     const Json& exportedAt =
         member(document, "exportedAt", Json::value_t::string, "a string", "encrypted_data: ");
@@ -183,11 +191,6 @@ Upload checkUpload(QByteArrayView body) {
     for (const char* key : {"nonce", "ciphertext", "tag"}) {
         member(data, key, Json::value_t::string, "a string", "encrypted_data: data.");
     }
-
-    Upload upload;
-    upload.document = QByteArray(documentText.data(), qsizetype(documentText.size()));
-    upload.deviceId = QString::fromStdString(id);
-    upload.timestamp = timestamp.get<qint64>();
     return upload;
 }
 
