@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "common/QmError.h"
@@ -36,8 +37,9 @@ QmError osError(const QString& what, const QString& path) {
         QmError::Kind::general, QM_TRACE_HERE);
 }
 
-QmError damaged(const QString& path) {
-    return QmError(QStringLiteral("damaged upload file ") + path, QmError::Kind::format, QM_TRACE_HERE);
+QmError damaged(const QString& path, const char* why) {
+    return QmError(QStringLiteral("damaged upload file %1: %2").arg(path, QLatin1String(why)),
+                   QmError::Kind::format, QM_TRACE_HERE);
 }
 
 void makePrivateFolder(const QString& path) {
@@ -122,7 +124,7 @@ DocumentStore::Entry parseHeader(QByteArrayView line, quint64 sequence, const QS
         !header.value("timestamp", Json()).is_number_integer() ||
         !header.value("received_at", Json()).is_number_integer() ||
         !header.value("size", Json()).is_number_integer() || !header.value("etag", Json()).is_string()) {
-        throw damaged(path);
+        throw damaged(path, "its header is unreadable");
     }
     DocumentStore::Entry entry;
     entry.sequence = sequence;
@@ -137,7 +139,7 @@ DocumentStore::Entry parseHeader(QByteArrayView line, quint64 sequence, const QS
 }  // namespace
 
 DocumentStore::DocumentStore(QString folder, int keep)
-    : _folder(std::move(folder)), _keep(std::max(1, keep)) {
+    : _folder(std::move(folder)), _keep(std::max(1, keep)), _flushFolder(&flushFolder) {
     makePrivateFolder(_folder);
     makePrivateFolder(_uploads());
     // Leftovers of writes that a crash interrupted; never current, never history.
@@ -183,55 +185,101 @@ DocumentStore::Document DocumentStore::_read(quint64 sequence) const {
     const QByteArray content = file.readAll();
     const qsizetype newline = content.indexOf('\n');
     if (newline < 0 || newline > maxHeaderBytes) {
-        throw damaged(path);
+        throw damaged(path, "its header is unreadable");
     }
     Document document;
     document.entry = parseHeader(QByteArrayView(content).first(newline), sequence, path);
     document.bytes = content.mid(newline + 1);
     if (document.bytes.size() != document.entry.size) {
-        throw damaged(path);
+        throw damaged(path, "it is shorter or longer than its header says");
+    }
+    if (etagOf(document.bytes) != document.entry.etag) {
+        throw damaged(path, "its content does not match its digest");
     }
     return document;
 }
 
-std::optional<DocumentStore::Document> DocumentStore::current() {
-    const QList<quint64> sequences = _sequences();
-    if (sequences.isEmpty()) {
-        _cached.reset();
+std::optional<DocumentStore::Document> DocumentStore::_readIntact(quint64 sequence) {
+    if (_cached && _cached->entry.sequence == sequence) {
+        return _cached;
+    }
+    if (_intact.value(sequence, true) == false) {
         return std::nullopt;
     }
-    if (!_cached || _cached->entry.sequence != sequences.front()) {
-        _cached = _read(sequences.front());
+    if (!QFile::exists(_uploads() + QLatin1Char('/') + fileName(sequence))) {
+        return std::nullopt;  // pruned meanwhile
     }
-    return _cached;
+    try {
+        Document document = _read(sequence);
+        _intact.insert(sequence, true);
+        return document;
+    } catch (const QmError& error) {
+        if (error.kind() != QmError::Kind::format) {
+            throw;  // a read that failed says nothing about the file
+        }
+        _intact.insert(sequence, false);
+        _report(QStringLiteral("error: %1; it is skipped, the newest intact upload before it is served")
+                    .arg(error.message()));
+        return std::nullopt;
+    }
+}
+
+QList<quint64> DocumentStore::_intactSequences(qsizetype limit) {
+    QList<quint64> intact;
+    for (const quint64 sequence : _sequences()) {
+        if (intact.size() >= limit) {
+            break;
+        }
+        const auto known = _intact.constFind(sequence);
+        if (known != _intact.constEnd() ? *known : _readIntact(sequence).has_value()) {
+            intact.append(sequence);
+        }
+    }
+    return intact;
+}
+
+DocumentStore::Verification DocumentStore::verify() {
+    Verification verification;
+    for (const quint64 sequence : _sequences()) {
+        if (_readIntact(sequence)) {
+            ++verification.intact;
+        } else if (_intact.value(sequence, true) == false) {
+            ++verification.damaged;
+        }
+    }
+    return verification;
+}
+
+std::optional<DocumentStore::Document> DocumentStore::current() {
+    for (const quint64 sequence : _sequences()) {
+        if (std::optional<Document> document = _readIntact(sequence)) {
+            _cached = std::move(document);
+            return _cached;
+        }
+    }
+    _cached.reset();
+    return std::nullopt;
 }
 
 QList<DocumentStore::Entry> DocumentStore::history() {
     QList<Entry> entries;
-    for (const quint64 sequence : _sequences().first(std::min<qsizetype>(_sequences().size(), _keep))) {
+    for (const quint64 sequence : _intactSequences(_keep)) {
         const QString path = _uploads() + QLatin1Char('/') + fileName(sequence);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             continue;  // pruned meanwhile
         }
         const QByteArray line = file.readLine(maxHeaderBytes);
-        if (!line.endsWith('\n')) {
-            throw damaged(path);
-        }
         entries.append(parseHeader(QByteArrayView(line).chopped(1), sequence, path));
     }
     return entries;
 }
 
-std::optional<DocumentStore::Document> DocumentStore::historyDocument(int n) {
-    const QList<quint64> sequences = _sequences();
-    if (n < 1 || n > std::min<qsizetype>(sequences.size(), _keep)) {
+std::optional<DocumentStore::Document> DocumentStore::historyDocument(quint64 number) {
+    if (!_intactSequences(_keep).contains(number)) {
         return std::nullopt;
     }
-    if (n == 1) {
-        return current();
-    }
-    return _read(sequences[n - 1]);
+    return _readIntact(number);
 }
 
 DocumentStore::Entry DocumentStore::store(const QByteArray& document, const QString& deviceId,
@@ -245,16 +293,22 @@ DocumentStore::Entry DocumentStore::store(const QByteArray& document, const QStr
     return _write(document, std::move(entry), true);
 }
 
-DocumentStore::Entry DocumentStore::restore(int n) {
-    // Counted over every file present, not this object's keep: the server
-    // on the folder may keep more than a restore was told.
-    const QList<quint64> sequences = _sequences();
-    if (n < 1 || n > sequences.size()) {
+DocumentStore::Entry DocumentStore::restore(quint64 number) {
+    // Any upload file present, not only this object's keep: the server on
+    // the folder may keep more than a restore was told.
+    const QList<quint64> sequences = _intactSequences(std::numeric_limits<qsizetype>::max());
+    if (!sequences.contains(number)) {
+        QStringList present;
+        for (const quint64 sequence : sequences) {
+            present.append(QString::number(sequence));
+        }
         throw QmError(
-            QStringLiteral("there is no upload %1 in the history (it holds %2)").arg(n).arg(sequences.size()),
+            QStringLiteral("there is no upload %1 in the history (it holds %2)")
+                .arg(number)
+                .arg(present.isEmpty() ? QStringLiteral("none") : present.join(QStringLiteral(", "))),
             QmError::Kind::state, QM_TRACE_HERE);
     }
-    const Document old = _read(sequences[n - 1]);
+    const Document old = _read(number);
     Entry entry = old.entry;
     entry.receivedAt = QDateTime::currentSecsSinceEpoch();
     return _write(old.bytes, std::move(entry), false);
@@ -298,11 +352,28 @@ DocumentStore::Entry DocumentStore::_write(const QByteArray& document, Entry ent
         ++sequence;
     }
     ::unlink(tempNative.constData());
-    flushFolder(_uploads());
+    const QString target = _uploads() + QLatin1Char('/') + fileName(sequence);
+    try {
+        _flushFolder(_uploads());
+    } catch (const QmError& error) {
+        // Whether the new name outlives a crash is unknown. Reporting a failure
+        // while it is served would make its device conflict with itself: take
+        // it back, or, when even that fails, keep it and report it stored.
+        if (::unlink(QFile::encodeName(target).constData()) == 0) {
+            throw;
+        }
+        _report(QStringLiteral("warning: %1; the upload stays stored as %2").arg(error.message(), target));
+    }
     entry.sequence = sequence;
+    _intact.insert(sequence, true);
     _cached = Document{entry, document};
     if (prune) {
-        _prune();
+        // The upload is stored: a history that cannot be trimmed now is trimmed next time.
+        try {
+            _prune();
+        } catch (const QmError& error) {
+            _report(QStringLiteral("warning: the history could not be trimmed: %1").arg(error.message()));
+        }
     }
     return entry;
 }
@@ -312,9 +383,16 @@ void DocumentStore::_prune() {
     bool removed = false;
     for (qsizetype i = _keep; i < sequences.size(); ++i) {
         removed = QFile::remove(_uploads() + QLatin1Char('/') + fileName(sequences[i])) || removed;
+        _intact.remove(sequences[i]);
     }
     if (removed) {
-        flushFolder(_uploads());
+        _flushFolder(_uploads());
+    }
+}
+
+void DocumentStore::_report(const QString& line) const {
+    if (_log) {
+        _log(line);
     }
 }
 

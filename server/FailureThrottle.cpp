@@ -4,46 +4,47 @@
 
 namespace qm::server {
 
+FailureThrottle::FailureThrottle() : _waiting(std::make_shared<int>(0)) {}
+
 QString FailureThrottle::_key(const QHostAddress& address) {
     bool mapped = false;
     const quint32 v4 = address.toIPv4Address(&mapped);
     return mapped ? QHostAddress(v4).toString() : address.toString();
 }
 
-int FailureThrottle::retryAfter(const QHostAddress& address, Clock::time_point now) {
-    const auto it = _records.constFind(_key(address));
-    if (it == _records.constEnd() || it->blockedUntil <= now) {
-        return 0;
+std::chrono::milliseconds FailureThrottle::delayAfter(int failures) {
+    if (failures < 1) {
+        return std::chrono::milliseconds(0);
     }
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(it->blockedUntil - now);
-    return int((wait.count() + 999) / 1000);
+    const int doublings = std::min(failures - 1, 16);
+    return std::min(std::chrono::milliseconds(firstDelay.count() << doublings), maxDelay);
 }
 
-void FailureThrottle::recordFailure(const QHostAddress& address, Clock::time_point now) {
-    const QString key = _key(address);
-    auto it = _records.find(key);
-    if (it != _records.end() && now - it->last > forgetAfter) {
-        _records.erase(it);
-        it = _records.end();
-    }
-    if (it == _records.end()) {
-        if (_records.size() >= maxAddresses) {
-            _prune(now);
+FailureThrottle::Refusal FailureThrottle::recordFailure(const QHostAddress& address, Clock::time_point now) {
+    const auto count = [now](Record& record) {
+        if (record.failures > 0 && now - record.last > forgetAfter) {
+            record.failures = 0;
         }
-        it = _records.insert(key, Record{});
+        record.failures = std::min(record.failures + 1, 1 << 20);
+        record.last = now;
+        return record.failures;
+    };
+    const QString key = _key(address);
+    if (!_records.contains(key) && _records.size() >= maxAddresses) {
+        _prune(now);
     }
-    it->failures += 1;
-    it->last = now;
-    const int over = it->failures - freeAttempts;
-    if (over > 0) {
-        const auto delay =
-            std::min<std::chrono::seconds>(std::chrono::seconds(1LL << std::min(over - 1, 20)), maxDelay);
-        it->blockedUntil = now + delay;
+    Refusal refusal;
+    refusal.failures = count(_records[key]);
+    const int shared = count(_all) - sharedFreeFailures;
+    refusal.delay = std::max(delayAfter(refusal.failures), delayAfter(shared));
+    if (*_waiting >= maxWaiting) {
+        refusal.overCap = true;
+        return refusal;
     }
-}
-
-void FailureThrottle::recordSuccess(const QHostAddress& address) {
-    _records.remove(_key(address));
+    ++*_waiting;
+    // The counter outlives the throttle if a waiting connection does.
+    refusal.waiting = std::shared_ptr<void>(nullptr, [counter = _waiting](void*) { --*counter; });
+    return refusal;
 }
 
 void FailureThrottle::_prune(Clock::time_point now) {

@@ -3,6 +3,7 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <algorithm>
+#include <utility>
 
 #include "server/HttpHead.h"
 
@@ -31,6 +32,19 @@ HttpConnection::HttpConnection(QTcpSocket* socket, HttpHandler& handler, HttpLim
     _total.setInterval(_limits.requestTimeout);
     connect(&_idle, &QTimer::timeout, this, &HttpConnection::_onIdle);
     connect(&_total, &QTimer::timeout, this, &HttpConnection::_onTotal);
+    _head.setSingleShot(true);
+    _head.setInterval(_limits.headTimeout);
+    connect(&_head, &QTimer::timeout, this, &HttpConnection::_onHeadTimeout);
+    _delay.setSingleShot(true);
+    connect(&_delay, &QTimer::timeout, this, [this] {
+        if (_delayed) {
+            HttpResponse response = std::move(*_delayed);
+            _delayed.reset();
+            response.delay = std::chrono::milliseconds(0);
+            _idle.start();
+            _answer(std::move(response));
+        }
+    });
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::_onReadyRead);
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {
         _touch();
@@ -38,16 +52,10 @@ HttpConnection::HttpConnection(QTcpSocket* socket, HttpHandler& handler, HttpLim
             _writeMore();
         }
     });
-    connect(socket, &QTcpSocket::disconnected, this, [this] {
-        if (_state == State::writing) {
-            _logExchange(_outStatus);
-        } else if (_requestStarted && (_state == State::head || _state == State::body)) {
-            _logExchange(0);
-        }
-        abort();
-    });
+    connect(socket, &QTcpSocket::disconnected, this, &HttpConnection::abort);
     _idle.start();
     _total.start();
+    _head.start();
     _clock.start();
     if (socket->bytesAvailable() > 0) {
         QMetaObject::invokeMethod(this, &HttpConnection::_onReadyRead, Qt::QueuedConnection);
@@ -60,9 +68,19 @@ void HttpConnection::abort() {
     if (_state == State::done && !_socket) {
         return;
     }
+    // An exchange cut off is logged as such: an answer not wholly sent is not a success.
+    if (_state == State::writing) {
+        _logExchange(_outStatus, true);
+    } else if (_requestStarted && (_state == State::head || _state == State::body ||
+                                   _state == State::handling || _state == State::waiting)) {
+        _logExchange(0);
+    }
     _state = State::done;
     _idle.stop();
     _total.stop();
+    _head.stop();
+    _delay.stop();
+    _delayed.reset();
     if (QTcpSocket* socket = _socket) {
         _socket = nullptr;
         socket->disconnect(this);
@@ -155,6 +173,7 @@ bool HttpConnection::_readHead() {
 }
 
 void HttpConnection::_startHeadCheck() {
+    _head.stop();
     std::optional<HttpResponse> early = _handler.checkHead(_request, _peer);
     if (!early && _request.contentLength > _limits.maxBodyBytes) {
         early = HttpResponse::error(
@@ -169,7 +188,8 @@ void HttpConnection::_startHeadCheck() {
         // what the client still sends for a moment so it sees the answer.
         const qint64 buffered = std::min<qint64>(_buffer.size(), _request.contentLength);
         _discard = _request.contentLength - buffered;
-        _buffer.clear();
+        // Only this request's body goes: one pipelined behind it is read next.
+        _buffer.remove(0, buffered);
         early->close = early->close || _request.contentLength > 0 || _request.wantsClose();
         _answer(std::move(*early));
         return;
@@ -197,15 +217,35 @@ bool HttpConnection::_readBody() {
     if (need > 0) {
         return false;
     }
-    _state = State::writing;
-    HttpResponse response = _handler.handle(_request, _peer);
-    response.close = response.close || _request.wantsClose();
-    _answer(std::move(response));
+    _state = State::handling;
+    // The client waits in silence meanwhile; only the total limit applies.
+    _idle.stop();
+    // The handler takes the body over: the connection keeps no copy of it.
+    HttpRequest handed = _request;
+    handed.body = std::exchange(_request.body, QByteArray());
+    _bodyBytes = handed.body.size();
+    const QPointer<HttpConnection> self(this);
+    _handler.handle(std::move(handed), _peer, [self](HttpResponse response) {
+        if (!self || self->_state != State::handling) {
+            return;
+        }
+        response.close = response.close || self->_request.wantsClose();
+        self->_idle.start();
+        self->_answer(std::move(response));
+    });
     return false;
 }
 
 void HttpConnection::_answer(HttpResponse response) {
     if (!_socket) {
+        return;
+    }
+    if (response.delay > std::chrono::milliseconds(0)) {
+        // Nothing is read or timed out meanwhile; the answer goes out when the delay ends.
+        _state = State::waiting;
+        _idle.stop();
+        _delay.start(response.delay);
+        _delayed = std::move(response);
         return;
     }
     _state = State::writing;
@@ -225,6 +265,10 @@ void HttpConnection::_answer(HttpResponse response) {
     head += "Cache-Control: no-store\r\n";
     if (response.close) {
         head += "Connection: close\r\n";
+    } else if (_request.version == "HTTP/1.0") {
+        // An HTTP/1.0 client closes only when told the connection stays open;
+        // without this it waits for the server to close before it goes on.
+        head += "Connection: keep-alive\r\n";
     }
     head += "\r\n";
     _out = response.status == 204 ? QByteArray() : std::move(response.body);
@@ -249,6 +293,7 @@ void HttpConnection::_finishAnswer() {
     ++_served;
     _requestStarted = false;
     _request = HttpRequest();
+    _bodyBytes = 0;
     _out.clear();
     _outOffset = 0;
     if (_closeAfter) {
@@ -265,6 +310,7 @@ void HttpConnection::_finishAnswer() {
     }
     _state = State::head;
     _total.stop();
+    _head.start();
     if (!_buffer.isEmpty() || _socket->bytesAvailable() > 0) {
         QMetaObject::invokeMethod(this, &HttpConnection::_onReadyRead, Qt::QueuedConnection);
     }
@@ -319,13 +365,38 @@ void HttpConnection::_onTotal() {
     abort();
 }
 
-void HttpConnection::_logExchange(int status) {
+void HttpConnection::_onHeadTimeout() {
+    if (!_socket || _state != State::head) {
+        return;
+    }
+    const auto* tls = qobject_cast<QSslSocket*>(_socket.data());
+    if (tls && !tls->isEncrypted()) {
+        abort();  // a handshake that never ended
+        return;
+    }
+    if (!_requestStarted && _served > 0) {
+        // A kept-alive connection with nothing more to ask.
+        _state = State::done;
+        _socket->disconnectFromHost();
+        _idle.start();
+        return;
+    }
+    HttpResponse response = HttpResponse::error(
+        408, QStringLiteral("the request head did not arrive within %1 seconds")
+                 .arg(std::chrono::duration_cast<std::chrono::seconds>(_limits.headTimeout).count()));
+    response.close = true;
+    _buffer.clear();
+    _answer(std::move(response));
+}
+
+void HttpConnection::_logExchange(int status, bool cutOff) {
     HttpExchange exchange;
+    exchange.cutOff = cutOff;
     exchange.peer = _peer;
     exchange.method = _request.method;
     exchange.path = _request.path;
     exchange.status = status;
-    exchange.bytesIn = _request.body.size();
+    exchange.bytesIn = _bodyBytes > 0 ? _bodyBytes : _request.body.size();
     exchange.bytesOut = status == 0 ? 0 : _outOffset;
     exchange.elapsed = std::chrono::milliseconds(_clock.elapsed());
     _handler.exchanged(exchange);

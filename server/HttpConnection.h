@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "server/HttpMessage.h"
@@ -20,6 +21,10 @@ struct HttpLimits {
     std::chrono::milliseconds idleTimeout{60000};
     // One request may take this long in all, from its first byte to the end of its answer.
     std::chrono::milliseconds requestTimeout{300000};
+    // The head of a request (or, on a kept-alive connection, the next one)
+    // must arrive whole within this time; only a body that keeps moving may
+    // take longer.
+    std::chrono::milliseconds headTimeout{10000};
     qint64 maxHeadBytes = 64 * 1024;
 };
 
@@ -28,7 +33,8 @@ struct HttpExchange {
     QHostAddress peer;
     QByteArray method;
     QByteArray path;
-    int status = 0;  // 0: the client went away before an answer
+    int status = 0;       // 0: the client went away before an answer
+    bool cutOff = false;  // the answer was not sent whole (the client went away)
     qint64 bytesIn = 0;
     qint64 bytesOut = 0;
     std::chrono::milliseconds elapsed{0};
@@ -36,11 +42,17 @@ struct HttpExchange {
 
 class HttpHandler {
 public:
+    using Reply = std::function<void(HttpResponse)>;
+
     virtual ~HttpHandler() = default;
     // Called once the head of a request has arrived. An answer given here
-    // ends the exchange before the body is read (refused credentials).
-    virtual std::optional<HttpResponse> checkHead(const HttpRequest& head, const QHostAddress& peer) = 0;
-    virtual HttpResponse handle(const HttpRequest& request, const QHostAddress& peer) = 0;
+    // ends the exchange before the body is read (refused credentials). The
+    // handler may attach a hold to the head, kept until the exchange ends.
+    virtual std::optional<HttpResponse> checkHead(HttpRequest& head, const QHostAddress& peer) = 0;
+    // Answers through `reply`, at once or later, on this thread; nothing is
+    // read from the connection meanwhile. A reply to a connection that has
+    // closed meanwhile is dropped.
+    virtual void handle(HttpRequest request, const QHostAddress& peer, Reply reply) = 0;
     virtual void exchanged(const HttpExchange& exchange) = 0;
 };
 
@@ -61,7 +73,7 @@ signals:
     void closed();
 
 private:
-    enum class State { head, body, writing, draining, done };
+    enum class State { head, body, handling, waiting, writing, draining, done };
 
     void _onReadyRead();
     bool _readHead();
@@ -72,7 +84,8 @@ private:
     void _finishAnswer();
     void _onIdle();
     void _onTotal();
-    void _logExchange(int status);
+    void _onHeadTimeout();
+    void _logExchange(int status, bool cutOff = false);
     void _touch();
     void _startRequestClock();
 
@@ -83,6 +96,7 @@ private:
     State _state = State::head;
     QByteArray _buffer;  // received, not yet consumed
     HttpRequest _request;
+    qint64 _bodyBytes = 0;  // of the request handed over, for the log
     bool _requestStarted = false;
     int _served = 0;
     // Body bytes still to be thrown away after an early answer.
@@ -91,8 +105,12 @@ private:
     qint64 _outOffset = 0;
     int _outStatus = 0;
     bool _closeAfter = false;
+    // An answer held back for its delay.
+    std::optional<HttpResponse> _delayed;
+    QTimer _delay;
     QTimer _idle;
     QTimer _total;
+    QTimer _head;
     QElapsedTimer _clock;
 };
 

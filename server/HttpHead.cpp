@@ -89,6 +89,9 @@ std::optional<HttpHeadError> parseHttpHead(QByteArrayView head, HttpRequest& req
         }
         request.headers.append({name, value});
     }
+    if (request.version == "HTTP/1.1" && !request.header("host")) {
+        return HttpHeadError{400, "HTTP/1.1 requests need a Host header"};
+    }
     if (request.header("transfer-encoding")) {
         return HttpHeadError{411, "send the body with a Content-Length"};
     }

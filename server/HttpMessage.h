@@ -5,6 +5,8 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <chrono>
+#include <memory>
 #include <optional>
 
 namespace qm::server {
@@ -20,6 +22,8 @@ struct HttpRequest {
     HttpHeaders headers;
     qint64 contentLength = 0;
     QByteArray body;
+    // Kept while the exchange lasts (an upload's place among those allowed at once).
+    std::shared_ptr<void> hold;
 
     // The first header of that name (any case), or nothing.
     std::optional<QByteArray> header(QByteArrayView name) const;
@@ -34,6 +38,10 @@ struct HttpResponse {
     HttpHeaders headers;
     // Close the connection once the answer is written.
     bool close = false;
+    // Wait this long before answering (a refused credential), reading nothing meanwhile.
+    std::chrono::milliseconds delay{0};
+    // Kept until the answer is written or the connection dropped.
+    std::shared_ptr<void> hold;
 
     // {"error": message} with a JSON content type.
     static HttpResponse error(int status, const QString& message);

@@ -1,5 +1,6 @@
 #include "server/ServerCommand.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <cstdio>
 
@@ -8,6 +9,7 @@
 #include "platform/AppPackageInfo.h"
 #include "server/DocumentStore.h"
 #include "server/ServerOptions.h"
+#include "server/StopSignals.h"
 #include "server/SyncServer.h"
 
 namespace qm::server {
@@ -26,6 +28,24 @@ QString authDescription(const AuthSettings& auth) {
             break;
     }
     return QStringLiteral("none");
+}
+
+// Text from a client (a device id) made safe for the operator's terminal:
+// control characters and the invisible or direction-changing ones that could
+// hide or reorder what is shown are written as \xHH or \u{HHHH}.
+QString terminalSafe(const QString& text) {
+    QString safe;
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || (code >= 0x7f && code < 0xa0)) {
+            safe += QStringLiteral("\\x%1").arg(int(code), 2, 16, QLatin1Char('0'));
+        } else if (c.category() == QChar::Other_Format || code == 0x2028 || code == 0x2029) {
+            safe += QStringLiteral("\\u{%1}").arg(int(code), 4, 16, QLatin1Char('0'));
+        } else {
+            safe += c;
+        }
+    }
+    return safe;
 }
 
 }  // namespace
@@ -67,16 +87,17 @@ std::optional<int> ServerCommand::start(const QStringList& arguments,
     }
     try {
         _store = std::make_unique<DocumentStore>(options.dataFolder, options.keep);
+        _store->setLog(options.command == ServerOptions::Command::restore ? printError : printLine);
         if (options.command == ServerOptions::Command::restore) {
             const DocumentStore::Entry entry = _store->restore(options.restoreNumber);
-            printLine(
-                QStringLiteral("upload %1 (device %2, sent %3, %4 bytes) is the current document again, "
-                               "ETag %5")
-                    .arg(options.restoreNumber)
-                    .arg(entry.deviceId,
-                         QDateTime::fromSecsSinceEpoch(entry.timestamp, Qt::UTC).toString(Qt::ISODate))
-                    .arg(entry.size)
-                    .arg(QString::fromLatin1(entry.etag)));
+            printLine(QStringLiteral("upload %1 (device %2, sent %3, %4 bytes) is the current document again "
+                                     "as upload %5, ETag %6")
+                          .arg(options.restoreNumber)
+                          .arg(terminalSafe(entry.deviceId),
+                               QDateTime::fromSecsSinceEpoch(entry.timestamp, Qt::UTC).toString(Qt::ISODate))
+                          .arg(entry.size)
+                          .arg(entry.sequence)
+                          .arg(QString::fromLatin1(entry.etag)));
             return 0;
         }
         try {
@@ -85,8 +106,19 @@ std::optional<int> ServerCommand::start(const QStringList& arguments,
             throw QmError(
                 QStringLiteral("another quillmere-sync-server already serves %1").arg(options.dataFolder));
         }
+        // Damage found now is reported before the first client asks.
+        const DocumentStore::Verification checked = _store->verify();
+        if (checked.damaged > 0) {
+            printLine(QStringLiteral("warning: %1 of %2 stored uploads are damaged and skipped")
+                          .arg(checked.damaged)
+                          .arg(checked.damaged + checked.intact));
+        }
         _server = std::make_unique<SyncServer>(options, *_store, printLine);
         _server->listen();
+        // Before the start message: a signal sent once it is out must find its handler.
+        if (auto* app = QCoreApplication::instance()) {
+            quitOnStopSignals(*app);
+        }
     } catch (const std::exception& error) {
         printError(QStringLiteral("quillmere-sync-server: ") + errorDisplayText(error));
         _server.reset();

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace qm::server {
 
@@ -18,15 +19,32 @@ QByteArray readSecret(const QString& file, const QProcessEnvironment& environmen
                                    .arg(QLatin1String(option), file, input.errorString()));
         }
         secret = input.readLine(64 * 1024);
-        while (secret.endsWith('\n') || secret.endsWith('\r')) {
-            secret.chop(1);
-        }
     } else {
         secret = environment.value(QLatin1String(variable)).toUtf8();
     }
+    // One final line end belongs to the file or the shell, not to the secret.
+    if (secret.endsWith('\n')) {
+        secret.chop(secret.endsWith("\r\n") ? 2 : 1);
+    }
+    const QString where = file.isEmpty() ? QLatin1String(variable) : file;
     if (secret.isEmpty()) {
         throw OptionsError(QStringLiteral("no secret: give %1 FILE (its first line) or set %2")
                                .arg(QLatin1String(option), QLatin1String(variable)));
+    }
+    // What follows could never match: clients send no byte-order mark, and
+    // header values lose their outer spaces on the way.
+    if (secret.startsWith("\xEF\xBB\xBF")) {
+        throw OptionsError(
+            QStringLiteral("the secret in %1 starts with a byte-order mark; save it without one").arg(where));
+    }
+    if (secret.trimmed().isEmpty()) {
+        throw OptionsError(QStringLiteral("the secret in %1 is only spaces").arg(where));
+    }
+    if (std::any_of(secret.begin(), secret.end(), [](char c) { return uchar(c) < 0x20 || c == 0x7f; })) {
+        throw OptionsError(QStringLiteral("the secret in %1 holds a control character").arg(where));
+    }
+    if (secret.trimmed() != secret) {
+        throw OptionsError(QStringLiteral("the secret in %1 begins or ends with a space").arg(where));
     }
     return secret;
 }
@@ -45,7 +63,9 @@ void parseListen(const QString& text, ServerOptions& options) {
             QStringLiteral("--listen wants ADDRESS:PORT, for example 127.0.0.1:8787 or [::]:8787; got %1")
                 .arg(text));
     }
-    options.address = address;
+    // "::" means every address, IPv4 included (Qt would listen on IPv6 only).
+    options.address =
+        address == QHostAddress(QHostAddress::AnyIPv6) ? QHostAddress(QHostAddress::Any) : address;
     options.port = quint16(port);
     options.listenGiven = true;
 }
@@ -97,11 +117,21 @@ QString serverUsage() {
         "\n"
         "Keeps the encrypted vault document that Quillmere uploads and serves it back:\n"
         "POST PATH stores an upload, GET PATH answers the current document (204 before\n"
-        "the first upload), GET PATH/history lists the kept uploads, newest first, and\n"
-        "GET PATH/history/N answers one of them. `restore N` makes upload N current again.\n"
+        "the first upload), GET PATH/history lists the kept uploads, newest first, each\n"
+        "with its number n, and GET PATH/history/N answers upload N. `restore N` makes\n"
+        "upload N current again, as a new upload. An upload keeps its number for good.\n"
+        "\n"
+        "Every answer about the document carries its ETag. An upload whose If-Match\n"
+        "names another document, or that sends If-None-Match: * while one is stored, is\n"
+        "refused with 412: Quillmere sends these, so no device replaces an upload it has\n"
+        "not seen. Wrong credentials are answered 401 after a delay that doubles from\n"
+        "0.25 s to 8 s per address (and, past 20, for all addresses together), forgotten\n"
+        "after 15 quiet minutes; the right credential is never delayed or refused. Two\n"
+        "uploads are taken at once; another gets 503 with Retry-After.\n"
         "\n"
         "  --listen ADDR:PORT       address to listen on (default 127.0.0.1:8787; this\n"
-        "                           machine only unless another address is named)\n"
+        "                           machine only unless another address is named;\n"
+        "                           [::]:PORT is every IPv4 and IPv6 address)\n"
         "  --data DIR               data folder (default ~/.local/share/quillmere-sync-server)\n"
         "  --path PATH              endpoint path (default /api/v1/sync)\n"
         "  --auth bearer --token-file FILE\n"
@@ -115,7 +145,12 @@ QString serverUsage() {
         "  --keep N                 uploads kept as history (default 20)\n"
         "  --max-body-size SIZE     largest upload accepted, e.g. 64M (default 64M)\n"
         "  --idle-timeout SECONDS   answer 408 to a client silent this long (default 60)\n"
+        "  --head-timeout SECONDS   answer 408 when a request head takes longer (default 10);\n"
+        "                           a kept-alive connection closes after as long without a request\n"
         "  --request-timeout SECONDS  cut a request off after this long in all (default 300)\n"
+        "  --max-connections N      open connections at most (default 512, fewer when the\n"
+        "                           open-file limit is lower); more are closed at once\n"
+        "  --max-connections-per-address N  the same from one address (default 32)\n"
         "  --help, --version\n");
 }
 
@@ -135,9 +170,9 @@ ServerOptions parseServerOptions(const QStringList& arguments, const QProcessEnv
         args.removeFirst();
         if (args.isEmpty() || args.front().startsWith(QLatin1String("--"))) {
             throw OptionsError(
-                QStringLiteral("restore wants the number of an upload in the history (1 = current)"));
+                QStringLiteral("restore wants the number of an upload, as GET PATH/history lists it"));
         }
-        options.restoreNumber = parseCount(args.takeFirst(), "restore", 1, 1000000);
+        options.restoreNumber = parseCount(args.takeFirst(), "restore", 1, 999999999);
     }
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString name = args[i];
@@ -202,6 +237,13 @@ ServerOptions parseServerOptions(const QStringList& arguments, const QProcessEnv
         } else if (name == QLatin1String("--request-timeout")) {
             options.limits.requestTimeout =
                 std::chrono::seconds(parseCount(value(), "--request-timeout", 1, 86400));
+        } else if (name == QLatin1String("--head-timeout")) {
+            options.limits.headTimeout = std::chrono::seconds(parseCount(value(), "--head-timeout", 1, 3600));
+        } else if (name == QLatin1String("--max-connections")) {
+            options.maxConnections = parseCount(value(), "--max-connections", 1, 1000000);
+        } else if (name == QLatin1String("--max-connections-per-address")) {
+            options.maxConnectionsPerAddress =
+                parseCount(value(), "--max-connections-per-address", 1, 1000000);
         } else if (name == QLatin1String("--token") || name == QLatin1String("--password")) {
             throw OptionsError(
                 QStringLiteral("secrets are never taken from the command line (other users can "
@@ -218,9 +260,19 @@ ServerOptions parseServerOptions(const QStringList& arguments, const QProcessEnv
         return options;
     }
 
-    if (pathGiven && (!options.path.startsWith('/') || options.path.contains('?') ||
-                      options.path.contains('#') || options.path.contains(' '))) {
-        throw OptionsError(QStringLiteral("--path wants an absolute path such as /api/v1/sync"));
+    // A client sends the path as it is, so "." or ".." segments, empty ones
+    // or escapes would name a path no request ever carries.
+    const QList<QByteArray> segments = options.path.mid(1).split('/');
+    const bool unreachable = std::any_of(segments.begin(), segments.end() - 1,
+                                         [](const QByteArray& segment) { return segment.isEmpty(); }) ||
+                             std::any_of(segments.begin(), segments.end(), [](const QByteArray& segment) {
+                                 return segment == "." || segment == "..";
+                             });
+    if (pathGiven &&
+        (!options.path.startsWith('/') || options.path.contains('?') || options.path.contains('#') ||
+         options.path.contains(' ') || options.path.contains('%') || unreachable)) {
+        throw OptionsError(QStringLiteral(
+            "--path wants an absolute path such as /api/v1/sync, without . or .. or // in it"));
     }
     while (options.path.size() > 1 && options.path.endsWith('/')) {
         options.path.chop(1);

@@ -36,6 +36,9 @@ struct ServerOptions {
     QString keyFile;
     int keep = DocumentStore::defaultKeep;
     HttpLimits limits;
+    // Open connections at most, in all and from one address; more are closed at once.
+    int maxConnections = 512;
+    int maxConnectionsPerAddress = 32;
     int restoreNumber = 0;
 };
 

@@ -36,8 +36,12 @@ void quitOnStopSignals(QCoreApplication& app) {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    // A closed terminal (SIGHUP) stops it as cleanly as SIGTERM does.
+    for (const int stop : {SIGTERM, SIGINT, SIGHUP}) {
+        ::sigaction(stop, &action, nullptr);
+    }
+    // A client that goes away mid-answer is seen as a write error, not a signal that kills.
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace qm::server

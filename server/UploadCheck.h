@@ -26,7 +26,9 @@ public:
 // integer timestamp, version "1.0", and encrypted_data holding the JSON
 // text of a backup document that a download can open again (string version
 // and exportedAt, and data with string nonce, ciphertext and tag).
-// Raises UploadRejected otherwise.
-Upload checkUpload(QByteArrayView body);
+// Raises UploadRejected otherwise. Reads the body in one pass, keeping only
+// the members it checks; the body is let go of once read (hand it over with
+// std::move to free it then).
+Upload checkUpload(QByteArray body);
 
 }  // namespace qm::server

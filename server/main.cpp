@@ -6,7 +6,6 @@
 #include <QProcessEnvironment>
 
 #include "server/ServerCommand.h"
-#include "server/StopSignals.h"
 
 int main(int argc, char** argv) {
     // No core dumps and no ptrace by other processes of the user: the
@@ -15,6 +14,12 @@ int main(int argc, char** argv) {
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     ::umask(077);
+    // As many open files as allowed: each client connection takes one.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillmere-sync-server"));
@@ -24,7 +29,6 @@ int main(int argc, char** argv) {
     if (done) {
         return *done;
     }
-    qm::server::quitOnStopSignals(app);
     const int code = QCoreApplication::exec();
     command.stop();
     return code;

@@ -1,6 +1,7 @@
 // The sync server under load, on 127.0.0.1 only: 100 clients downloading a
 // 10,000-item vault document at once, compared with reading that document's
-// file from disk in this process, and uploads of that document per second.
+// file from disk in this process, and uploads of that document per second;
+// and the cost of checking an upload as its member count grows.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 #include "bench/support/BenchMain.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/models/PasswordEntry.h"
+#include "server/UploadCheck.h"
 
 namespace {
 
@@ -98,7 +100,9 @@ struct Server {
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(QStringLiteral(QM_SERVER_PATH),
                       {QStringLiteral("--no-auth"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                       QStringLiteral("--data"), folder.filePath(QStringLiteral("data"))});
+                       QStringLiteral("--data"), folder.filePath(QStringLiteral("data")),
+                       // All 100 clients come from one address, as through a proxy.
+                       QStringLiteral("--max-connections-per-address"), QStringLiteral("512")});
         static const QRegularExpression listening(QStringLiteral("listening on (\\S+)"));
         QByteArray output;
         while (port == 0 && process.waitForReadyRead(20000)) {
@@ -122,25 +126,36 @@ Server& server() {
     return instance;
 }
 
-// Sends the request on each socket and waits until every answer is complete.
-qint64 exchange(std::vector<std::unique_ptr<QTcpSocket>>& sockets, const QByteArray& request,
-                qint64 answerBytes) {
+// What one round of concurrent exchanges gave: how many did not complete,
+// and how long each completed one took from the round's start.
+struct Round {
+    qint64 failed = 0;
+    std::vector<double> latenciesMs;
+};
+
+// Sends the request on each socket (to the port) and waits until every answer is complete.
+Round exchange(std::vector<std::unique_ptr<QTcpSocket>>& sockets, const QByteArray& request,
+               qint64 answerBytes, quint16 port) {
     QEventLoop loop;
     int pending = int(sockets.size());
     std::vector<qint64> received(sockets.size(), 0);
+    Round round;
+    QElapsedTimer clock;
+    clock.start();
     for (std::size_t i = 0; i < sockets.size(); ++i) {
         QTcpSocket* socket = sockets[i].get();
         QObject::connect(socket, &QTcpSocket::readyRead, &loop, [&, socket, i] {
             received[i] += socket->readAll().size();
             if (received[i] >= answerBytes && received[i] - answerBytes < 4096) {
                 received[i] = -1LL << 40;  // counted once
+                round.latenciesMs.push_back(double(clock.nsecsElapsed()) / 1e6);
                 if (--pending == 0) {
                     loop.quit();
                 }
             }
         });
         QObject::connect(socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-        socket->connectToHost(QHostAddress::LocalHost, server().port);
+        socket->connectToHost(QHostAddress::LocalHost, port);
         socket->write(request);
     }
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
@@ -148,7 +163,42 @@ qint64 exchange(std::vector<std::unique_ptr<QTcpSocket>>& sockets, const QByteAr
     for (auto& socket : sockets) {
         socket->disconnect();
     }
-    return pending;
+    round.failed = pending;
+    return round;
+}
+
+Round exchange(std::vector<std::unique_ptr<QTcpSocket>>& sockets, const QByteArray& request,
+               qint64 answerBytes) {
+    return exchange(sockets, request, answerBytes, server().port);
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
+}
+
+// Rounds of 100 clients downloading the document at once from the port;
+// throughput as bytes processed, and the latencies of single downloads.
+void hundredConcurrentDownloads(benchmark::State& state, quint16 port, qint64 answerBytes) {
+    const QByteArray request = "GET /api/v1/sync HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    qint64 failed = 0;
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < clients; ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+        }
+        const Round round = exchange(sockets, request, answerBytes, port);
+        failed += round.failed;
+        latencies.insert(latencies.end(), round.latenciesMs.begin(), round.latenciesMs.end());
+    }
+    state.SetBytesProcessed(state.iterations() * clients * answerBytes);
+    state.counters["failed"] = double(failed);
+    state.counters["p50_ms"] = percentile(latencies, 0.50);
+    state.counters["p99_ms"] = percentile(latencies, 0.99);
 }
 
 void BM_ReadDocumentFileFromDisk(benchmark::State& state) {
@@ -182,27 +232,30 @@ void BM_HundredConcurrentDownloads(benchmark::State& state) {
     std::sort(reads.begin(), reads.end());
     const double diskReadNs = double(reads[reads.size() / 2]);
 
-    const QByteArray request = "GET /api/v1/sync HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     const qint64 answerBytes = s.document.size();
-    qint64 failed = 0;
-    double totalNs = 0;
-    for (auto _ : state) {
-        std::vector<std::unique_ptr<QTcpSocket>> sockets;
-        for (int i = 0; i < clients; ++i) {
-            sockets.push_back(std::make_unique<QTcpSocket>());
-        }
-        clock.restart();
-        failed += exchange(sockets, request, answerBytes);
-        totalNs += double(clock.nsecsElapsed());
-    }
-    const double perRound = totalNs / double(state.iterations());
-    state.SetBytesProcessed(state.iterations() * clients * answerBytes);
-    state.counters["failed"] = double(failed);
+    QElapsedTimer round;
+    round.start();
+    hundredConcurrentDownloads(state, s.port, answerBytes);
+    const double perRound = double(round.nsecsElapsed()) / double(state.iterations());
     state.counters["disk_read_ms"] = diskReadNs / 1e6;
     // How many single disk reads the 100 concurrent downloads cost, in wall time.
     state.counters["ratio_100_downloads_vs_1_disk_read"] = perRound / diskReadNs;
     // The same per download.
     state.counters["ratio_per_download_vs_disk_read"] = perRound / clients / diskReadNs;
+}
+
+// The same 100 downloads from nginx serving the same bytes as a static file
+// (bench/server/nginx-compare.sh starts it and names its port and file).
+void BM_HundredConcurrentDownloadsNginx(benchmark::State& state) {
+    const QByteArray document = server().document;
+    QFile file(qEnvironmentVariable("QM_BENCH_NGINX_FILE"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size()) {
+        state.SkipWithError("cannot write the document where nginx serves it");
+        return;
+    }
+    file.close();
+    hundredConcurrentDownloads(state, quint16(qEnvironmentVariableIntValue("QM_BENCH_NGINX_PORT")),
+                               document.size());
 }
 
 void BM_UploadsPerSecond(benchmark::State& state) {
@@ -212,13 +265,38 @@ void BM_UploadsPerSecond(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::unique_ptr<QTcpSocket>> one;
         one.push_back(std::make_unique<QTcpSocket>());
-        failed += exchange(one, request, 60);
+        failed += exchange(one, request, 60).failed;
     }
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * request.size());
     state.counters["failed"] = double(failed);
 }
 
+// The check of an upload envelope that carries n members besides its own:
+// its time must grow with n (the size), not with n squared. Compare the
+// seconds_per_member counter of 20,000 and 200,000 members.
+void BM_UploadCheck(benchmark::State& state) {
+    const auto members = int(state.range(0));
+    const QByteArray small =
+        R"({"version":"1.0","exportedAt":"2024-05-01T14:03:22.123","data":{"nonce":"","ciphertext":"","tag":""}})";
+    QByteArray body = uploadRequest(small);
+    body = body.mid(body.indexOf("\r\n\r\n") + 4);
+    body.chop(1);
+    for (int i = 0; i < members; ++i) {
+        body += ",\"member" + QByteArray::number(i) + "\":{\"n\":" + QByteArray::number(i) + "}";
+    }
+    body += '}';
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(server::checkUpload(body));
+    }
+    state.SetComplexityN(members);
+    state.SetBytesProcessed(state.iterations() * body.size());
+    state.counters["body_mb"] = double(body.size()) / 1e6;
+    state.counters["seconds_per_member"] = benchmark::Counter(
+        double(members), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_UploadCheck)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_ReadDocumentFileFromDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HundredConcurrentDownloads)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_UploadsPerSecond)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
@@ -226,5 +304,11 @@ BENCHMARK(BM_UploadsPerSecond)->Unit(benchmark::kMillisecond)->Iterations(20)->U
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet("QM_BENCH_NGINX_PORT")) {
+        benchmark::RegisterBenchmark("BM_HundredConcurrentDownloadsNginx", BM_HundredConcurrentDownloadsNginx)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5)
+            ->UseRealTime();
+    }
     return qm::bench::runBenchmarks(argc, argv, qm::bench::Screens::none);
 }

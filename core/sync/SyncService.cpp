@@ -55,6 +55,10 @@ QmError describe(const std::exception_ptr& failure) {
             return error;
         }
         const int status = error.statusCode();
+        if (status == 503) {
+            // The server takes only a few uploads at once and asks to come back shortly.
+            return general(QStringLiteral("服务器繁忙，请稍后重试"));
+        }
         QString text = error.reasonPhrase().isEmpty()
                            ? QStringLiteral("服务器返回状态码 %1").arg(status)
                            : QStringLiteral("服务器返回状态码 %1 (%2)").arg(status).arg(error.reasonPhrase());
@@ -190,14 +194,15 @@ void SyncService::_updateLastSyncTime() {
     }
 }
 
-QCoro::Task<HttpResponse> SyncService::_send(HttpMethod method, QByteArray body, QByteArray ifMatch,
+QCoro::Task<HttpResponse> SyncService::_send(HttpMethod method, QByteArray body,
+                                             std::optional<QPair<QByteArray, QByteArray>> precondition,
                                              bool allowPreconditionFailed) {
     HttpRequestOptions options;
     for (const auto& [name, value] : _buildHeaders()) {
         options.headers.append({name.toUtf8(), value.toUtf8()});
     }
-    if (!ifMatch.isEmpty()) {
-        options.headers.append({QByteArrayLiteral("If-Match"), ifMatch});
+    if (precondition) {
+        options.headers.append(*precondition);
     }
     options.connectTimeout = _transferTimeout;
     options.receiveTimeout = _transferTimeout;
@@ -231,12 +236,19 @@ QCoro::Task<bool> SyncService::uploadData(QString text, bool overwrite) {
         envelope["timestamp"] = QDateTime::currentMSecsSinceEpoch() / 1000;
         envelope["encrypted_data"] = text.toStdString();
         envelope["version"] = "1.0";
-        const std::optional<QString> seen =
-            _etags && !overwrite ? _etags->getString(etagKey(_config->endpointUrl)) : std::nullopt;
-        QByteArray ifMatch = seen ? seen->toLatin1() : QByteArray();
+        // Names the document this upload replaces: the one last seen here, or
+        // none at all when nothing was seen, so a newly set-up installation
+        // never replaces another device's vault unknowingly.
+        std::optional<QPair<QByteArray, QByteArray>> precondition;
+        if (_etags && !overwrite) {
+            const std::optional<QString> seen = _etags->getString(etagKey(_config->endpointUrl));
+            precondition = seen ? qMakePair(QByteArrayLiteral("If-Match"), seen->toLatin1())
+                                : qMakePair(QByteArrayLiteral("If-None-Match"), QByteArrayLiteral("*"));
+        }
         QByteArray body = jsontext::compact(envelope);
-        const HttpResponse response =
-            co_await _send(HttpMethod::post, std::move(body), std::move(ifMatch), true);
+        QCoro::Task<HttpResponse> sending =
+            _send(HttpMethod::post, std::move(body), std::move(precondition), true);
+        const HttpResponse response = co_await sending;
         if (response.statusCode == 412) {
             conflict = true;
         } else if (response.statusCode == 200 || response.statusCode == 201) {
@@ -259,9 +271,8 @@ QCoro::Task<std::optional<SyncData>> SyncService::downloadData() {
     _requireEnabled();
     try {
         QByteArray noBody;
-        QByteArray noMatch;
-        const HttpResponse response =
-            co_await _send(HttpMethod::get, std::move(noBody), std::move(noMatch), false);
+        QCoro::Task<HttpResponse> fetching = _send(HttpMethod::get, std::move(noBody), std::nullopt, false);
+        const HttpResponse response = co_await fetching;
         if (response.statusCode != 200 || response.body.isEmpty()) {
             // Nothing stored there: an ETag remembered from before names nothing.
             _rememberEtag(QByteArray());

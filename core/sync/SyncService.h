@@ -58,10 +58,12 @@ public:
     // True when the server answered 200 or 201, false for another 2xx
     // status. Raises "Sync is not enabled", SyncConflict when the server
     // refused with 412 because its document changed since this installation
-    // last saw it, or "Upload failed: " + the error's display text for
-    // anything else (a redirect included: an upload is never re-sent). The
-    // upload names the remembered ETag (If-Match) unless `overwrite` is set;
-    // its answer's ETag is remembered.
+    // last saw it (or it holds one this installation never saw), or
+    // "Upload failed: " + the error's display text for anything else (a
+    // redirect included: an upload is never re-sent). With an ETag memory
+    // and without `overwrite` the upload names the remembered ETag
+    // (If-Match), or asks that nothing be stored yet (If-None-Match: *) when
+    // none is remembered; its answer's ETag is remembered.
     QCoro::Task<bool> uploadData(QString text, bool overwrite = false);
     // Nothing when the server answered another 2xx status or an empty 200.
     // Raises "Sync is not enabled", or "Download failed: " + the error's
@@ -94,7 +96,8 @@ private:
     // with the texts people read for statuses outside 200..299, oversized
     // bodies and redirects that are not followed. A 412 comes back as a
     // response when allowPreconditionFailed is set.
-    QCoro::Task<HttpResponse> _send(HttpMethod method, QByteArray body, QByteArray ifMatch,
+    QCoro::Task<HttpResponse> _send(HttpMethod method, QByteArray body,
+                                    std::optional<QPair<QByteArray, QByteArray>> precondition,
                                     bool allowPreconditionFailed);
 
     CredentialStore& _credentials;

@@ -1012,6 +1012,44 @@ TEST_F(CliTest, SyncAgainstTheSyncServer) {
     EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
 }
 
+TEST_F(CliTest, AFirstUploadDoesNotReplaceADocumentItNeverSaw) {
+    QProcessEnvironment serverEnv = QProcessEnvironment::systemEnvironment();
+    serverEnv.insert(QStringLiteral("QUILLMERE_SYNC_TOKEN"), QStringLiteral("t0ken"));
+    testing::SyncServerProcess server(
+        QStringLiteral(QM_SERVER_PATH),
+        {QStringLiteral("--auth"), QStringLiteral("bearer"), QStringLiteral("--data"),
+         QDir(homePath).filePath(QStringLiteral("server"))},
+        serverEnv);
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
+    // Another device's vault is on the server before this installation is set up.
+    InMemoryCredentialStore otherDevice;
+    SyncConfig config;
+    config.enabled = true;
+    config.endpointUrl = server.url();
+    config.authType = SyncAuthType::bearer;
+    config.token = QStringLiteral("t0ken");
+    SyncService other(otherDevice);
+    other.init(config);
+    const QString theirs = QStringLiteral(
+        R"({"version":"1.0","exportedAt":"2030-01-01T00:00:00.000","data":{"nonce":"","ciphertext":"","tag":""}})");
+    ASSERT_TRUE(testing::awaitTask(other.uploadData(theirs)));
+    const auto served = [&other] { return testing::awaitTask(other.downloadData())->documentJson; };
+
+    initVault();
+    ASSERT_EQ(cli({"sync", "configure", "--url", server.url(), "--auth", "bearer", "--token-stdin"},
+                  master + "\nt0ken\n")
+                  .exitCode,
+              0);
+    const CliRun conflict = cli({"sync", "upload"}, master + "\n");
+    EXPECT_EQ(conflict.exitCode, 1);
+    EXPECT_TRUE(conflict.err.contains(QStringLiteral("上传失败：服务器上的数据已被其他设备更新，请先下载")))
+        << conflict.err.toStdString();
+    EXPECT_EQ(served(), theirs);
+    const CliRun forced = cli({"sync", "upload", "--force"}, master + "\n");
+    EXPECT_EQ(forced.exitCode, 0) << forced.err.toStdString();
+    EXPECT_NE(served(), theirs);
+}
+
 }  // namespace
 }  // namespace qm
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "common/QmError.h"
 
@@ -41,8 +42,12 @@ TEST_F(DocumentStoreTest, KeepsTheNewestUploadsAndServesThemByteForByte) {
     EXPECT_EQ(history[2].deviceId, QStringLiteral("dev-3"));
     EXPECT_EQ(history[2].timestamp, 3);
     EXPECT_EQ(history[2].size, 9);
+    // Each upload is found by its own number, whatever came after it.
+    EXPECT_EQ(history[2].sequence, 3u);
     EXPECT_EQ(other.historyDocument(3)->bytes, "doc-3\n\"x\"");
-    EXPECT_FALSE(other.historyDocument(4));
+    EXPECT_EQ(other.historyDocument(5)->bytes, "doc-5\n\"x\"");
+    EXPECT_FALSE(other.historyDocument(2));  // no longer kept
+    EXPECT_FALSE(other.historyDocument(6));
     EXPECT_FALSE(other.historyDocument(0));
 }
 
@@ -53,9 +58,10 @@ TEST_F(DocumentStoreTest, RestoreFromAnotherStoreIsSeenOnTheNextRead) {
     ASSERT_EQ(serving.current()->bytes, "two");
 
     DocumentStore restoring(folder());
-    const auto entry = restoring.restore(2);
+    const auto entry = restoring.restore(1);
     EXPECT_EQ(entry.deviceId, QStringLiteral("a"));
     EXPECT_EQ(entry.etag, DocumentStore::etagOf("one"));
+    EXPECT_EQ(entry.sequence, 3u);
 
     EXPECT_EQ(serving.current()->bytes, "one");
     EXPECT_EQ(serving.history().size(), 3);
@@ -78,15 +84,75 @@ TEST_F(DocumentStoreTest, LeftoversOfAnInterruptedWriteAreNeverServedAndAreClear
     EXPECT_EQ(uploadFiles(), QStringList{QStringLiteral("00000000000000000001.upload")});
 }
 
-TEST_F(DocumentStoreTest, ATruncatedUploadFileIsReportedNotServed) {
+TEST_F(DocumentStoreTest, ADamagedNewestUploadIsSkippedAndReportedOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(QByteArray&)> damage;
+    };
+    const Case cases[] = {
+        {"cut short", [](QByteArray& bytes) { bytes.chop(3); }},
+        {"one byte changed, same size", [](QByteArray& bytes) { bytes[bytes.size() - 2] = 'X'; }},
+        {"header overwritten", [](QByteArray& bytes) { bytes.replace(0, 10, "garbage!!!"); }},
+        {"emptied", [](QByteArray& bytes) { bytes.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir fresh;
+        const QString data = fresh.path() + QStringLiteral("/data");
+        {
+            DocumentStore store(data);
+            store.store("older document", QStringLiteral("a"), 1);
+            store.store("newest document", QStringLiteral("b"), 2);
+        }
+        QFile file(data + QStringLiteral("/uploads/00000000000000000002.upload"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        c.damage(bytes);
+        file.resize(0);
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+
+        DocumentStore reopened(data);
+        QStringList log;
+        reopened.setLog([&log](const QString& line) { log.append(line); });
+        const DocumentStore::Verification checked = reopened.verify();
+        EXPECT_EQ(checked.intact, 1);
+        EXPECT_EQ(checked.damaged, 1);
+        ASSERT_TRUE(reopened.current());
+        EXPECT_EQ(reopened.current()->bytes, "older document");
+        const auto history = reopened.history();
+        ASSERT_EQ(history.size(), 1);
+        EXPECT_EQ(history[0].etag, DocumentStore::etagOf("older document"));
+        EXPECT_EQ(reopened.historyDocument(1)->bytes, "older document");
+        EXPECT_FALSE(reopened.historyDocument(2));
+        EXPECT_THROW(reopened.restore(2), QmError);
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].contains(QStringLiteral("00000000000000000002.upload"))) << log[0].toStdString();
+
+        // Uploads go on, and the next one is current.
+        reopened.store("after the damage", QStringLiteral("a"), 3);
+        EXPECT_EQ(reopened.current()->bytes, "after the damage");
+        EXPECT_EQ(log.size(), 1);
+    }
+}
+
+TEST_F(DocumentStoreTest, AnUploadWhoseFolderEntryCannotBeFlushedIsTakenBack) {
     DocumentStore store(folder());
-    store.store("complete document", QStringLiteral("a"), 1);
-    QFile file(folder() + QStringLiteral("/uploads/00000000000000000001.upload"));
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.resize(file.size() - 3);
-    file.close();
-    DocumentStore reopened(folder());
-    EXPECT_THROW(reopened.current(), QmError);
+    store.store("one", QStringLiteral("a"), 1);
+    store.setFolderFlush([](const QString& path) {
+        throw QmError(QStringLiteral("cannot flush folder ") + path + QStringLiteral(": Input/output error"));
+    });
+    EXPECT_THROW(store.store("two", QStringLiteral("a"), 2), QmError);
+    // Not served, not listed: the device that sent it sees a failure and nothing else.
+    EXPECT_EQ(store.current()->bytes, "one");
+    EXPECT_EQ(DocumentStore(folder()).current()->bytes, "one");
+    EXPECT_EQ(store.history().size(), 1);
+
+    // Once the disk answers again, uploads go on.
+    store.setFolderFlush([](const QString&) {});
+    store.store("three", QStringLiteral("a"), 3);
+    EXPECT_EQ(store.current()->bytes, "three");
 }
 
 }  // namespace

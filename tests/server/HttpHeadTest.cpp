@@ -13,10 +13,13 @@ TEST(HttpHeadTest, RefusesWhatTheServerDoesNotSpeak) {
     const HttpHeadError badLine{400, "malformed request line"};
     const HttpHeadError badHeader{400, "malformed header line"};
     const HttpHeadError badLength{400, "malformed Content-Length"};
+    const HttpHeadError noHost{400, "HTTP/1.1 requests need a Host header"};
     const Case cases[] = {
         {"GET /api/v1/sync HTTP/1.1\r\nHost: a", std::nullopt},
         {"GET /api/v1/sync HTTP/1.0", std::nullopt},
-        {"GET http://example.org/api/v1/sync?x=1 HTTP/1.1", std::nullopt},
+        {"GET http://example.org/api/v1/sync?x=1 HTTP/1.1\r\nHost: example.org", std::nullopt},
+        {"GET /api/v1/sync HTTP/1.1", noHost},
+        {"GET /api/v1/sync HTTP/1.1\r\nX-Host: a", noHost},
         {"", badLine},
         {"GET /a", badLine},
         {"GET  /a HTTP/1.1", badLine},
@@ -24,15 +27,15 @@ TEST(HttpHeadTest, RefusesWhatTheServerDoesNotSpeak) {
         {"GET /a FTP/1.1", badLine},
         {"GET /a HTTP/2", HttpHeadError{505, "only HTTP/1.0 and HTTP/1.1 are spoken here"}},
         {"GET a HTTP/1.1", HttpHeadError{400, "malformed request target"}},
-        {"GET /a HTTP/1.1\r\nNo colon", badHeader},
-        {"GET /a HTTP/1.1\r\n: empty name", badHeader},
-        {"GET /a HTTP/1.1\r\nBad Name: x", badHeader},
-        {"PUT /a HTTP/1.1\r\nContent-Length: -1", badLength},
-        {"PUT /a HTTP/1.1\r\nContent-Length: 1e3", badLength},
-        {"PUT /a HTTP/1.1\r\nContent-Length: 1234567890123456789", badLength},
-        {"PUT /a HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6", badLength},
-        {"PUT /a HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 5", std::nullopt},
-        {"PUT /a HTTP/1.1\r\nTransfer-Encoding: chunked",
+        {"GET /a HTTP/1.1\r\nHost: a\r\nNo colon", badHeader},
+        {"GET /a HTTP/1.1\r\nHost: a\r\n: empty name", badHeader},
+        {"GET /a HTTP/1.1\r\nHost: a\r\nBad Name: x", badHeader},
+        {"PUT /a HTTP/1.1\r\nHost: a\r\nContent-Length: -1", badLength},
+        {"PUT /a HTTP/1.1\r\nHost: a\r\nContent-Length: 1e3", badLength},
+        {"PUT /a HTTP/1.1\r\nHost: a\r\nContent-Length: 1234567890123456789", badLength},
+        {"PUT /a HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\nContent-Length: 6", badLength},
+        {"PUT /a HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\nContent-Length: 5", std::nullopt},
+        {"PUT /a HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked",
          HttpHeadError{411, "send the body with a Content-Length"}},
     };
     for (const Case& c : cases) {
@@ -44,7 +47,7 @@ TEST(HttpHeadTest, RefusesWhatTheServerDoesNotSpeak) {
 TEST(HttpHeadTest, FillsTheRequest) {
     HttpRequest request;
     ASSERT_EQ(parseHttpHead("POST http://host:8787/api/v1/sync?force=1 HTTP/1.1\r\n"
-                            "Content-Length:  42 \r\nX-Custom: Value\r\n",
+                            "Content-Length:  42 \r\nX-Custom: Value\r\nHost: host:8787\r\n",
                             request),
               std::nullopt);
     EXPECT_EQ(request.method, "POST");

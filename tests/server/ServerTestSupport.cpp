@@ -1,7 +1,9 @@
 #include "ServerTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
+#include <QThread>
 #include <nlohmann/json.hpp>
 
 namespace qm::testing {
@@ -86,6 +88,19 @@ RawAnswer rawExchange(quint16 port, const QByteArray& bytes, int timeoutMs, cons
         answer.body = received.mid(headEnd + 4);
     }
     return answer;
+}
+
+bool waitForOutput(SyncServerProcess& process, const QString& text, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!process.output().contains(text)) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        // The process's output arrives through the event loop.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 bool RunningServer::start(const QStringList& arguments, const QProcessEnvironment& environment) {

@@ -30,6 +30,9 @@ RawAnswer rawExchange(quint16 port, const QByteArray& bytes, int timeoutMs = 100
 QByteArray httpRequest(const QByteArray& method, const QByteArray& path, const QByteArray& body = {},
                        const QList<QPair<QByteArray, QByteArray>>& headers = {});
 
+// Waits until the server has written the text; false when it did not within the time.
+bool waitForOutput(SyncServerProcess& process, const QString& text, int timeoutMs = 10000);
+
 // A running server on a fresh data folder.
 struct RunningServer {
     QTemporaryDir folder;

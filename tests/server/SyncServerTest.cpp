@@ -1,15 +1,21 @@
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTcpSocket>
+#include <QThread>
 #include <nlohmann/json.hpp>
 
 #include "ServerTestSupport.h"
@@ -193,22 +199,38 @@ TEST_F(SyncServerTest, EachAuthTypeAcceptsItsCredentialsAndRefusesWrongOnes) {
     }
 }
 
-TEST_F(SyncServerTest, RepeatedRefusalsSlowDownThatAddressOnly) {
+TEST_F(SyncServerTest, WrongGuessesAreSlowedDownButNeverLockOutTheRightCredential) {
     startBearer();
     const quint16 port = server.process->port();
     const QByteArray wrong = httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", "Bearer guess"}});
     const QByteArray right = httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}});
-    const QHostAddress guesser(QStringLiteral("127.0.0.2"));
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(rawExchange(port, wrong, 10000, guesser).status, 401);
+    // Behind a proxy a guesser and the household share one address.
+    const QHostAddress shared(QStringLiteral("127.0.0.2"));
+    constexpr int guesses = 12;
+    std::vector<std::unique_ptr<QTcpSocket>> waiting;
+    for (int i = 0; i < guesses; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->bind(shared);
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(socket->waitForConnected(5000));
+        socket->write(wrong);
+        ASSERT_TRUE(socket->waitForBytesWritten(5000));
+        waiting.push_back(std::move(socket));
     }
-    EXPECT_EQ(rawExchange(port, wrong, 10000, guesser).status, 401);  // this one starts the wait
-    // Now even the right token waits, with a time to come back.
-    const auto slowed = rawExchange(port, right, 10000, guesser);
-    EXPECT_EQ(slowed.status, 429);
-    EXPECT_GE(slowed.headers.value("retry-after").toInt(), 1);
-    // Another address goes on as before.
-    EXPECT_EQ(rawExchange(port, right).status, 204);
+    // Each refusal is logged while its delay grows; wait until the server has seen them all.
+    const QString lastLine = QStringLiteral("refused credentials from 127.0.0.2 (%1 in a row)").arg(guesses);
+    ASSERT_TRUE(testing::waitForOutput(*server.process, lastLine)) << server.process->output().toStdString();
+    EXPECT_THAT(server.process->output().toStdString(),
+                HasSubstr("refused credentials from 127.0.0.2 (1 in a row): answering in 250 ms"));
+
+    // The right token from the same address is answered at once, not refused.
+    EXPECT_EQ(rawExchange(port, right, 5000, shared).status, 204);
+    // The first guess still gets its 401.
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n") && waiting.front()->waitForReadyRead(5000)) {
+        answer += waiting.front()->readAll();
+    }
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 401 ")) << answer.toStdString();
 }
 
 TEST_F(SyncServerTest, KeepsHistoryAndRestoresAnUploadWhileServing) {
@@ -217,46 +239,55 @@ TEST_F(SyncServerTest, KeepsHistoryAndRestoresAnUploadWhileServing) {
         ASSERT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(i)))));
     }
     const quint16 port = server.process->port();
-    const auto list =
-        rawExchange(port, httpRequest("GET", "/api/v1/sync/history", {}, {{"Authorization", bearer()}}));
-    ASSERT_EQ(list.status, 200);
-    const Json history = Json::parse(list.body.toStdString());
+    const auto historyNow = [port, this] {
+        const auto list =
+            rawExchange(port, httpRequest("GET", "/api/v1/sync/history", {}, {{"Authorization", bearer()}}));
+        EXPECT_EQ(list.status, 200);
+        return Json::parse(list.body.toStdString());
+    };
+    const auto item = [port, this](int n) {
+        return rawExchange(port, httpRequest("GET", "/api/v1/sync/history/" + QByteArray::number(n), {},
+                                             {{"Authorization", bearer()}}));
+    };
+    const Json history = historyNow();
     ASSERT_EQ(history.size(), 3u);  // the oldest of four fell out
-    for (int n = 1; n <= 3; ++n) {
+    // Uploads keep the numbers they got, newest first: 4, 3, 2.
+    for (int i = 0; i < 3; ++i) {
+        const Json& entry = history[std::size_t(i)];
+        const int n = 4 - i;
         SCOPED_TRACE(n);
-        const Json& item = history[std::size_t(n - 1)];
-        EXPECT_EQ(item["n"], n);
-        EXPECT_EQ(item["device_id"], store.values().value(QStringLiteral("device_id")).toStdString());
-        EXPECT_TRUE(item["timestamp"].is_number_integer());
-        EXPECT_EQ(item["size"], backupDocument(5 - n).size());
-        const auto one = rawExchange(port, httpRequest("GET", "/api/v1/sync/history/" + QByteArray::number(n),
-                                                       {}, {{"Authorization", bearer()}}));
+        EXPECT_EQ(entry["n"], n);
+        EXPECT_EQ(entry["device_id"], store.values().value(QStringLiteral("device_id")).toStdString());
+        EXPECT_TRUE(entry["timestamp"].is_number_integer());
+        EXPECT_EQ(entry["size"], backupDocument(n).size());
+        const auto one = item(n);
         EXPECT_EQ(one.status, 200);
-        EXPECT_EQ(one.body, backupDocument(5 - n));
-        EXPECT_EQ(one.headers.value("etag").toStdString(), item["etag"].get<std::string>());
+        EXPECT_EQ(one.body, backupDocument(n));
+        EXPECT_EQ(one.headers.value("etag").toStdString(), entry["etag"].get<std::string>());
     }
-    EXPECT_EQ(
-        rawExchange(port, httpRequest("GET", "/api/v1/sync/history/4", {}, {{"Authorization", bearer()}}))
-            .status,
-        404);
+    EXPECT_EQ(item(1).status, 404);
+    EXPECT_EQ(item(5).status, 404);
 
-    // Roll back to the upload before the last one, with the server running.
+    // Roll back to upload 3, with the server running and after one more upload:
+    // the number still names the same document.
+    ASSERT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(5)))));
+    EXPECT_EQ(item(3).body, backupDocument(3));
     QProcess restore;
     restore.start(QStringLiteral(QM_SERVER_PATH),
-                  {QStringLiteral("restore"), QStringLiteral("2"), QStringLiteral("--data"), server.data()});
+                  {QStringLiteral("restore"), QStringLiteral("3"), QStringLiteral("--data"), server.data()});
     ASSERT_TRUE(restore.waitForFinished(20000));
     EXPECT_EQ(restore.exitCode(), 0) << restore.readAllStandardError().toStdString();
-    EXPECT_THAT(restore.readAllStandardOutput().toStdString(), HasSubstr("is the current document again"));
+    EXPECT_THAT(restore.readAllStandardOutput().toStdString(),
+                HasSubstr("is the current document again as upload 6"));
 
     const auto restored = awaitTask(service.downloadData());
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->documentJson.toUtf8(), backupDocument(3));
-    const Json after = Json::parse(
-        rawExchange(port, httpRequest("GET", "/api/v1/sync/history", {}, {{"Authorization", bearer()}}))
-            .body.toStdString());
+    const Json after = historyNow();
     ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0]["n"], 6);
     EXPECT_EQ(after[0]["etag"], history[1]["etag"]);
-    EXPECT_EQ(after[1]["etag"], history[0]["etag"]);
+    EXPECT_EQ(after[1]["n"], 5);
 
     QProcess missing;
     missing.start(QStringLiteral(QM_SERVER_PATH),
@@ -265,11 +296,33 @@ TEST_F(SyncServerTest, KeepsHistoryAndRestoresAnUploadWhileServing) {
     EXPECT_NE(missing.exitCode(), 0);
 }
 
+TEST_F(SyncServerTest, RestoreShowsADeviceIdWithoutDrivingTheTerminal) {
+    startBearer();
+    const QString hostile = QStringLiteral("ok\x1b]0;owned\x07\u202Eevil");
+    ASSERT_EQ(rawExchange(server.process->port(),
+                          httpRequest("POST", "/api/v1/sync", envelope(backupDocument(1), hostile),
+                                      {{"Authorization", bearer()}}))
+                  .status,
+              200);
+    QProcess restore;
+    restore.start(QStringLiteral(QM_SERVER_PATH),
+                  {QStringLiteral("restore"), QStringLiteral("1"), QStringLiteral("--data"), server.data()});
+    ASSERT_TRUE(restore.waitForFinished(20000));
+    const QString shown = QString::fromUtf8(restore.readAllStandardOutput());
+    EXPECT_EQ(restore.exitCode(), 0) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QChar(0x1b)));
+    EXPECT_FALSE(shown.contains(QChar(0x07)));
+    EXPECT_FALSE(shown.contains(QChar(0x202E)));
+    EXPECT_TRUE(shown.contains(QStringLiteral("device ok\\x1b]0;owned\\x07\\u{202e}evil,")))
+        << shown.toStdString();
+}
+
 TEST_F(SyncServerTest, UploadsNamingAnOlderDocumentAreRefusedWith412) {
     startBearer();
     const quint16 port = server.process->port();
+    // "Only if nothing is stored yet": true for the first upload only.
     const auto first = rawExchange(port, httpRequest("POST", "/api/v1/sync", envelope(backupDocument(1)),
-                                                     {{"Authorization", bearer()}}));
+                                                     {{"Authorization", bearer()}, {"If-None-Match", "*"}}));
     ASSERT_EQ(first.status, 200);
     const QByteArray firstTag = first.headers.value("etag");
     ASSERT_FALSE(firstTag.isEmpty());
@@ -285,6 +338,19 @@ TEST_F(SyncServerTest, UploadsNamingAnOlderDocumentAreRefusedWith412) {
                                                      {{"Authorization", bearer()}, {"If-Match", firstTag}}));
     EXPECT_EQ(stale.status, 412);
     EXPECT_EQ(stale.headers.value("etag"), secondTag);
+    // Nor may one that has seen nothing at all, or that names the stored document as unwanted.
+    for (const QByteArray& unwanted : {QByteArray("*"), secondTag, firstTag + ", " + secondTag}) {
+        SCOPED_TRACE(unwanted.toStdString());
+        const auto unseen =
+            rawExchange(port, httpRequest("POST", "/api/v1/sync", envelope(backupDocument(3)),
+                                          {{"Authorization", bearer()}, {"If-None-Match", unwanted}}));
+        EXPECT_EQ(unseen.status, 412);
+        EXPECT_EQ(unseen.headers.value("etag"), secondTag);
+    }
+    EXPECT_EQ(rawExchange(port, httpRequest("POST", "/api/v1/sync", envelope(backupDocument(2)),
+                                            {{"Authorization", bearer()}, {"If-None-Match", firstTag}}))
+                  .status,
+              200);
     const auto served =
         rawExchange(port, httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}}));
     EXPECT_EQ(served.body, backupDocument(2));
@@ -316,15 +382,22 @@ TEST_F(SyncServerTest, TwoDevicesNeverOverwriteEachOtherUnknowingly) {
         return raisedText(service->uploadData(QString::fromUtf8(backupDocument(seed)), overwrite));
     };
 
-    EXPECT_EQ(upload(a, 1), QString());  // first upload: nothing remembered, nothing named
+    const auto served = [&config](Device& device) {
+        auto service = device.sync();
+        service->init(config);
+        return awaitTask(service->downloadData())->documentJson.toUtf8();
+    };
+
+    EXPECT_EQ(upload(a, 1), QString());  // first upload: nothing stored, nothing replaced
     EXPECT_EQ(a.preferences.values.value(SyncService::etagKey(config.endpointUrl)).toLatin1(),
               DocumentStore::etagOf(backupDocument(1)));
-    EXPECT_EQ(upload(b, 2), QString());  // b has never seen anything: behaves as before
+    // b, set up afterwards, has never seen a's document: it may not replace it unknowingly.
+    EXPECT_EQ(upload(b, 2), SyncConflict::text());
+    EXPECT_EQ(served(b), backupDocument(1));
+    EXPECT_EQ(upload(b, 2, true), QString());  // on purpose it may
     // a last saw document 1; the server holds 2 now.
     EXPECT_EQ(upload(a, 3), SyncConflict::text());
-    auto check = a.sync();
-    check->init(config);
-    EXPECT_EQ(awaitTask(check->downloadData())->documentJson.toUtf8(), backupDocument(2));
+    EXPECT_EQ(served(a), backupDocument(2));
 
     // A download alone changes nothing until its content was taken in.
     auto download = a.sync();
@@ -343,6 +416,41 @@ TEST_F(SyncServerTest, TwoDevicesNeverOverwriteEachOtherUnknowingly) {
     SyncConfig elsewhere = config;
     elsewhere.endpointUrl = config.endpointUrl + QStringLiteral("/");
     EXPECT_NE(SyncService::etagKey(elsewhere.endpointUrl), SyncService::etagKey(config.endpointUrl));
+}
+
+TEST_F(SyncServerTest, ADamagedNewestUploadDoesNotStopTheHousehold) {
+    startBearer();
+    ASSERT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(1)))));
+    ASSERT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(2)))));
+    EXPECT_EQ(server.process->terminate(), 0);
+    // The disk flips a byte of the newest upload while the server is down.
+    QFile newest(server.data() + QStringLiteral("/uploads/00000000000000000002.upload"));
+    ASSERT_TRUE(newest.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(newest.seek(newest.size() - 5));
+    newest.write("X");
+    newest.close();
+
+    ASSERT_TRUE(server.restart(bearerArgs + QStringList{secrets.filePath(QStringLiteral("token"))}))
+        << server.process->output().toStdString();
+    EXPECT_THAT(server.process->output().toStdString(),
+                ::testing::AllOf(HasSubstr("damaged upload file"), HasSubstr("00000000000000000002.upload"),
+                                 HasSubstr("1 of 2 stored uploads are damaged")));
+    const quint16 port = server.process->port();
+    const auto served =
+        rawExchange(port, httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}}));
+    EXPECT_EQ(served.status, 200);
+    EXPECT_EQ(served.body, backupDocument(1));
+    const auto history =
+        rawExchange(port, httpRequest("GET", "/api/v1/sync/history", {}, {{"Authorization", bearer()}}));
+    EXPECT_EQ(history.status, 200);
+    EXPECT_EQ(Json::parse(history.body.toStdString()).size(), 1u);
+    // A device that has the intact document uploads over it as usual.
+    const auto upload = rawExchange(
+        port, httpRequest("POST", "/api/v1/sync", envelope(backupDocument(3)),
+                          {{"Authorization", bearer()}, {"If-Match", served.headers.value("etag")}}));
+    EXPECT_EQ(upload.status, 200);
+    service.init(bearerConfig(server.process->url(), QStringLiteral("t0ken")));
+    EXPECT_EQ(awaitTask(service.downloadData())->documentJson.toUtf8(), backupDocument(3));
 }
 
 TEST_F(SyncServerTest, RefusesBadUploadsAndKeepsTheStoredDocument) {
@@ -399,6 +507,148 @@ TEST_F(SyncServerTest, RefusesBadUploadsAndKeepsTheStoredDocument) {
     EXPECT_EQ(awaitTask(service.downloadData())->documentJson.toUtf8(), backupDocument(1));
 }
 
+TEST_F(SyncServerTest, OthersAreAnsweredWhileALargeUploadIsChecked) {
+    startBearer();
+    ASSERT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(1)))));
+    const quint16 port = server.process->port();
+    // An envelope with 200,000 members besides its own (a client may add what it likes).
+    QByteArray body = envelope(backupDocument(2));
+    body.chop(1);
+    for (int i = 0; i < 200000; ++i) {
+        body += ",\"m" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    }
+    body += '}';
+    QTcpSocket upload;
+    upload.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(upload.waitForConnected(5000));
+    upload.write(httpRequest("POST", "/api/v1/sync", body, {{"Authorization", bearer()}}));
+    while (upload.bytesToWrite() > 0 && upload.waitForBytesWritten(10000)) {
+    }
+    // Give the server the moment it needs to take the body in and start checking it.
+    QThread::msleep(300);
+
+    const auto other =
+        rawExchange(port, httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}}));
+    EXPECT_EQ(other.status, 200);
+
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n") && upload.waitForReadyRead(60000)) {
+        answer += upload.readAll();
+    }
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 ")) << answer.left(300).toStdString();
+    EXPECT_EQ(awaitTask(service.downloadData())->documentJson.toUtf8(), backupDocument(2));
+}
+
+TEST_F(SyncServerTest, AtMostTwoUploadsAtOnceOthersAreToldToComeBack) {
+    startBearer();
+    const quint16 port = server.process->port();
+    const QByteArray body = envelope(backupDocument(1));
+    // Two uploads whose bodies are still on the way: the server has let them in
+    // once it asks for the body (100 Continue).
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int i = 0; i < 2; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(socket->waitForConnected(5000));
+        socket->write(
+            "POST /api/v1/sync HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer t0ken\r\n"
+            "Expect: 100-continue\r\nContent-Length: " +
+            QByteArray::number(body.size()) + "\r\n\r\n");
+        QByteArray received;
+        while (!received.contains("\r\n\r\n") && socket->waitForReadyRead(5000)) {
+            received += socket->readAll();
+        }
+        ASSERT_TRUE(received.startsWith("HTTP/1.1 100 ")) << received.toStdString();
+        slow.push_back(std::move(socket));
+    }
+
+    const auto busy = rawExchange(port, httpRequest("POST", "/api/v1/sync", envelope(backupDocument(2)),
+                                                    {{"Authorization", bearer()}}));
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_EQ(busy.headers.value("retry-after"), "5");
+    // The program's own client says so in words.
+    EXPECT_EQ(raisedText(service.uploadData(QString::fromUtf8(backupDocument(2)))),
+              QStringLiteral("Exception: Upload failed: Exception: 服务器繁忙，请稍后重试"));
+    // Downloads are not held up.
+    EXPECT_EQ(rawExchange(port, httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}})).status,
+              204);
+
+    // One upload ends: the next one is taken.
+    slow.front()->write(body);
+    QByteArray done;
+    while (!done.contains("\r\n\r\n") && slow.front()->waitForReadyRead(10000)) {
+        done += slow.front()->readAll();
+    }
+    EXPECT_TRUE(done.startsWith("HTTP/1.1 200 ")) << done.toStdString();
+    EXPECT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(3)))));
+}
+
+// Every answer's status on one connection, until the server closes it.
+QList<int> statusesUntilClosed(quint16 port, const QByteArray& requests) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000)) {
+        return {};
+    }
+    socket.write(requests);
+    QByteArray received;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(10000)) {
+        received += socket.readAll();
+    }
+    received += socket.readAll();
+    QList<int> statuses;
+    static const QRegularExpression statusLine(QStringLiteral("HTTP/1\\.1 (\\d{3}) "));
+    for (auto it = statusLine.globalMatch(QString::fromLatin1(received)); it.hasNext();) {
+        statuses.append(it.next().captured(1).toInt());
+    }
+    return statuses;
+}
+
+TEST_F(SyncServerTest, RequestsPipelinedBehindARefusedOneAreAnswered) {
+    startBearer();
+    const QByteArray auth = "Authorization: Bearer t0ken\r\n";
+    const QByteArray requests =
+        "GET /elsewhere HTTP/1.1\r\nHost: x\r\n" + auth + "\r\n" +
+        "GET /api/v1/sync HTTP/1.1\r\nHost: x\r\n\r\n" + "DELETE /api/v1/sync HTTP/1.1\r\nHost: x\r\n" +
+        auth + "\r\n" + "GET /api/v1/sync HTTP/1.1\r\nHost: x\r\nExpect: later\r\n" + auth + "\r\n" +
+        "GET /api/v1/sync HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + auth + "\r\n";
+    EXPECT_EQ(statusesUntilClosed(server.process->port(), requests), (QList<int>{404, 401, 405, 417, 204}));
+}
+
+TEST_F(SyncServerTest, AnHttp10ClientAskingForKeepAliveIsToldItIsKept) {
+    startBearer();
+    const quint16 port = server.process->port();
+    const QByteArray keepAlive =
+        "GET /api/v1/sync HTTP/1.0\r\nConnection: keep-alive\r\nAuthorization: Bearer t0ken\r\n\r\n";
+    const auto kept = rawExchange(port, keepAlive);
+    EXPECT_EQ(kept.status, 204);
+    EXPECT_EQ(kept.headers.value("connection"), "keep-alive");
+    // Two on one connection, the last without keep-alive: both answered, then closed.
+    EXPECT_EQ(statusesUntilClosed(
+                  port, keepAlive + "GET /api/v1/sync HTTP/1.0\r\nAuthorization: Bearer t0ken\r\n\r\n"),
+              (QList<int>{204, 204}));
+}
+
+TEST_F(SyncServerTest, ListeningOnEveryIpv6AddressTakesIpv4Too) {
+    startBearer({QStringLiteral("--listen"), QStringLiteral("[::]:0")});
+    EXPECT_TRUE(server.process->url().startsWith(QStringLiteral("http://[::]:")))
+        << server.process->url().toStdString();
+    const quint16 port = server.process->port();
+    const QByteArray get = httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}});
+    EXPECT_EQ(rawExchange(port, get).status, 204);  // over 127.0.0.1
+    QTcpSocket v6;
+    v6.connectToHost(QHostAddress::LocalHostIPv6, port);
+    if (!v6.waitForConnected(3000)) {
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    v6.write(get);
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n") && v6.waitForReadyRead(5000)) {
+        answer += v6.readAll();
+    }
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 204 ")) << answer.toStdString();
+}
+
 TEST_F(SyncServerTest, RefusesBodiesOverTheCapBeforeReadingThem) {
     startBearer({QStringLiteral("--max-body-size"), QStringLiteral("4K")});
     const quint16 port = server.process->port();
@@ -446,6 +696,57 @@ TEST_F(SyncServerTest, SilentAndEndlessClientsAreCutOff) {
 
     // The server still serves others.
     EXPECT_FALSE(awaitTask(service.downloadData()));
+}
+
+TEST_F(SyncServerTest, IdleConnectionsAreCappedAndCutOffUnderALowDescriptorLimit) {
+    testing::SyncServerProcess limited(
+        QStringLiteral(QM_SERVER_PATH),
+        bearerArgs + QStringList{writeSecretFile(secrets, QStringLiteral("token"), "t0ken"),
+                                 QStringLiteral("--data"), secrets.filePath(QStringLiteral("data")),
+                                 QStringLiteral("--head-timeout"), QStringLiteral("3")});
+    // 80 open files leave room for 48 connections; 32 of them from one address.
+    limited.setOpenFileLimit(80);
+    ASSERT_TRUE(limited.start()) << limited.output().toStdString();
+    EXPECT_THAT(limited.output().toStdString(), HasSubstr("serving at most 48 connections at once"));
+    const quint16 port = limited.port();
+    const QByteArray get = httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}});
+
+    // Connections that never send a byte, 40 from each address.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    const auto openIdle = [&idle, port](const char* from) {
+        for (int i = 0; i < 40; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->bind(QHostAddress(QString::fromLatin1(from)));
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            if (!socket->waitForConnected(5000)) {
+                return false;
+            }
+            idle.push_back(std::move(socket));
+        }
+        return true;
+    };
+    ASSERT_TRUE(openIdle("127.0.0.2"));
+    // One address cannot take every place: the household is served.
+    EXPECT_EQ(rawExchange(port, get).status, 204);
+    ASSERT_TRUE(openIdle("127.0.0.3"));
+    // Now every place is taken: a new connection is closed at once, and that is logged.
+    EXPECT_EQ(rawExchange(port, get, 5000, QHostAddress(QStringLiteral("127.0.0.4"))).status, 0);
+    EXPECT_TRUE(testing::waitForOutput(limited, QStringLiteral("connection limit reached")))
+        << limited.output().toStdString();
+
+    // Heads that do not come within the time are answered 408 and their places freed.
+    QDeadlineTimer deadline(20000);
+    int status = 0;
+    while (status != 204 && !deadline.hasExpired()) {
+        QThread::msleep(200);
+        status = rawExchange(port, get, 5000).status;
+    }
+    EXPECT_EQ(status, 204);
+    QByteArray cutOff;
+    while (!cutOff.contains("\r\n\r\n") && idle.front()->waitForReadyRead(5000)) {
+        cutOff += idle.front()->readAll();
+    }
+    EXPECT_TRUE(cutOff.startsWith("HTTP/1.1 408 ")) << cutOff.toStdString();
 }
 
 TEST_F(SyncServerTest, RefusesToStartWithoutSafeAuthentication) {
@@ -528,40 +829,115 @@ TEST_F(SyncServerTest, StoresPrivatelyLogsEachRequestWithoutSecretsAndStopsOnSig
     EXPECT_THAT(output.toStdString(), HasSubstr("stopped"));
 }
 
+TEST_F(SyncServerTest, StopsCleanlyOnHangupAndIgnoresBrokenPipes) {
+    startBearer();
+    ::kill(pid_t(server.process->processId()), SIGPIPE);
+    EXPECT_EQ(rawExchange(server.process->port(),
+                          httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}}))
+                  .status,
+              204);
+    ::kill(pid_t(server.process->processId()), SIGHUP);
+    EXPECT_TRUE(testing::waitForOutput(*server.process, QStringLiteral("stopped")))
+        << server.process->output().toStdString();
+}
+
+TEST_F(SyncServerTest, ADownloadCutOffIsLoggedAsSuch) {
+    startBearer();
+    // Larger than the socket buffers hold, so the answer is still going out when the client leaves.
+    ASSERT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(1, 24 * 1024 * 1024)))));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.process->port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}}));
+    QByteArray received;
+    while (!received.contains("\r\n\r\n") && socket.waitForReadyRead(10000)) {
+        received += socket.read(4096);
+    }
+    ASSERT_TRUE(received.startsWith("HTTP/1.1 200 "));
+    socket.abort();
+    EXPECT_TRUE(
+        testing::waitForOutput(*server.process, QStringLiteral("GET /api/v1/sync 200 cut-off in=0 out=")))
+        << server.process->output().toStdString();
+}
+
+// A self-signed certificate for 127.0.0.1 and its key, made by the openssl
+// command with these -newkey arguments; false when that failed.
+bool makeCertificate(const QString& openssl, const QStringList& newKey, const QString& cert,
+                     const QString& key) {
+    QProcess make;
+    make.start(openssl,
+               QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newKey +
+                   QStringList{QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+                               QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("2"),
+                               QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                               QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    return make.waitForFinished(30000) && make.exitCode() == 0;
+}
+
 TEST_F(SyncServerTest, ServesHttpsWithTheGivenCertificate) {
     const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
     if (openssl.isEmpty()) {
         GTEST_SKIP() << "needs the openssl command to make a certificate";
     }
-    const QString cert = secrets.filePath(QStringLiteral("cert.pem"));
-    const QString key = secrets.filePath(QStringLiteral("key.pem"));
-    QProcess make;
-    make.start(
-        openssl,
-        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-         QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert, QStringLiteral("-days"),
-         QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-         QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
-    ASSERT_TRUE(make.waitForFinished(30000));
-    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    const QList<QPair<const char*, QStringList>> keyTypes{
+        {"EC P-256",
+         {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+          QStringLiteral("ec_paramgen_curve:prime256v1")}},
+        {"Ed25519", {QStringLiteral("-newkey"), QStringLiteral("ed25519")}},
+    };
+    const QString token = writeSecretFile(secrets, QStringLiteral("token"), "t0ken");
+    for (const auto& [name, newKey] : keyTypes) {
+        SCOPED_TRACE(name);
+        const QString cert = secrets.filePath(QStringLiteral("cert-%1.pem").arg(QLatin1String(name)));
+        const QString key = secrets.filePath(QStringLiteral("key-%1.pem").arg(QLatin1String(name)));
+        ASSERT_TRUE(makeCertificate(openssl, newKey, cert, key));
 
-    startBearer({QStringLiteral("--cert"), cert, QStringLiteral("--key"), key});
-    EXPECT_TRUE(server.process->url().startsWith(QStringLiteral("https://127.0.0.1:")));
-    // The client trusts this certificate only for this test.
-    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = before;
-    trusting.addCaCertificates(cert);
-    QSslConfiguration::setDefaultConfiguration(trusting);
-    SyncService tls(store);
-    tls.init(bearerConfig(server.process->url(), QStringLiteral("t0ken")));
-    EXPECT_TRUE(awaitTask(tls.uploadData(QString::fromUtf8(backupDocument(1)))));
-    const auto downloaded = awaitTask(tls.downloadData());
-    QSslConfiguration::setDefaultConfiguration(before);
-    ASSERT_TRUE(downloaded);
-    EXPECT_EQ(downloaded->documentJson.toUtf8(), backupDocument(1));
-    // Plain HTTP on the TLS port gets nowhere.
-    EXPECT_EQ(rawExchange(server.process->port(), httpRequest("GET", "/api/v1/sync"), 3000).status, 0);
+        RunningServer running;
+        ASSERT_TRUE(running.start(
+            bearerArgs + QStringList{token, QStringLiteral("--cert"), cert, QStringLiteral("--key"), key}))
+            << running.process->output().toStdString();
+        EXPECT_TRUE(running.process->url().startsWith(QStringLiteral("https://127.0.0.1:")));
+        // The client trusts this certificate only for this test.
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = before;
+        trusting.addCaCertificates(cert);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        SyncService tls(store);
+        tls.init(bearerConfig(running.process->url(), QStringLiteral("t0ken")));
+        EXPECT_TRUE(awaitTask(tls.uploadData(QString::fromUtf8(backupDocument(1)))));
+        const auto downloaded = awaitTask(tls.downloadData());
+        QSslConfiguration::setDefaultConfiguration(before);
+        ASSERT_TRUE(downloaded);
+        EXPECT_EQ(downloaded->documentJson.toUtf8(), backupDocument(1));
+        // Plain HTTP on the TLS port gets nowhere, and the operator reads why.
+        EXPECT_EQ(rawExchange(running.process->port(), httpRequest("GET", "/api/v1/sync"), 3000).status, 0);
+        EXPECT_TRUE(
+            testing::waitForOutput(*running.process, QStringLiteral("TLS handshake with 127.0.0.1 failed")))
+            << running.process->output().toStdString();
+    }
+}
+
+TEST_F(SyncServerTest, RefusesToStartWithACertificateThatIsNotTheKeys) {
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty()) {
+        GTEST_SKIP() << "needs the openssl command to make a certificate";
+    }
+    const QStringList ec{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                         QStringLiteral("ec_paramgen_curve:prime256v1")};
+    ASSERT_TRUE(makeCertificate(openssl, ec, secrets.filePath(QStringLiteral("one.pem")),
+                                secrets.filePath(QStringLiteral("one.key"))));
+    ASSERT_TRUE(makeCertificate(openssl, ec, secrets.filePath(QStringLiteral("two.pem")),
+                                secrets.filePath(QStringLiteral("two.key"))));
+    QProcess process;
+    process.start(
+        QStringLiteral(QM_SERVER_PATH),
+        bearerArgs + QStringList{writeSecretFile(secrets, QStringLiteral("token"), "t0ken"),
+                                 QStringLiteral("--cert"), secrets.filePath(QStringLiteral("one.pem")),
+                                 QStringLiteral("--key"), secrets.filePath(QStringLiteral("two.key")),
+                                 QStringLiteral("--data"), secrets.filePath(QStringLiteral("data"))});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_THAT(process.readAllStandardError().toStdString(), HasSubstr("does not belong to the key"));
 }
 
 TEST_F(SyncServerTest, AnswersVersionAndHelp) {
@@ -570,7 +946,15 @@ TEST_F(SyncServerTest, AnswersVersionAndHelp) {
         process.start(QStringLiteral(QM_SERVER_PATH), {QString::fromLatin1(option)});
         ASSERT_TRUE(process.waitForFinished(20000));
         EXPECT_EQ(process.exitCode(), 0);
-        EXPECT_THAT(process.readAllStandardOutput().toStdString(), HasSubstr("quillmere-sync-server"));
+        const std::string shown = process.readAllStandardOutput().toStdString();
+        EXPECT_THAT(shown, HasSubstr("quillmere-sync-server"));
+        if (qstrcmp(option, "--help") == 0) {
+            // What a client meets besides 200: the preconditions, the slow-down, the limits.
+            for (const char* told : {"ETag", "If-Match", "If-None-Match: *", "412", "401 after a delay",
+                                     "503", "--max-connections", "--head-timeout", "keeps its number"}) {
+                EXPECT_THAT(shown, HasSubstr(told));
+            }
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "support/SyncServerProcess.h"
 
+#include <sys/resource.h>
+
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QUrl>
@@ -10,6 +12,13 @@ SyncServerProcess::SyncServerProcess(QString program, QStringList arguments, QPr
     : _program(std::move(program)), _arguments(std::move(arguments)) {
     _process.setProcessEnvironment(environment);
     _process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+void SyncServerProcess::setOpenFileLimit(int files) {
+    _process.setChildProcessModifier([files] {
+        const rlimit limit{rlim_t(files), rlim_t(files)};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
 }
 
 SyncServerProcess::~SyncServerProcess() {

@@ -18,12 +18,15 @@ public:
     SyncServerProcess(const SyncServerProcess&) = delete;
     SyncServerProcess& operator=(const SyncServerProcess&) = delete;
 
+    // Starts it with at most this many open files (as `ulimit -n` would).
+    void setOpenFileLimit(int files);
     // Starts it and waits for "listening on URL"; false (with output() telling
     // why) when it exits or says nothing within the time.
     bool start(int timeoutMs = 20000);
     // The endpoint URL from the start message.
     const QString& url() const { return _url; }
     quint16 port() const { return _port; }
+    qint64 processId() const { return _process.processId(); }
 
     // SIGTERM; the exit code, or -1 when it did not exit in time.
     int terminate(int timeoutMs = 10000);

@@ -61,7 +61,9 @@ QHttpServerResponse TestSyncServer::_handle(const QHttpServerRequest& request) {
         return QHttpServerResponse(_scripted->contentType, _scripted->body, status);
     }
     if (seen.method == "POST") {
-        if (const auto ifMatch = seen.header("If-Match"); _useEtags && ifMatch && *ifMatch != etag()) {
+        const auto ifMatch = seen.header("If-Match");
+        const bool storedUnseen = !ifMatch && _stored && seen.header("If-None-Match") == QByteArray("*");
+        if (_useEtags && ((ifMatch && *ifMatch != etag()) || storedUnseen)) {
             return QHttpServerResponse(QByteArray("application/json"), QByteArray(R"({"error":"changed"})"),
                                        QHttpServerResponse::StatusCode::PreconditionFailed);
         }

@@ -46,7 +46,8 @@ public:
 
     // Tag every stored document ("1", "2", … in the ETag header of uploads and
     // downloads) and refuse with 412 an upload whose If-Match names another
-    // one, as the real server does.
+    // one, or that sends If-None-Match: * while one is stored, as the real
+    // server does.
     void useEtags() { _useEtags = true; }
     // The tag of the stored document, quoted; empty before any.
     QByteArray etag() const;

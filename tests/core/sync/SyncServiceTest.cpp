@@ -408,6 +408,15 @@ TEST_F(SyncServiceTest, OversizedBodiesAreAbandoned) {
     }
 }
 
+TEST_F(SyncServiceTest, ABusyServerIsReportedInWords) {
+    service.init(configFor(server.url()));
+    server.answerAlways({503, "application/json", R"({"error":"busy"})"});
+    EXPECT_EQ(raisedText(service.uploadData(documentText)),
+              QStringLiteral("Upload failed: Exception: 服务器繁忙，请稍后重试"));
+    EXPECT_EQ(raisedText(service.downloadData()),
+              QStringLiteral("Download failed: Exception: 服务器繁忙，请稍后重试"));
+}
+
 TEST_F(SyncServiceTest, ASilentServerTimesOut) {
     RawHttpServer raw;
     raw.setSilent(true);
@@ -429,6 +438,8 @@ TEST_F(SyncServiceTest, AServerWithoutEtagsIsTreatedAsBefore) {
     EXPECT_FALSE(preferences.values.contains(key));
     ASSERT_TRUE(awaitTask(service.uploadData(documentText)));
     EXPECT_FALSE(server.requests().back().header("If-Match"));
+    // Nothing remembered: the upload asks that nothing be stored there yet.
+    EXPECT_EQ(server.requests().back().header("If-None-Match"), QByteArray("*"));
 
     // A 412 from a server is the conflict kind, not an "Upload failed" error.
     preferences.values.insert(key, QStringLiteral("\"seen\""));
@@ -444,6 +455,7 @@ TEST_F(SyncServiceTest, AServerWithoutEtagsIsTreatedAsBefore) {
     server.keepContract();
     ASSERT_TRUE(awaitTask(service.uploadData(documentText, true)));
     EXPECT_FALSE(server.requests().back().header("If-Match"));
+    EXPECT_FALSE(server.requests().back().header("If-None-Match"));
 }
 
 }  // namespace

@@ -441,6 +441,25 @@ TEST_F(SyncScreenTest, AnUploadOverAnotherDevicesDocumentAsksAndOverwritesOnlyWh
     NoticeOverlay::history().clear();
     uploadWithMasterKey(buttons);
     EXPECT_EQ(DialogSeam::pendingHooks(), 0);
+
+    // An installation that remembers nothing (set up after the other device
+    // uploaded) is asked the same way before it replaces a document it never saw.
+    preferences->remove(SyncService::etagKey(server.url()));
+    server.setStored(theirs);
+    const qsizetype postsBefore = posts().size();
+    QString title;
+    answerUpload(std::nullopt);
+    DialogSeam::onNextDialog([&](QDialog* d) {
+        title = d->windowTitle();
+        buttonNamed(d, QStringLiteral("取消"))->click();
+    });
+    QTest::mouseClick(buttons->uploadButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return DialogSeam::pendingHooks() == 0; }, 15000));
+    waitIdle(buttons);
+    EXPECT_EQ(title, QStringLiteral("服务器上的数据已更新"));
+    ASSERT_EQ(posts().size(), postsBefore + 1);
+    EXPECT_EQ(posts().back().header("If-None-Match"), QByteArray("*"));
+    EXPECT_EQ(server.stored(), theirs);
 }
 
 }  // namespace
