@@ -1,6 +1,7 @@
 #include "ui/health/HealthListModel.h"
 
 #include "state/HealthReport.h"
+#include "ui/foundation/PlainText.h"
 
 namespace qm {
 
@@ -23,6 +24,7 @@ QVariant HealthListModel::data(const QModelIndex& index, int role) const {
         case Qt::AccessibleTextRole:
             return finding.title + QStringLiteral("：") + findings;
         case Qt::ToolTipRole:
+            return plainToolTip(findings);
         case FindingsRole:
             return findings;
         case IdRole:

@@ -28,6 +28,7 @@
 #include "ui/foundation/Icons.h"
 #include "ui/foundation/Mounted.h"
 #include "ui/foundation/NoticeOverlay.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/health/PasswordHealthDialog.h"
 #include "ui/passwords/AddGroupDialog.h"
 #include "ui/passwords/GroupChipsRow.h"
@@ -58,7 +59,7 @@ QPushButton* toolButton(const QString& text, const QString& icon, QWidget* paren
 }
 
 QLabel* centred(const QString& text, QWidget* parent, const char* property) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new PlainLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setProperty(property, true);
@@ -257,7 +258,6 @@ void PasswordsScreen::_buildArea(QWidget* column) {
     loadingLayout->addWidget(new ProgressRing(36, _loading), 0, Qt::AlignCenter);
     _error = centred(QString(), _area, "muted");
     _error->setObjectName(QStringLiteral("qmEntriesError"));
-    _error->setTextFormat(Qt::PlainText);
     _empty = new QWidget(_area);
     _empty->setObjectName(QStringLiteral("qmEmptyState"));
     auto* emptyLayout = new QVBoxLayout(_empty);

@@ -1,6 +1,7 @@
 #include "ui/totp/TotpListModel.h"
 
 #include "state/UnreadableRecords.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/totp/TotpDisplay.h"
 
 namespace qm {
@@ -55,6 +56,7 @@ QVariant TotpListModel::data(const QModelIndex& index, int role) const {
         case Qt::AccessibleTextRole:
             return TotpDisplay::title(*entry) + QStringLiteral(", ") + second;
         case Qt::ToolTipRole:
+            return plainToolTip(second);
         case AccountRole:
             return second;
         case UnreadableRole:

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+namespace qm {
+
+// Text from outside (titles, names, notes, issuers, file names, server, update
+// and log messages) is data. A QLabel guesses markup from the text itself, so
+// a title "<b>x</b>" would render bold; these show every character as written.
+class PlainLabel : public QLabel {
+public:
+    explicit PlainLabel(QWidget* parent = nullptr);
+    explicit PlainLabel(const QString& text, QWidget* parent = nullptr);
+};
+
+// Tooltips guess markup the same way. This form shows the text literally
+// (empty stays empty: no tooltip).
+QString plainToolTip(const QString& text);
+// Sets the widget's tooltip to the literal text; screen readers, which read a
+// tooltip as the description, get the text without markup.
+void setPlainToolTip(QWidget* widget, const QString& text);
+
+}  // namespace qm
