@@ -890,6 +890,41 @@ TEST_F(CliTest, TotpSecretsNeverTravelAsArguments) {
     EXPECT_EQ(added.out.trimmed().toStdString(), list[0]["id"].get<std::string>());
 }
 
+TEST_F(CliTest, NoCodeFromASecretOrAlgorithmThatAddWouldRefuse) {
+    struct Case {
+        QStringList args;
+        QString input;
+        QString reason;
+    };
+    const QString key = QStringLiteral("GEZDGNBVGY3TQOJQ\n");
+    const QStringList code = {"totp", "code", "--secret-stdin"};
+    const QList<Case> refused = {
+        {code, "!!!\n", "无效的密钥"},
+        {code, "\n", "无效的密钥"},
+        {code, "0189\n", "无效的密钥"},  // no Base32 letter: the code of an empty key
+        {code, "JBSWY3DP-EHPK3PXP\n", "无效的密钥"},
+        {code + QStringList{"--algorithm", "MD5"}, key, "--algorithm must be SHA1, SHA256 or SHA512"},
+        {code + QStringList{"--algorithm", "foo"}, key, "--algorithm must be SHA1, SHA256 or SHA512"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE((c.args.join(' ') + " < " + c.input).toStdString());
+        const CliRun run = cli(c.args, c.input);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
+    }
+    // Lower case, spaces and padding, and the algorithm in any case, are fine.
+    const CliRun lenient = cli(code + QStringList{"--time", "59", "--digits", "8", "--algorithm", "sha1"},
+                               "gezd gnbv gy3t qojq gezd gnbv gy3t qojq====\n");
+    EXPECT_EQ(lenient.exitCode, 0) << lenient.err.toStdString();
+    EXPECT_EQ(lenient.out.trimmed(), QStringLiteral("94287082"));
+
+    initVault();
+    const CliRun added = cli({"totp", "add", "--issuer", "Acme", "--account", "me"}, master + "\n!!!\n");
+    EXPECT_EQ(added.exitCode, 2);
+    EXPECT_TRUE(added.err.contains("无效的密钥")) << added.err.toStdString();
+}
+
 TEST_F(CliTest, ControlCharactersAreShownEscaped) {
     initVault();
     const QString title = QStringLiteral("line\nfake row\x1b[31m\tend\r");
