@@ -942,6 +942,41 @@ TEST_F(CliTest, ControlCharactersAreShownEscaped) {
     EXPECT_EQ(json({"show", id, "--json"}, master + "\n")["title"], title.toStdString());
 }
 
+TEST_F(CliTest, InvisibleAndDirectionChangingCharactersAreShownEscaped) {
+    initVault();
+    struct Case {
+        char32_t character;
+        QString shown;
+    };
+    const Case cases[] = {
+        {U'\u202e', "\\u202e"},             // right-to-left override (Cf)
+        {U'\u2066', "\\u2066"},             // left-to-right isolate (Cf)
+        {U'\u200b', "\\u200b"},             // zero width space (Cf)
+        {U'\u200f', "\\u200f"},             // right-to-left mark (Cf)
+        {U'\u2028', "\\u2028"},             // line separator (Zl)
+        {U'\u2029', "\\u2029"},             // paragraph separator (Zp)
+        {U'\U000e0001', "\\udb40\\udc01"},  // language tag (Cf), past U+FFFF
+    };
+    QString title = QStringLiteral("txt.");
+    QString escaped = title;
+    for (const Case& c : cases) {
+        title += QString::fromUcs4(&c.character, 1) + QStringLiteral("x");
+        escaped += c.shown + QStringLiteral("x");
+    }
+    title += QStringLiteral("é中");  // ordinary letters stay as they are
+    escaped += QStringLiteral("é中");
+    const QString id = add({"--title", title}, "s");
+    for (const QStringList& args : {QStringList{"list"}, QStringList{"show", id}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliRun run = cli(args, master + "\n");
+        EXPECT_TRUE(run.out.contains(escaped)) << run.out.toStdString();
+        for (const Case& c : cases) {
+            EXPECT_FALSE(run.out.contains(QString::fromUcs4(&c.character, 1))) << c.shown.toStdString();
+        }
+    }
+    EXPECT_EQ(json({"show", id, "--json"}, master + "\n")["title"], title.toStdString());
+}
+
 TEST_F(CliTest, BoxDumpOnlyReads) {
     initVault();
     const CliRun missing = cli({"box", "dump", dataDir(), "nosuchbox"});

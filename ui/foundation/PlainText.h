@@ -14,6 +14,13 @@ public:
     explicit PlainLabel(const QString& text, QWidget* parent = nullptr);
 };
 
+// Outside text set into a sentence of ours ("确定要删除 \"<title>\" 吗？"):
+// wrapped in first-strong isolate marks when it holds invisible or
+// direction-changing characters (Unicode Cc, Cf, Zl, Zp), so an override in
+// a title stays inside the title and cannot reorder the words around it.
+// Other text is returned as it is.
+QString isolated(const QString& text);
+
 // Tooltips guess markup the same way. This form shows the text literally
 // (empty stays empty: no tooltip).
 QString plainToolTip(const QString& text);

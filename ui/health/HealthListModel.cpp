@@ -20,9 +20,9 @@ QVariant HealthListModel::data(const QModelIndex& index, int role) const {
     const QString findings = finding.descriptions().join(QStringLiteral("；"));
     switch (role) {
         case Qt::DisplayRole:
-            return finding.title + QLatin1Char('\n') + findings;
+            return isolated(finding.title) + QLatin1Char('\n') + findings;
         case Qt::AccessibleTextRole:
-            return finding.title + QStringLiteral("：") + findings;
+            return isolated(finding.title) + QStringLiteral("：") + findings;
         case Qt::ToolTipRole:
             return plainToolTip(findings);
         case FindingsRole:

@@ -54,7 +54,7 @@ QVariant TotpListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return TotpDisplay::title(*entry);
         case Qt::AccessibleTextRole:
-            return TotpDisplay::title(*entry) + QStringLiteral(", ") + second;
+            return isolated(TotpDisplay::title(*entry)) + QStringLiteral(", ") + isolated(second);
         case Qt::ToolTipRole:
             return plainToolTip(second);
         case AccountRole:

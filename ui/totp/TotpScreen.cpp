@@ -256,7 +256,7 @@ QCoro::Task<> TotpScreen::_confirmDelete() {
     const QString title = TotpDisplay::title(entry);
     QCoro::Task<bool> confirming =
         DialogSeam::confirm(this, QStringLiteral("删除验证器"),
-                            QStringLiteral("确定要删除 ") + title + QStringLiteral(" 的验证器吗？"),
+                            QStringLiteral("确定要删除 ") + isolated(title) + QStringLiteral(" 的验证器吗？"),
                             QStringLiteral("删除"), QStringLiteral("取消"), true);
     const bool confirmed = co_await confirming;
     if (!confirmed || !isMounted(self)) {

@@ -86,6 +86,29 @@ protected:
         return *_captured;
     }
 
+    // The texts of the confirmation before a password with this title is deleted.
+    QStringList passwordDeleteConfirmation(const QString& title) {
+        auto* screen = new PasswordsScreen(*registry, window.get());
+        captureNextDialog();
+        QCoro::waitFor(screen->deleteEntry(vault.entry(QStringLiteral("p"), title)));
+        return captured();
+    }
+
+    // The same for an authenticator entry with this issuer, from its panel.
+    QStringList totpDeleteConfirmation(const QString& issuer) {
+        testing::awaitTask(vault.storage->saveTotpEntry(totp(issuer, QStringLiteral("me"))));
+        auto* screen = new TotpScreen(*registry, window.get());
+        screen->resize(window->size());
+        screen->show();
+        if (!QTest::qWaitFor([&] { return screen->model()->rowCount() == 1; }, 5000)) {
+            return {QStringLiteral("the entry was not listed")};
+        }
+        screen->openEntry(*screen->model()->entryAt(0));
+        captureNextDialog();
+        screen->panel()->deleteButton()->click();
+        return captured();
+    }
+
     std::shared_ptr<QStringList> _captured;
 };
 
@@ -95,27 +118,8 @@ TEST_F(OutsideTextTest, EveryPlaceShowsOutsideTextAsWritten) {
         std::function<QStringList()> show;
     };
     const Place places[] = {
-        {"password delete confirmation",
-         [this] {
-             auto* screen = new PasswordsScreen(*registry, window.get());
-             captureNextDialog();
-             QCoro::waitFor(screen->deleteEntry(vault.entry(QStringLiteral("p"), hostile)));
-             return captured();
-         }},
-        {"authenticator delete confirmation",
-         [this] {
-             testing::awaitTask(vault.storage->saveTotpEntry(totp(hostile, QStringLiteral("me"))));
-             auto* screen = new TotpScreen(*registry, window.get());
-             screen->resize(window->size());
-             screen->show();
-             if (!QTest::qWaitFor([&] { return screen->model()->rowCount() == 1; }, 5000)) {
-                 return QStringList{QStringLiteral("the entry was not listed")};
-             }
-             screen->openEntry(*screen->model()->entryAt(0));
-             captureNextDialog();
-             screen->panel()->deleteButton()->click();
-             return captured();
-         }},
+        {"password delete confirmation", [this] { return passwordDeleteConfirmation(hostile); }},
+        {"authenticator delete confirmation", [this] { return totpDeleteConfirmation(hostile); }},
         {"authenticator panel issuer",
          [this] {
              auto* panel = new TotpDetailPanel(window.get());
@@ -184,6 +188,39 @@ TEST_F(OutsideTextTest, EveryPlaceShowsOutsideTextAsWritten) {
         const QStringList shown = place.show();
         EXPECT_TRUE(shown.join(QLatin1Char('\n')).contains(hostile))
             << shown.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// A right-to-left override in a title would reverse the rest of the sentence
+// it is shown in ("...吗？" first, the name last); isolated, it turns only
+// the title around, which the user sees as odd.
+TEST_F(OutsideTextTest, SentencesIsolateTitlesWithInvisibleOrDirectionCharacters) {
+    const QChar isolate(0x2068);
+    const QChar popIsolate(0x2069);
+    struct Case {
+        const char* name;
+        QString title;
+        bool isolated;
+    };
+    const Case cases[] = {
+        {"right-to-left override", QStringLiteral("gpj.\u202Eexe"), true},
+        {"zero width space", QStringLiteral("pay\u200Bpal"), true},
+        {"line separator", QStringLiteral("bank\u2028fake line"), true},
+        {"plain letters", QStringLiteral("Acme مرحبا"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString expected = c.isolated ? isolate + c.title + popIsolate : c.title;
+        const QString password = passwordDeleteConfirmation(c.title).join(QLatin1Char('\n'));
+        EXPECT_TRUE(password.contains(QStringLiteral("确定要删除 \"") + expected + QStringLiteral("\" 吗？")))
+            << password.toStdString();
+        TearDown();
+        SetUp();
+        const QString totp = totpDeleteConfirmation(c.title).join(QLatin1Char('\n'));
+        EXPECT_TRUE(totp.contains(QStringLiteral("确定要删除 ") + expected + QStringLiteral(" 的验证器吗？")))
+            << totp.toStdString();
+        TearDown();
+        SetUp();
     }
 }
 
