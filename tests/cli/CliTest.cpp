@@ -1457,13 +1457,16 @@ TEST_F(CliTest, SyncConfigureRefusesUnsafeSettingsAndWarnsAboutPlainHttp) {
         QStringList args;
         int exitCode;
         bool warns;
+        QString secret = QStringLiteral("secret-token");  // the line after the master password
     } cases[] = {
         {"ftp address", {"--url", "ftp://sync.example.org/x", "--auth", "bearer", "--token-stdin"}, 2, false},
         {"no host", {"--url", "https:///x", "--auth", "bearer", "--token-stdin"}, 2, false},
-        {"header value with CR/LF",
-         {"--url", "https://sync.example.org", "--auth", "custom", "--header", "X-Key=a\r\nEvil: 1"},
+        {"header value with CR",
+         {"--url", "https://sync.example.org", "--auth", "custom", "--header", "X-Key",
+          "--header-value-stdin"},
          2,
-         false},
+         false,
+         QStringLiteral("a\rEvil: 1")},
         {"plain http to another host",
          {"--url", "http://sync.example.org", "--auth", "bearer", "--token-stdin"},
          0,
@@ -1480,13 +1483,52 @@ TEST_F(CliTest, SyncConfigureRefusesUnsafeSettingsAndWarnsAboutPlainHttp) {
         for (QString arg : c.args) {
             args << arg.replace(QStringLiteral("\\r\\n"), QStringLiteral("\r\n"));
         }
-        const CliRun run = cli(args, master + "\nsecret-token\n");
+        const CliRun run = cli(args, master + "\n" + c.secret + "\n");
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
         EXPECT_EQ(run.err.contains(warning), c.warns) << run.err.toStdString();
         const CliRun shown = cli({"sync", "test"}, master + "\n");
         if (c.exitCode != 0) {
             EXPECT_TRUE(shown.err.contains(QStringLiteral("未配置同步服务器"))) << "nothing saved";
         }
+    }
+}
+
+// Header values are secrets like tokens: they come from input, never from
+// the argument list, and reach a server that wants them.
+TEST_F(CliTest, CustomHeaderValuesComeFromInputAndAuthenticate) {
+    QProcessEnvironment serverEnv = QProcessEnvironment::systemEnvironment();
+    serverEnv.insert(QStringLiteral("QUILLMERE_SYNC_HEADER_VALUE"), QStringLiteral("header-secret"));
+    testing::SyncServerProcess server(
+        QStringLiteral(QM_SERVER_PATH),
+        {QStringLiteral("--auth"), QStringLiteral("custom"), QStringLiteral("--header"),
+         QStringLiteral("X-Sync-Key"), QStringLiteral("--data"),
+         QDir(homePath).filePath(QStringLiteral("server"))},
+        serverEnv);
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
+    initVault();
+    const QStringList test = {"sync", "test", "--url", server.url(), "--auth", "custom"};
+    const QStringList headers = {"--header", "X-Other", "--header", "X-Sync-Key", "--header-value-stdin"};
+    struct Case {
+        const char* name;
+        QStringList args;
+        QString input;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"values in the order of the names", test + headers, master + "\nother\nheader-secret\n", 0},
+        {"values swapped", test + headers, master + "\nheader-secret\nother\n", 1},
+        {"a value missing from input", test + headers, master + "\nother\n", 1},
+        {"a value on the command line", test + QStringList{"--header", "X-Sync-Key=header-secret"},
+         master + "\n", 2},
+        {"names without --header-value-stdin", test + QStringList{"--header", "X-Sync-Key"}, master + "\n",
+         2},
+        {"--header-value-stdin without names", test + QStringList{"--header-value-stdin"}, master + "\nx\n",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = cli(c.args, c.input);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
     }
 }
 
