@@ -35,18 +35,24 @@ void printErr(const QString& text) {
 QString terminalText(const QString& text) {
     QString safe;
     safe.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
-        if (code == u'\n') {
+    for (const char32_t code : text.toUcs4()) {
+        const QChar::Category category = QChar::category(code);
+        if (code == U'\n') {
             safe += QStringLiteral("\\n");
-        } else if (code == u'\t') {
+        } else if (code == U'\t') {
             safe += QStringLiteral("\\t");
-        } else if (code == u'\r') {
+        } else if (code == U'\r') {
             safe += QStringLiteral("\\r");
         } else if (code < 0x20 || (code >= 0x7f && code < 0xa0)) {
-            safe += QStringLiteral("\\x%1").arg(static_cast<int>(code), 2, 16, QLatin1Char('0'));
+            safe += QStringLiteral("\\x%1").arg(static_cast<uint>(code), 2, 16, QLatin1Char('0'));
+        } else if (category == QChar::Other_Control || category == QChar::Other_Format ||
+                   category == QChar::Separator_Line || category == QChar::Separator_Paragraph) {
+            // Past U+FFFF as its two UTF-16 halves, the way JSON writes them.
+            for (const QChar unit : QString::fromUcs4(&code, 1)) {
+                safe += QStringLiteral("\\u%1").arg(unit.unicode(), 4, 16, QLatin1Char('0'));
+            }
         } else {
-            safe += c;
+            safe += QString::fromUcs4(&code, 1);
         }
     }
     return safe;

@@ -95,8 +95,10 @@ void printOut(const QString& text);  // with a line ending
 void printErr(const QString& text);
 
 // Text from the vault made safe for a terminal: control characters as \n, \t,
-// \r or \xHH, so a title cannot fake a row or drive the terminal; a backslash
-// stays as it is.
+// \r or \xHH, so a title cannot fake a row or drive the terminal; invisible
+// and direction-changing characters (formats such as U+202E, U+200B, and the
+// line and paragraph separators) as \uXXXX, so a title cannot hide or
+// reorder what the terminal shows; a backslash stays as it is.
 QString terminalText(const QString& text);
 
 // The outcome's notice as the command's last word: standard output and 0 when

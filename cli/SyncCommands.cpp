@@ -8,6 +8,10 @@ namespace qm::cli {
 
 namespace {
 
+const QString headerValuesFromInput = QStringLiteral(
+    "secrets are not taken from arguments: give each header's value with --header-value-stdin, one per "
+    "line after the master password (and the token or password), in the order of the --header options");
+
 SyncConfig configFromOptions(const ParsedArgs& args) {
     const QString url = args.value(QStringLiteral("url"));
     if (url.trimmed().isEmpty()) {
@@ -29,13 +33,18 @@ SyncConfig configFromOptions(const ParsedArgs& args) {
     } else {
         throw UsageError(QStringLiteral("--auth must be bearer, basic or custom"));
     }
+    // Names only: a value is a secret, and the argument list shows in any
+    // user's process list and in the shell's history.
     SyncHeaders headers;
-    for (const QString& header : args.values(QStringLiteral("header"))) {
-        const int eq = static_cast<int>(header.indexOf(QLatin1Char('=')));
-        if (eq <= 0) {
-            throw UsageError(QStringLiteral("--header needs NAME=VALUE"));
+    for (const QString& name : args.values(QStringLiteral("header"))) {
+        if (name.isEmpty() || name.contains(QLatin1Char('='))) {
+            throw UsageError(QStringLiteral("--header takes only the NAME; ") + headerValuesFromInput);
         }
-        headers.append({header.left(eq), header.mid(eq + 1)});
+        headers.append({name, QString()});
+    }
+    if (headers.isEmpty() == args.flag(QStringLiteral("header-value-stdin"))) {
+        throw UsageError(QStringLiteral("--header NAME and --header-value-stdin go together; ") +
+                         headerValuesFromInput);
     }
     if (!headers.isEmpty()) {
         config.customHeaders = headers;
@@ -53,6 +62,11 @@ void completeServer(CommandContext& cli, const ParsedArgs& args, SyncConfig& con
         config.username = args.value(QStringLiteral("username"));
         config.password =
             args.flag(QStringLiteral("password-stdin")) ? cli.secret(QStringLiteral("密码")) : QString();
+    }
+    if (config.customHeaders) {
+        for (auto& [name, value] : *config.customHeaders) {
+            value = cli.secret(QStringLiteral("请求头 %1 的值").arg(name));
+        }
     }
     // Nothing unsafe is used or saved.
     const SyncConfigCheck check = checkSyncConfig(config);
@@ -160,12 +174,18 @@ QCoro::Task<int> runDownload(CommandContext& cli, ParsedArgs args) {
 // The server's address and authentication: stored by configure, or given to
 // test, upload and download for one run.
 QList<Option> serverOptions(const QString& url) {
-    return {{"url", "URL", url},
-            {"auth", "TYPE", "one of: bearer, basic, custom (with --url)"},
-            {"token-stdin", {}, "bearer: read the token from the line after the master password"},
-            {"username", "U", "basic: the user name"},
-            {"password-stdin", {}, "basic: read the password from the line after the master password"},
-            {"header", "NAME=VALUE", "an extra request header", true}};
+    return {
+        {"url", "URL", url},
+        {"auth", "TYPE", "one of: bearer, basic, custom (with --url)"},
+        {"token-stdin", {}, "bearer: read the token from the line after the master password"},
+        {"username", "U", "basic: the user name"},
+        {"password-stdin", {}, "basic: read the password from the line after the master password"},
+        {"header", "NAME", "an extra request header (may be repeated); values from --header-value-stdin",
+         true},
+        {"header-value-stdin",
+         {},
+         "read the --header values, one per line in their order, after the master password (and the token "
+         "or password)"}};
 }
 
 const QString oneRunUrl = QStringLiteral(

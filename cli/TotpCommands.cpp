@@ -12,6 +12,18 @@ namespace {
 const QString secretsStayOffTheCommandLine =
     QStringLiteral("secrets are not taken from arguments, where any user's process list shows them; ");
 
+// The secret on input, refused with the reason when no entry could use it
+// (a key that decodes to nothing would still give codes, all of them wrong).
+QString acceptableSecret(CommandContext& cli) {
+    const QString secret = cli.secret(QStringLiteral("密钥"));
+    if (!TotpService::isAcceptableSecret(secret)) {
+        throw UsageError(
+            QStringLiteral("无效的密钥: the secret must be Base32 (letters A-Z, digits 2-7; spaces "
+                           "and \"=\" are ignored) and not empty"));
+    }
+    return secret;
+}
+
 QCoro::Task<QStringList> totpIds(CommandContext& cli) {
     QStringList ids;
     for (const TotpEntry& entry : co_await cli.storage().getTotpEntries()) {
@@ -55,10 +67,7 @@ QCoro::Task<int> runAdd(CommandContext& cli, ParsedArgs args) {
             throw Failure(QStringLiteral("无效的 otpauth 链接"));
         }
     } else {
-        const QString secret = cli.secret(QStringLiteral("密钥"));
-        if (TotpService::decodeBase32(secret).isEmpty()) {
-            throw Failure(QStringLiteral("无效的密钥"));
-        }
+        const QString secret = acceptableSecret(cli);
         const QString issuer = args.value(QStringLiteral("issuer"));
         const QString account = args.value(QStringLiteral("account"));
         QCoro::Task<> adding = totp.addManual(issuer.isEmpty() ? account : issuer, issuer, account, secret);
@@ -121,6 +130,10 @@ int codeForSecret(CommandContext& cli, const ParsedArgs& args) {
         throw UsageError(QStringLiteral("--digits must be 1 to 10 and --period at least 1"));
     }
     const QString algorithm = args.optional(QStringLiteral("algorithm")).value_or(QStringLiteral("SHA1"));
+    if (!TotpService::isSupportedAlgorithm(algorithm)) {
+        throw UsageError(QStringLiteral("--algorithm must be SHA1, SHA256 or SHA512, not \"%1\"")
+                             .arg(terminalText(algorithm)));
+    }
     std::optional<qint64> time;
     if (args.has(QStringLiteral("time"))) {
         bool ok = false;
@@ -129,7 +142,7 @@ int codeForSecret(CommandContext& cli, const ParsedArgs& args) {
             throw UsageError(QStringLiteral("--time needs seconds since 1970"));
         }
     }
-    const QString secret = cli.secret(QStringLiteral("密钥"));
+    const QString secret = acceptableSecret(cli);
     printOut(time ? TotpService::generateTotpCodeAt(secret, digits, period, algorithm, *time)
                   : TotpService::generateTotpCode(secret, digits, period, algorithm));
     return 0;

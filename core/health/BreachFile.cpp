@@ -1,16 +1,104 @@
 #include "core/health/BreachFile.h"
 
+#include <QByteArrayView>
 #include <QCryptographicHash>
+#include <algorithm>
 
 #include "common/QmError.h"
 
 namespace qm {
+
+namespace {
+
+constexpr qsizetype hashLength = 40;
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool isDecimal(QByteArrayView digits) {
+    if (digits.isEmpty()) {
+        return false;
+    }
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+QmError badLine(qint64 number, const QString& why) {
+    return QmError::format(QStringLiteral("泄露密码文件第 %1 行%2").arg(number).arg(why));
+}
+
+// Checks one line (without "\n") against the one before; keeps its hash.
+void checkLine(QByteArrayView line, qint64 number, QByteArray& previousHash) {
+    if (line.endsWith('\r')) {
+        line.chop(1);
+    }
+    if (line.size() > BreachFile::longestLine) {
+        throw badLine(number, QStringLiteral("超过 %1 字节").arg(BreachFile::longestLine));
+    }
+    const QByteArrayView hash = line.first(std::min(line.size(), hashLength));
+    if (hash.size() < hashLength || !std::all_of(hash.begin(), hash.end(), isHexDigit)) {
+        throw badLine(number, QStringLiteral("不是 40 位十六进制的 SHA-1 值"));
+    }
+    if (line.size() > hashLength && (line[hashLength] != ':' || !isDecimal(line.sliced(hashLength + 1)))) {
+        throw badLine(number, QStringLiteral("在哈希之后只能有 \":\" 和次数"));
+    }
+    const QByteArray upper = hash.toByteArray().toUpper();
+    if (!previousHash.isEmpty() && upper <= previousHash) {
+        throw badLine(number, QStringLiteral("没有按哈希升序排列"));
+    }
+    previousHash = upper;
+}
+
+}  // namespace
 
 BreachFile::BreachFile(const QString& path) : _file(path) {
     if (!_file.open(QIODevice::ReadOnly)) {
         throw QmError(QStringLiteral("无法打开泄露密码文件：") + _file.errorString());
     }
     _size = _file.size();
+    _checkFormat();
+}
+
+void BreachFile::_checkFormat() {
+    constexpr qint64 blockSize = 1 << 16;
+    QByteArray previousHash;
+    QByteArray pending;  // the start of a line the block ended in
+    qint64 number = 0;
+    while (true) {
+        const QByteArray block = _file.read(blockSize);
+        if (block.isEmpty()) {
+            break;
+        }
+        qsizetype start = 0;
+        for (qsizetype end = block.indexOf('\n'); end >= 0; end = block.indexOf('\n', start)) {
+            const QByteArrayView piece(block.constData() + start, end - start);
+            if (pending.isEmpty()) {
+                checkLine(piece, ++number, previousHash);
+            } else {
+                pending.append(piece);
+                checkLine(pending, ++number, previousHash);
+                pending.clear();
+            }
+            start = end + 1;
+        }
+        pending.append(QByteArrayView(block).sliced(start));
+        // A line too long is refused here, before the rest of it is read
+        // (a file without line ends would otherwise be read to its end).
+        if (pending.size() > longestLine + 1) {
+            checkLine(pending, number + 1, previousHash);
+        }
+    }
+    if (_file.error() != QFileDevice::NoError) {
+        throw QmError(QStringLiteral("无法读取泄露密码文件：") + _file.errorString());
+    }
+    if (!pending.isEmpty()) {
+        checkLine(pending, ++number, previousHash);
+    }
 }
 
 std::optional<qint64> BreachFile::count(const QString& password) {

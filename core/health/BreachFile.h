@@ -14,7 +14,14 @@ namespace qm {
 // whatever the file's size.
 class BreachFile {
 public:
-    // Raises a QmError when the file cannot be opened.
+    // The longest line accepted, without its line end.
+    static constexpr qsizetype longestLine = 64;
+
+    // Raises a QmError when the file cannot be opened or is not such a list:
+    // every line is read once, a block at a time, and the first one that is
+    // not 40 hex digits with an optional ":" and count, is longer than
+    // longestLine or does not sort after the one before is named with its
+    // line number. A wrong file would otherwise answer "not listed" for all.
     explicit BreachFile(const QString& path);
 
     // How often the password was seen, or nothing when it is not listed.
@@ -23,6 +30,7 @@ public:
     std::optional<qint64> countForHash(const QByteArray& sha1Hex);
 
 private:
+    void _checkFormat();
     qint64 _lineStartAtOrAfter(qint64 offset);
 
     QFile _file;

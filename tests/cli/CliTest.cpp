@@ -890,6 +890,41 @@ TEST_F(CliTest, TotpSecretsNeverTravelAsArguments) {
     EXPECT_EQ(added.out.trimmed().toStdString(), list[0]["id"].get<std::string>());
 }
 
+TEST_F(CliTest, NoCodeFromASecretOrAlgorithmThatAddWouldRefuse) {
+    struct Case {
+        QStringList args;
+        QString input;
+        QString reason;
+    };
+    const QString key = QStringLiteral("GEZDGNBVGY3TQOJQ\n");
+    const QStringList code = {"totp", "code", "--secret-stdin"};
+    const QList<Case> refused = {
+        {code, "!!!\n", "无效的密钥"},
+        {code, "\n", "无效的密钥"},
+        {code, "0189\n", "无效的密钥"},  // no Base32 letter: the code of an empty key
+        {code, "JBSWY3DP-EHPK3PXP\n", "无效的密钥"},
+        {code + QStringList{"--algorithm", "MD5"}, key, "--algorithm must be SHA1, SHA256 or SHA512"},
+        {code + QStringList{"--algorithm", "foo"}, key, "--algorithm must be SHA1, SHA256 or SHA512"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE((c.args.join(' ') + " < " + c.input).toStdString());
+        const CliRun run = cli(c.args, c.input);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
+    }
+    // Lower case, spaces and padding, and the algorithm in any case, are fine.
+    const CliRun lenient = cli(code + QStringList{"--time", "59", "--digits", "8", "--algorithm", "sha1"},
+                               "gezd gnbv gy3t qojq gezd gnbv gy3t qojq====\n");
+    EXPECT_EQ(lenient.exitCode, 0) << lenient.err.toStdString();
+    EXPECT_EQ(lenient.out.trimmed(), QStringLiteral("94287082"));
+
+    initVault();
+    const CliRun added = cli({"totp", "add", "--issuer", "Acme", "--account", "me"}, master + "\n!!!\n");
+    EXPECT_EQ(added.exitCode, 2);
+    EXPECT_TRUE(added.err.contains("无效的密钥")) << added.err.toStdString();
+}
+
 TEST_F(CliTest, ControlCharactersAreShownEscaped) {
     initVault();
     const QString title = QStringLiteral("line\nfake row\x1b[31m\tend\r");
@@ -904,6 +939,41 @@ TEST_F(CliTest, ControlCharactersAreShownEscaped) {
     EXPECT_TRUE(shown.out.contains(QStringLiteral("标题: ") + escaped)) << shown.out.toStdString();
     EXPECT_FALSE(shown.out.contains(QChar(0x1b)));
     // JSON keeps the text as it is (its own escaping is exact).
+    EXPECT_EQ(json({"show", id, "--json"}, master + "\n")["title"], title.toStdString());
+}
+
+TEST_F(CliTest, InvisibleAndDirectionChangingCharactersAreShownEscaped) {
+    initVault();
+    struct Case {
+        char32_t character;
+        QString shown;
+    };
+    const Case cases[] = {
+        {U'\u202e', "\\u202e"},             // right-to-left override (Cf)
+        {U'\u2066', "\\u2066"},             // left-to-right isolate (Cf)
+        {U'\u200b', "\\u200b"},             // zero width space (Cf)
+        {U'\u200f', "\\u200f"},             // right-to-left mark (Cf)
+        {U'\u2028', "\\u2028"},             // line separator (Zl)
+        {U'\u2029', "\\u2029"},             // paragraph separator (Zp)
+        {U'\U000e0001', "\\udb40\\udc01"},  // language tag (Cf), past U+FFFF
+    };
+    QString title = QStringLiteral("txt.");
+    QString escaped = title;
+    for (const Case& c : cases) {
+        title += QString::fromUcs4(&c.character, 1) + QStringLiteral("x");
+        escaped += c.shown + QStringLiteral("x");
+    }
+    title += QStringLiteral("é中");  // ordinary letters stay as they are
+    escaped += QStringLiteral("é中");
+    const QString id = add({"--title", title}, "s");
+    for (const QStringList& args : {QStringList{"list"}, QStringList{"show", id}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliRun run = cli(args, master + "\n");
+        EXPECT_TRUE(run.out.contains(escaped)) << run.out.toStdString();
+        for (const Case& c : cases) {
+            EXPECT_FALSE(run.out.contains(QString::fromUcs4(&c.character, 1))) << c.shown.toStdString();
+        }
+    }
     EXPECT_EQ(json({"show", id, "--json"}, master + "\n")["title"], title.toStdString());
 }
 
@@ -1425,13 +1495,16 @@ TEST_F(CliTest, SyncConfigureRefusesUnsafeSettingsAndWarnsAboutPlainHttp) {
         QStringList args;
         int exitCode;
         bool warns;
+        QString secret = QStringLiteral("secret-token");  // the line after the master password
     } cases[] = {
         {"ftp address", {"--url", "ftp://sync.example.org/x", "--auth", "bearer", "--token-stdin"}, 2, false},
         {"no host", {"--url", "https:///x", "--auth", "bearer", "--token-stdin"}, 2, false},
-        {"header value with CR/LF",
-         {"--url", "https://sync.example.org", "--auth", "custom", "--header", "X-Key=a\r\nEvil: 1"},
+        {"header value with CR",
+         {"--url", "https://sync.example.org", "--auth", "custom", "--header", "X-Key",
+          "--header-value-stdin"},
          2,
-         false},
+         false,
+         QStringLiteral("a\rEvil: 1")},
         {"plain http to another host",
          {"--url", "http://sync.example.org", "--auth", "bearer", "--token-stdin"},
          0,
@@ -1448,13 +1521,52 @@ TEST_F(CliTest, SyncConfigureRefusesUnsafeSettingsAndWarnsAboutPlainHttp) {
         for (QString arg : c.args) {
             args << arg.replace(QStringLiteral("\\r\\n"), QStringLiteral("\r\n"));
         }
-        const CliRun run = cli(args, master + "\nsecret-token\n");
+        const CliRun run = cli(args, master + "\n" + c.secret + "\n");
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
         EXPECT_EQ(run.err.contains(warning), c.warns) << run.err.toStdString();
         const CliRun shown = cli({"sync", "test"}, master + "\n");
         if (c.exitCode != 0) {
             EXPECT_TRUE(shown.err.contains(QStringLiteral("未配置同步服务器"))) << "nothing saved";
         }
+    }
+}
+
+// Header values are secrets like tokens: they come from input, never from
+// the argument list, and reach a server that wants them.
+TEST_F(CliTest, CustomHeaderValuesComeFromInputAndAuthenticate) {
+    QProcessEnvironment serverEnv = QProcessEnvironment::systemEnvironment();
+    serverEnv.insert(QStringLiteral("QUILLMERE_SYNC_HEADER_VALUE"), QStringLiteral("header-secret"));
+    testing::SyncServerProcess server(
+        QStringLiteral(QM_SERVER_PATH),
+        {QStringLiteral("--auth"), QStringLiteral("custom"), QStringLiteral("--header"),
+         QStringLiteral("X-Sync-Key"), QStringLiteral("--data"),
+         QDir(homePath).filePath(QStringLiteral("server"))},
+        serverEnv);
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
+    initVault();
+    const QStringList test = {"sync", "test", "--url", server.url(), "--auth", "custom"};
+    const QStringList headers = {"--header", "X-Other", "--header", "X-Sync-Key", "--header-value-stdin"};
+    struct Case {
+        const char* name;
+        QStringList args;
+        QString input;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"values in the order of the names", test + headers, master + "\nother\nheader-secret\n", 0},
+        {"values swapped", test + headers, master + "\nheader-secret\nother\n", 1},
+        {"a value missing from input", test + headers, master + "\nother\n", 1},
+        {"a value on the command line", test + QStringList{"--header", "X-Sync-Key=header-secret"},
+         master + "\n", 2},
+        {"names without --header-value-stdin", test + QStringList{"--header", "X-Sync-Key"}, master + "\n",
+         2},
+        {"--header-value-stdin without names", test + QStringList{"--header-value-stdin"}, master + "\nx\n",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = cli(c.args, c.input);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "common/QmError.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/DialogSeam.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/LabeledField.h"
@@ -42,7 +43,7 @@ MasterPasswordDialog::MasterPasswordDialog(QString title, QString hint, Check ch
     errorRow->setSpacing(8);
     errorRow->addWidget(new IconLabel(
         QStringLiteral("error"), 18, [] { return AppTheme::current().colors.error; }, _errorBox));
-    _errorLabel = new QLabel(_errorBox);
+    _errorLabel = new PlainLabel(_errorBox);
     _errorLabel->setWordWrap(true);
     _errorLabel->setObjectName(QStringLiteral("qmDialogErrorText"));
     errorRow->addWidget(_errorLabel, 1);

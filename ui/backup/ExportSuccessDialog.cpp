@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/foundation/AppTheme.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/widgets/IconLabel.h"
 
 namespace qm {
@@ -39,7 +40,7 @@ ExportSuccessDialog::ExportSuccessDialog(const QString& filePath, QWidget* paren
     lead->setAlignment(Qt::AlignCenter);
     layout->addWidget(lead);
 
-    _path = new QLabel(filePath, this);
+    _path = new PlainLabel(filePath, this);
     _path->setObjectName(QStringLiteral("qmExportPath"));
     _path->setWordWrap(true);
     _path->setAlignment(Qt::AlignCenter);

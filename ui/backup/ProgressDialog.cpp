@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "ui/foundation/PlainText.h"
 #include "ui/widgets/ProgressRing.h"
 
 namespace qm {
@@ -17,7 +18,7 @@ ProgressDialog::ProgressDialog(const QString& text, QWidget* parent) : QDialog(p
     layout->setContentsMargins(28, 24, 32, 24);
     layout->setSpacing(20);
     layout->addWidget(new ProgressRing(32, this));
-    _label = new QLabel(text, this);
+    _label = new PlainLabel(text, this);
     _label->setStyleSheet(QStringLiteral("font-size: 15px;"));
     layout->addWidget(_label, 1);
     setAccessibleName(text);

@@ -17,6 +17,7 @@
 #include "ui/foundation/DialogSeam.h"
 #include "ui/foundation/Icons.h"
 #include "ui/foundation/NoticeOverlay.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/DialogHeader.h"
 #include "ui/widgets/IconLabel.h"
@@ -71,7 +72,7 @@ StorageDirectoryDialog::StorageDirectoryDialog(Registry& registry, QString curre
     boxTitle->setStyleSheet(QStringLiteral("font-weight: 600; background: transparent;"));
     boxHeader->addWidget(boxTitle, 1);
     boxLayout->addLayout(boxHeader);
-    _current = new QLabel(currentDirectory, box);
+    _current = new PlainLabel(currentDirectory, box);
     _current->setWordWrap(true);
     _current->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     _current->setFocusPolicy(Qt::StrongFocus);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/foundation/AppTheme.h"
+#include "ui/foundation/PlainText.h"
 
 namespace qm {
 
@@ -71,9 +72,9 @@ QCoro::Task<bool> DialogSeam::confirm(QWidget* parent, QString title, QString me
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(12);
-    auto* titleLabel = new QLabel(title, dialog);
+    auto* titleLabel = new PlainLabel(title, dialog);
     titleLabel->setProperty("title", true);
-    auto* messageLabel = new QLabel(message, dialog);
+    auto* messageLabel = new PlainLabel(message, dialog);
     messageLabel->setWordWrap(true);
     messageLabel->setProperty("muted", true);
     auto* buttons = new QHBoxLayout;

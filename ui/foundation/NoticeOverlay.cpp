@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "ui/foundation/Icons.h"
+#include "ui/foundation/PlainText.h"
 
 namespace qm {
 
@@ -50,9 +51,8 @@ NoticeOverlay::NoticeOverlay(QWidget* window) : QFrame(window) {
     layout->setSpacing(10);
     _icon = new QLabel(this);
     _icon->setFixedSize(20, 20);
-    _label = new QLabel(this);
+    _label = new PlainLabel(this);
     _label->setWordWrap(true);
-    _label->setTextFormat(Qt::PlainText);
     layout->addWidget(_icon, 0, Qt::AlignVCenter);
     layout->addWidget(_label, 1);
     _action = new QPushButton(this);

@@ -1,6 +1,7 @@
 #include "ui/health/HealthListModel.h"
 
 #include "state/HealthReport.h"
+#include "ui/foundation/PlainText.h"
 
 namespace qm {
 
@@ -19,10 +20,11 @@ QVariant HealthListModel::data(const QModelIndex& index, int role) const {
     const QString findings = finding.descriptions().join(QStringLiteral("；"));
     switch (role) {
         case Qt::DisplayRole:
-            return finding.title + QLatin1Char('\n') + findings;
+            return isolated(finding.title) + QLatin1Char('\n') + findings;
         case Qt::AccessibleTextRole:
-            return finding.title + QStringLiteral("：") + findings;
+            return isolated(finding.title) + QStringLiteral("：") + findings;
         case Qt::ToolTipRole:
+            return plainToolTip(findings);
         case FindingsRole:
             return findings;
         case IdRole:

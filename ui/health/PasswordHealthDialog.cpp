@@ -14,6 +14,7 @@
 #include "ui/foundation/DialogSeam.h"
 #include "ui/foundation/Icons.h"
 #include "ui/foundation/NoticeOverlay.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/health/HealthListModel.h"
 #include "ui/health/HealthRowDelegate.h"
 #include "ui/widgets/DialogHeader.h"
@@ -44,7 +45,7 @@ PasswordHealthDialog::PasswordHealthDialog(Registry& registry, QWidget* parent) 
     _close = header->closeButton();
     layout->addWidget(header);
 
-    _status = new QLabel(this);
+    _status = new PlainLabel(this);
     _status->setObjectName(QStringLiteral("qmHealthStatus"));
     _status->setProperty("muted", true);
     _status->setWordWrap(true);
@@ -52,7 +53,7 @@ PasswordHealthDialog::PasswordHealthDialog(Registry& registry, QWidget* parent) 
 
     auto* breachRow = new QHBoxLayout;
     breachRow->setSpacing(10);
-    _breach = new QLabel(kNoBreachFile, this);
+    _breach = new PlainLabel(kNoBreachFile, this);
     _breach->setObjectName(QStringLiteral("qmHealthBreachFile"));
     _breach->setProperty("muted", true);
     _breach->setWordWrap(true);
@@ -142,7 +143,7 @@ void PasswordHealthDialog::_show() {
     const QString path = _report->breachFilePath();
     _breach->setText(path.isEmpty() ? kNoBreachFile
                                     : QStringLiteral("泄露密码文件：") + QFileInfo(path).fileName());
-    _breach->setToolTip(path);
+    setPlainToolTip(_breach, path);
     const bool chosen = !_currentId().isEmpty() && !_report->isRunning();
     _edit->setEnabled(chosen);
     _ignore->setEnabled(chosen);

@@ -11,6 +11,7 @@
 
 #include "state/ForeignImportPlan.h"
 #include "ui/foundation/AppTheme.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/imports/ForeignImportPreviewModel.h"
 #include "ui/widgets/DialogHeader.h"
 
@@ -45,7 +46,7 @@ ForeignImportPreviewDialog::ForeignImportPreviewDialog(const ForeignImportPlan& 
     _close = header->closeButton();
     layout->addWidget(header);
 
-    _summary = new QLabel(summaryText(plan), this);
+    _summary = new PlainLabel(summaryText(plan), this);
     _summary->setObjectName(QStringLiteral("qmForeignImportSummary"));
     _summary->setWordWrap(true);
     _summary->setStyleSheet(QStringLiteral("font-weight: 600;"));

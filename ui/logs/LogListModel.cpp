@@ -6,6 +6,7 @@
 
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"
+#include "ui/foundation/PlainText.h"
 
 namespace qm {
 
@@ -95,7 +96,7 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const {
             return logLevelLook(e.level()).name + QStringLiteral(": ") + e.message() + QStringLiteral(" [") +
                    e.source() + QStringLiteral("] ") + logTimeOfDay(e);
         case Qt::ToolTipRole:
-            return e.format();
+            return plainToolTip(e.format());
         case EntryIndexRole:
             return index.row();
         default:

@@ -22,6 +22,7 @@
 #include "ui/foundation/Icons.h"
 #include "ui/foundation/Mounted.h"
 #include "ui/foundation/NoticeOverlay.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/LabeledField.h"
 #include "ui/widgets/SecretAccessible.h"
@@ -129,7 +130,7 @@ PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> edit
     _certificate->setFixedHeight(linesHeight(_certificate, 8));
     markSecretForAccessibility(_certificate);
     _certificateLabel->setBuddy(_certificate);
-    _certificateError = new QLabel(_certificateBox);
+    _certificateError = new PlainLabel(_certificateBox);
     _certificateError->setProperty("fieldError", true);
     _certificateError->hide();
     certificateLayout->addWidget(_certificateLabel);

@@ -28,6 +28,7 @@
 #include "ui/foundation/Icons.h"
 #include "ui/foundation/Mounted.h"
 #include "ui/foundation/NoticeOverlay.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/health/PasswordHealthDialog.h"
 #include "ui/passwords/AddGroupDialog.h"
 #include "ui/passwords/GroupChipsRow.h"
@@ -58,7 +59,7 @@ QPushButton* toolButton(const QString& text, const QString& icon, QWidget* paren
 }
 
 QLabel* centred(const QString& text, QWidget* parent, const char* property) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new PlainLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setProperty(property, true);
@@ -257,7 +258,6 @@ void PasswordsScreen::_buildArea(QWidget* column) {
     loadingLayout->addWidget(new ProgressRing(36, _loading), 0, Qt::AlignCenter);
     _error = centred(QString(), _area, "muted");
     _error->setObjectName(QStringLiteral("qmEntriesError"));
-    _error->setTextFormat(Qt::PlainText);
     _empty = new QWidget(_area);
     _empty->setObjectName(QStringLiteral("qmEmptyState"));
     auto* emptyLayout = new QVBoxLayout(_empty);
@@ -588,7 +588,7 @@ QCoro::Task<> PasswordsScreen::copyPasswordVerified(PasswordEntry entry) {
 
 void PasswordsScreen::copyUsername(const PasswordEntry& entry) {
     _registry.read(clipboardProvider)->setText(entry.username);
-    _notice(QStringLiteral("已复制用户名: ") + entry.username, NoticeKind::success);
+    _notice(QStringLiteral("已复制用户名: ") + isolated(entry.username), NoticeKind::success);
 }
 
 void PasswordsScreen::reveal(const PasswordEntry& entry) {
@@ -617,13 +617,15 @@ void PasswordsScreen::copyFromCard(const PasswordEntry& entry) {
         return;
     }
     _putSecretOnClipboard(*outcome.secret);
-    _notice(QStringLiteral("已复制 ") + entry.title + QStringLiteral(" 的密码"), NoticeKind::success);
+    _notice(QStringLiteral("已复制 ") + isolated(entry.title) + QStringLiteral(" 的密码"),
+            NoticeKind::success);
 }
 
 QCoro::Task<> PasswordsScreen::deleteEntry(PasswordEntry entry) {
     QPointer<PasswordsScreen> self(this);
     const QString title = QStringLiteral("确认删除");
-    const QString message = QStringLiteral("确定要删除 \"") + entry.title + QStringLiteral("\" 吗？");
+    const QString message =
+        QStringLiteral("确定要删除 \"") + isolated(entry.title) + QStringLiteral("\" 吗？");
     const QString confirmText = QStringLiteral("删除");
     const QString cancelText = QStringLiteral("取消");
     QCoro::Task<bool> confirming = DialogSeam::confirm(this, title, message, confirmText, cancelText, true);
@@ -637,7 +639,7 @@ QCoro::Task<> PasswordsScreen::deleteEntry(PasswordEntry entry) {
     if (!deleted) {
         co_return;
     }
-    self->_notice(QStringLiteral("已删除: ") + entry.title, NoticeKind::success);
+    self->_notice(QStringLiteral("已删除: ") + isolated(entry.title), NoticeKind::success);
 }
 
 QCoro::Task<> PasswordsScreen::deleteSelection() {
@@ -696,7 +698,7 @@ QCoro::Task<> PasswordsScreen::addGroup() {
         co_return;
     }
     self->_page.setGroupFilter(group.id);
-    self->_notice(QStringLiteral("已添加分组：") + name, NoticeKind::success);
+    self->_notice(QStringLiteral("已添加分组：") + isolated(name), NoticeKind::success);
 }
 
 QCoro::Task<> PasswordsScreen::deleteGroup(PasswordGroup group) {

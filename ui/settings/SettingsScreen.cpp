@@ -18,6 +18,7 @@
 #include "ui/foundation/Mounted.h"
 #include "ui/foundation/Navigator.h"
 #include "ui/foundation/NoticeOverlay.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/logs/LogsScreen.h"
 #include "ui/settings/SettingsDialogs.h"
 #include "ui/settings/VersionInfoCard.h"
@@ -69,7 +70,7 @@ SettingsScreen::SettingsScreen(Registry& registry, bool phoneLayout, QWidget* pa
     loadingLayout->addWidget(new ProgressRing(36, loading), 0, Qt::AlignCenter);
     _stack->addWidget(loading);
 
-    _error = new QLabel(this);
+    _error = new PlainLabel(this);
     _error->setAlignment(Qt::AlignCenter);
     _error->setWordWrap(true);
     _stack->addWidget(_error);

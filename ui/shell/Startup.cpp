@@ -18,6 +18,7 @@
 #include "state/SecurityProviders.h"
 #include "state/ServiceProviders.h"
 #include "ui/foundation/AppTheme.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/shell/QuillmereApp.h"
 #include "ui/widgets/AppVersionLabel.h"
 #include "ui/widgets/IconLabel.h"
@@ -194,12 +195,12 @@ StartupErrorWindow::StartupErrorWindow(const QString& cause, const QString& deta
     row->addWidget(icon);
     row->addWidget(heading, 1);
     layout->addLayout(row);
-    auto* causeLabel = new QLabel(cause, this);
+    auto* causeLabel = new PlainLabel(cause, this);
     causeLabel->setObjectName(QStringLiteral("qmStartupCause"));
     causeLabel->setWordWrap(true);
     causeLabel->setStyleSheet(QStringLiteral("font-size: 15px;"));
     layout->addWidget(causeLabel);
-    auto* detailLabel = new QLabel(details, this);
+    auto* detailLabel = new PlainLabel(details, this);
     detailLabel->setObjectName(QStringLiteral("qmStartupDetails"));
     detailLabel->setWordWrap(true);
     detailLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -9,6 +9,7 @@
 
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/DialogSeam.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/widgets/DialogHeader.h"
 #include "ui/widgets/IconLabel.h"
 
@@ -134,10 +135,9 @@ QWidget* ApiHelpDialog::_endpoint(const QString& method, const QColor& badge, co
     auto* descriptionLabel = new QLabel(description, section);
     descriptionLabel->setProperty("muted", true);
     layout->addWidget(descriptionLabel);
-    auto* block = new QLabel(example, section);
+    auto* block = new PlainLabel(example, section);
     block->setObjectName(QStringLiteral("qmApiExample"));
     block->setFont(monospace(font().pointSizeF() - 0.5));
-    block->setTextFormat(Qt::PlainText);
     block->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     block->setFocusPolicy(Qt::StrongFocus);
     block->setAccessibleName(heading + QStringLiteral(" 示例"));
@@ -167,8 +167,7 @@ QWidget* ApiHelpDialog::_infoBox(const QString& icon, const QString& heading, co
     line->addWidget(headingLabel, 1);
     layout->addLayout(line);
     for (const QString& text : lines) {
-        auto* label = new QLabel(text, box);
-        label->setTextFormat(Qt::PlainText);
+        auto* label = new PlainLabel(text, box);
         label->setWordWrap(true);
         label->setStyleSheet(QStringLiteral("background: transparent;"));
         layout->addWidget(label);

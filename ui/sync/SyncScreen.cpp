@@ -14,6 +14,7 @@
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/DialogSeam.h"
 #include "ui/foundation/Icons.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/imports/ForeignImportHelper.h"
 #include "ui/sync/ApiHelpDialog.h"
 #include "ui/sync/SyncButtons.h"
@@ -39,7 +40,7 @@ SyncScreen::SyncScreen(Registry& registry, QWidget* parent) : QWidget(parent), _
     auto* spinnerLayout = new QVBoxLayout(_spinner);
     spinnerLayout->addWidget(new ProgressRing(40, _spinner), 0, Qt::AlignCenter);
     _stack->addWidget(_spinner);
-    _error = new QLabel(this);
+    _error = new PlainLabel(this);
     _error->setAlignment(Qt::AlignCenter);
     _error->setWordWrap(true);
     _stack->addWidget(_error);
@@ -120,7 +121,7 @@ QWidget* SyncScreen::_buildPage() {
     texts->setSpacing(2);
     auto* heading = new QLabel(QStringLiteral("同步配置"), serverCard);
     heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
-    _endpoint = new QLabel(serverCard);
+    _endpoint = new PlainLabel(serverCard);
     _endpoint->setObjectName(QStringLiteral("qmSyncEndpoint"));
     _endpoint->setProperty("muted", true);
     _endpoint->setTextInteractionFlags(Qt::TextSelectableByMouse);

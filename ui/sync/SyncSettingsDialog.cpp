@@ -18,6 +18,7 @@
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"
 #include "ui/foundation/NoticeOverlay.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/sync/ApiHelpDialog.h"
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/DialogHeader.h"
@@ -91,7 +92,7 @@ SyncSettingsDialog::SyncSettingsDialog(Registry& registry, QWidget* parent)
     _address->setPlaceholder(QStringLiteral("https://sync.example.com/api/v1/sync"));
     addLeadingIcon(_address, QStringLiteral("link"));
     layout->addWidget(_address);
-    _warning = new QLabel(content);
+    _warning = new PlainLabel(content);
     _warning->setObjectName(QStringLiteral("qmPlainHttpWarning"));
     _warning->setWordWrap(true);
     _warning->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(c.warning.name()));

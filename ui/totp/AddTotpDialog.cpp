@@ -23,6 +23,7 @@
 #include "ui/foundation/DialogSeam.h"
 #include "ui/foundation/Icons.h"
 #include "ui/foundation/NoticeOverlay.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/LabeledField.h"
@@ -139,11 +140,10 @@ QWidget* AddTotpDialog::_buildQrTab() {
         new IconLabel(
             QStringLiteral("error"), 36, [] { return AppTheme::current().colors.error; }, message),
         0, Qt::AlignHCenter);
-    _qrMessageLabel = new QLabel(message);
+    _qrMessageLabel = new PlainLabel(message);
     _qrMessageLabel->setObjectName(QStringLiteral("qmQrMessage"));
     _qrMessageLabel->setAlignment(Qt::AlignCenter);
     _qrMessageLabel->setWordWrap(true);
-    _qrMessageLabel->setTextFormat(Qt::PlainText);
     _qrMessageLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.error.name()));
     messageLayout->addWidget(_qrMessageLabel);
     messageLayout->addStretch(1);

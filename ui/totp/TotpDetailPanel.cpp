@@ -13,6 +13,7 @@
 #include "state/UnreadableRecords.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/totp/TotpDisplay.h"
 #include "ui/widgets/IconLabel.h"
 
@@ -74,19 +75,19 @@ TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&Totp
     layout->setContentsMargins(24, 8, 24, 24);
     layout->setSpacing(10);
 
-    _tile = new QLabel(_content);
+    _tile = new PlainLabel(_content);
     _tile->setFixedSize(64, 64);
     _tile->setAlignment(Qt::AlignCenter);
     _tile->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 18px; font-size: 28px;"
                                         " font-weight: 700;")
                              .arg(c.primaryContainer.name(), c.primary.name()));
     layout->addWidget(_tile, 0, Qt::AlignHCenter);
-    _title = new QLabel(_content);
+    _title = new PlainLabel(_content);
     _title->setAlignment(Qt::AlignCenter);
     _title->setWordWrap(true);
     _title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
     layout->addWidget(_title);
-    _account = new QLabel(_content);
+    _account = new PlainLabel(_content);
     _account->setAlignment(Qt::AlignCenter);
     _account->setWordWrap(true);
     _account->setProperty("muted", true);
@@ -104,7 +105,7 @@ TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&Totp
                                 .arg(c.surfaceContainer.name(), c.outlineVariant.name(), c.primary.name()));
     auto* codeLayout = new QHBoxLayout(_codeBox);
     codeLayout->setContentsMargins(18, 6, 14, 6);
-    _codeLabel = new QLabel(_codeBox);
+    _codeLabel = new PlainLabel(_codeBox);
     _codeLabel->setObjectName(QStringLiteral("qmTotpCode"));
     _codeLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -157,7 +158,7 @@ TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&Totp
         caption->setProperty("muted", true);
         line->addWidget(caption);
         line->addStretch(1);
-        auto* value = new QLabel(rowsCard);
+        auto* value = new PlainLabel(rowsCard);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setStyleSheet(QStringLiteral("font-weight: 600;"));
         value->setAccessibleName(row.caption);

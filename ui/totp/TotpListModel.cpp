@@ -1,6 +1,7 @@
 #include "ui/totp/TotpListModel.h"
 
 #include "state/UnreadableRecords.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/totp/TotpDisplay.h"
 
 namespace qm {
@@ -53,8 +54,9 @@ QVariant TotpListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return TotpDisplay::title(*entry);
         case Qt::AccessibleTextRole:
-            return TotpDisplay::title(*entry) + QStringLiteral(", ") + second;
+            return isolated(TotpDisplay::title(*entry)) + QStringLiteral(", ") + isolated(second);
         case Qt::ToolTipRole:
+            return plainToolTip(second);
         case AccountRole:
             return second;
         case UnreadableRole:

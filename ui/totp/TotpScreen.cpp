@@ -19,6 +19,7 @@
 #include "ui/foundation/Icons.h"
 #include "ui/foundation/Mounted.h"
 #include "ui/foundation/NoticeOverlay.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/totp/AddTotpDialog.h"
 #include "ui/totp/QrCodeImage.h"
 #include "ui/totp/TotpCardDelegate.h"
@@ -73,7 +74,7 @@ TotpScreen::TotpScreen(Registry& registry, QWidget* parent)
     loadingLayout->addWidget(new ProgressRing(36, loading), 0, Qt::AlignCenter);
     _area->addWidget(loading);
 
-    _stateLabel = new QLabel(_area);
+    _stateLabel = new PlainLabel(_area);
     _stateLabel->setAlignment(Qt::AlignCenter);
     _stateLabel->setWordWrap(true);
     _stateLabel->setStyleSheet(QStringLiteral("color: %1;").arg(c.error.name()));
@@ -255,7 +256,7 @@ QCoro::Task<> TotpScreen::_confirmDelete() {
     const QString title = TotpDisplay::title(entry);
     QCoro::Task<bool> confirming =
         DialogSeam::confirm(this, QStringLiteral("删除验证器"),
-                            QStringLiteral("确定要删除 ") + title + QStringLiteral(" 的验证器吗？"),
+                            QStringLiteral("确定要删除 ") + isolated(title) + QStringLiteral(" 的验证器吗？"),
                             QStringLiteral("删除"), QStringLiteral("取消"), true);
     const bool confirmed = co_await confirming;
     if (!confirmed || !isMounted(self)) {

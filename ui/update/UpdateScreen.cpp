@@ -12,6 +12,7 @@
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"
 #include "ui/foundation/Navigator.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/ProgressRing.h"
 
@@ -56,7 +57,7 @@ QFrame* tintedBox(QWidget* parent, const QColor& color, QVBoxLayout** layout) {
 }
 
 QLabel* centredLabel(const QString& text, QWidget* parent, const QString& css = {}) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new PlainLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -137,7 +138,7 @@ UpdateScreen::UpdateScreen(Registry& registry, QWidget* parent)
     auto* versionTexts = new QVBoxLayout;
     auto* heading = new QLabel(QStringLiteral("当前版本"), versionBox);
     heading->setProperty("muted", true);
-    _version = new QLabel(versionBox);
+    _version = new PlainLabel(versionBox);
     _version->setObjectName(QStringLiteral("qmCurrentVersion"));
     _version->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700;"));
     versionTexts->addWidget(heading);
@@ -230,7 +231,8 @@ void UpdateScreen::_buildStatus(const UpdateState& state) {
             boxLayout->addWidget(centredLabel(
                 QStringLiteral("v") + (state.updateInfo ? state.updateInfo->versionText : QString()), box));
             layout->addWidget(box);
-            auto* changelog = new QLabel(state.updateInfo ? state.updateInfo->changelog : QString(), panel);
+            auto* changelog =
+                new PlainLabel(state.updateInfo ? state.updateInfo->changelog : QString(), panel);
             changelog->setObjectName(QStringLiteral("qmChangelog"));
             changelog->setWordWrap(true);
             changelog->setTextInteractionFlags(Qt::TextSelectableByMouse);

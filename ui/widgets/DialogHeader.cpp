@@ -8,6 +8,7 @@
 
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/widgets/IconLabel.h"
 
 namespace qm {
@@ -25,11 +26,11 @@ DialogHeader::DialogHeader(const QString& icon, const QString& title, QDialog* d
     tile->setTile(40, 10, [] { return AppTheme::current().colors.primaryContainer; });
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    _title = new QLabel(title, this);
+    _title = new PlainLabel(title, this);
     _title->setProperty("title", true);
     texts->addWidget(_title);
     if (!subtitle.isEmpty()) {
-        _subtitle = new QLabel(subtitle, this);
+        _subtitle = new PlainLabel(subtitle, this);
         _subtitle->setProperty("muted", true);
         _subtitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
         texts->addWidget(_subtitle);

@@ -7,6 +7,7 @@
 
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/widgets/SecretAccessible.h"
 
 namespace qm {
@@ -15,14 +16,14 @@ LabeledField::LabeledField(const QString& label, QWidget* parent) : QWidget(pare
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    _label = new QLabel(label, this);
+    _label = new PlainLabel(label, this);
     _label->setProperty("fieldLabel", true);
     _edit = new QLineEdit(this);
     _edit->setMinimumHeight(48);
-    _helper = new QLabel(this);
+    _helper = new PlainLabel(this);
     _helper->setProperty("helper", true);
     _helper->hide();
-    _error = new QLabel(this);
+    _error = new PlainLabel(this);
     _error->setProperty("fieldError", true);
     _error->hide();
     layout->addWidget(_label);

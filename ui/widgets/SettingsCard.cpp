@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/foundation/AppTheme.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/ToggleSwitch.h"
 
@@ -23,9 +24,9 @@ SettingsRow::SettingsRow(const SettingsItem& item, QWidget* parent) : QFrame(par
         item.icon, 22, [] { return AppTheme::current().colors.primary; }, this));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    _title = new QLabel(item.title, this);
+    _title = new PlainLabel(item.title, this);
     _title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 500;"));
-    _subtitle = new QLabel(item.subtitle, this);
+    _subtitle = new PlainLabel(item.subtitle, this);
     _subtitle->setProperty("muted", true);
     _subtitle->setStyleSheet(QStringLiteral("font-size: 13px;"));
     _subtitle->setWordWrap(true);
@@ -119,7 +120,7 @@ SettingsCard::SettingsCard(const QString& title, const QString& icon, const QLis
     auto* headerIcon = new IconLabel(
         icon, 20, [] { return AppTheme::current().colors.primary; }, this);
     headerIcon->setTile(36, 10, [] { return AppTheme::current().colors.primaryContainer; });
-    auto* titleLabel = new QLabel(title, this);
+    auto* titleLabel = new PlainLabel(title, this);
     titleLabel->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600;"));
     header->addWidget(headerIcon);
     header->addWidget(titleLabel, 1);

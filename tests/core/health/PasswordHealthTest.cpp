@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include "common/QmError.h"
 #include "core/health/BreachFile.h"
 
 namespace qm {
@@ -66,6 +68,65 @@ TEST(BreachFileTest, EmptyAndSingleLineFiles) {
     BreachFile one(writeBreachFile(other, {{"password", 3}}, 0));
     EXPECT_EQ(one.count(QStringLiteral("password")), 3);
     EXPECT_THROW(BreachFile(dir.filePath(QStringLiteral("missing.txt"))), std::exception);
+}
+
+TEST(BreachFileTest, RefusesTheFirstLineOutOfFormatByItsNumber) {
+    const QByteArray a = sha1(QStringLiteral("a")).toLatin1();  // 86F7E4...
+    const QByteArray b = sha1(QStringLiteral("b")).toLatin1();  // E9D71F...
+    const QByteArray low = QByteArray(40, '1');
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"counts, CRLF, lower case, a bare hash, final line end",
+         low + ":1\r\n" + a.toLower() + "\r\n" + b + ":7\n",
+         {}},
+        {"not sorted", low + ":1\r\n" + b + ":2\r\n" + a + ":3\r\n",
+         QStringLiteral("泄露密码文件第 3 行没有按哈希升序排列")},
+        {"the same hash twice", a + ":1\n" + a + ":2\n",
+         QStringLiteral("泄露密码文件第 2 行没有按哈希升序排列")},
+        {"binary",
+         QByteArray("\x7f"
+                    "ELF\x02\x01\x01\0\0\n",
+                    10),
+         QStringLiteral("泄露密码文件第 1 行不是 40 位十六进制的 SHA-1 值")},
+        {"a short hash", low + "\n" + a.left(39) + ":5\n",
+         QStringLiteral("泄露密码文件第 2 行不是 40 位十六进制的 SHA-1 值")},
+        {"an empty line", low + "\n\n" + b + "\n",
+         QStringLiteral("泄露密码文件第 2 行不是 40 位十六进制的 SHA-1 值")},
+        {"no count after the colon", a + ":\n",
+         QStringLiteral("泄露密码文件第 1 行在哈希之后只能有 \":\" 和次数")},
+        {"text after the count", a + ":12 seen\n",
+         QStringLiteral("泄露密码文件第 1 行在哈希之后只能有 \":\" 和次数")},
+        {"65 bytes", low + "\n" + a + ":" + QByteArray(24, '9') + "\n",
+         QStringLiteral("泄露密码文件第 2 行超过 64 字节")},
+        // Hex digits without a line end: refused at the first block, not read to the end.
+        {"no line ends", QByteArray(4 << 20, 'A'), QStringLiteral("泄露密码文件第 1 行超过 64 字节")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("breaches.txt"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        if (c.error.isEmpty()) {
+            BreachFile breaches(path);
+            EXPECT_EQ(breaches.count(QStringLiteral("b")), 7);
+            EXPECT_EQ(breaches.count(QStringLiteral("a")), 1);  // listed without a count
+            continue;
+        }
+        try {
+            BreachFile breaches(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const QmError& error) {
+            EXPECT_EQ(error.message(), c.error);
+            EXPECT_EQ(error.kind(), QmError::Kind::format);
+        }
+    }
 }
 
 TEST(PasswordHealthTest, FindsWeakReusedOldAndBreached) {
