@@ -77,6 +77,9 @@ TEST_F(SettingsScreenshots, SettingsLogsAndUpdate) {
     HomeScreen* home = unlockedHome();
     ASSERT_NE(home, nullptr);
     home->toggleCollapsed();
+    // A reader is present, so the full-unlock switch asks for its confirmation.
+    biometrics->canCheck = true;
+    biometrics->deviceSupported = true;
     QCoro::waitFor(registry->read(settingsProvider)->updateBiometricEnabled(true));
     home->selectSection(4);
     auto* settings = qobject_cast<SettingsScreen*>(home->currentPage());
