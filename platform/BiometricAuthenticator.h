@@ -21,6 +21,9 @@ public:
     virtual QCoro::Task<bool> isDeviceSupported() = 0;
     // True only when the user was verified; errors raise QmError.
     virtual QCoro::Task<bool> authenticate(QString reason, Options options) = 0;
+    // Why biometrics cannot be used here, in words for the user; empty when
+    // both capability questions answer yes. Errors raise.
+    virtual QCoro::Task<QString> unavailableReason();
 };
 
 }  // namespace qm

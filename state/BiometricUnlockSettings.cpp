@@ -1,5 +1,6 @@
 #include "state/BiometricUnlockSettings.h"
 
+#include "common/QmError.h"
 #include "core/security/AuthService.h"
 #include "state/SettingsNotifier.h"
 
@@ -17,6 +18,23 @@ QCoro::Task<> setEnabled(std::shared_ptr<SettingsNotifier> settings, std::shared
         }
     }
     co_await settings->updateBiometricEnabled(enabled);
+}
+
+QCoro::Task<Availability> availability(std::shared_ptr<AuthService> auth) {
+    Availability result;
+    try {
+        result.available = co_await auth->isBiometricAvailable();
+        if (!result.available) {
+            result.reason = co_await auth->biometricUnavailableReason();
+        }
+    } catch (const std::exception& error) {
+        result.available = false;
+        result.reason = QStringLiteral("无法检测生物识别: ") + errorDisplayText(error);
+    }
+    if (!result.available && result.reason.isEmpty()) {
+        result.reason = QStringLiteral("此设备无法使用生物识别");
+    }
+    co_return result;
 }
 
 QCoro::Task<bool> fullUnlockAvailable(std::shared_ptr<AuthService> auth) {

@@ -454,6 +454,11 @@ QCoro::Task<bool> AuthService::isBiometricAvailable() {
     co_return canCheck&& supported;
 }
 
+QCoro::Task<QString> AuthService::biometricUnavailableReason() {
+    const QString reason = co_await _biometrics->unavailableReason();
+    co_return reason;
+}
+
 bool AuthService::isUnlockValid(std::chrono::microseconds timeout) const {
     if (!_unlockTime || !_masterKey) {
         return false;

@@ -81,6 +81,9 @@ public:
     QCoro::Task<> updateBiometricEnabled();
     QCoro::Task<bool> authenticateWithBiometrics();
     QCoro::Task<bool> isBiometricAvailable();
+    // Why biometrics cannot be used here, in words for the user; empty when
+    // they can. Errors of the platform pass on.
+    QCoro::Task<QString> biometricUnavailableReason();
 
     // Unlocked, and the last successful verification less than timeout ago.
     bool isUnlockValid(std::chrono::microseconds timeout) const;

@@ -30,8 +30,12 @@ HomeScreen* ShotContext::openHome(const QString& password) {
 
 void ShotContext::save(const QString& name) {
     QTest::qWait(600);  // let animations (200 ms) settle, even on a busy machine
+    saveImage(name, shell.app->window()->grab());
+}
+
+void ShotContext::saveImage(const QString& name, const QPixmap& picture) {
     const QString path = _output.filePath(name + QStringLiteral(".png"));
-    if (!shell.app->window()->grab().save(path)) {
+    if (!picture.save(path)) {
         throw std::runtime_error(("cannot write " + path).toStdString());
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QPixmap>
 #include <QString>
 #include <stdexcept>
 
@@ -27,6 +28,8 @@ public:
     HomeScreen* openHome(const QString& password = QStringLiteral("right password"));
     // Lets animations settle, then writes the window to <output>/<name>.png.
     void save(const QString& name);
+    // Writes this picture to <output>/<name>.png.
+    void saveImage(const QString& name, const QPixmap& picture);
 
     // Stops this area with a message when a step found nothing.
     template <typename T>

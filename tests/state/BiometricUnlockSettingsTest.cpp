@@ -54,5 +54,41 @@ TEST_F(BiometricUnlockSettingsTest, ACopyThatCannotBeRemovedLeavesEverySettingOn
     EXPECT_EQ(store->values().value(QStringLiteral("biometric_enabled")), QStringLiteral("true"));
 }
 
+// A platform whose capability question fails (a service that does not answer).
+class FailingBiometrics : public ScriptedBiometricAuthenticator {
+public:
+    QCoro::Task<bool> canCheckBiometrics() override {
+        throw QmError(QStringLiteral("bus gone"));
+        co_return false;
+    }
+};
+
+TEST(BiometricAvailability, SaysWhyTheSwitchesCannotBeUsedAndNeverRaises) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<ScriptedBiometricAuthenticator> biometrics;
+        bool available;
+        QString reason;
+    };
+    auto ready = std::make_shared<ScriptedBiometricAuthenticator>();
+    ready->canCheck = ready->deviceSupported = true;
+    auto readerWithoutFinger = std::make_shared<ScriptedBiometricAuthenticator>();
+    readerWithoutFinger->deviceSupported = true;
+    const Case cases[] = {
+        {"reader with a finger", ready, true, QString()},
+        {"no enrolled finger", readerWithoutFinger, false, QStringLiteral("此设备无法使用生物识别")},
+        {"question fails", std::make_shared<FailingBiometrics>(), false,
+         QStringLiteral("无法检测生物识别: Exception: bus gone")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto auth = std::make_shared<AuthService>(std::make_shared<InMemoryCredentialStore>(), c.biometrics);
+        const biometricUnlockSettings::Availability answer =
+            awaitTask(biometricUnlockSettings::availability(auth));
+        EXPECT_EQ(answer.available, c.available);
+        EXPECT_EQ(answer.reason, c.reason);
+    }
+}
+
 }  // namespace
 }  // namespace qm

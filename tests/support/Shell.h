@@ -50,6 +50,13 @@ public:
         DialogSeam::clearHooks();
     }
 
+    // Another biometric service in place of the scripted one (before the window starts).
+    void useBiometrics(std::shared_ptr<BiometricAuthenticator> other) {
+        auth = std::make_shared<AuthService>(store, other);
+        registry->overrideWithValue(biometricAuthenticatorProvider, other);
+        registry->overrideWithValue(authServiceProvider, auth);
+    }
+
     void tearDown() {
         app.reset();
         for (QDialog* dialog : DialogSeam::visibleDialogs()) {

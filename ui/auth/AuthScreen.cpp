@@ -1,5 +1,6 @@
 #include "ui/auth/AuthScreen.h"
 
+#include <QCoroSignal>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -104,18 +105,35 @@ void AuthScreen::_navigateToHome() {
     }
 }
 
+namespace {
+
+// Returns once the settings finished loading (or failed to): whether a
+// finger is asked for depends on them, and at start they are still being read.
+QCoro::Task<> settingsLoaded(std::shared_ptr<SettingsNotifier> settings) {
+    while (settings->state().isLoading()) {
+        co_await qCoro(settings.get(), &StateHolderBase::changed);
+    }
+}
+
+}  // namespace
+
 QCoro::Task<> AuthScreen::_checkAutoUnlock() {
     QPointer<AuthScreen> self(this);
     try {
-        const std::optional<AppSettings> settings = _settings();
-        auto auth = _registry.read(authServiceProvider);
+        QCoro::Task<> loading = settingsLoaded(_registry.read(settingsProvider));
+        co_await loading;
+        if (!isMounted(self)) {
+            co_return;
+        }
+        const std::optional<AppSettings> settings = self->_settings();
+        auto auth = self->_registry.read(authServiceProvider);
         if (settings && auth->isUnlockValid(settings->autoLockTimeout)) {
             if (isMounted(self)) {
                 _navigateToHome();
             }
             co_return;
         }
-        co_await _checkBiometrics();
+        co_await self->_checkBiometrics();
     } catch (...) {
         // Nothing to tell the user: the password field stays available.
     }
@@ -136,31 +154,41 @@ QCoro::Task<> AuthScreen::_checkBiometrics() {
             }
             co_return;
         }
+        // A finger is asked for only where it can unlock: biometric unlock
+        // switched on and a copy of the master password kept for it.
+        if (!settings || !settings->biometricEnabled) {
+            co_return;
+        }
         if (!co_await auth->isBiometricAvailable()) {
             co_return;
         }
-        if (!co_await auth->authenticateWithBiometrics() || !isMounted(self)) {
-            co_return;
-        }
         const std::optional<QString> stored = co_await auth->getDecryptedMasterPassword();
-        if (stored && isMounted(self)) {
-            self->_setLoading(true);
-            const bool verified = co_await auth->verifyMasterPassword(*stored);
-            if (!isMounted(self)) {
-                co_return;
-            }
-            self->_setLoading(false);
-            if (verified) {
-                registry.read(passwordVerificationServiceProvider)->markAsVerified();
-                self->_navigateToHome();
-            } else {
-                NoticeOverlay::show(self, QStringLiteral("自动解锁失败，请手动输入密码"), NoticeKind::failure,
-                                    4000);
+        if (!stored) {
+            if (isMounted(self)) {
+                NoticeOverlay::show(self, QStringLiteral("请输入主密码以启用指纹解锁"), NoticeKind::hint,
+                                    3000);
             }
             co_return;
         }
-        if (settings && settings->biometricEnabled && isMounted(self)) {
-            NoticeOverlay::show(self, QStringLiteral("请输入主密码以启用指纹解锁"), NoticeKind::hint, 3000);
+        if (!isMounted(self)) {
+            co_return;
+        }
+        const bool recognised = co_await auth->authenticateWithBiometrics();
+        if (!recognised || !isMounted(self)) {
+            co_return;
+        }
+        self->_setLoading(true);
+        const bool verified = co_await auth->verifyMasterPassword(*stored);
+        if (!isMounted(self)) {
+            co_return;
+        }
+        self->_setLoading(false);
+        if (verified) {
+            registry.read(passwordVerificationServiceProvider)->markAsVerified();
+            self->_navigateToHome();
+        } else {
+            NoticeOverlay::show(self, QStringLiteral("自动解锁失败，请手动输入密码"), NoticeKind::failure,
+                                4000);
         }
     } catch (...) {
         // Errors of the capability check end it quietly; the user types the password.

@@ -200,14 +200,7 @@ void SettingsScreen::_show(const LoadState<AppSettings>& state) {
     row(autoLockTitle)->setSubtitle(formatTimeout(s.autoLockTimeout) + QStringLiteral(" - 不操作时自动锁定"));
     row(verificationTitle)
         ->setSubtitle(formatTimeout(s.passwordVerificationTimeout) + QStringLiteral(" - 敏感操作需验证"));
-    SettingsRow* biometric = row(biometricTitle);
-    biometric->setSwitchValue(s.biometricEnabled);
-    biometric->setSubtitle(enabledText(s.biometricEnabled));
-    SettingsRow* fullUnlock = row(fullUnlockTitle);
-    fullUnlock->setSwitchValue(s.biometricFullUnlock);
-    fullUnlock->setSubtitle(s.biometricFullUnlock ? QStringLiteral("已启用 - 指纹可直接解锁")
-                                                  : QStringLiteral("已禁用 - 指纹后需输入密码"));
-    _security->setRowVisible(fullUnlock, s.biometricEnabled);
+    _showBiometricRows(s);
     if (SettingsRow* autoUpdate = row(autoUpdateTitle)) {
         autoUpdate->setSwitchValue(s.autoUpdateEnabled);
         autoUpdate->setSubtitle(s.autoUpdateEnabled ? QStringLiteral("每24小时自动检查")
@@ -217,6 +210,63 @@ void SettingsScreen::_show(const LoadState<AppSettings>& state) {
         directory->setSubtitle(dataDirectoryInUse(_registry));
     }
     _stack->setCurrentIndex(2);
+}
+
+void SettingsScreen::_showBiometricRows(const AppSettings& s) {
+    // Without a reader the switches can only be turned off: a stored copy of
+    // the master password must stay removable.
+    const bool checked = _biometricAvailability.has_value();
+    const bool usable = checked && _biometricAvailability->available;
+    const QString reason = checked && !usable ? _biometricAvailability->reason : QString();
+    SettingsRow* biometric = row(biometricTitle);
+    biometric->setSwitchValue(s.biometricEnabled);
+    biometric->setSubtitle(reason.isEmpty() ? enabledText(s.biometricEnabled) : reason);
+    biometric->toggle()->setEnabled(usable || s.biometricEnabled);
+    biometric->toggle()->setAccessibleDescription(reason);
+    SettingsRow* fullUnlock = row(fullUnlockTitle);
+    fullUnlock->setSwitchValue(s.biometricFullUnlock);
+    fullUnlock->setSubtitle(!reason.isEmpty()       ? reason
+                            : s.biometricFullUnlock ? QStringLiteral("已启用 - 指纹可直接解锁")
+                                                    : QStringLiteral("已禁用 - 指纹后需输入密码"));
+    fullUnlock->toggle()->setEnabled(usable || s.biometricFullUnlock);
+    fullUnlock->toggle()->setAccessibleDescription(reason);
+    _security->setRowVisible(fullUnlock, s.biometricEnabled);
+}
+
+void SettingsScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _checkBiometricAvailability();
+}
+
+QCoro::Task<> SettingsScreen::_checkBiometricAvailability() {
+    if (_checkingBiometrics) {
+        co_return;
+    }
+    QPointer<SettingsScreen> self(this);
+    _checkingBiometrics = true;
+    std::shared_ptr<AuthService> auth;
+    try {
+        auth = _registry.read(authServiceProvider);
+    } catch (...) {
+        // No master password service yet: the switches wait for the next showing.
+    }
+    if (!auth) {
+        _checkingBiometrics = false;
+        co_return;
+    }
+    QCoro::Task<biometricUnlockSettings::Availability> asking = biometricUnlockSettings::availability(auth);
+    const biometricUnlockSettings::Availability answer = co_await asking;
+    if (self.isNull()) {
+        co_return;
+    }
+    self->_checkingBiometrics = false;
+    if (!isMounted(self)) {
+        co_return;
+    }
+    self->_biometricAvailability = answer;
+    if (const AppSettings* settings = self->_settings()) {
+        self->_showBiometricRows(*settings);
+    }
 }
 
 SettingsRow* SettingsScreen::row(const QString& title) const {

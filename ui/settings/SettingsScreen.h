@@ -4,7 +4,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 #include "core/settings/AppSettings.h"
+#include "state/BiometricUnlockSettings.h"
 #include "state/LoadState.h"
 
 class QLabel;
@@ -37,6 +40,15 @@ public:
     QString errorText() const;
     bool isLoadingShown() const;
     VersionInfoCard* versionCard() const { return _version; }
+    // The last answer of the reader check; absent while the first one runs.
+    const std::optional<biometricUnlockSettings::Availability>& biometricAvailability() const {
+        return _biometricAvailability;
+    }
+
+protected:
+    // Each time the page shows, the reader is asked again (it may have been
+    // plugged in or a finger enrolled meanwhile).
+    void showEvent(QShowEvent* event) override;
 
 private:
     void _showChangePasswordDialog();
@@ -44,6 +56,8 @@ private:
     void _showPasswordVerificationTimeoutDialog();
     void _showThemeColorDialog();
     QCoro::Task<> _handleBiometricFullUnlockChange(bool enabled);
+    QCoro::Task<> _checkBiometricAvailability();
+    void _showBiometricRows(const AppSettings& s);
     void _openUpdateScreen();
     void _openLogsScreen();
     // A switch's write; its failure is shown (the switch keeps the stored value).
@@ -60,6 +74,8 @@ private:
     SettingsCard* _security = nullptr;
     QList<SettingsCard*> _cards;
     VersionInfoCard* _version = nullptr;
+    std::optional<biometricUnlockSettings::Availability> _biometricAvailability;
+    bool _checkingBiometrics = false;
 };
 
 }  // namespace qm

@@ -3,6 +3,7 @@
 #include "state/PendingNotices.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -12,11 +13,13 @@
 
 #include "core/logging/LogService.h"
 #include "platform/AppPackageInfo.h"
+#include "platform/FprintdBiometricAuthenticator.h"
 #include "platform/KeychainCredentialStore.h"
 #include "platform/StandardFolders.h"
 #include "platform/UnavailableBiometricAuthenticator.h"
 #include "state/SecurityProviders.h"
 #include "state/ServiceProviders.h"
+#include "ui/auth/FingerprintPrompt.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/PlainText.h"
 #include "ui/shell/QuillmereApp.h"
@@ -78,6 +81,19 @@ private:
     std::shared_ptr<CredentialStore> _inner;
 };
 
+// fprintd wherever a system bus answers: it is asked at each use, so a reader
+// plugged in or a finger enrolled later counts. Elsewhere biometrics are unavailable.
+std::shared_ptr<BiometricAuthenticator> desktopBiometrics() {
+#ifdef Q_OS_LINUX
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (bus.isConnected()) {
+        return std::make_shared<FingerprintPromptAuthenticator>(
+            std::make_shared<FprintdBiometricAuthenticator>(bus));
+    }
+#endif
+    return std::make_shared<UnavailableBiometricAuthenticator>();
+}
+
 template <typename Make>
 auto registerService(const char* name, Make make) -> decltype(make()) {
     try {
@@ -98,9 +114,7 @@ Startup::Platform Startup::registerPlatformServices() {
     platform.credentials = registerService("the credential store", [] {
         return std::shared_ptr<CredentialStore>(std::make_shared<KeychainCredentialStore>());
     });
-    platform.biometrics = registerService("biometric authentication", [] {
-        return std::shared_ptr<BiometricAuthenticator>(std::make_shared<UnavailableBiometricAuthenticator>());
-    });
+    platform.biometrics = registerService("biometric authentication", [] { return desktopBiometrics(); });
     platform.packageInfo = registerService("package information", [] {
         return std::shared_ptr<PackageInfo>(std::make_shared<AppPackageInfo>());
     });

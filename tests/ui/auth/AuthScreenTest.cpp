@@ -146,16 +146,22 @@ struct BiometricCase {
     const char* notice;  // nullptr: no notice
     NoticeKind kind;
     int durationMs;
+    bool prompted;
 };
 
+// A finger is asked for only when biometric unlock is on and a copy of the
+// password is kept: otherwise a match could not unlock anything.
 TEST_F(AuthScreenTest, BiometricUnlockPaths) {
     const BiometricCase cases[] = {
-        {"stored password unlocks", "right password", false, true, nullptr, NoticeKind::info, 0},
-        {"stale stored password", "old password", false, false, "自动解锁失败，请手动输入密码",
-         NoticeKind::failure, 4000},
-        {"nothing stored, biometric on: orange hint", nullptr, true, false, "请输入主密码以启用指纹解锁",
-         NoticeKind::hint, 3000},
-        {"nothing stored, biometric off: silence", nullptr, false, false, nullptr, NoticeKind::info, 0},
+        {"stored password unlocks", "right password", true, true, nullptr, NoticeKind::info, 0, true},
+        {"stale stored password", "old password", true, false, "自动解锁失败，请手动输入密码",
+         NoticeKind::failure, 4000, true},
+        {"nothing stored, biometric on: orange hint, no prompt", nullptr, true, false,
+         "请输入主密码以启用指纹解锁", NoticeKind::hint, 3000, false},
+        {"nothing stored, biometric off: silence", nullptr, false, false, nullptr, NoticeKind::info, 0,
+         false},
+        {"stored, biometric off: no prompt", "right password", false, false, nullptr, NoticeKind::info, 0,
+         false},
     };
     for (const BiometricCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,7 +191,8 @@ TEST_F(AuthScreenTest, BiometricUnlockPaths) {
             EXPECT_NE(page<AuthScreen>(), nullptr);
         }
         EXPECT_EQ(biometrics->reasons,
-                  QStringList{QStringLiteral("Please authenticate to access Quillmere")});
+                  c.prompted ? QStringList{QStringLiteral("Please authenticate to access Quillmere")}
+                             : QStringList{});
     }
 }
 

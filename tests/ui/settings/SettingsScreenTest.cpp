@@ -36,6 +36,8 @@ class SettingsScreenTest : public ShellFixture {
 public:
     void SetUp() override {
         ShellFixture::SetUp();
+        // A machine with a fingerprint reader: the biometric switches are offered.
+        biometrics->canCheck = biometrics->deviceSupported = true;
         QCoro::waitFor(auth->setupMasterPassword(password));
     }
 
