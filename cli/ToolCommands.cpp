@@ -87,13 +87,15 @@ QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
     const std::vector<PasswordEntry> entries = co_await cli.storage().getPasswordEntries();
     const std::vector<TotpEntry> totp = co_await cli.storage().getTotpEntries();
     const std::vector<PasswordGroup> groups = co_await cli.allGroups();
-    ForeignImportPlan plan = planForeignImport(std::move(source), entries, groups, totp);
+    ForeignImportPlan plan =
+        planForeignImport(std::move(source), entries, groups, totp, *cli.auth().masterKey());
     if (args.flag(QStringLiteral("dry-run"))) {
         for (const QString& line : plan.previewLines()) {
             printOut(terminalText(line).replace(QStringLiteral("\\t"), QStringLiteral("\t")));
         }
         printOut(foreignImportSummary(int(plan.passwords.size()), int(plan.totpEntries.size()),
-                                      plan.duplicates, plan.unsupported, int(plan.failures.size())));
+                                      plan.duplicates, plan.unsupported, int(plan.failures.size()),
+                                      plan.sameName));
         co_return 0;
     }
     // The window's flow: a safety backup of the vault first, then the store.

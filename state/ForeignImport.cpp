@@ -17,7 +17,7 @@ QString newId() {
 }  // namespace
 
 QString ForeignImportOutcome::summary() const {
-    return foreignImportSummary(passwords, totpEntries, duplicates, unsupported, failed);
+    return foreignImportSummary(passwords, totpEntries, duplicates, unsupported, failed, sameName);
 }
 
 QCoro::Task<ForeignImportOutcome> applyForeignImport(ForeignImportPlan plan, StorageService& storage,
@@ -65,6 +65,7 @@ QCoro::Task<ForeignImportOutcome> applyForeignImport(ForeignImportPlan plan, Sto
     outcome.passwords = stored.importedPasswords;
     outcome.totpEntries = stored.importedTotp;
     outcome.duplicates = plan.duplicates;
+    outcome.sameName = plan.sameName;
     outcome.unsupported = plan.unsupported;
     outcome.failed = int(plan.failures.size()) + stored.failedTotal();
     for (const QString& reason : plan.failures) {

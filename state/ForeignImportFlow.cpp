@@ -48,7 +48,13 @@ QCoro::Task<ForeignImportPreview> ForeignImportFlow::preview(QString path) {
         const std::vector<PasswordEntry> entries = co_await _storage->getPasswordEntries();
         const std::vector<PasswordGroup> groups = co_await _storage->getGroups();
         const std::vector<TotpEntry> totp = co_await _storage->getTotpEntries();
-        result.plan = planForeignImport(std::move(source), entries, groups, totp);
+        // Stored secrets are compared with the file's: the vault may have locked meanwhile.
+        const std::optional<SecureBytes> key = _auth->masterKeyCopy();
+        if (!key) {
+            result.failure = QString::fromUtf8(lockedText);
+            co_return result;
+        }
+        result.plan = planForeignImport(std::move(source), entries, groups, totp, *key);
     } catch (const std::exception& error) {
         result.failure = QStringLiteral("导入失败: ") + errorDisplayText(error);
     }

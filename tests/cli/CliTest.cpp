@@ -1072,27 +1072,44 @@ QString keepassxc(const QString& dir, const QStringList& args, const QString& in
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-TEST_F(CliTest, KeePassXcExportImportsFieldByField) {
-    if (QStandardPaths::findExecutable(QStringLiteral("keepassxc-cli")).isEmpty()) {
-        GTEST_SKIP() << "needs keepassxc-cli";
+// A vault beside a KeePassXC database that keepassxc-cli made.
+class KeePassXcPeerTest : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        if (QStandardPaths::findExecutable(QStringLiteral("keepassxc-cli")).isEmpty()) {
+            GTEST_SKIP() << "needs keepassxc-cli";
+        }
+        initVault();
+        keepassxc(peer.path(), {"db-create", "-p", db}, pw + pw);
     }
-    initVault();
+
+    // The peer's CSV export of its database, written to a file beside it.
+    QString exportCsv(const QString& name) {
+        const QString csv = keepassxc(peer.path(), {"export", "--format", "csv", db}, pw);
+        const QString file = peer.filePath(name);
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(csv.toUtf8());
+        return file;
+    }
+
     QTemporaryDir peer;
     const QString db = QStringLiteral("peer.kdbx");
     const QString pw = QStringLiteral("peer-password\n");
-    keepassxc(peer.path(), {"db-create", "-p", db}, pw + pw);
+};
+
+TEST_F(KeePassXcPeerTest, KeePassXcExportImportsFieldByField) {
     keepassxc(peer.path(), {"mkdir", db, "Email"}, pw);
     keepassxc(peer.path(),
               {"add", "-u", "ann@example.com", "--url", "https://mail.example", "-p", "--notes",
                "line1\nline2", db, "Email/Mail"},
               pw + "mail,pa\"ss\n");
     keepassxc(peer.path(), {"add", "-u", "root", "-p", db, "Top"}, pw + "toppw\n");
-    const QString csv = keepassxc(peer.path(), {"export", "--format", "csv", db}, pw);
-    const QString file = peer.filePath(QStringLiteral("export.csv"));
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(csv.toUtf8());
-    out.close();
+    const QString file = exportCsv(QStringLiteral("export.csv"));
 
     const CliRun preview = cli({"import-from", file, "--dry-run"}, master + "\n");
     ASSERT_EQ(preview.exitCode, 0) << preview.err.toStdString();
@@ -1132,6 +1149,38 @@ TEST_F(CliTest, KeePassXcExportImportsFieldByField) {
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(
         refused.err.contains(QStringLiteral("这是加密的导出文件，请在原应用中导出未加密的文件后再导入")));
+}
+
+TEST_F(KeePassXcPeerTest, ItemsDifferingOnlyInSecretOrGroupAllComeIn) {
+    for (const char* group : {"Work", "Home"}) {
+        keepassxc(peer.path(), {"mkdir", db, group}, pw);
+        keepassxc(peer.path(),
+                  {"add", "-u", "ann", "--url", "https://mail.example", "-p", db,
+                   QString::fromUtf8(group) + "/Mail"},
+                  pw + QString::fromUtf8(group).toLower() + "-pw\n");
+    }
+    const QString first = exportCsv(QStringLiteral("first.csv"));
+    const CliRun imported = cli({"import-from", first}, master + "\n");
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("新增 2 个密码"))) << imported.out.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("另有 1 个同名条目（密码不同）已作为新条目导入")))
+        << imported.out.toStdString();
+
+    // The password changed in the other app: the new one comes in beside the old.
+    keepassxc(peer.path(), {"edit", "-p", db, "Work/Mail"}, pw + "work-pw-2\n");
+    const QString second = exportCsv(QStringLiteral("second.csv"));
+    const CliRun again = cli({"import-from", second}, master + "\n");
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.contains(QStringLiteral("新增 1 个密码、0 个验证器，跳过 1 个重复")))
+        << again.out.toStdString();
+    QStringList secrets;
+    for (const Json& item : json({"list", "--json"}, master + "\n")) {
+        const Json shown =
+            json({"show", QString::fromStdString(item["id"]), "--reveal", "--json"}, master + "\n");
+        secrets << QString::fromStdString(shown["password"]);
+    }
+    secrets.sort();
+    EXPECT_EQ(secrets, (QStringList{"home-pw", "work-pw", "work-pw-2"}));
 }
 
 TEST_F(CliTest, HealthReportsAndIgnores) {

@@ -17,12 +17,16 @@
 namespace qm {
 
 QString ForeignImportPreviewDialog::summaryText(const ForeignImportPlan& plan) {
-    return QStringLiteral("将新增 %1 个密码、%2 个验证器，跳过 %3 个重复、%4 个不支持，失败 %5 个")
-        .arg(plan.passwords.size())
-        .arg(plan.totpEntries.size())
-        .arg(plan.duplicates)
-        .arg(plan.unsupported)
-        .arg(plan.failures.size());
+    QString text = QStringLiteral("将新增 %1 个密码、%2 个验证器，跳过 %3 个重复、%4 个不支持，失败 %5 个")
+                       .arg(plan.passwords.size())
+                       .arg(plan.totpEntries.size())
+                       .arg(plan.duplicates)
+                       .arg(plan.unsupported)
+                       .arg(plan.failures.size());
+    if (plan.sameName > 0) {
+        text += QStringLiteral("；") + sameNameText(plan.sameName);
+    }
+    return text;
 }
 
 ForeignImportPreviewDialog::ForeignImportPreviewDialog(const ForeignImportPlan& plan, const QString& fileName,

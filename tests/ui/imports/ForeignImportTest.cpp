@@ -26,7 +26,7 @@ namespace {
 const QByteArray keepassExport =
     "\xEF\xBB\xBF\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\",\"Icon\","
     "\"Last Modified\",\"Created\"\r\n"
-    "\"Root\",\"Mail\",\"user-p1\",\"other\",\"\",\"\",\"\",\"0\",\"2024-03-01T10:00:00Z\","
+    "\"Root\",\"Mail\",\"user-p1\",\"secret-1\",\"\",\"\",\"\",\"0\",\"2024-03-01T10:00:00Z\","
     "\"2024-01-01T10:00:00Z\"\r\n"
     "\"Root/Email\",\"Work mail\",\"ann@example.com\",\"s3cret, with comma\",\"https://mail.example.com\","
     "\"line one\nline two\",\"\",\"0\",\"2024-03-01T10:00:00Z\",\"2024-01-01T10:00:00Z\"\r\n"
@@ -230,7 +230,7 @@ TEST_F(ForeignImportTest, UnreadableEntriesAreListedAndTheSummaryTurnsOrange) {
 TEST_F(ForeignImportTest, APreviewWithNothingNewCannotBeConfirmed) {
     const QByteArray onlyDuplicate =
         "name,url,username,password,note\n"
-        "Mail,,user-p1,whatever,\n";
+        "Mail,,user-p1,secret-1,\n";
     startImport(writeFile(QStringLiteral("chrome.csv"), onlyDuplicate));
     auto* dialog = waitForDialog<ForeignImportPreviewDialog>();
     ASSERT_NE(dialog, nullptr);
