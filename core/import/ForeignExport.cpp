@@ -282,9 +282,20 @@ QString hostOf(const QString& address) {
     return url.host().isEmpty() ? address.trimmed() : url.host();
 }
 
-QString lastGroupPart(const QString& path) {
-    QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return parts.isEmpty() ? QString() : parts.last().trimmed();
+// A folder path as the group's name, so "Social/Sub0" and "Finance/Sub0"
+// stay two groups.
+QString groupPath(const QStringList& parts) {
+    QStringList kept;
+    for (const QString& part : parts) {
+        if (!part.trimmed().isEmpty()) {
+            kept.append(part.trimmed());
+        }
+    }
+    return kept.join(QLatin1Char('/'));
+}
+
+QString groupPath(const QString& path) {
+    return groupPath(path.split(QLatin1Char('/')));
 }
 
 void joinLine(QString& notes, const QString& line) {
@@ -313,6 +324,10 @@ void readBrowserCsv(const std::vector<QStringList>& rows, ForeignExport& result)
     const bool firefox = headerIs(rows.front(), kFirefoxHeader);
     for (size_t i = 1; i < rows.size(); ++i) {
         const auto f = fieldsOf(rows.front(), rows[i]);
+        // Firefox's own record of its sync account, not a login.
+        if (firefox && f.value("url").startsWith(QLatin1String("chrome://FirefoxAccounts"))) {
+            continue;
+        }
         ForeignPassword item;
         item.website = f.value("url");
         item.title = firefox ? hostOf(item.website) : f.value("name");
@@ -334,9 +349,17 @@ void readKeePassXcCsv(const std::vector<QStringList>& rows, ForeignExport& resul
     for (size_t i = 1; i < rows.size(); ++i) {
         const auto f = fieldsOf(rows.front(), rows[i]);
         ForeignPassword item;
-        // The export names every group by its path from the root group.
-        const QStringList path = f.value("group").split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        item.groupName = path.size() > 1 ? path.last().trimmed() : QString();
+        // The export names every group by its path from the root group,
+        // which is the database itself and no group here.
+        QStringList path = f.value("group").split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (!path.isEmpty()) {
+            path.removeFirst();
+        }
+        // Deleted entries wait in the recycle bin; they are not live items.
+        if (!path.isEmpty() && path.front() == QLatin1String("Recycle Bin")) {
+            continue;
+        }
+        item.groupName = groupPath(path);
         item.title = f.value("title");
         item.username = f.value("username");
         item.secret = f.value("password");
@@ -356,7 +379,7 @@ void readBitwardenCsv(const std::vector<QStringList>& rows, ForeignExport& resul
         ForeignPassword item;
         item.title = f.value("name");
         item.notes = f.value("notes");
-        item.groupName = lastGroupPart(f.value("folder"));
+        item.groupName = groupPath(f.value("folder"));
         if (type == QLatin1String("login")) {
             item.website = f.value("login_uri").split(QLatin1Char(',')).first().trimmed();
             item.username = f.value("login_username");
@@ -384,7 +407,7 @@ void readBitwardenJson(const Json& json, ForeignExport& result) {
     QHash<QString, QString> folders;
     if (const Json* list = member(json, "folders"); list && list->is_array()) {
         for (const Json& folder : *list) {
-            folders.insert(text(folder, "id"), lastGroupPart(text(folder, "name")));
+            folders.insert(text(folder, "id"), groupPath(text(folder, "name")));
         }
     }
     const Json* items = member(json, "items");

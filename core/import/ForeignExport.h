@@ -40,7 +40,8 @@ struct ForeignPassword {
     QString username;
     QString secret;
     QString notes;
-    // The source folder or group (its last path part); empty for none.
+    // The source folder or group as its whole path below the export's root
+    // ("Social/Sub0"); empty for none.
     QString groupName;
     std::optional<Timestamp> createdAt{};
     std::optional<Timestamp> updatedAt{};

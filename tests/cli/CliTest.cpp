@@ -1183,6 +1183,25 @@ TEST_F(KeePassXcPeerTest, ItemsDifferingOnlyInSecretOrGroupAllComeIn) {
     EXPECT_EQ(secrets, (QStringList{"home-pw", "work-pw", "work-pw-2"}));
 }
 
+TEST_F(KeePassXcPeerTest, GroupTreeKeepsItsShapeAndTheRecycleBinStaysBehind) {
+    for (const char* group : {"Social", "Social/Sub0", "Finance", "Finance/Sub0"}) {
+        keepassxc(peer.path(), {"mkdir", db, group}, pw);
+    }
+    keepassxc(peer.path(), {"add", "-p", db, "Social/Sub0/Chat"}, pw + "chat-pw\n");
+    keepassxc(peer.path(), {"add", "-p", db, "Finance/Sub0/Bank"}, pw + "bank-pw\n");
+    keepassxc(peer.path(), {"add", "-p", db, "Finance/Old"}, pw + "old-pw\n");
+    keepassxc(peer.path(), {"rm", db, "Finance/Old"}, pw);
+    const QString file = exportCsv(QStringLiteral("tree.csv"));
+
+    const CliRun imported = cli({"import-from", file}, master + "\n");
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("新增 2 个密码"))) << imported.out.toStdString();
+    const QString groups = cli({"group", "list"}, master + "\n").out;
+    EXPECT_TRUE(groups.contains(QStringLiteral("Social/Sub0"))) << groups.toStdString();
+    EXPECT_TRUE(groups.contains(QStringLiteral("Finance/Sub0"))) << groups.toStdString();
+    EXPECT_FALSE(groups.contains(QStringLiteral("Recycle Bin"))) << groups.toStdString();
+}
+
 TEST_F(CliTest, HealthReportsAndIgnores) {
     initVault();
     const QString weak = add({"--title", "Weak", "--url", "https://w.example"}, "password");

@@ -13,6 +13,14 @@ QByteArray bytes(const char* text) {
     return QByteArray(text);
 }
 
+// Header lines as the apps write them.
+const QByteArray keepassxcHeader =
+    "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\",\"Icon\",\"Last "
+    "Modified\",\"Created\"\n";
+const QByteArray firefoxHeader =
+    "\"url\",\"username\",\"password\",\"httpRealm\",\"formActionOrigin\",\"guid\",\"timeCreated\","
+    "\"timeLastUsed\",\"timePasswordChanged\"\n";
+
 QString raisedMessage(const QByteArray& file, std::optional<ForeignFormat> format = std::nullopt) {
     try {
         readForeignExport(file, format);
@@ -118,7 +126,7 @@ TEST(ForeignExportTest, KeePassXcCsvGroupsTimesAndTotp) {
         "\"2023-01-01T08:00:00Z\"\n"));
     ASSERT_EQ(read.passwords.size(), 2u);
     EXPECT_EQ(read.passwords[0].groupName, "") << "entries of the root group get no group";
-    EXPECT_EQ(read.passwords[1].groupName, "Email");
+    EXPECT_EQ(read.passwords[1].groupName, "Passwords/Email") << "the path below the root";
     ASSERT_TRUE(read.passwords[1].updatedAt);
     EXPECT_EQ(read.passwords[1].updatedAt->dateTime.toUTC().toString(Qt::ISODate), "2024-03-01T10:00:00Z");
     EXPECT_EQ(read.passwords[1].createdAt->dateTime.toUTC().toString(Qt::ISODate), "2023-01-01T08:00:00Z");
@@ -147,7 +155,7 @@ TEST(ForeignExportTest, BitwardenJsonMapsEachItemType) {
     const auto& login = read.passwords[0];
     EXPECT_EQ(login.type, PasswordEntryType::website);
     EXPECT_EQ(login.website, "https://a.example");
-    EXPECT_EQ(login.groupName, "Email");
+    EXPECT_EQ(login.groupName, "Work/Email");
     const auto& note = read.passwords[1];
     EXPECT_EQ(note.type, PasswordEntryType::other);
     EXPECT_TRUE(note.secret.isEmpty());
@@ -166,6 +174,41 @@ TEST(ForeignExportTest, BitwardenJsonMapsEachItemType) {
     ASSERT_EQ(read.totpEntries.size(), 1u) << "a bare Base32 secret";
     EXPECT_EQ(read.totpEntries[0].issuer, "Mail");
     EXPECT_EQ(read.totpEntries[0].account, "me");
+}
+
+// Folders of one name under different parents stay apart; what the other app
+// deleted or keeps for itself does not come in.
+TEST(ForeignExportTest, FolderPathsAreKeptWholeAndBinsAndAccountRowsLeftOut) {
+    const auto keepass = readForeignExport(
+        keepassxcHeader +
+        "\"Root/Social/Sub0\",\"A\",\"\",\"a\",\"\",\"\",\"\",\"0\",\"\",\"\"\n"
+        "\"Root/Finance/Sub0\",\"B\",\"\",\"b\",\"\",\"\",\"\",\"0\",\"\",\"\"\n"
+        "\"Root/Recycle Bin\",\"Gone\",\"\",\"c\",\"\",\"\",\"\",\"0\",\"\",\"\"\n"
+        "\"Root/Recycle Bin/Old\",\"Gone too\",\"\",\"d\",\"\",\"\",\"\",\"0\",\"\",\"\"\n");
+    ASSERT_EQ(keepass.passwords.size(), 2u);
+    EXPECT_EQ(keepass.passwords[0].groupName, "Social/Sub0");
+    EXPECT_EQ(keepass.passwords[1].groupName, "Finance/Sub0");
+
+    const auto bitwarden = readForeignExport(bytes(R"({"encrypted":false,
+      "folders":[{"id":"f1","name":"Test/SubFolder/AnotherSubFolder"}],
+      "items":[{"type":2,"name":"N","folderId":"f1","secureNote":{"type":0}}]})"));
+    ASSERT_EQ(bitwarden.passwords.size(), 1u);
+    EXPECT_EQ(bitwarden.passwords[0].groupName, "Test/SubFolder/AnotherSubFolder");
+
+    const auto bitwardenCsv = readForeignExport(bytes(
+        "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,login_totp\n"
+        "Test/SubFolder,,note,N,,,0,,,,\n"));
+    ASSERT_EQ(bitwardenCsv.passwords.size(), 1u);
+    EXPECT_EQ(bitwardenCsv.passwords[0].groupName, "Test/SubFolder");
+
+    const auto firefox = readForeignExport(
+        firefoxHeader +
+        "\"chrome://FirefoxAccounts\",\"{uid}\",\"{\"\"version\"\":1}\",\"Firefox Accounts credentials\",,"
+        "\"{g1}\",\"1600000000000\",\"1600000000000\",\"1600000000000\"\n"
+        "\"https://shop.example.org\",\"ann\",\"pw\",,\"https://shop.example.org\",\"{g2}\",,,\n");
+    ASSERT_EQ(firefox.passwords.size(), 1u);
+    EXPECT_EQ(firefox.passwords[0].title, "shop.example.org");
+    EXPECT_TRUE(firefox.failures.isEmpty());
 }
 
 TEST(ForeignExportTest, BitwardenCsvWithoutRepromptColumn) {
