@@ -136,6 +136,19 @@ TEST(ForeignExportTest, KeePassXcCsvGroupsTimesAndTotp) {
     EXPECT_EQ(read.totpEntries[0].secret, "JBSWY3DPEHPK3PXP");
 }
 
+// KeePassXC names an entry's authenticator by its title and user name and
+// gives the title as issuer; a colon in the title must not eat the account.
+TEST(ForeignExportTest, KeePassXcTotpWithAColonInTheTitleKeepsTheAccount) {
+    const auto read = readForeignExport(
+        keepassxcHeader +
+        "\"Root\",\"Colon: in title\",\"colon:user\",\"pw\",\"\",\"\",\"otpauth://totp/"
+        "Colon%3A%20in%20title:colon%3Auser?secret=JBSWY3DPEHPK3PXP&period=30&digits=6&issuer=Colon%3A%20in%"
+        "20title\",\"0\",\"2026-12-16T12:24:26Z\",\"2026-12-16T12:24:26Z\"\n");
+    ASSERT_EQ(read.totpEntries.size(), 1u);
+    EXPECT_EQ(read.totpEntries[0].issuer, "Colon: in title");
+    EXPECT_EQ(read.totpEntries[0].account, "colon:user");
+}
+
 TEST(ForeignExportTest, BitwardenJsonMapsEachItemType) {
     const auto read = readForeignExport(bytes(R"({"encrypted":false,
       "folders":[{"id":"f1","name":"Work/Email"}],
