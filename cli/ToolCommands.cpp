@@ -94,8 +94,8 @@ QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
             printOut(terminalText(line).replace(QStringLiteral("\\t"), QStringLiteral("\t")));
         }
         printOut(foreignImportSummary(int(plan.passwords.size()), int(plan.totpEntries.size()),
-                                      plan.duplicates, plan.unsupported, int(plan.failures.size()),
-                                      plan.sameName));
+                                      plan.duplicates, int(plan.unsupported.size()),
+                                      int(plan.failures.size()), plan.sameName));
         co_return 0;
     }
     // The window's flow: a safety backup of the vault first, then the store.

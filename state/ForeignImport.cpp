@@ -66,7 +66,7 @@ QCoro::Task<ForeignImportOutcome> applyForeignImport(ForeignImportPlan plan, Sto
     outcome.totpEntries = stored.importedTotp;
     outcome.duplicates = plan.duplicates;
     outcome.sameName = plan.sameName;
-    outcome.unsupported = plan.unsupported;
+    outcome.unsupported = int(plan.unsupported.size());
     outcome.failed = int(plan.failures.size()) + stored.failedTotal();
     for (const QString& reason : plan.failures) {
         LogService::instance().w(QStringLiteral("导入失败：") + reason, QStringLiteral("ForeignImport"));

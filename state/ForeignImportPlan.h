@@ -28,7 +28,8 @@ struct ForeignImportPlan {
     // Items named like a stored or earlier one (title, user name, address)
     // whose secret, group or other fields differ: added as items of their own.
     int sameName = 0;
-    int unsupported = 0;
+    // What cannot come in, each "<item>：<reason>"; never a secret.
+    QStringList unsupported;
     QStringList failures;
 
     // One line per item to be added: kind, title, group ("—" for none).

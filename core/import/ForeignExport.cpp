@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include "common/QmError.h"
 #include "core/import/CsvReader.h"
@@ -233,13 +234,55 @@ QString itemLabel(const QString& title, qsizetype index) {
     return title.isEmpty() ? QStringLiteral("第 %1 项").arg(index + 1) : QStringLiteral("“%1”").arg(title);
 }
 
+const QString kHotpReason = QStringLiteral("计数器验证器（HOTP）不支持");
+// Steam Guard codes are five letters from their own alphabet: stored as an
+// ordinary authenticator the entry would show wrong codes.
+const QString kSteamReason =
+    QStringLiteral("Steam 令牌不支持（其验证码为 5 位字母，按普通验证器保存会显示错误的验证码）");
+
+void addUnsupported(ForeignExport& result, const QString& label, const QString& reason) {
+    result.unsupported.append(label + QStringLiteral("：") + reason);
+}
+
+bool isHotpLink(const QString& value) {
+    return value.startsWith(QLatin1String("otpauth://hotp"), Qt::CaseInsensitive);
+}
+
+// Steam Guard as the apps write it: "steam://SECRET" (Bitwarden), a link
+// with "encoder=steam" (KeePassXC) or of the host "steam".
+bool isSteamLink(const QString& value) {
+    if (value.startsWith(QLatin1String("steam://"), Qt::CaseInsensitive) ||
+        value.startsWith(QLatin1String("otpauth://steam"), Qt::CaseInsensitive)) {
+        return true;
+    }
+    if (!value.startsWith(QLatin1String("otpauth://"), Qt::CaseInsensitive)) {
+        return false;
+    }
+    const QUrlQuery query(QUrl(value).query());
+    return query.queryItemValue(QStringLiteral("encoder"))
+               .compare(QLatin1String("steam"), Qt::CaseInsensitive) == 0;
+}
+
+// The reason a link cannot be kept as an authenticator, or none.
+std::optional<QString> unsupportedLink(const QString& value) {
+    if (isHotpLink(value)) {
+        return kHotpReason;
+    }
+    if (isSteamLink(value)) {
+        return kSteamReason;
+    }
+    return std::nullopt;
+}
+
+// The authenticator of a password item; the item itself is kept either way.
 void addTotp(ForeignExport& result, const QString& field, const QString& issuer, const QString& account,
              const QString& label) {
-    if (field.trimmed().isEmpty()) {
+    const QString value = field.trimmed();
+    if (value.isEmpty()) {
         return;
     }
-    if (field.trimmed().startsWith(QLatin1String("otpauth://hotp"), Qt::CaseInsensitive)) {
-        ++result.unsupported;
+    if (const auto reason = unsupportedLink(value)) {
+        addUnsupported(result, label + QStringLiteral("的验证器"), *reason);
         return;
     }
     if (auto entry = totpFromField(field, issuer, account)) {
@@ -247,6 +290,17 @@ void addTotp(ForeignExport& result, const QString& field, const QString& issuer,
     } else {
         result.failures.append(label + QStringLiteral("：验证器密钥无效"));
     }
+}
+
+// The reason for an authenticator kind other than TOTP ("hotp", "steam", ...).
+QString kindReason(const QString& kind) {
+    if (kind.compare(QLatin1String("hotp"), Qt::CaseInsensitive) == 0) {
+        return kHotpReason;
+    }
+    if (kind.compare(QLatin1String("steam"), Qt::CaseInsensitive) == 0) {
+        return kSteamReason;
+    }
+    return QStringLiteral("验证器类型“%1”不支持").arg(kind);
 }
 
 std::optional<Timestamp> localTime(const QDateTime& time) {
@@ -389,7 +443,8 @@ void readBitwardenCsv(const std::vector<QStringList>& rows, ForeignExport& resul
         } else if (type == QLatin1String("note")) {
             item.type = PasswordEntryType::other;
         } else {
-            ++result.unsupported;
+            addUnsupported(result, itemLabel(item.title, qsizetype(i - 1)),
+                           QStringLiteral("类型“%1”不支持").arg(type));
             continue;
         }
         result.passwords.push_back(std::move(item));
@@ -475,8 +530,12 @@ void readBitwardenJson(const Json& json, ForeignExport& result) {
                 }
                 break;
             }
+            case 4:
+                addUnsupported(result, label, QStringLiteral("身份信息不支持"));
+                continue;
             default:
-                ++result.unsupported;
+                addUnsupported(result, label,
+                               QStringLiteral("类型 %1 不支持").arg(integer(source, "type").value_or(0)));
                 continue;
         }
         result.passwords.push_back(std::move(item));
@@ -499,7 +558,7 @@ void readAegisJson(const Json& json, ForeignExport& result) {
         const QString label = itemLabel(
             text(source, "issuer").isEmpty() ? text(source, "name") : text(source, "issuer"), index++);
         if (text(source, "type").compare(QLatin1String("totp"), Qt::CaseInsensitive) != 0) {
-            ++result.unsupported;
+            addUnsupported(result, label, kindReason(text(source, "type")));
             continue;
         }
         const Json* info = member(source, "info");
@@ -538,7 +597,7 @@ void readTwoFasJson(const Json& json, ForeignExport& result) {
         const QString label = itemLabel(issuer, index++);
         const QString kind = text(o, "tokenType");
         if (!kind.isEmpty() && kind.compare(QLatin1String("TOTP"), Qt::CaseInsensitive) != 0) {
-            ++result.unsupported;
+            addUnsupported(result, label, kindReason(kind));
             continue;
         }
         // The secret member is authoritative; otp.link may disagree with it.
@@ -556,7 +615,10 @@ void readTwoFasJson(const Json& json, ForeignExport& result) {
 void appendMigrationLink(const QString& link, const QString& label, ForeignExport& result) {
     try {
         OtpMigrationBatch batch = OtpMigrationLink::decode(link);
-        result.unsupported += batch.skipped;
+        for (const QString& account : batch.skippedAccounts) {
+            addUnsupported(result, label + QStringLiteral("“") + account + QStringLiteral("”"),
+                           QStringLiteral("计数器验证器（HOTP）或不支持的参数"));
+        }
         for (TotpEntry& entry : batch.entries) {
             result.totpEntries.push_back(std::move(entry));
         }
@@ -579,8 +641,8 @@ void readOtpauthList(const QByteArray& bytes, ForeignExport& result) {
         const QString label = QStringLiteral("第 %1 行").arg(number);
         if (line.startsWith(QLatin1String("otpauth-migration://"), Qt::CaseInsensitive)) {
             appendMigrationLink(line, label, result);
-        } else if (line.startsWith(QLatin1String("otpauth://hotp"), Qt::CaseInsensitive)) {
-            ++result.unsupported;
+        } else if (const auto reason = unsupportedLink(line)) {
+            addUnsupported(result, label, *reason);
         } else if (auto entry = parseOtpAuthUri(line)) {
             result.totpEntries.push_back(std::move(*entry));
         } else {

@@ -53,8 +53,9 @@ struct ForeignExport {
     std::vector<ForeignPassword> passwords;
     // Authenticator entries without id or times: those are given when stored.
     std::vector<TotpEntry> totpEntries;
-    // Items of a kind this vault has no place for (identities, HOTP, ...).
-    int unsupported = 0;
+    // Items of a kind this vault has no place for or could not keep
+    // faithfully (identities, HOTP, Steam codes), each with its reason.
+    QStringList unsupported;
     // Items that could not be read, each with its reason (never a secret).
     QStringList failures;
 };

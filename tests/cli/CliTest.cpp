@@ -1088,13 +1088,24 @@ protected:
     }
 
     // The peer's CSV export of its database, written to a file beside it.
-    QString exportCsv(const QString& name) {
-        const QString csv = keepassxc(peer.path(), {"export", "--format", "csv", db}, pw);
+    QString exportCsv(const QString& name, const QString& database = QStringLiteral("peer.kdbx")) {
+        const QString csv = keepassxc(peer.path(), {"export", "--format", "csv", database}, pw);
         const QString file = peer.filePath(name);
         QFile out(file);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(csv.toUtf8());
         return file;
+    }
+
+    // A database the peer reads from KeePass XML (what its own export writes),
+    // for what its command line cannot set, such as an entry's authenticator.
+    QString databaseFromXml(const QByteArray& xml) {
+        QFile file(peer.filePath(QStringLiteral("in.xml")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml);
+        file.close();
+        keepassxc(peer.path(), {"import", "-p", file.fileName(), "xml.kdbx"}, pw + pw);
+        return QStringLiteral("xml.kdbx");
     }
 
     QTemporaryDir peer;
@@ -1200,6 +1211,35 @@ TEST_F(KeePassXcPeerTest, GroupTreeKeepsItsShapeAndTheRecycleBinStaysBehind) {
     EXPECT_TRUE(groups.contains(QStringLiteral("Social/Sub0"))) << groups.toStdString();
     EXPECT_TRUE(groups.contains(QStringLiteral("Finance/Sub0"))) << groups.toStdString();
     EXPECT_FALSE(groups.contains(QStringLiteral("Recycle Bin"))) << groups.toStdString();
+}
+
+TEST_F(KeePassXcPeerTest, SteamAuthenticatorsAreUnsupportedAndColonsKeepTheAccount) {
+    const QString xml = databaseFromXml(R"(<?xml version="1.0" encoding="utf-8" standalone="yes"?>
+<KeePassFile><Meta><Generator>test</Generator></Meta><Root>
+ <Group><UUID>AAAAAAAAAAAAAAAAAAAAAQ==</UUID><Name>Root</Name>
+  <Entry><UUID>AAAAAAAAAAAAAAAAAAAAAg==</UUID>
+   <String><Key>Title</Key><Value>Colon: in title</Value></String>
+   <String><Key>UserName</Key><Value>colon:user</Value></String>
+   <String><Key>Password</Key><Value>pw1</Value></String>
+   <String><Key>otp</Key><Value>otpauth://totp/x:y?secret=JBSWY3DPEHPK3PXP&amp;issuer=x</Value></String>
+  </Entry>
+  <Entry><UUID>AAAAAAAAAAAAAAAAAAAAAw==</UUID>
+   <String><Key>Title</Key><Value>Steam</Value></String>
+   <String><Key>UserName</Key><Value>gamer</Value></String>
+   <String><Key>Password</Key><Value>pw2</Value></String>
+   <String><Key>TOTP Seed</Key><Value>GEZDGNBVGY3TQOJQ</Value></String>
+   <String><Key>TOTP Settings</Key><Value>30;S</Value></String>
+  </Entry>
+ </Group></Root></KeePassFile>)");
+    const QString file = exportCsv(QStringLiteral("otp.csv"), xml);
+    const CliRun imported = cli({"import-from", file}, master + "\n");
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("新增 2 个密码、1 个验证器，跳过 0 个重复、1 个不支持")))
+        << imported.out.toStdString();
+    const Json totp = json({"totp", "list", "--json"}, master + "\n");
+    ASSERT_EQ(totp.size(), 1u) << totp.dump();
+    EXPECT_EQ(totp[0]["issuer"], "Colon: in title");
+    EXPECT_EQ(totp[0]["account"], "colon:user");
 }
 
 TEST_F(CliTest, HealthReportsAndIgnores) {

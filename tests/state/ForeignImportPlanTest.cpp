@@ -52,7 +52,7 @@ TEST(ForeignImportPlanTest, DuplicatesOfStoredItemsAndWithinTheFileAreSkipped) {
                         item("Bank", "me", "https://b"), item("Bank", "me", "https://b")};
     source.totpEntries = {totp("JBSWY3DPEHPK3PXP", "Git"), totp("jbsw y3dp ehpk 3pxp==", "Git"),
                           totp("JBSWY3DPEHPK3PXP", "Other")};
-    source.unsupported = 2;
+    source.unsupported = {QStringLiteral("“Me”：身份信息不支持"), QStringLiteral("第 4 项：类型 9 不支持")};
     source.failures = {QStringLiteral("第 3 项：x")};
     std::vector<TotpEntry> storedTotp = {totp("GEZDGNBVGY3TQOJQ", "Git")};
     const auto plan =
@@ -62,7 +62,7 @@ TEST(ForeignImportPlanTest, DuplicatesOfStoredItemsAndWithinTheFileAreSkipped) {
     EXPECT_EQ(plan.passwords[1].item.title, "Bank");
     EXPECT_EQ(plan.totpEntries.size(), 2u) << "same secret with another issuer is not a duplicate";
     EXPECT_EQ(plan.duplicates, 3);
-    EXPECT_EQ(plan.unsupported, 2);
+    EXPECT_EQ(plan.unsupported, source.unsupported);
     EXPECT_EQ(plan.failures.size(), 1);
 }
 

@@ -21,7 +21,7 @@ QString ForeignImportPreviewDialog::summaryText(const ForeignImportPlan& plan) {
                        .arg(plan.passwords.size())
                        .arg(plan.totpEntries.size())
                        .arg(plan.duplicates)
-                       .arg(plan.unsupported)
+                       .arg(plan.unsupported.size())
                        .arg(plan.failures.size());
     if (plan.sameName > 0) {
         text += QStringLiteral("；") + sameNameText(plan.sameName);

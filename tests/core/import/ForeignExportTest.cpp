@@ -164,7 +164,7 @@ TEST(ForeignExportTest, BitwardenJsonMapsEachItemType) {
                                          "keyFingerprint":"SHA256:xyz"}}
       ]})"));
     ASSERT_EQ(read.passwords.size(), 4u);
-    EXPECT_EQ(read.unsupported, 1) << "identity";
+    EXPECT_EQ(read.unsupported.size(), 1) << "identity";
     const auto& login = read.passwords[0];
     EXPECT_EQ(login.type, PasswordEntryType::website);
     EXPECT_EQ(login.website, "https://a.example");
@@ -233,7 +233,7 @@ TEST(ForeignExportTest, BitwardenCsvWithoutRepromptColumn) {
     ASSERT_EQ(read.passwords.size(), 2u);
     EXPECT_EQ(read.passwords[0].groupName, "Social");
     EXPECT_EQ(read.passwords[1].notes, "multi\nline");
-    EXPECT_EQ(read.unsupported, 1);
+    EXPECT_EQ(read.unsupported.size(), 1);
     EXPECT_EQ(read.totpEntries.size(), 1u);
 }
 
@@ -252,9 +252,38 @@ TEST(ForeignExportTest, AegisTakesTotpOnlyAndCountsTheRest) {
     EXPECT_EQ(read.totpEntries[0].algorithm, "SHA256");
     EXPECT_EQ(read.totpEntries[0].digits, 8);
     EXPECT_EQ(read.totpEntries[0].period, 60);
-    EXPECT_EQ(read.unsupported, 2);
+    EXPECT_EQ(read.unsupported.size(), 2);
     ASSERT_EQ(read.failures.size(), 1);
     EXPECT_FALSE(read.failures[0].contains("!!!!")) << "a failure never shows the secret";
+}
+
+// A Steam Guard entry stored as an ordinary authenticator would show wrong
+// codes: each format's way of writing one is counted as unsupported instead.
+TEST(ForeignExportTest, SteamEntriesAreUnsupportedInEveryFormat) {
+    const QByteArray files[] = {
+        keepassxcHeader +
+            "\"Root\",\"Steam\",\"gamer\",\"pw\",\"\",\"\",\"otpauth://totp/Steam:gamer?secret="
+            "JBSWY3DPEHPK3PXP&period=30&digits=6&issuer=Steam&encoder=steam\",\"0\",\"\",\"\"\n",
+        R"({"encrypted":false,"items":[{"type":1,"name":"Steam","login":{"username":"gamer","password":"pw",
+            "totp":"steam://JBSWY3DPEHPK3PXP"}}]})",
+        "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,login_totp\n"
+        ",,login,Steam,,,0,,gamer,pw,steam://JBSWY3DPEHPK3PXP\n",
+        R"({"version":1,"header":{"slots":null,"params":null},"db":{"version":2,"entries":[
+            {"type":"steam","uuid":"u3","name":"gamer","issuer":"Steam","info":{"secret":"JBSWY3DPEHPK3PXP",
+             "algo":"SHA1","digits":5,"period":30}}]}})",
+        R"({"schemaVersion":4,"services":[{"name":"Steam","secret":"JBSWY3DPEHPK3PXP",
+            "otp":{"account":"gamer","digits":5,"period":30,"algorithm":"SHA1","tokenType":"STEAM"}}]})",
+        "# Steam\notpauth://totp/Steam:gamer?secret=JBSWY3DPEHPK3PXP&issuer=Steam&encoder=steam\n",
+    };
+    for (const QByteArray& file : files) {
+        const auto read =
+            readForeignExport(file, detectForeignFormat(file).value_or(ForeignFormat::otpauthList));
+        EXPECT_TRUE(read.totpEntries.empty()) << file.constData();
+        ASSERT_EQ(read.unsupported.size(), 1) << file.constData();
+        EXPECT_TRUE(read.unsupported[0].contains(QStringLiteral("Steam 令牌不支持"))) << file.constData();
+        EXPECT_FALSE(read.unsupported[0].contains(QStringLiteral("JBSWY3DPEHPK3PXP")));
+        EXPECT_TRUE(read.failures.isEmpty()) << file.constData();
+    }
 }
 
 TEST(ForeignExportTest, TwoFasTakesTheSecretMemberNotTheLink) {
@@ -266,7 +295,7 @@ TEST(ForeignExportTest, TwoFasTakesTheSecretMemberNotTheLink) {
     ASSERT_EQ(read.totpEntries.size(), 1u);
     EXPECT_EQ(read.totpEntries[0].secret, "JBSWY3DPEHPK3PXP");
     EXPECT_EQ(read.totpEntries[0].issuer, "Git");
-    EXPECT_EQ(read.unsupported, 1);
+    EXPECT_EQ(read.unsupported.size(), 1);
 }
 
 TEST(ForeignExportTest, EncryptedExportsAreRefused) {
@@ -288,7 +317,7 @@ TEST(ForeignExportTest, OtpauthListSkipsHotpAndNamesBadLines) {
                                 "otpauth://hotp/B:b?secret=JBSWY3DPEHPK3PXP&counter=1\n"
                                 "not a link\n"));
     EXPECT_EQ(read.totpEntries.size(), 1u);
-    EXPECT_EQ(read.unsupported, 1);
+    EXPECT_EQ(read.unsupported.size(), 1);
     ASSERT_EQ(read.failures.size(), 1);
     EXPECT_TRUE(read.failures[0].startsWith("第 4 行"));
 }
@@ -306,7 +335,7 @@ TEST(ForeignExportTest, OtpauthListReadsMigrationLinks) {
     ASSERT_EQ(read.totpEntries.size(), 2u);
     EXPECT_EQ(read.totpEntries[1].issuer, "Mail");
     EXPECT_EQ(read.totpEntries[1].account, "bob");
-    EXPECT_EQ(read.unsupported, 1);
+    EXPECT_EQ(read.unsupported.size(), 1);
     ASSERT_EQ(read.failures.size(), 1) << "a damaged payload adds nothing";
     EXPECT_TRUE(read.failures[0].startsWith("第 2 行"));
 }
