@@ -89,13 +89,15 @@ QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
     const std::vector<PasswordGroup> groups = co_await cli.allGroups();
     ForeignImportPlan plan =
         planForeignImport(std::move(source), entries, groups, totp, *cli.auth().masterKey());
+    // Each item that will not come in, by name and reason (never a secret).
+    for (const QString& line : plan.problemLines()) {
+        printErr(terminalText(line));
+    }
     if (args.flag(QStringLiteral("dry-run"))) {
         for (const QString& line : plan.previewLines()) {
             printOut(terminalText(line).replace(QStringLiteral("\\t"), QStringLiteral("\t")));
         }
-        printOut(foreignImportSummary(int(plan.passwords.size()), int(plan.totpEntries.size()),
-                                      plan.duplicates, int(plan.unsupported.size()),
-                                      int(plan.failures.size()), plan.sameName));
+        printOut(QStringLiteral("预览（未保存任何内容）：") + plan.previewSummary());
         co_return 0;
     }
     // The window's flow: a safety backup of the vault first, then the store.

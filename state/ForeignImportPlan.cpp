@@ -173,6 +173,30 @@ QStringList ForeignImportPlan::previewLines() const {
     return lines;
 }
 
+QStringList ForeignImportPlan::problemLines() const {
+    QStringList lines;
+    for (const QString& failure : failures) {
+        lines.append(QStringLiteral("失败：") + failure);
+    }
+    for (const QString& item : unsupported) {
+        lines.append(QStringLiteral("不支持：") + item);
+    }
+    return lines;
+}
+
+QString ForeignImportPlan::previewSummary() const {
+    QString text = QStringLiteral("将新增 %1 个密码、%2 个验证器，跳过 %3 个重复、%4 个不支持，失败 %5 个")
+                       .arg(passwords.size())
+                       .arg(totpEntries.size())
+                       .arg(duplicates)
+                       .arg(unsupported.size())
+                       .arg(failures.size());
+    if (sameName > 0) {
+        text += QStringLiteral("；") + sameNameText(sameName);
+    }
+    return text;
+}
+
 QString sameNameText(int sameName) {
     return sameName > 0 ? QStringLiteral("另有 %1 个同名条目（密码不同）已作为新条目导入").arg(sameName)
                         : QString();

@@ -34,6 +34,12 @@ struct ForeignImportPlan {
 
     // One line per item to be added: kind, title, group ("—" for none).
     QStringList previewLines() const;
+    // One line per item that will not come in, with its reason:
+    // "失败：<item>：<reason>" or "不支持：<item>：<reason>".
+    QStringList problemLines() const;
+    // "将新增 A 个密码、B 个验证器，跳过 C 个重复、D 个不支持，失败 E 个", followed by
+    // the same-name part when there is one.
+    QString previewSummary() const;
     // The name of the group an item goes to ("" for none).
     QString groupName(const QString& groupId) const;
 

@@ -1125,8 +1125,9 @@ TEST_F(KeePassXcPeerTest, KeePassXcExportImportsFieldByField) {
     const CliRun preview = cli({"import-from", file, "--dry-run"}, master + "\n");
     ASSERT_EQ(preview.exitCode, 0) << preview.err.toStdString();
     EXPECT_TRUE(preview.out.contains(QStringLiteral("网站\tMail\tEmail"))) << preview.out.toStdString();
-    EXPECT_TRUE(preview.out.contains(
-        QStringLiteral("导入完成：新增 2 个密码、0 个验证器，跳过 0 个重复、0 个不支持，失败 0 个")));
+    EXPECT_TRUE(preview.out.endsWith(QStringLiteral(
+        "预览（未保存任何内容）：将新增 2 个密码、0 个验证器，跳过 0 个重复、0 个不支持，失败 0 个\n")))
+        << preview.out.toStdString();
     EXPECT_TRUE(json({"list", "--json"}, master + "\n").empty()) << "a dry run stores nothing";
 
     const CliRun imported = cli({"import-from", file}, master + "\n");
@@ -1240,6 +1241,40 @@ TEST_F(KeePassXcPeerTest, SteamAuthenticatorsAreUnsupportedAndColonsKeepTheAccou
     ASSERT_EQ(totp.size(), 1u) << totp.dump();
     EXPECT_EQ(totp[0]["issuer"], "Colon: in title");
     EXPECT_EQ(totp[0]["account"], "colon:user");
+}
+
+// Every item that does not come in is named on standard error with its
+// reason, in a dry run and in the import itself.
+TEST_F(CliTest, ImportNamesEachItemThatDoesNotComeIn) {
+    initVault();
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("bitwarden.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"encrypted":false,"items":[
+        {"type":1,"name":"Mail","login":{"username":"ann","password":"pw","totp":"not*base32"}},
+        {"type":4,"name":"Passport","identity":{}},
+        {"type":1,"name":"Steam","login":{"username":"gamer","password":"pw2","totp":"steam://JBSWY3DPEHPK3PXP"}}]})");
+    file.close();
+    const QStringList named = {QStringLiteral("失败：“Mail”：验证器密钥无效"),
+                               QStringLiteral("不支持：“Passport”：身份信息不支持"),
+                               QStringLiteral("不支持：“Steam”的验证器：Steam 令牌不支持")};
+
+    const CliRun preview = cli({"import-from", file.fileName(), "--dry-run"}, master + "\n");
+    ASSERT_EQ(preview.exitCode, 0) << preview.err.toStdString();
+    for (const QString& line : named) {
+        EXPECT_TRUE(preview.err.contains(line)) << line.toStdString() << "\n" << preview.err.toStdString();
+    }
+    EXPECT_FALSE(preview.out.contains(QStringLiteral("导入完成"))) << preview.out.toStdString();
+    EXPECT_TRUE(preview.out.endsWith(QStringLiteral(
+        "预览（未保存任何内容）：将新增 2 个密码、0 个验证器，跳过 0 个重复、2 个不支持，失败 1 个\n")))
+        << preview.out.toStdString();
+    EXPECT_FALSE(preview.err.contains(QStringLiteral("JBSWY3DPEHPK3PXP")));
+
+    const CliRun imported = cli({"import-from", file.fileName()}, master + "\n");
+    EXPECT_EQ(imported.exitCode, 1) << "a failed item makes the import a failure";
+    for (const QString& line : named) {
+        EXPECT_TRUE(imported.err.contains(line)) << line.toStdString() << "\n" << imported.err.toStdString();
+    }
 }
 
 TEST_F(CliTest, HealthReportsAndIgnores) {

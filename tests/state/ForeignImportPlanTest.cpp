@@ -147,6 +147,20 @@ TEST(ForeignImportPlanTest, AStoredSecretThatDoesNotOpenIsNeverADuplicate) {
     EXPECT_EQ(plan.sameName, 1);
 }
 
+TEST(ForeignImportPlanTest, PreviewNamesWhatWillNotComeIn) {
+    ForeignExport source;
+    source.passwords = {item("Mail", "me", "https://m")};
+    source.unsupported = {QStringLiteral("“Me”：身份信息不支持")};
+    source.failures = {QStringLiteral("第 3 项：验证器密钥无效")};
+    const auto plan =
+        planForeignImport(source, {stored("Mail", "me", "https://m", "old")}, {}, {}, vaultKey());
+    EXPECT_EQ(plan.problemLines(), (QStringList{QStringLiteral("失败：第 3 项：验证器密钥无效"),
+                                                QStringLiteral("不支持：“Me”：身份信息不支持")}));
+    EXPECT_EQ(plan.previewSummary(),
+              QStringLiteral("将新增 1 个密码、0 个验证器，跳过 0 个重复、1 个不支持，失败 1 个；"
+                             "另有 1 个同名条目（密码不同）已作为新条目导入"));
+}
+
 TEST(ForeignImportPlanTest, SummaryText) {
     EXPECT_EQ(foreignImportSummary(3, 2, 1, 4, 0),
               QStringLiteral("导入完成：新增 3 个密码、2 个验证器，跳过 1 个重复、4 个不支持，失败 0 个"));

@@ -218,7 +218,9 @@ TEST_F(ForeignImportTest, UnreadableEntriesAreListedAndTheSummaryTurnsOrange) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(rowsOf(*dialog), QStringList{QStringLiteral("验证器|GitHub:ann|—")});
     ASSERT_NE(dialog->failureList(), nullptr);
-    EXPECT_TRUE(dialog->failureList()->toPlainText().startsWith(QStringLiteral("第 2 行")));
+    EXPECT_EQ(
+        dialog->failureList()->toPlainText(),
+        QStringLiteral("失败：第 2 行：不是有效的验证器链接\n不支持：第 3 行：计数器验证器（HOTP）不支持"));
     EXPECT_FALSE(dialog->failureList()->toPlainText().contains(QStringLiteral("not*base32")));
     dialog->confirmButton()->click();
     EXPECT_TRUE(waitForNotice(
