@@ -23,7 +23,8 @@ ForeignImportFlow::ForeignImportFlow(Registry& registry)
       _auth(registry.read(authServiceProvider)),
       _folders(registry.read(foldersProvider)) {}
 
-QCoro::Task<ForeignImportPreview> ForeignImportFlow::preview(QString path) {
+QCoro::Task<ForeignImportPreview> ForeignImportFlow::preview(QString path,
+                                                             std::optional<ForeignFormat> format) {
     ForeignImportPreview result;
     if (!_auth->masterKey()) {
         result.failure = QString::fromUtf8(lockedText);
@@ -36,7 +37,9 @@ QCoro::Task<ForeignImportPreview> ForeignImportFlow::preview(QString path) {
     }
     ForeignExport source;
     try {
-        source = readForeignExport(file.readAll());
+        const QByteArray bytes = file.readAll();
+        result.unrecognised = !format && !detectForeignFormat(bytes);
+        source = readForeignExport(bytes, format);
     } catch (const QmError& error) {
         result.failure = QStringLiteral("导入失败: ") + error.message();
     }

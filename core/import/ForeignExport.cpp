@@ -46,6 +46,26 @@ QString name(ForeignFormat format) {
     return {};
 }
 
+QString displayName(ForeignFormat format) {
+    switch (format) {
+        case ForeignFormat::browserCsv:
+            return QStringLiteral("浏览器 CSV（Chrome、Edge、Firefox）");
+        case ForeignFormat::keepassxcCsv:
+            return QStringLiteral("KeePassXC / KeePassX CSV");
+        case ForeignFormat::bitwardenJson:
+            return QStringLiteral("Bitwarden JSON（未加密）");
+        case ForeignFormat::bitwardenCsv:
+            return QStringLiteral("Bitwarden CSV（个人或组织）");
+        case ForeignFormat::aegisJson:
+            return QStringLiteral("Aegis JSON（未加密）");
+        case ForeignFormat::twoFasJson:
+            return QStringLiteral("2FAS JSON（未加密）");
+        case ForeignFormat::otpauthList:
+            return QStringLiteral("otpauth 链接列表（每行一个）");
+    }
+    return {};
+}
+
 std::optional<ForeignFormat> fromName(const QString& text) {
     for (const ForeignFormat format : all()) {
         if (name(format) == text) {
@@ -66,6 +86,12 @@ const QStringList kFirefoxHeader = {"url",         "username",         "password
                                     "timeCreated", "timeLastUsed",     "timePasswordChanged"};
 const QStringList kKeePassXcHeader = {"Group", "Title", "Username", "Password",      "URL",
                                       "Notes", "TOTP",  "Icon",     "Last Modified", "Created"};
+// KeePassX and KeePassXC up to 2.5 wrote the first six columns only.
+const QStringList kKeePassXOldHeader = {"Group", "Title", "Username", "Password", "URL", "Notes"};
+// An organisation's vault: collections instead of folders, no favourites.
+const QStringList kBitwardenOrgHeader = {"collections",    "type",      "name",      "notes",
+                                         "fields",         "reprompt",  "login_uri", "login_username",
+                                         "login_password", "login_totp"};
 const QStringList kBitwardenHeader = {"folder",         "favorite",       "type",      "name",
                                       "notes",          "fields",         "reprompt",  "login_uri",
                                       "login_username", "login_password", "login_totp"};
@@ -92,25 +118,29 @@ std::optional<ForeignFormat> csvFormat(const QStringList& header) {
         headerIs(header, kFirefoxHeader)) {
         return ForeignFormat::browserCsv;
     }
-    if (headerIs(header, kKeePassXcHeader)) {
+    if (headerIs(header, kKeePassXcHeader) || headerIs(header, kKeePassXOldHeader)) {
         return ForeignFormat::keepassxcCsv;
     }
-    if (headerIs(header, kBitwardenHeader) || headerIs(header, without(kBitwardenHeader, "reprompt"))) {
+    if (headerIs(header, kBitwardenHeader) || headerIs(header, without(kBitwardenHeader, "reprompt")) ||
+        headerIs(header, kBitwardenOrgHeader) || headerIs(header, without(kBitwardenOrgHeader, "reprompt"))) {
         return ForeignFormat::bitwardenCsv;
     }
     return std::nullopt;
 }
 
+// The first line that is neither empty nor a "#" comment.
 QString firstLine(const QByteArray& bytes) {
     QByteArrayView text(bytes);
     if (text.startsWith("\xEF\xBB\xBF")) {
         text = text.sliced(3);
     }
-    for (const QByteArrayView line : text.toByteArray().split('\n')) {
-        const QString trimmed = QString::fromUtf8(line).trimmed();
-        if (!trimmed.isEmpty()) {
+    while (!text.isEmpty()) {
+        const qsizetype end = text.indexOf('\n');
+        const QString trimmed = QString::fromUtf8(end < 0 ? text : text.first(end)).trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#'))) {
             return trimmed;
         }
+        text = end < 0 ? QByteArrayView() : text.sliced(end + 1);
     }
     return {};
 }
@@ -129,6 +159,12 @@ std::optional<ForeignFormat> jsonFormat(const Json& json) {
     }
     if (json.contains("encrypted") && json["encrypted"].is_boolean() &&
         (json.contains("data") || json.contains("encKeyValidation_DO_NOT_EDIT"))) {
+        return ForeignFormat::bitwardenJson;
+    }
+    // Exports written by other tools (KeePassXC's own tests among them) leave
+    // out "encrypted"; the item list is Bitwarden's own shape.
+    if (json.contains("items") && json["items"].is_array() && !json.contains("db") &&
+        !json.contains("services")) {
         return ForeignFormat::bitwardenJson;
     }
     if (json.contains("header") && json.contains("db")) {
@@ -434,6 +470,14 @@ void readBitwardenCsv(const std::vector<QStringList>& rows, ForeignExport& resul
         item.title = f.value("name");
         item.notes = f.value("notes");
         item.groupName = groupPath(f.value("folder"));
+        if (f.contains(QStringLiteral("collections"))) {
+            // An item may sit in several collections: the first is its group.
+            QStringList collections = f.value("collections").split(QLatin1Char(','), Qt::SkipEmptyParts);
+            item.groupName = collections.isEmpty() ? QString() : groupPath(collections.takeFirst());
+            if (!collections.isEmpty()) {
+                joinLine(item.notes, QStringLiteral("其他集合：") + collections.join(QLatin1Char(',')));
+            }
+        }
         if (type == QLatin1String("login")) {
             item.website = f.value("login_uri").split(QLatin1Char(',')).first().trimmed();
             item.username = f.value("login_username");
@@ -455,8 +499,9 @@ void readBitwardenCsv(const std::vector<QStringList>& rows, ForeignExport& resul
 
 void readBitwardenJson(const Json& json, ForeignExport& result) {
     const Json* encrypted = member(json, "encrypted");
+    const Json* passwordProtected = member(json, "passwordProtected");
     if ((encrypted && encrypted->is_boolean() && encrypted->get<bool>()) ||
-        member(json, "passwordProtected")) {
+        (passwordProtected && !(passwordProtected->is_boolean() && !passwordProtected->get<bool>()))) {
         throw QmError::format(kEncryptedExportMessage);
     }
     QHash<QString, QString> folders;

@@ -29,6 +29,8 @@ const std::vector<ForeignFormat>& all();
 // Command-line name: "browser-csv", "keepassxc-csv", ...
 QString name(ForeignFormat format);
 std::optional<ForeignFormat> fromName(const QString& name);
+// What the window offers: "浏览器 CSV（Chrome、Edge、Firefox）", "KeePassXC / KeePassX CSV", ...
+QString displayName(ForeignFormat format);
 }  // namespace foreignFormat
 
 // One password item as another app exported it; the secret is still clear

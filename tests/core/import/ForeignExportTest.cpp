@@ -73,6 +73,14 @@ TEST(ForeignExportTest, FormatsAreRecognisedByHeaderOrShape) {
         {"{\"version\":1,\"header\":{\"slots\":null},\"db\":{\"entries\":[]}}", ForeignFormat::aegisJson},
         {"{\"services\":[],\"schemaVersion\":4}", ForeignFormat::twoFasJson},
         {"\n  otpauth://totp/A:b?secret=JBSWY3DPEHPK3PXP\n", ForeignFormat::otpauthList},
+        // Files as other tools write them.
+        {"# exported codes\n#\notpauth://totp/A:b?secret=JBSWY3DPEHPK3PXP\n", ForeignFormat::otpauthList},
+        {"{\"folders\":[],\"items\":[]}", ForeignFormat::bitwardenJson},
+        {"\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\n", ForeignFormat::keepassxcCsv},
+        {"collections,type,name,notes,fields,reprompt,login_uri,login_username,login_password,login_totp\n",
+         ForeignFormat::bitwardenCsv},
+        {"collections,type,name,notes,fields,login_uri,login_username,login_password,login_totp\n",
+         ForeignFormat::bitwardenCsv},
         {"title,user\n", std::nullopt},
         {"{\"something\":1}", std::nullopt},
         {"", std::nullopt},
@@ -222,6 +230,35 @@ TEST(ForeignExportTest, FolderPathsAreKeptWholeAndBinsAndAccountRowsLeftOut) {
     ASSERT_EQ(firefox.passwords.size(), 1u);
     EXPECT_EQ(firefox.passwords[0].title, "shop.example.org");
     EXPECT_TRUE(firefox.failures.isEmpty());
+}
+
+TEST(ForeignExportTest, OlderAndOrganisationExportsAreRead) {
+    const auto keepassx =
+        readForeignExport(bytes("\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\n"
+                                "\"Root/Internet\",\"Forum\",\"bob\",\"pw\",\"https://f.example\",\"n\"\n"));
+    ASSERT_EQ(keepassx.passwords.size(), 1u);
+    EXPECT_EQ(keepassx.passwords[0].groupName, "Internet");
+    EXPECT_EQ(keepassx.passwords[0].secret, "pw");
+    EXPECT_EQ(keepassx.passwords[0].website, "https://f.example");
+
+    const auto organisation = readForeignExport(bytes(
+        "collections,type,name,notes,fields,reprompt,login_uri,login_username,login_password,login_totp\n"
+        "\"Ops/Servers,Shared\",login,Router,,,0,https://r.example,admin,pw,\n"
+        ",note,Memo,text,,0,,,,\n"));
+    ASSERT_EQ(organisation.passwords.size(), 2u);
+    EXPECT_EQ(organisation.passwords[0].groupName, "Ops/Servers");
+    EXPECT_EQ(organisation.passwords[0].notes, "其他集合：Shared");
+    EXPECT_EQ(organisation.passwords[0].username, "admin");
+    EXPECT_EQ(organisation.passwords[1].groupName, "");
+
+    // Written without "encrypted", and with "passwordProtected": false: both plain.
+    for (const char* file :
+         {R"({"items":[{"type":2,"name":"N","notes":"x","secureNote":{"type":0}}]})",
+          R"({"encrypted":false,"passwordProtected":false,"items":[{"type":2,"name":"N"}]})"}) {
+        const auto read = readForeignExport(bytes(file));
+        EXPECT_EQ(read.format, ForeignFormat::bitwardenJson) << file;
+        EXPECT_EQ(read.passwords.size(), 1u) << file;
+    }
 }
 
 TEST(ForeignExportTest, BitwardenCsvWithoutRepromptColumn) {
