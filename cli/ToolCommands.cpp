@@ -79,7 +79,7 @@ QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
     }
     ForeignExport source;
     try {
-        source = readForeignExport(file.readAll(), format);
+        source = readForeignExport(file, format);
     } catch (const QmError& error) {
         throw Failure(QStringLiteral("导入失败: ") + error.message());
     }

@@ -37,10 +37,9 @@ QCoro::Task<ForeignImportPreview> ForeignImportFlow::preview(QString path,
     }
     ForeignExport source;
     try {
-        const QByteArray bytes = file.readAll();
-        result.unrecognised = !format && !detectForeignFormat(bytes);
-        source = readForeignExport(bytes, format);
+        source = readForeignExport(file, format);
     } catch (const QmError& error) {
+        result.unrecognised = !format && error.message() == kUnknownExportMessage;
         result.failure = QStringLiteral("导入失败: ") + error.message();
     }
     file.close();

@@ -1,5 +1,6 @@
 #include "state/ForeignImportPlan.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -14,11 +15,6 @@ namespace {
 
 const QString kNoGroup = QStringLiteral("default");
 
-QString passwordKey(const QString& title, const QString& username, const QString& website) {
-    // Unit separators cannot occur in typed text, so the parts never run together.
-    return title + QChar(0x1f) + username + QChar(0x1f) + website;
-}
-
 QString totpKey(const TotpEntry& entry) {
     QString secret = entry.secret.toUpper();
     secret.remove(QLatin1Char(' '));
@@ -28,19 +24,42 @@ QString totpKey(const TotpEntry& entry) {
            QString::number(entry.period) + sep + entry.algorithm.toUpper();
 }
 
-// What an item would be stored as, beside its name, id and times. A secret
-// that could not be opened is none and matches nothing.
-struct StoredForm {
-    std::optional<QString> secret;
-    QString notes;
-    QString groupId;
-    PasswordEntryType type = PasswordEntryType::website;
+// Items are compared by digests of their parts, so a file of a million
+// items is planned without a second copy of every text, and no secret is
+// copied at all. Each part goes in with its length: parts never run together.
+using Digest = QByteArray;
 
-    bool operator==(const StoredForm& other) const {
-        return secret && other.secret && *secret == *other.secret && notes == other.notes &&
-               groupId == other.groupId && type == other.type;
+void addPart(QCryptographicHash& hash, QStringView part) {
+    const qint64 length = part.size();
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&length), sizeof length));
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(part.utf16()), part.size() * 2));
+}
+
+Digest digestOf(std::initializer_list<QStringView> parts) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QStringView part : parts) {
+        addPart(hash, part);
     }
-};
+    return hash.result().left(16);
+}
+
+Digest nameDigest(const QString& title, const QString& username, const QString& website) {
+    return digestOf({title, username, website});
+}
+
+// What an item would be stored as, beside its name, id and times. A secret
+// that could not be opened gives an empty digest, which matches nothing.
+Digest formDigest(const std::optional<QString>& secret, const QString& notes, const QString& groupId,
+                  PasswordEntryType type) {
+    if (!secret) {
+        return {};
+    }
+    return digestOf({*secret, notes, groupId, passwordEntryType::value(type)});
+}
+
+bool contains(const std::vector<Digest>& forms, const Digest& form) {
+    return !form.isEmpty() && std::find(forms.begin(), forms.end(), form) != forms.end();
+}
 
 std::optional<QString> openSecret(const PasswordEntry& entry, const SecureBytes& vaultKey) {
     try {
@@ -51,33 +70,28 @@ std::optional<QString> openSecret(const PasswordEntry& entry, const SecureBytes&
 }
 
 // The forms already present under each name: stored items (only those named
-// like an item of the file are opened) and the file's earlier items.
-QHash<QString, std::vector<StoredForm>> presentForms(const ForeignExport& source,
-                                                     const std::vector<PasswordEntry>& entries,
-                                                     const SecureBytes& vaultKey) {
-    QSet<QString> names;
+// like an item of the file are opened) and, as planning goes on, the file's
+// earlier items.
+QHash<Digest, std::vector<Digest>> presentForms(const ForeignExport& source,
+                                                const std::vector<PasswordEntry>& entries,
+                                                const SecureBytes& vaultKey) {
+    QSet<Digest> names;
     for (const ForeignPassword& item : source.passwords) {
-        names.insert(passwordKey(item.title, item.username, item.website));
+        names.insert(nameDigest(item.title, item.username, item.website));
     }
-    QHash<QString, std::vector<StoredForm>> present;
+    QHash<Digest, std::vector<Digest>> present;
     for (const PasswordEntry& entry : entries) {
-        const QString key = passwordKey(entry.title, entry.username, entry.website);
-        if (names.contains(key)) {
-            present[key].push_back(
-                {openSecret(entry, vaultKey), entry.notes.value_or(QString()), entry.groupId, entry.type});
-        }
-    }
-    return present;
-}
-
-void wipeSecrets(QHash<QString, std::vector<StoredForm>>& present) {
-    for (auto& forms : present) {
-        for (StoredForm& form : forms) {
-            if (form.secret) {
-                form.secret->fill(QChar(0));
+        const Digest name = nameDigest(entry.title, entry.username, entry.website);
+        if (names.contains(name)) {
+            std::optional<QString> secret = openSecret(entry, vaultKey);
+            present[name].push_back(
+                formDigest(secret, entry.notes.value_or(QString()), entry.groupId, entry.type));
+            if (secret) {
+                secret->fill(QChar(0));
             }
         }
     }
+    return present;
 }
 
 }  // namespace
@@ -90,7 +104,7 @@ ForeignImportPlan planForeignImport(ForeignExport source, const std::vector<Pass
     plan.unsupported = source.unsupported;
     plan.failures = source.failures;
 
-    QHash<QString, std::vector<StoredForm>> present = presentForms(source, entries, vaultKey);
+    QHash<Digest, std::vector<Digest>> present = presentForms(source, entries, vaultKey);
     std::vector<PasswordGroup> allGroups = groups;
     for (ForeignPassword& item : source.passwords) {
         // Where the item would go decides whether it is already there; a
@@ -109,10 +123,8 @@ ForeignImportPlan planForeignImport(ForeignExport source, const std::vector<Pass
                 item.notes = item.notes.isEmpty() ? line : item.notes + QLatin1Char('\n') + line;
             }
         }
-        const QString key = passwordKey(item.title, item.username, item.website);
-        std::vector<StoredForm>& forms = present[key];
-        const StoredForm form{item.secret, item.notes, makeGroup ? QString() : groupId, item.type};
-        if (!makeGroup && std::find(forms.begin(), forms.end(), form) != forms.end()) {
+        std::vector<Digest>& forms = present[nameDigest(item.title, item.username, item.website)];
+        if (!makeGroup && contains(forms, formDigest(item.secret, item.notes, groupId, item.type))) {
             ++plan.duplicates;
             continue;
         }
@@ -125,10 +137,9 @@ ForeignImportPlan planForeignImport(ForeignExport source, const std::vector<Pass
             allGroups.push_back(group);
             plan.newGroups.push_back(std::move(group));
         }
-        forms.push_back({item.secret, item.notes, groupId, item.type});
+        forms.push_back(formDigest(item.secret, item.notes, groupId, item.type));
         plan.passwords.push_back({std::move(item), groupId});
     }
-    wipeSecrets(present);
 
     QSet<QString> seenTotp;
     for (const TotpEntry& entry : totpEntries) {

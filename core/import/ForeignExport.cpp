@@ -1,5 +1,6 @@
 #include "core/import/ForeignExport.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QHash>
 #include <QUrl>
@@ -197,19 +198,86 @@ const Json* member(const Json& object, const char* key) {
     return it == object.end() || it->is_null() ? nullptr : &*it;
 }
 
+// Only a JSON integer: a text such as "6&period=1" is never read as a number
+// (typeProblem refuses the item first).
 std::optional<qint64> integer(const Json& object, const char* key) {
     const Json* value = member(object, key);
     if (value && value->is_number_integer()) {
         return value->get<qint64>();
     }
-    if (value && value->is_string()) {
-        bool ok = false;
-        const qint64 n = QString::fromStdString(value->get<std::string>()).trimmed().toLongLong(&ok);
-        if (ok) {
-            return n;
+    return std::nullopt;
+}
+
+// Why an item's members cannot be read as they are, or none: the first of
+// the text members or integer members given that is present with another
+// type. A wrong type is refused with the item, never coerced.
+std::optional<QString> typeProblem(const Json& object, std::initializer_list<const char*> texts,
+                                   std::initializer_list<const char*> integers = {}) {
+    for (const char* key : texts) {
+        const Json* value = member(object, key);
+        if (value && !value->is_string()) {
+            return QStringLiteral("%1 应为文本").arg(QLatin1String(key));
+        }
+    }
+    for (const char* key : integers) {
+        const Json* value = member(object, key);
+        if (value && !value->is_number_integer()) {
+            return QStringLiteral("%1 应为整数").arg(QLatin1String(key));
         }
     }
     return std::nullopt;
+}
+
+// The same for a nested object: it must be an object when present.
+std::optional<QString> nestedTypeProblem(const Json& object, const char* key,
+                                         std::initializer_list<const char*> texts,
+                                         std::initializer_list<const char*> integers = {}) {
+    const Json* nested = member(object, key);
+    if (!nested) {
+        return std::nullopt;
+    }
+    if (!nested->is_object()) {
+        return QStringLiteral("%1 应为对象").arg(QLatin1String(key));
+    }
+    return typeProblem(*nested, texts, integers);
+}
+
+// The first of the problems found, or none.
+std::optional<QString> firstProblem(std::initializer_list<std::optional<QString>> problems) {
+    for (const auto& problem : problems) {
+        if (problem) {
+            return problem;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> bitwardenItemProblem(const Json& source) {
+    if (!source.is_object()) {
+        return QStringLiteral("不是对象");
+    }
+    if (source.empty()) {
+        return QStringLiteral("空条目");
+    }
+    if (!member(source, "type")) {
+        return QStringLiteral("缺少 type");
+    }
+    std::optional<QString> uris;
+    if (const Json* login = member(source, "login"); login && login->is_object()) {
+        if (const Json* list = member(*login, "uris"); list && !list->is_array()) {
+            uris = QStringLiteral("uris 应为列表");
+        } else if (list) {
+            for (const Json& uri : *list) {
+                uris = uris ? uris
+                            : (uri.is_object() ? typeProblem(uri, {"uri"}) : QStringLiteral("uris 应为对象"));
+            }
+        }
+    }
+    return firstProblem(
+        {typeProblem(source, {"name", "notes", "folderId"}, {"type"}),
+         nestedTypeProblem(source, "login", {"username", "password", "totp"}), uris,
+         nestedTypeProblem(source, "card", {"cardholderName", "number", "code", "expMonth", "expYear"}),
+         nestedTypeProblem(source, "sshKey", {"privateKey", "publicKey", "keyFingerprint"})});
 }
 
 // --- authenticator entries ------------------------------------------------
@@ -410,90 +478,141 @@ QHash<QString, QString> fieldsOf(const QStringList& header, const QStringList& r
     return fields;
 }
 
-void readBrowserCsv(const std::vector<QStringList>& rows, ForeignExport& result) {
-    const bool firefox = headerIs(rows.front(), kFirefoxHeader);
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const auto f = fieldsOf(rows.front(), rows[i]);
-        // Firefox's own record of its sync account, not a login.
-        if (firefox && f.value("url").startsWith(QLatin1String("chrome://FirefoxAccounts"))) {
-            continue;
-        }
-        ForeignPassword item;
-        item.website = f.value("url");
-        item.title = firefox ? hostOf(item.website) : f.value("name");
-        if (item.title.isEmpty()) {
-            item.title = hostOf(item.website);
-        }
-        item.username = f.value("username");
-        item.secret = f.value("password");
-        item.notes = f.value("note");
-        if (firefox) {
-            item.createdAt = timeFromMillis(f.value("timecreated"));
-            item.updatedAt = timeFromMillis(f.value("timepasswordchanged"));
-        }
-        result.passwords.push_back(std::move(item));
+// One data row of a CSV export, numbered from 0, with the file's header.
+struct CsvRow {
+    const QStringList& header;
+    const QHash<QString, QString>& f;
+    qsizetype index;
+};
+
+void readBrowserRow(const CsvRow& row, ForeignExport& result) {
+    const auto& f = row.f;
+    const bool firefox = headerIs(row.header, kFirefoxHeader);
+    // Firefox's own record of its sync account, not a login.
+    if (firefox && f.value("url").startsWith(QLatin1String("chrome://FirefoxAccounts"))) {
+        return;
     }
+    ForeignPassword item;
+    item.website = f.value("url");
+    item.title = firefox ? hostOf(item.website) : f.value("name");
+    if (item.title.isEmpty()) {
+        item.title = hostOf(item.website);
+    }
+    item.username = f.value("username");
+    item.secret = f.value("password");
+    item.notes = f.value("note");
+    if (firefox) {
+        item.createdAt = timeFromMillis(f.value("timecreated"));
+        item.updatedAt = timeFromMillis(f.value("timepasswordchanged"));
+    }
+    result.passwords.push_back(std::move(item));
 }
 
-void readKeePassXcCsv(const std::vector<QStringList>& rows, ForeignExport& result) {
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const auto f = fieldsOf(rows.front(), rows[i]);
-        ForeignPassword item;
-        // The export names every group by its path from the root group,
-        // which is the database itself and no group here.
-        QStringList path = f.value("group").split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        if (!path.isEmpty()) {
-            path.removeFirst();
-        }
-        // Deleted entries wait in the recycle bin; they are not live items.
-        if (!path.isEmpty() && path.front() == QLatin1String("Recycle Bin")) {
-            continue;
-        }
-        item.groupName = groupPath(path);
-        item.title = f.value("title");
-        item.username = f.value("username");
-        item.secret = f.value("password");
-        item.website = f.value("url");
-        item.notes = f.value("notes");
-        item.updatedAt = timeFromText(f.value("last modified"));
-        item.createdAt = timeFromText(f.value("created"));
-        addTotp(result, f.value("totp"), item.title, item.username, itemLabel(item.title, qsizetype(i - 1)));
-        result.passwords.push_back(std::move(item));
+void readKeePassXcRow(const CsvRow& row, ForeignExport& result) {
+    const auto& f = row.f;
+    ForeignPassword item;
+    // The export names every group by its path from the root group,
+    // which is the database itself and no group here.
+    QStringList path = f.value("group").split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!path.isEmpty()) {
+        path.removeFirst();
     }
+    // Deleted entries wait in the recycle bin; they are not live items.
+    if (!path.isEmpty() && path.front() == QLatin1String("Recycle Bin")) {
+        return;
+    }
+    item.groupName = groupPath(path);
+    item.title = f.value("title");
+    item.username = f.value("username");
+    item.secret = f.value("password");
+    item.website = f.value("url");
+    item.notes = f.value("notes");
+    item.updatedAt = timeFromText(f.value("last modified"));
+    item.createdAt = timeFromText(f.value("created"));
+    addTotp(result, f.value("totp"), item.title, item.username, itemLabel(item.title, row.index));
+    result.passwords.push_back(std::move(item));
 }
 
-void readBitwardenCsv(const std::vector<QStringList>& rows, ForeignExport& result) {
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const auto f = fieldsOf(rows.front(), rows[i]);
-        const QString type = f.value("type").trimmed();
-        ForeignPassword item;
-        item.title = f.value("name");
-        item.notes = f.value("notes");
-        item.groupName = groupPath(f.value("folder"));
-        if (f.contains(QStringLiteral("collections"))) {
-            // An item may sit in several collections: the first is its group.
-            QStringList collections = f.value("collections").split(QLatin1Char(','), Qt::SkipEmptyParts);
-            item.groupName = collections.isEmpty() ? QString() : groupPath(collections.takeFirst());
-            if (!collections.isEmpty()) {
-                joinLine(item.notes, QStringLiteral("其他集合：") + collections.join(QLatin1Char(',')));
+void readBitwardenRow(const CsvRow& row, ForeignExport& result) {
+    const auto& f = row.f;
+    const QString type = f.value("type").trimmed();
+    ForeignPassword item;
+    item.title = f.value("name");
+    item.notes = f.value("notes");
+    item.groupName = groupPath(f.value("folder"));
+    if (f.contains(QStringLiteral("collections"))) {
+        // An item may sit in several collections: the first is its group.
+        QStringList collections = f.value("collections").split(QLatin1Char(','), Qt::SkipEmptyParts);
+        item.groupName = collections.isEmpty() ? QString() : groupPath(collections.takeFirst());
+        if (!collections.isEmpty()) {
+            joinLine(item.notes, QStringLiteral("其他集合：") + collections.join(QLatin1Char(',')));
+        }
+    }
+    if (type == QLatin1String("login")) {
+        item.website = f.value("login_uri").split(QLatin1Char(',')).first().trimmed();
+        item.username = f.value("login_username");
+        item.secret = f.value("login_password");
+        addTotp(result, f.value("login_totp"), item.title, item.username, itemLabel(item.title, row.index));
+    } else if (type == QLatin1String("note")) {
+        item.type = PasswordEntryType::other;
+    } else {
+        addUnsupported(result, itemLabel(item.title, row.index), QStringLiteral("类型“%1”不支持").arg(type));
+        return;
+    }
+    result.passwords.push_back(std::move(item));
+}
+
+// Reads a CSV export row by row as its pieces arrive: only the current
+// piece's rows are held, never the whole file's.
+class CsvExportReader {
+public:
+    CsvExportReader(ForeignFormat format, ForeignExport& result)
+        : _format(format), _result(result), _stream([this](QStringList& row) { _onRow(row); }) {}
+
+    void feed(QByteArrayView bytes) { _stream.feed(bytes); }
+
+    void finish() {
+        _stream.finish();
+        if (_header.isEmpty()) {
+            _refuseHeader();
+        }
+    }
+
+private:
+    void _onRow(const QStringList& row) {
+        if (_header.isEmpty()) {
+            if (csvFormat(row) != _format) {
+                _refuseHeader();
             }
+            _header = row;
+            return;
         }
-        if (type == QLatin1String("login")) {
-            item.website = f.value("login_uri").split(QLatin1Char(',')).first().trimmed();
-            item.username = f.value("login_username");
-            item.secret = f.value("login_password");
-            addTotp(result, f.value("login_totp"), item.title, item.username,
-                    itemLabel(item.title, qsizetype(i - 1)));
-        } else if (type == QLatin1String("note")) {
-            item.type = PasswordEntryType::other;
-        } else {
-            addUnsupported(result, itemLabel(item.title, qsizetype(i - 1)),
-                           QStringLiteral("类型“%1”不支持").arg(type));
-            continue;
+        const auto fields = fieldsOf(_header, row);
+        const CsvRow current{_header, fields, _index++};
+        switch (_format) {
+            case ForeignFormat::browserCsv:
+                readBrowserRow(current, _result);
+                break;
+            case ForeignFormat::keepassxcCsv:
+                readKeePassXcRow(current, _result);
+                break;
+            default:
+                readBitwardenRow(current, _result);
+                break;
         }
-        result.passwords.push_back(std::move(item));
     }
-}
+
+    [[noreturn]] void _refuseHeader() const {
+        throw QmError::format(QStringLiteral("文件的表头不是 ") + foreignFormat::name(_format) +
+                              QStringLiteral(" 格式"));
+    }
+
+    ForeignFormat _format;
+    ForeignExport& _result;
+    csv::Stream _stream;
+    QStringList _header;
+    qsizetype _index = 0;
+};
 
 // --- JSON formats -----------------------------------------------------------
 
@@ -517,8 +636,8 @@ void readBitwardenJson(const Json& json, ForeignExport& result) {
     qsizetype index = 0;
     for (const Json& source : *items) {
         const QString label = itemLabel(text(source, "name"), index++);
-        if (!source.is_object()) {
-            result.failures.append(label + QStringLiteral("：不是对象"));
+        if (const auto problem = bitwardenItemProblem(source)) {
+            result.failures.append(label + QStringLiteral("：") + *problem);
             continue;
         }
         ForeignPassword item;
@@ -602,6 +721,10 @@ void readAegisJson(const Json& json, ForeignExport& result) {
     for (const Json& source : *entries) {
         const QString label = itemLabel(
             text(source, "issuer").isEmpty() ? text(source, "name") : text(source, "issuer"), index++);
+        if (!source.is_object() || source.empty()) {
+            result.failures.append(label + QStringLiteral("：空条目"));
+            continue;
+        }
         if (text(source, "type").compare(QLatin1String("totp"), Qt::CaseInsensitive) != 0) {
             addUnsupported(result, label, kindReason(text(source, "type")));
             continue;
@@ -609,6 +732,12 @@ void readAegisJson(const Json& json, ForeignExport& result) {
         const Json* info = member(source, "info");
         if (!info) {
             result.failures.append(label + QStringLiteral("：缺少 info"));
+            continue;
+        }
+        if (const auto problem =
+                firstProblem({typeProblem(source, {"name", "issuer"}),
+                              nestedTypeProblem(source, "info", {"secret", "algo"}, {"digits", "period"})})) {
+            result.failures.append(label + QStringLiteral("：") + *problem);
             continue;
         }
         auto entry = totpFromParts(text(*info, "secret"), text(source, "issuer"), text(source, "name"),
@@ -643,6 +772,13 @@ void readTwoFasJson(const Json& json, ForeignExport& result) {
         const QString kind = text(o, "tokenType");
         if (!kind.isEmpty() && kind.compare(QLatin1String("TOTP"), Qt::CaseInsensitive) != 0) {
             addUnsupported(result, label, kindReason(kind));
+            continue;
+        }
+        if (const auto problem = firstProblem(
+                {typeProblem(source, {"name", "secret"}),
+                 nestedTypeProblem(source, "otp", {"issuer", "account", "algorithm", "tokenType"},
+                                   {"digits", "period"})})) {
+            result.failures.append(label + QStringLiteral("：") + *problem);
             continue;
         }
         // The secret member is authoritative; otp.link may disagree with it.
@@ -696,76 +832,130 @@ void readOtpauthList(const QByteArray& bytes, ForeignExport& result) {
     }
 }
 
-}  // namespace
+// Pieces read at a time; also how much of a file's beginning tells its format.
+constexpr qint64 kPiece = 64 * 1024;
 
-std::optional<ForeignFormat> detectForeignFormat(const QByteArray& bytes) {
-    const QString first = firstLine(bytes);
+bool isCsvFormat(ForeignFormat format) {
+    return format == ForeignFormat::browserCsv || format == ForeignFormat::keepassxcCsv ||
+           format == ForeignFormat::bitwardenCsv;
+}
+
+// What a file's beginning tells without the rest: a link list or a CSV
+// header. wholeText: the beginning is the whole file.
+std::optional<ForeignFormat> formatOfHead(QByteArrayView head, bool wholeText) {
+    const QString first = firstLine(head.toByteArray());
     if (isLink(first)) {
         return ForeignFormat::otpauthList;
     }
     if (first.startsWith(QLatin1Char('{'))) {
+        return std::nullopt;
+    }
+    const auto header = csv::firstRow(head, wholeText);
+    return header ? csvFormat(*header) : std::nullopt;
+}
+
+[[noreturn]] void refuseSize() {
+    throw QmError::format(kTooLargeExportMessage);
+}
+
+// Calls onPiece with each piece of the rest of the file, refusing it once it
+// passes the size limit (a device such as /dev/zero never ends by itself).
+template <typename OnPiece>
+void readPieces(QIODevice& file, OnPiece onPiece) {
+    QByteArray buffer(kPiece, Qt::Uninitialized);
+    qint64 total = 0;
+    while (true) {
+        const qint64 n = file.read(buffer.data(), buffer.size());
+        if (n < 0) {
+            throw QmError(QStringLiteral("无法读取文件: ") + file.errorString());
+        }
+        if (n == 0) {
+            return;
+        }
+        total += n;
+        if (total > kMaxForeignExportBytes) {
+            refuseSize();
+        }
+        onPiece(QByteArrayView(buffer.constData(), n));
+    }
+}
+
+QByteArray readWhole(QIODevice& file) {
+    QByteArray bytes;
+    readPieces(file, [&bytes](QByteArrayView piece) { bytes.append(piece); });
+    return bytes;
+}
+
+// JSON exports and link lists are read whole (within the size limit).
+void readWholeFormat(const QByteArray& bytes, ForeignFormat format, ForeignExport& result) {
+    if (format == ForeignFormat::otpauthList) {
+        readOtpauthList(bytes, result);
+        return;
+    }
+    const Json json = jsontext::parse(bytes);
+    if (!json.is_object()) {
+        throw QmError::format(QStringLiteral("导入文件不是 JSON 对象"));
+    }
+    if (format == ForeignFormat::bitwardenJson) {
+        readBitwardenJson(json, result);
+    } else if (format == ForeignFormat::aegisJson) {
+        readAegisJson(json, result);
+    } else {
+        readTwoFasJson(json, result);
+    }
+}
+
+}  // namespace
+
+std::optional<ForeignFormat> detectForeignFormat(const QByteArray& bytes) {
+    if (firstLine(bytes).startsWith(QLatin1Char('{'))) {
         try {
             return jsonFormat(jsontext::parse(bytes));
         } catch (const QmError&) {
             return std::nullopt;
         }
     }
-    try {
-        const auto rows = csv::read(bytes);
-        return rows.empty() ? std::nullopt : csvFormat(rows.front());
-    } catch (const QmError&) {
-        return std::nullopt;
-    }
+    return formatOfHead(bytes, true);
 }
 
-ForeignExport readForeignExport(const QByteArray& bytes, std::optional<ForeignFormat> format) {
+ForeignExport readForeignExport(QIODevice& file, std::optional<ForeignFormat> format) {
+    if (!file.isSequential() && file.size() > kMaxForeignExportBytes) {
+        refuseSize();
+    }
+    ForeignExport result;
+    const QByteArray head = file.peek(kPiece);
     if (!format) {
-        format = detectForeignFormat(bytes);
+        format = formatOfHead(head, head.size() < kPiece);
+        if (!format && firstLine(head).startsWith(QLatin1Char('{'))) {
+            const QByteArray whole = readWhole(file);
+            format = detectForeignFormat(whole);
+            if (!format) {
+                throw QmError::format(kUnknownExportMessage);
+            }
+            result.format = *format;
+            readWholeFormat(whole, *format, result);
+            return result;
+        }
         if (!format) {
             throw QmError::format(kUnknownExportMessage);
         }
     }
-    ForeignExport result;
     result.format = *format;
-    switch (*format) {
-        case ForeignFormat::browserCsv:
-        case ForeignFormat::keepassxcCsv:
-        case ForeignFormat::bitwardenCsv: {
-            const auto rows = csv::read(bytes);
-            if (rows.empty() || csvFormat(rows.front()) != format) {
-                throw QmError::format(QStringLiteral("文件的表头不是 ") + foreignFormat::name(*format) +
-                                      QStringLiteral(" 格式"));
-            }
-            if (*format == ForeignFormat::browserCsv) {
-                readBrowserCsv(rows, result);
-            } else if (*format == ForeignFormat::keepassxcCsv) {
-                readKeePassXcCsv(rows, result);
-            } else {
-                readBitwardenCsv(rows, result);
-            }
-            break;
-        }
-        case ForeignFormat::bitwardenJson:
-        case ForeignFormat::aegisJson:
-        case ForeignFormat::twoFasJson: {
-            const Json json = jsontext::parse(bytes);
-            if (!json.is_object()) {
-                throw QmError::format(QStringLiteral("导入文件不是 JSON 对象"));
-            }
-            if (*format == ForeignFormat::bitwardenJson) {
-                readBitwardenJson(json, result);
-            } else if (*format == ForeignFormat::aegisJson) {
-                readAegisJson(json, result);
-            } else {
-                readTwoFasJson(json, result);
-            }
-            break;
-        }
-        case ForeignFormat::otpauthList:
-            readOtpauthList(bytes, result);
-            break;
+    if (isCsvFormat(*format)) {
+        CsvExportReader reader(*format, result);
+        readPieces(file, [&reader](QByteArrayView piece) { reader.feed(piece); });
+        reader.finish();
+    } else {
+        readWholeFormat(readWhole(file), *format, result);
     }
     return result;
+}
+
+ForeignExport readForeignExport(const QByteArray& bytes, std::optional<ForeignFormat> format) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readForeignExport(buffer, format);
 }
 
 }  // namespace qm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -65,14 +66,21 @@ struct ForeignExport {
 inline const QString kEncryptedExportMessage =
     QStringLiteral("这是加密的导出文件，请在原应用中导出未加密的文件后再导入");
 inline const QString kUnknownExportMessage = QStringLiteral("无法识别的导入文件格式");
+inline const QString kTooLargeExportMessage = QStringLiteral("导入文件超过 1 GB，无法导入");
+// The largest export read; anything past it is refused before a thing is stored.
+constexpr qint64 kMaxForeignExportBytes = qint64(1) << 30;
 
 // The format of a file by its header line or shape; nothing when unknown.
 std::optional<ForeignFormat> detectForeignFormat(const QByteArray& bytes);
 
-// Reads the whole file before anything is stored. Raises a format QmError
-// with kEncryptedExportMessage for encrypted exports, kUnknownExportMessage
-// when no format is given and none is recognised, and a description when
-// the file is not what the format says. A bad item only counts as failed.
+// Reads the whole file before anything is stored: CSV row by row as it
+// arrives (memory grows with the items, not with the file's text), JSON and
+// link lists whole. Raises a format QmError with kEncryptedExportMessage for
+// encrypted exports, kUnknownExportMessage when no format is given and none
+// is recognised, kTooLargeExportMessage past kMaxForeignExportBytes (a
+// device that never ends included), and a description when the file is not
+// what the format says. A bad item only counts as failed.
+ForeignExport readForeignExport(QIODevice& file, std::optional<ForeignFormat> format = std::nullopt);
 ForeignExport readForeignExport(const QByteArray& bytes, std::optional<ForeignFormat> format = std::nullopt);
 
 }  // namespace qm

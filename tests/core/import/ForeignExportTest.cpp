@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryFile>
+
 #include "common/QmError.h"
 #include "core/import/CsvReader.h"
 #include "support/MigrationLinks.h"
@@ -41,6 +43,28 @@ TEST(CsvReaderTest, QuotedFieldsLineBreaksCrlfAndByteOrderMark) {
     EXPECT_EQ(rows[0], (QStringList{"a", "b", "c"}));
     EXPECT_EQ(rows[1], (QStringList{"x, y", "line1\r\nline2", "say \"hi\""}));
     EXPECT_EQ(rows[2], (QStringList{" lead ", "", "last"}));
+}
+
+// Rows are handed on as soon as they are complete, however the text is cut
+// into pieces, so a file is never held whole.
+TEST(CsvReaderTest, RowsArriveAsTheirPiecesDoWhereverTheTextIsCut) {
+    const QByteArray text =
+        "\xEF\xBB\xBF"
+        "a,b\r\n\"x,\ny\",\"\xE4\xB8\xAD\"\nlast,row";
+    std::vector<QStringList> rows;
+    csv::Stream stream([&rows](QStringList& row) { rows.push_back(std::move(row)); });
+    size_t rowsAfterFirstLine = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        stream.feed(text.sliced(i, 1));
+        if (i == 7) {
+            rowsAfterFirstLine = rows.size();
+        }
+    }
+    EXPECT_EQ(rowsAfterFirstLine, 1u) << "the first row before the rest of the text";
+    stream.finish();
+    EXPECT_EQ(rows, csv::read(text));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1], (QStringList{"x,\ny", "中"}));
 }
 
 TEST(CsvReaderTest, UnterminatedQuoteAndBadUtf8AreFormatErrors) {
@@ -375,6 +399,50 @@ TEST(ForeignExportTest, OtpauthListReadsMigrationLinks) {
     EXPECT_EQ(read.unsupported.size(), 1);
     ASSERT_EQ(read.failures.size(), 1) << "a damaged payload adds nothing";
     EXPECT_TRUE(read.failures[0].startsWith("第 2 行"));
+}
+
+// A wrongly typed member refuses its item with the reason; it is never
+// coerced into a default (digits 6) or an empty password.
+TEST(ForeignExportTest, WronglyTypedFieldsRefuseTheirItemWithAReason) {
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {R"({"header":{"slots":null},"db":{"entries":[{"type":"totp","name":"a","issuer":"Shop",
+            "info":{"secret":"JBSWY3DPEHPK3PXP","algo":"SHA1","digits":"6&period=1","period":30}}]}})",
+         "“Shop”：digits 应为整数"},
+        {R"({"encrypted":false,"items":[{"type":1,"name":"Bank","login":{"username":"u","password":12345}}]})",
+         "“Bank”：password 应为文本"},
+        {R"({"encrypted":false,"items":[{}]})", "第 1 项：空条目"},
+        {R"({"encrypted":false,"items":[{"type":"1","name":"T"}]})", "“T”：type 应为整数"},
+        {R"({"services":[{"name":"Git","secret":"JBSWY3DPEHPK3PXP","otp":{"period":"30"}}]})",
+         "“Git”：period 应为整数"},
+    };
+    for (const auto& c : cases) {
+        const auto read = readForeignExport(bytes(c.file));
+        EXPECT_TRUE(read.passwords.empty()) << c.file;
+        EXPECT_TRUE(read.totpEntries.empty()) << c.file;
+        EXPECT_EQ(read.failures, QStringList{QString::fromUtf8(c.reason)}) << c.file;
+    }
+}
+
+TEST(ForeignExportTest, AFileOverOneGigabyteIsRefusedBeforeItIsRead) {
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    // Sparse: nothing is written, the size alone is refused.
+    ASSERT_TRUE(file.resize(kMaxForeignExportBytes + 1));
+    ASSERT_TRUE(file.seek(0));
+    EXPECT_EQ(
+        [&] {
+            try {
+                readForeignExport(file, ForeignFormat::browserCsv);
+            } catch (const QmError& error) {
+                return error.message();
+            }
+            return QStringLiteral("(nothing raised)");
+        }(),
+        kTooLargeExportMessage);
+    EXPECT_EQ(kTooLargeExportMessage, QStringLiteral("导入文件超过 1 GB，无法导入"));
 }
 
 TEST(ForeignExportTest, GivenFormatMustMatchTheFile) {
