@@ -1,5 +1,6 @@
-// Commands that work on the vault as a whole: imports from other apps, the
-// password health report, and the generator with its options.
+// Commands that work on the vault as a whole: imports from other apps and
+// plain exports for them, the password health report, and the generator
+// with its options.
 #include <QFile>
 #include <QTextStream>
 
@@ -8,12 +9,14 @@
 #include "core/health/BreachFile.h"
 #include "core/health/PasswordHealth.h"
 #include "core/import/ForeignExport.h"
+#include "core/import/PlainExport.h"
 #include "core/security/AuthService.h"
 #include "core/security/PasswordGenerator.h"
 #include "core/storage/StorageService.h"
 #include "state/ForeignImportFlow.h"
 #include "state/ForeignImportPlan.h"
 #include "state/PasswordEntriesNotifier.h"
+#include "state/PlainExportFlow.h"
 
 namespace qm::cli {
 
@@ -112,6 +115,31 @@ QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
     co_return 0;
 }
 
+QCoro::Task<int> runExportTo(CommandContext& cli, ParsedArgs args) {
+    const QString path = args.positional().value(0);
+    const QString name = args.optional(QStringLiteral("format")).value_or(QString());
+    const std::optional<ForeignFormat> format = foreignFormat::fromName(name);
+    if (!format || !canWritePlainExport(*format)) {
+        throw UsageError(QStringLiteral("--format must be keepassxc-csv or bitwarden-json"));
+    }
+    // The master password is asked for again here, as for every vault command.
+    co_await cli.unlock();
+    std::optional<SecureBytes> key = cli.auth().masterKeyCopy();
+    if (!key) {
+        throw Failure(QStringLiteral("请先解锁 Quillmere"));
+    }
+    printErr(kPlainExportWarning);
+    QString written;
+    try {
+        QCoro::Task<QString> writing = exportForOtherApp(cli.storage(), std::move(*key), path, *format);
+        written = co_await writing;
+    } catch (const QmError& error) {
+        throw Failure(QStringLiteral("导出失败: ") + error.message());
+    }
+    printOut(written);
+    co_return 0;
+}
+
 QCoro::Task<int> runHealth(CommandContext& cli, ParsedArgs args) {
     std::unique_ptr<BreachFile> breaches;
     if (const auto path = args.optional(QStringLiteral("breach-file"))) {
@@ -188,6 +216,13 @@ QList<Command> toolCommands() {
          {{"format", "FORMAT", "one of: " + formatValues() + " (default: recognised from the file)"},
           {"dry-run", {}, "print what would be added and store nothing"}},
          &runImportFrom},
+        {QStringLiteral("export-to"),
+         QStringLiteral("FILE"),
+         1,
+         1,
+         QStringLiteral("write every item unencrypted for another password manager (a new file, 0600)"),
+         {{"format", "FORMAT", "keepassxc-csv or bitwarden-json"}},
+         &runExportTo},
         {QStringLiteral("health"),
          {},
          0,

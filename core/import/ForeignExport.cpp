@@ -396,6 +396,13 @@ void addTotp(ForeignExport& result, const QString& field, const QString& issuer,
     }
 }
 
+// An entry that holds nothing but an authenticator (no secret, address or
+// notes) is that authenticator alone, not also an empty password item.
+bool onlyAuthenticator(const ForeignPassword& item, const QString& totp) {
+    return !totp.trimmed().isEmpty() && item.secret.isEmpty() && item.website.isEmpty() &&
+           item.notes.isEmpty();
+}
+
 // The reason for an authenticator kind other than TOTP ("hotp", "steam", ...).
 QString kindReason(const QString& kind) {
     if (kind.compare(QLatin1String("hotp"), Qt::CaseInsensitive) == 0) {
@@ -530,7 +537,9 @@ void readKeePassXcRow(const CsvRow& row, ForeignExport& result) {
     item.updatedAt = timeFromText(f.value("last modified"));
     item.createdAt = timeFromText(f.value("created"));
     addTotp(result, f.value("totp"), item.title, item.username, itemLabel(item.title, row.index));
-    result.passwords.push_back(std::move(item));
+    if (!onlyAuthenticator(item, f.value("totp"))) {
+        result.passwords.push_back(std::move(item));
+    }
 }
 
 void readBitwardenRow(const CsvRow& row, ForeignExport& result) {
@@ -658,6 +667,9 @@ void readBitwardenJson(const Json& json, ForeignExport& result) {
                 item.username = text(*login, "username");
                 item.secret = text(*login, "password");
                 addTotp(result, text(*login, "totp"), item.title, item.username, label);
+                if (onlyAuthenticator(item, text(*login, "totp"))) {
+                    continue;
+                }
                 break;
             }
             case 2:

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "boxstore/BoxStore.h"
+#include "core/import/CsvReader.h"
 #include "core/sync/SyncService.h"
 #include "doubles/InMemoryCredentialStore.h"
 #include "support/AwaitTask.h"
@@ -1097,6 +1098,16 @@ protected:
         return file;
     }
 
+    // "Email/Mail" with awkward fields, and "Top" in the root group.
+    void addPeerMailAndTop() {
+        keepassxc(peer.path(), {"mkdir", db, "Email"}, pw);
+        keepassxc(peer.path(),
+                  {"add", "-u", "ann@example.com", "--url", "https://mail.example", "-p", "--notes",
+                   "line1\nline2", db, "Email/Mail"},
+                  pw + "mail,pa\"ss\n");
+        keepassxc(peer.path(), {"add", "-u", "root", "-p", db, "Top"}, pw + "toppw\n");
+    }
+
     // A database the peer reads from KeePass XML (what its own export writes),
     // for what its command line cannot set, such as an entry's authenticator.
     QString databaseFromXml(const QByteArray& xml) {
@@ -1114,12 +1125,7 @@ protected:
 };
 
 TEST_F(KeePassXcPeerTest, KeePassXcExportImportsFieldByField) {
-    keepassxc(peer.path(), {"mkdir", db, "Email"}, pw);
-    keepassxc(peer.path(),
-              {"add", "-u", "ann@example.com", "--url", "https://mail.example", "-p", "--notes",
-               "line1\nline2", db, "Email/Mail"},
-              pw + "mail,pa\"ss\n");
-    keepassxc(peer.path(), {"add", "-u", "root", "-p", db, "Top"}, pw + "toppw\n");
+    addPeerMailAndTop();
     const QString file = exportCsv(QStringLiteral("export.csv"));
 
     const CliRun preview = cli({"import-from", file, "--dry-run"}, master + "\n");
@@ -1275,6 +1281,53 @@ TEST_F(CliTest, ImportNamesEachItemThatDoesNotComeIn) {
     for (const QString& line : named) {
         EXPECT_TRUE(imported.err.contains(line)) << line.toStdString() << "\n" << imported.err.toStdString();
     }
+}
+
+// The rows of a KeePassXC CSV without the two time columns, sorted: what two
+// exports of the same items share.
+QList<QStringList> rowsWithoutTimes(const QString& text) {
+    QList<QStringList> rows;
+    for (QStringList row : csv::read(text.toUtf8())) {
+        row.resize(row.size() - 2);
+        rows.append(row);
+    }
+    std::sort(rows.begin() + 1, rows.end());
+    return rows;
+}
+
+// The way out: the same items written by this program and by keepassxc-cli
+// give the same CSV (header, quoting, group paths), and the file is new,
+// owner-only and never over another or into the data directory.
+TEST_F(KeePassXcPeerTest, ExportToKeePassXcCsvMatchesThePeersOwnExport) {
+    addPeerMailAndTop();
+    const QString theirs = keepassxc(peer.path(), {"export", "--format", "csv", db}, pw);
+
+    ASSERT_EQ(cli({"group", "add", "Email"}, master + "\n").exitCode, 0);
+    add({"--title", "Mail", "--username", "ann@example.com", "--url", "https://mail.example", "--notes",
+         "line1\nline2", "--group", "Email"},
+        "mail,pa\"ss");
+    add({"--title", "Top", "--username", "root"}, "toppw");
+    const QString file = peer.filePath(QStringLiteral("ours.csv"));
+    const CliRun exported = cli({"export-to", file, "--format", "keepassxc-csv"}, master + "\n");
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.err.contains(QStringLiteral("导出的文件未加密"))) << exported.err.toStdString();
+    EXPECT_EQ(exported.out.trimmed(), QFileInfo(file).absoluteFilePath());
+    EXPECT_EQ(QFile::permissions(file) & othersAccess, QFileDevice::Permissions());
+    const QString ours = QString::fromUtf8(contentOf(file));
+    EXPECT_EQ(rowsWithoutTimes(ours), rowsWithoutTimes(theirs)) << ours.toStdString() << theirs.toStdString();
+
+    const CliRun again = cli({"export-to", file, "--format", "bitwarden-json"}, master + "\n");
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("文件已存在，未覆盖"))) << again.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(contentOf(file)), ours);
+    const CliRun inside =
+        cli({"export-to", QDir(dataDir()).filePath(QStringLiteral("out.json")), "--format", "bitwarden-json"},
+            master + "\n");
+    EXPECT_EQ(inside.exitCode, 1);
+    EXPECT_TRUE(inside.err.contains(QStringLiteral("不能把导出文件写入数据目录")))
+        << inside.err.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(dataDir()).filePath(QStringLiteral("out.json"))));
+    EXPECT_EQ(cli({"export-to", file + ".x", "--format", "aegis-json"}, master + "\n").exitCode, 2);
 }
 
 TEST_F(CliTest, HealthReportsAndIgnores) {
