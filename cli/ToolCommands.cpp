@@ -1,5 +1,6 @@
-// Commands that work on the vault as a whole: imports from other apps, the
-// password health report, and the generator with its options.
+// Commands that work on the vault as a whole: imports from other apps and
+// plain exports for them, the password health report, and the generator
+// with its options.
 #include <QFile>
 #include <QTextStream>
 
@@ -8,12 +9,14 @@
 #include "core/health/BreachFile.h"
 #include "core/health/PasswordHealth.h"
 #include "core/import/ForeignExport.h"
+#include "core/import/PlainExport.h"
 #include "core/security/AuthService.h"
 #include "core/security/PasswordGenerator.h"
 #include "core/storage/StorageService.h"
 #include "state/ForeignImportFlow.h"
 #include "state/ForeignImportPlan.h"
 #include "state/PasswordEntriesNotifier.h"
+#include "state/PlainExportFlow.h"
 
 namespace qm::cli {
 
@@ -79,7 +82,7 @@ QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
     }
     ForeignExport source;
     try {
-        source = readForeignExport(file.readAll(), format);
+        source = readForeignExport(file, format);
     } catch (const QmError& error) {
         throw Failure(QStringLiteral("导入失败: ") + error.message());
     }
@@ -87,13 +90,17 @@ QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
     const std::vector<PasswordEntry> entries = co_await cli.storage().getPasswordEntries();
     const std::vector<TotpEntry> totp = co_await cli.storage().getTotpEntries();
     const std::vector<PasswordGroup> groups = co_await cli.allGroups();
-    ForeignImportPlan plan = planForeignImport(std::move(source), entries, groups, totp);
+    ForeignImportPlan plan =
+        planForeignImport(std::move(source), entries, groups, totp, *cli.auth().masterKey());
+    // Each item that will not come in, by name and reason (never a secret).
+    for (const QString& line : plan.problemLines()) {
+        printErr(terminalText(line));
+    }
     if (args.flag(QStringLiteral("dry-run"))) {
         for (const QString& line : plan.previewLines()) {
             printOut(terminalText(line).replace(QStringLiteral("\\t"), QStringLiteral("\t")));
         }
-        printOut(foreignImportSummary(int(plan.passwords.size()), int(plan.totpEntries.size()),
-                                      plan.duplicates, plan.unsupported, int(plan.failures.size())));
+        printOut(QStringLiteral("预览（未保存任何内容）：") + plan.previewSummary());
         co_return 0;
     }
     // The window's flow: a safety backup of the vault first, then the store.
@@ -105,6 +112,31 @@ QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
         throw Failure(outcome.notice ? outcome.notice->text : QStringLiteral("导入失败"));
     }
     printOut(outcome.notice->text);
+    co_return 0;
+}
+
+QCoro::Task<int> runExportTo(CommandContext& cli, ParsedArgs args) {
+    const QString path = args.positional().value(0);
+    const QString name = args.optional(QStringLiteral("format")).value_or(QString());
+    const std::optional<ForeignFormat> format = foreignFormat::fromName(name);
+    if (!format || !canWritePlainExport(*format)) {
+        throw UsageError(QStringLiteral("--format must be keepassxc-csv or bitwarden-json"));
+    }
+    // The master password is asked for again here, as for every vault command.
+    co_await cli.unlock();
+    std::optional<SecureBytes> key = cli.auth().masterKeyCopy();
+    if (!key) {
+        throw Failure(QStringLiteral("请先解锁 Quillmere"));
+    }
+    printErr(kPlainExportWarning);
+    QString written;
+    try {
+        QCoro::Task<QString> writing = exportForOtherApp(cli.storage(), std::move(*key), path, *format);
+        written = co_await writing;
+    } catch (const QmError& error) {
+        throw Failure(QStringLiteral("导出失败: ") + error.message());
+    }
+    printOut(written);
     co_return 0;
 }
 
@@ -184,6 +216,13 @@ QList<Command> toolCommands() {
          {{"format", "FORMAT", "one of: " + formatValues() + " (default: recognised from the file)"},
           {"dry-run", {}, "print what would be added and store nothing"}},
          &runImportFrom},
+        {QStringLiteral("export-to"),
+         QStringLiteral("FILE"),
+         1,
+         1,
+         QStringLiteral("write every item unencrypted for another password manager (a new file, 0600)"),
+         {{"format", "FORMAT", "keepassxc-csv or bitwarden-json"}},
+         &runExportTo},
         {QStringLiteral("health"),
          {},
          0,

@@ -17,7 +17,7 @@ QString newId() {
 }  // namespace
 
 QString ForeignImportOutcome::summary() const {
-    return foreignImportSummary(passwords, totpEntries, duplicates, unsupported, failed);
+    return foreignImportSummary(passwords, totpEntries, duplicates, unsupported, failed, sameName);
 }
 
 QCoro::Task<ForeignImportOutcome> applyForeignImport(ForeignImportPlan plan, StorageService& storage,
@@ -65,7 +65,8 @@ QCoro::Task<ForeignImportOutcome> applyForeignImport(ForeignImportPlan plan, Sto
     outcome.passwords = stored.importedPasswords;
     outcome.totpEntries = stored.importedTotp;
     outcome.duplicates = plan.duplicates;
-    outcome.unsupported = plan.unsupported;
+    outcome.sameName = plan.sameName;
+    outcome.unsupported = int(plan.unsupported.size());
     outcome.failed = int(plan.failures.size()) + stored.failedTotal();
     for (const QString& reason : plan.failures) {
         LogService::instance().w(QStringLiteral("导入失败：") + reason, QStringLiteral("ForeignImport"));

@@ -14,6 +14,7 @@ struct ForeignImportOutcome {
     int passwords = 0;
     int totpEntries = 0;
     int duplicates = 0;
+    int sameName = 0;
     int unsupported = 0;
     int failed = 0;
 

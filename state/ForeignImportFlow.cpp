@@ -23,7 +23,8 @@ ForeignImportFlow::ForeignImportFlow(Registry& registry)
       _auth(registry.read(authServiceProvider)),
       _folders(registry.read(foldersProvider)) {}
 
-QCoro::Task<ForeignImportPreview> ForeignImportFlow::preview(QString path) {
+QCoro::Task<ForeignImportPreview> ForeignImportFlow::preview(QString path,
+                                                             std::optional<ForeignFormat> format) {
     ForeignImportPreview result;
     if (!_auth->masterKey()) {
         result.failure = QString::fromUtf8(lockedText);
@@ -36,8 +37,9 @@ QCoro::Task<ForeignImportPreview> ForeignImportFlow::preview(QString path) {
     }
     ForeignExport source;
     try {
-        source = readForeignExport(file.readAll());
+        source = readForeignExport(file, format);
     } catch (const QmError& error) {
+        result.unrecognised = !format && error.message() == kUnknownExportMessage;
         result.failure = QStringLiteral("导入失败: ") + error.message();
     }
     file.close();
@@ -48,7 +50,13 @@ QCoro::Task<ForeignImportPreview> ForeignImportFlow::preview(QString path) {
         const std::vector<PasswordEntry> entries = co_await _storage->getPasswordEntries();
         const std::vector<PasswordGroup> groups = co_await _storage->getGroups();
         const std::vector<TotpEntry> totp = co_await _storage->getTotpEntries();
-        result.plan = planForeignImport(std::move(source), entries, groups, totp);
+        // Stored secrets are compared with the file's: the vault may have locked meanwhile.
+        const std::optional<SecureBytes> key = _auth->masterKeyCopy();
+        if (!key) {
+            result.failure = QString::fromUtf8(lockedText);
+            co_return result;
+        }
+        result.plan = planForeignImport(std::move(source), entries, groups, totp, *key);
     } catch (const std::exception& error) {
         result.failure = QStringLiteral("导入失败: ") + errorDisplayText(error);
     }

@@ -21,6 +21,9 @@ class StorageService;
 struct ForeignImportPreview {
     std::optional<ForeignImportPlan> plan;
     QString failure;
+    // No format was given and the file's was not recognised: the person may
+    // name one and read the file again.
+    bool unrecognised = false;
 };
 
 // The import from another app's export as the window runs it: the file is
@@ -31,10 +34,12 @@ class ForeignImportFlow {
 public:
     explicit ForeignImportFlow(Registry& registry);
 
-    // Reads the whole file and works out what it would add. Failures come
+    // Reads the whole file as the given format (recognised from the file
+    // when none is given) and works out what it would add. Failures come
     // back as text: "请先解锁 Quillmere", "无法读取文件: ...", or "导入失败: "
     // followed by the reader's message (an encrypted export, an unknown format).
-    QCoro::Task<ForeignImportPreview> preview(QString path);
+    QCoro::Task<ForeignImportPreview> preview(QString path,
+                                              std::optional<ForeignFormat> format = std::nullopt);
 
     // Writes a safety backup of the vault (none written: nothing is stored),
     // stores the plan and reloads the item, group and authenticator lists.

@@ -1,8 +1,10 @@
 #include "core/import/ForeignExport.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QHash>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include "common/QmError.h"
 #include "core/import/CsvReader.h"
@@ -45,6 +47,26 @@ QString name(ForeignFormat format) {
     return {};
 }
 
+QString displayName(ForeignFormat format) {
+    switch (format) {
+        case ForeignFormat::browserCsv:
+            return QStringLiteral("浏览器 CSV（Chrome、Edge、Firefox）");
+        case ForeignFormat::keepassxcCsv:
+            return QStringLiteral("KeePassXC / KeePassX CSV");
+        case ForeignFormat::bitwardenJson:
+            return QStringLiteral("Bitwarden JSON（未加密）");
+        case ForeignFormat::bitwardenCsv:
+            return QStringLiteral("Bitwarden CSV（个人或组织）");
+        case ForeignFormat::aegisJson:
+            return QStringLiteral("Aegis JSON（未加密）");
+        case ForeignFormat::twoFasJson:
+            return QStringLiteral("2FAS JSON（未加密）");
+        case ForeignFormat::otpauthList:
+            return QStringLiteral("otpauth 链接列表（每行一个）");
+    }
+    return {};
+}
+
 std::optional<ForeignFormat> fromName(const QString& text) {
     for (const ForeignFormat format : all()) {
         if (name(format) == text) {
@@ -65,6 +87,12 @@ const QStringList kFirefoxHeader = {"url",         "username",         "password
                                     "timeCreated", "timeLastUsed",     "timePasswordChanged"};
 const QStringList kKeePassXcHeader = {"Group", "Title", "Username", "Password",      "URL",
                                       "Notes", "TOTP",  "Icon",     "Last Modified", "Created"};
+// KeePassX and KeePassXC up to 2.5 wrote the first six columns only.
+const QStringList kKeePassXOldHeader = {"Group", "Title", "Username", "Password", "URL", "Notes"};
+// An organisation's vault: collections instead of folders, no favourites.
+const QStringList kBitwardenOrgHeader = {"collections",    "type",      "name",      "notes",
+                                         "fields",         "reprompt",  "login_uri", "login_username",
+                                         "login_password", "login_totp"};
 const QStringList kBitwardenHeader = {"folder",         "favorite",       "type",      "name",
                                       "notes",          "fields",         "reprompt",  "login_uri",
                                       "login_username", "login_password", "login_totp"};
@@ -91,25 +119,29 @@ std::optional<ForeignFormat> csvFormat(const QStringList& header) {
         headerIs(header, kFirefoxHeader)) {
         return ForeignFormat::browserCsv;
     }
-    if (headerIs(header, kKeePassXcHeader)) {
+    if (headerIs(header, kKeePassXcHeader) || headerIs(header, kKeePassXOldHeader)) {
         return ForeignFormat::keepassxcCsv;
     }
-    if (headerIs(header, kBitwardenHeader) || headerIs(header, without(kBitwardenHeader, "reprompt"))) {
+    if (headerIs(header, kBitwardenHeader) || headerIs(header, without(kBitwardenHeader, "reprompt")) ||
+        headerIs(header, kBitwardenOrgHeader) || headerIs(header, without(kBitwardenOrgHeader, "reprompt"))) {
         return ForeignFormat::bitwardenCsv;
     }
     return std::nullopt;
 }
 
+// The first line that is neither empty nor a "#" comment.
 QString firstLine(const QByteArray& bytes) {
     QByteArrayView text(bytes);
     if (text.startsWith("\xEF\xBB\xBF")) {
         text = text.sliced(3);
     }
-    for (const QByteArrayView line : text.toByteArray().split('\n')) {
-        const QString trimmed = QString::fromUtf8(line).trimmed();
-        if (!trimmed.isEmpty()) {
+    while (!text.isEmpty()) {
+        const qsizetype end = text.indexOf('\n');
+        const QString trimmed = QString::fromUtf8(end < 0 ? text : text.first(end)).trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#'))) {
             return trimmed;
         }
+        text = end < 0 ? QByteArrayView() : text.sliced(end + 1);
     }
     return {};
 }
@@ -128,6 +160,12 @@ std::optional<ForeignFormat> jsonFormat(const Json& json) {
     }
     if (json.contains("encrypted") && json["encrypted"].is_boolean() &&
         (json.contains("data") || json.contains("encKeyValidation_DO_NOT_EDIT"))) {
+        return ForeignFormat::bitwardenJson;
+    }
+    // Exports written by other tools (KeePassXC's own tests among them) leave
+    // out "encrypted"; the item list is Bitwarden's own shape.
+    if (json.contains("items") && json["items"].is_array() && !json.contains("db") &&
+        !json.contains("services")) {
         return ForeignFormat::bitwardenJson;
     }
     if (json.contains("header") && json.contains("db")) {
@@ -160,19 +198,86 @@ const Json* member(const Json& object, const char* key) {
     return it == object.end() || it->is_null() ? nullptr : &*it;
 }
 
+// Only a JSON integer: a text such as "6&period=1" is never read as a number
+// (typeProblem refuses the item first).
 std::optional<qint64> integer(const Json& object, const char* key) {
     const Json* value = member(object, key);
     if (value && value->is_number_integer()) {
         return value->get<qint64>();
     }
-    if (value && value->is_string()) {
-        bool ok = false;
-        const qint64 n = QString::fromStdString(value->get<std::string>()).trimmed().toLongLong(&ok);
-        if (ok) {
-            return n;
+    return std::nullopt;
+}
+
+// Why an item's members cannot be read as they are, or none: the first of
+// the text members or integer members given that is present with another
+// type. A wrong type is refused with the item, never coerced.
+std::optional<QString> typeProblem(const Json& object, std::initializer_list<const char*> texts,
+                                   std::initializer_list<const char*> integers = {}) {
+    for (const char* key : texts) {
+        const Json* value = member(object, key);
+        if (value && !value->is_string()) {
+            return QStringLiteral("%1 应为文本").arg(QLatin1String(key));
+        }
+    }
+    for (const char* key : integers) {
+        const Json* value = member(object, key);
+        if (value && !value->is_number_integer()) {
+            return QStringLiteral("%1 应为整数").arg(QLatin1String(key));
         }
     }
     return std::nullopt;
+}
+
+// The same for a nested object: it must be an object when present.
+std::optional<QString> nestedTypeProblem(const Json& object, const char* key,
+                                         std::initializer_list<const char*> texts,
+                                         std::initializer_list<const char*> integers = {}) {
+    const Json* nested = member(object, key);
+    if (!nested) {
+        return std::nullopt;
+    }
+    if (!nested->is_object()) {
+        return QStringLiteral("%1 应为对象").arg(QLatin1String(key));
+    }
+    return typeProblem(*nested, texts, integers);
+}
+
+// The first of the problems found, or none.
+std::optional<QString> firstProblem(std::initializer_list<std::optional<QString>> problems) {
+    for (const auto& problem : problems) {
+        if (problem) {
+            return problem;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> bitwardenItemProblem(const Json& source) {
+    if (!source.is_object()) {
+        return QStringLiteral("不是对象");
+    }
+    if (source.empty()) {
+        return QStringLiteral("空条目");
+    }
+    if (!member(source, "type")) {
+        return QStringLiteral("缺少 type");
+    }
+    std::optional<QString> uris;
+    if (const Json* login = member(source, "login"); login && login->is_object()) {
+        if (const Json* list = member(*login, "uris"); list && !list->is_array()) {
+            uris = QStringLiteral("uris 应为列表");
+        } else if (list) {
+            for (const Json& uri : *list) {
+                uris = uris ? uris
+                            : (uri.is_object() ? typeProblem(uri, {"uri"}) : QStringLiteral("uris 应为对象"));
+            }
+        }
+    }
+    return firstProblem(
+        {typeProblem(source, {"name", "notes", "folderId"}, {"type"}),
+         nestedTypeProblem(source, "login", {"username", "password", "totp"}), uris,
+         nestedTypeProblem(source, "card", {"cardholderName", "number", "code", "expMonth", "expYear"}),
+         nestedTypeProblem(source, "sshKey", {"privateKey", "publicKey", "keyFingerprint"})});
 }
 
 // --- authenticator entries ------------------------------------------------
@@ -233,13 +338,55 @@ QString itemLabel(const QString& title, qsizetype index) {
     return title.isEmpty() ? QStringLiteral("第 %1 项").arg(index + 1) : QStringLiteral("“%1”").arg(title);
 }
 
+const QString kHotpReason = QStringLiteral("计数器验证器（HOTP）不支持");
+// Steam Guard codes are five letters from their own alphabet: stored as an
+// ordinary authenticator the entry would show wrong codes.
+const QString kSteamReason =
+    QStringLiteral("Steam 令牌不支持（其验证码为 5 位字母，按普通验证器保存会显示错误的验证码）");
+
+void addUnsupported(ForeignExport& result, const QString& label, const QString& reason) {
+    result.unsupported.append(label + QStringLiteral("：") + reason);
+}
+
+bool isHotpLink(const QString& value) {
+    return value.startsWith(QLatin1String("otpauth://hotp"), Qt::CaseInsensitive);
+}
+
+// Steam Guard as the apps write it: "steam://SECRET" (Bitwarden), a link
+// with "encoder=steam" (KeePassXC) or of the host "steam".
+bool isSteamLink(const QString& value) {
+    if (value.startsWith(QLatin1String("steam://"), Qt::CaseInsensitive) ||
+        value.startsWith(QLatin1String("otpauth://steam"), Qt::CaseInsensitive)) {
+        return true;
+    }
+    if (!value.startsWith(QLatin1String("otpauth://"), Qt::CaseInsensitive)) {
+        return false;
+    }
+    const QUrlQuery query(QUrl(value).query());
+    return query.queryItemValue(QStringLiteral("encoder"))
+               .compare(QLatin1String("steam"), Qt::CaseInsensitive) == 0;
+}
+
+// The reason a link cannot be kept as an authenticator, or none.
+std::optional<QString> unsupportedLink(const QString& value) {
+    if (isHotpLink(value)) {
+        return kHotpReason;
+    }
+    if (isSteamLink(value)) {
+        return kSteamReason;
+    }
+    return std::nullopt;
+}
+
+// The authenticator of a password item; the item itself is kept either way.
 void addTotp(ForeignExport& result, const QString& field, const QString& issuer, const QString& account,
              const QString& label) {
-    if (field.trimmed().isEmpty()) {
+    const QString value = field.trimmed();
+    if (value.isEmpty()) {
         return;
     }
-    if (field.trimmed().startsWith(QLatin1String("otpauth://hotp"), Qt::CaseInsensitive)) {
-        ++result.unsupported;
+    if (const auto reason = unsupportedLink(value)) {
+        addUnsupported(result, label + QStringLiteral("的验证器"), *reason);
         return;
     }
     if (auto entry = totpFromField(field, issuer, account)) {
@@ -247,6 +394,24 @@ void addTotp(ForeignExport& result, const QString& field, const QString& issuer,
     } else {
         result.failures.append(label + QStringLiteral("：验证器密钥无效"));
     }
+}
+
+// An entry that holds nothing but an authenticator (no secret, address or
+// notes) is that authenticator alone, not also an empty password item.
+bool onlyAuthenticator(const ForeignPassword& item, const QString& totp) {
+    return !totp.trimmed().isEmpty() && item.secret.isEmpty() && item.website.isEmpty() &&
+           item.notes.isEmpty();
+}
+
+// The reason for an authenticator kind other than TOTP ("hotp", "steam", ...).
+QString kindReason(const QString& kind) {
+    if (kind.compare(QLatin1String("hotp"), Qt::CaseInsensitive) == 0) {
+        return kHotpReason;
+    }
+    if (kind.compare(QLatin1String("steam"), Qt::CaseInsensitive) == 0) {
+        return kSteamReason;
+    }
+    return QStringLiteral("验证器类型“%1”不支持").arg(kind);
 }
 
 std::optional<Timestamp> localTime(const QDateTime& time) {
@@ -282,9 +447,20 @@ QString hostOf(const QString& address) {
     return url.host().isEmpty() ? address.trimmed() : url.host();
 }
 
-QString lastGroupPart(const QString& path) {
-    QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return parts.isEmpty() ? QString() : parts.last().trimmed();
+// A folder path as the group's name, so "Social/Sub0" and "Finance/Sub0"
+// stay two groups.
+QString groupPath(const QStringList& parts) {
+    QStringList kept;
+    for (const QString& part : parts) {
+        if (!part.trimmed().isEmpty()) {
+            kept.append(part.trimmed());
+        }
+    }
+    return kept.join(QLatin1Char('/'));
+}
+
+QString groupPath(const QString& path) {
+    return groupPath(path.split(QLatin1Char('/')));
 }
 
 void joinLine(QString& notes, const QString& line) {
@@ -309,82 +485,157 @@ QHash<QString, QString> fieldsOf(const QStringList& header, const QStringList& r
     return fields;
 }
 
-void readBrowserCsv(const std::vector<QStringList>& rows, ForeignExport& result) {
-    const bool firefox = headerIs(rows.front(), kFirefoxHeader);
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const auto f = fieldsOf(rows.front(), rows[i]);
-        ForeignPassword item;
-        item.website = f.value("url");
-        item.title = firefox ? hostOf(item.website) : f.value("name");
-        if (item.title.isEmpty()) {
-            item.title = hostOf(item.website);
-        }
-        item.username = f.value("username");
-        item.secret = f.value("password");
-        item.notes = f.value("note");
-        if (firefox) {
-            item.createdAt = timeFromMillis(f.value("timecreated"));
-            item.updatedAt = timeFromMillis(f.value("timepasswordchanged"));
-        }
+// One data row of a CSV export, numbered from 0, with the file's header.
+struct CsvRow {
+    const QStringList& header;
+    const QHash<QString, QString>& f;
+    qsizetype index;
+};
+
+void readBrowserRow(const CsvRow& row, ForeignExport& result) {
+    const auto& f = row.f;
+    const bool firefox = headerIs(row.header, kFirefoxHeader);
+    // Firefox's own record of its sync account, not a login.
+    if (firefox && f.value("url").startsWith(QLatin1String("chrome://FirefoxAccounts"))) {
+        return;
+    }
+    ForeignPassword item;
+    item.website = f.value("url");
+    item.title = firefox ? hostOf(item.website) : f.value("name");
+    if (item.title.isEmpty()) {
+        item.title = hostOf(item.website);
+    }
+    item.username = f.value("username");
+    item.secret = f.value("password");
+    item.notes = f.value("note");
+    if (firefox) {
+        item.createdAt = timeFromMillis(f.value("timecreated"));
+        item.updatedAt = timeFromMillis(f.value("timepasswordchanged"));
+    }
+    result.passwords.push_back(std::move(item));
+}
+
+void readKeePassXcRow(const CsvRow& row, ForeignExport& result) {
+    const auto& f = row.f;
+    ForeignPassword item;
+    // The export names every group by its path from the root group,
+    // which is the database itself and no group here.
+    QStringList path = f.value("group").split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!path.isEmpty()) {
+        path.removeFirst();
+    }
+    // Deleted entries wait in the recycle bin; they are not live items.
+    if (!path.isEmpty() && path.front() == QLatin1String("Recycle Bin")) {
+        return;
+    }
+    item.groupName = groupPath(path);
+    item.title = f.value("title");
+    item.username = f.value("username");
+    item.secret = f.value("password");
+    item.website = f.value("url");
+    item.notes = f.value("notes");
+    item.updatedAt = timeFromText(f.value("last modified"));
+    item.createdAt = timeFromText(f.value("created"));
+    addTotp(result, f.value("totp"), item.title, item.username, itemLabel(item.title, row.index));
+    if (!onlyAuthenticator(item, f.value("totp"))) {
         result.passwords.push_back(std::move(item));
     }
 }
 
-void readKeePassXcCsv(const std::vector<QStringList>& rows, ForeignExport& result) {
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const auto f = fieldsOf(rows.front(), rows[i]);
-        ForeignPassword item;
-        // The export names every group by its path from the root group.
-        const QStringList path = f.value("group").split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        item.groupName = path.size() > 1 ? path.last().trimmed() : QString();
-        item.title = f.value("title");
-        item.username = f.value("username");
-        item.secret = f.value("password");
-        item.website = f.value("url");
-        item.notes = f.value("notes");
-        item.updatedAt = timeFromText(f.value("last modified"));
-        item.createdAt = timeFromText(f.value("created"));
-        addTotp(result, f.value("totp"), item.title, item.username, itemLabel(item.title, qsizetype(i - 1)));
-        result.passwords.push_back(std::move(item));
+void readBitwardenRow(const CsvRow& row, ForeignExport& result) {
+    const auto& f = row.f;
+    const QString type = f.value("type").trimmed();
+    ForeignPassword item;
+    item.title = f.value("name");
+    item.notes = f.value("notes");
+    item.groupName = groupPath(f.value("folder"));
+    if (f.contains(QStringLiteral("collections"))) {
+        // An item may sit in several collections: the first is its group.
+        QStringList collections = f.value("collections").split(QLatin1Char(','), Qt::SkipEmptyParts);
+        item.groupName = collections.isEmpty() ? QString() : groupPath(collections.takeFirst());
+        if (!collections.isEmpty()) {
+            joinLine(item.notes, QStringLiteral("其他集合：") + collections.join(QLatin1Char(',')));
+        }
     }
+    if (type == QLatin1String("login")) {
+        item.website = f.value("login_uri").split(QLatin1Char(',')).first().trimmed();
+        item.username = f.value("login_username");
+        item.secret = f.value("login_password");
+        addTotp(result, f.value("login_totp"), item.title, item.username, itemLabel(item.title, row.index));
+    } else if (type == QLatin1String("note")) {
+        item.type = PasswordEntryType::other;
+    } else {
+        addUnsupported(result, itemLabel(item.title, row.index), QStringLiteral("类型“%1”不支持").arg(type));
+        return;
+    }
+    result.passwords.push_back(std::move(item));
 }
 
-void readBitwardenCsv(const std::vector<QStringList>& rows, ForeignExport& result) {
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const auto f = fieldsOf(rows.front(), rows[i]);
-        const QString type = f.value("type").trimmed();
-        ForeignPassword item;
-        item.title = f.value("name");
-        item.notes = f.value("notes");
-        item.groupName = lastGroupPart(f.value("folder"));
-        if (type == QLatin1String("login")) {
-            item.website = f.value("login_uri").split(QLatin1Char(',')).first().trimmed();
-            item.username = f.value("login_username");
-            item.secret = f.value("login_password");
-            addTotp(result, f.value("login_totp"), item.title, item.username,
-                    itemLabel(item.title, qsizetype(i - 1)));
-        } else if (type == QLatin1String("note")) {
-            item.type = PasswordEntryType::other;
-        } else {
-            ++result.unsupported;
-            continue;
+// Reads a CSV export row by row as its pieces arrive: only the current
+// piece's rows are held, never the whole file's.
+class CsvExportReader {
+public:
+    CsvExportReader(ForeignFormat format, ForeignExport& result)
+        : _format(format), _result(result), _stream([this](QStringList& row) { _onRow(row); }) {}
+
+    void feed(QByteArrayView bytes) { _stream.feed(bytes); }
+
+    void finish() {
+        _stream.finish();
+        if (_header.isEmpty()) {
+            _refuseHeader();
         }
-        result.passwords.push_back(std::move(item));
     }
-}
+
+private:
+    void _onRow(const QStringList& row) {
+        if (_header.isEmpty()) {
+            if (csvFormat(row) != _format) {
+                _refuseHeader();
+            }
+            _header = row;
+            return;
+        }
+        const auto fields = fieldsOf(_header, row);
+        const CsvRow current{_header, fields, _index++};
+        switch (_format) {
+            case ForeignFormat::browserCsv:
+                readBrowserRow(current, _result);
+                break;
+            case ForeignFormat::keepassxcCsv:
+                readKeePassXcRow(current, _result);
+                break;
+            default:
+                readBitwardenRow(current, _result);
+                break;
+        }
+    }
+
+    [[noreturn]] void _refuseHeader() const {
+        throw QmError::format(QStringLiteral("文件的表头不是 ") + foreignFormat::name(_format) +
+                              QStringLiteral(" 格式"));
+    }
+
+    ForeignFormat _format;
+    ForeignExport& _result;
+    csv::Stream _stream;
+    QStringList _header;
+    qsizetype _index = 0;
+};
 
 // --- JSON formats -----------------------------------------------------------
 
 void readBitwardenJson(const Json& json, ForeignExport& result) {
     const Json* encrypted = member(json, "encrypted");
+    const Json* passwordProtected = member(json, "passwordProtected");
     if ((encrypted && encrypted->is_boolean() && encrypted->get<bool>()) ||
-        member(json, "passwordProtected")) {
+        (passwordProtected && !(passwordProtected->is_boolean() && !passwordProtected->get<bool>()))) {
         throw QmError::format(kEncryptedExportMessage);
     }
     QHash<QString, QString> folders;
     if (const Json* list = member(json, "folders"); list && list->is_array()) {
         for (const Json& folder : *list) {
-            folders.insert(text(folder, "id"), lastGroupPart(text(folder, "name")));
+            folders.insert(text(folder, "id"), groupPath(text(folder, "name")));
         }
     }
     const Json* items = member(json, "items");
@@ -394,8 +645,8 @@ void readBitwardenJson(const Json& json, ForeignExport& result) {
     qsizetype index = 0;
     for (const Json& source : *items) {
         const QString label = itemLabel(text(source, "name"), index++);
-        if (!source.is_object()) {
-            result.failures.append(label + QStringLiteral("：不是对象"));
+        if (const auto problem = bitwardenItemProblem(source)) {
+            result.failures.append(label + QStringLiteral("：") + *problem);
             continue;
         }
         ForeignPassword item;
@@ -416,6 +667,9 @@ void readBitwardenJson(const Json& json, ForeignExport& result) {
                 item.username = text(*login, "username");
                 item.secret = text(*login, "password");
                 addTotp(result, text(*login, "totp"), item.title, item.username, label);
+                if (onlyAuthenticator(item, text(*login, "totp"))) {
+                    continue;
+                }
                 break;
             }
             case 2:
@@ -452,8 +706,12 @@ void readBitwardenJson(const Json& json, ForeignExport& result) {
                 }
                 break;
             }
+            case 4:
+                addUnsupported(result, label, QStringLiteral("身份信息不支持"));
+                continue;
             default:
-                ++result.unsupported;
+                addUnsupported(result, label,
+                               QStringLiteral("类型 %1 不支持").arg(integer(source, "type").value_or(0)));
                 continue;
         }
         result.passwords.push_back(std::move(item));
@@ -475,13 +733,23 @@ void readAegisJson(const Json& json, ForeignExport& result) {
     for (const Json& source : *entries) {
         const QString label = itemLabel(
             text(source, "issuer").isEmpty() ? text(source, "name") : text(source, "issuer"), index++);
+        if (!source.is_object() || source.empty()) {
+            result.failures.append(label + QStringLiteral("：空条目"));
+            continue;
+        }
         if (text(source, "type").compare(QLatin1String("totp"), Qt::CaseInsensitive) != 0) {
-            ++result.unsupported;
+            addUnsupported(result, label, kindReason(text(source, "type")));
             continue;
         }
         const Json* info = member(source, "info");
         if (!info) {
             result.failures.append(label + QStringLiteral("：缺少 info"));
+            continue;
+        }
+        if (const auto problem =
+                firstProblem({typeProblem(source, {"name", "issuer"}),
+                              nestedTypeProblem(source, "info", {"secret", "algo"}, {"digits", "period"})})) {
+            result.failures.append(label + QStringLiteral("：") + *problem);
             continue;
         }
         auto entry = totpFromParts(text(*info, "secret"), text(source, "issuer"), text(source, "name"),
@@ -515,7 +783,14 @@ void readTwoFasJson(const Json& json, ForeignExport& result) {
         const QString label = itemLabel(issuer, index++);
         const QString kind = text(o, "tokenType");
         if (!kind.isEmpty() && kind.compare(QLatin1String("TOTP"), Qt::CaseInsensitive) != 0) {
-            ++result.unsupported;
+            addUnsupported(result, label, kindReason(kind));
+            continue;
+        }
+        if (const auto problem = firstProblem(
+                {typeProblem(source, {"name", "secret"}),
+                 nestedTypeProblem(source, "otp", {"issuer", "account", "algorithm", "tokenType"},
+                                   {"digits", "period"})})) {
+            result.failures.append(label + QStringLiteral("：") + *problem);
             continue;
         }
         // The secret member is authoritative; otp.link may disagree with it.
@@ -533,7 +808,10 @@ void readTwoFasJson(const Json& json, ForeignExport& result) {
 void appendMigrationLink(const QString& link, const QString& label, ForeignExport& result) {
     try {
         OtpMigrationBatch batch = OtpMigrationLink::decode(link);
-        result.unsupported += batch.skipped;
+        for (const QString& account : batch.skippedAccounts) {
+            addUnsupported(result, label + QStringLiteral("“") + account + QStringLiteral("”"),
+                           QStringLiteral("计数器验证器（HOTP）或不支持的参数"));
+        }
         for (TotpEntry& entry : batch.entries) {
             result.totpEntries.push_back(std::move(entry));
         }
@@ -556,8 +834,8 @@ void readOtpauthList(const QByteArray& bytes, ForeignExport& result) {
         const QString label = QStringLiteral("第 %1 行").arg(number);
         if (line.startsWith(QLatin1String("otpauth-migration://"), Qt::CaseInsensitive)) {
             appendMigrationLink(line, label, result);
-        } else if (line.startsWith(QLatin1String("otpauth://hotp"), Qt::CaseInsensitive)) {
-            ++result.unsupported;
+        } else if (const auto reason = unsupportedLink(line)) {
+            addUnsupported(result, label, *reason);
         } else if (auto entry = parseOtpAuthUri(line)) {
             result.totpEntries.push_back(std::move(*entry));
         } else {
@@ -566,76 +844,130 @@ void readOtpauthList(const QByteArray& bytes, ForeignExport& result) {
     }
 }
 
-}  // namespace
+// Pieces read at a time; also how much of a file's beginning tells its format.
+constexpr qint64 kPiece = 64 * 1024;
 
-std::optional<ForeignFormat> detectForeignFormat(const QByteArray& bytes) {
-    const QString first = firstLine(bytes);
+bool isCsvFormat(ForeignFormat format) {
+    return format == ForeignFormat::browserCsv || format == ForeignFormat::keepassxcCsv ||
+           format == ForeignFormat::bitwardenCsv;
+}
+
+// What a file's beginning tells without the rest: a link list or a CSV
+// header. wholeText: the beginning is the whole file.
+std::optional<ForeignFormat> formatOfHead(QByteArrayView head, bool wholeText) {
+    const QString first = firstLine(head.toByteArray());
     if (isLink(first)) {
         return ForeignFormat::otpauthList;
     }
     if (first.startsWith(QLatin1Char('{'))) {
+        return std::nullopt;
+    }
+    const auto header = csv::firstRow(head, wholeText);
+    return header ? csvFormat(*header) : std::nullopt;
+}
+
+[[noreturn]] void refuseSize() {
+    throw QmError::format(kTooLargeExportMessage);
+}
+
+// Calls onPiece with each piece of the rest of the file, refusing it once it
+// passes the size limit (a device such as /dev/zero never ends by itself).
+template <typename OnPiece>
+void readPieces(QIODevice& file, OnPiece onPiece) {
+    QByteArray buffer(kPiece, Qt::Uninitialized);
+    qint64 total = 0;
+    while (true) {
+        const qint64 n = file.read(buffer.data(), buffer.size());
+        if (n < 0) {
+            throw QmError(QStringLiteral("无法读取文件: ") + file.errorString());
+        }
+        if (n == 0) {
+            return;
+        }
+        total += n;
+        if (total > kMaxForeignExportBytes) {
+            refuseSize();
+        }
+        onPiece(QByteArrayView(buffer.constData(), n));
+    }
+}
+
+QByteArray readWhole(QIODevice& file) {
+    QByteArray bytes;
+    readPieces(file, [&bytes](QByteArrayView piece) { bytes.append(piece); });
+    return bytes;
+}
+
+// JSON exports and link lists are read whole (within the size limit).
+void readWholeFormat(const QByteArray& bytes, ForeignFormat format, ForeignExport& result) {
+    if (format == ForeignFormat::otpauthList) {
+        readOtpauthList(bytes, result);
+        return;
+    }
+    const Json json = jsontext::parse(bytes);
+    if (!json.is_object()) {
+        throw QmError::format(QStringLiteral("导入文件不是 JSON 对象"));
+    }
+    if (format == ForeignFormat::bitwardenJson) {
+        readBitwardenJson(json, result);
+    } else if (format == ForeignFormat::aegisJson) {
+        readAegisJson(json, result);
+    } else {
+        readTwoFasJson(json, result);
+    }
+}
+
+}  // namespace
+
+std::optional<ForeignFormat> detectForeignFormat(const QByteArray& bytes) {
+    if (firstLine(bytes).startsWith(QLatin1Char('{'))) {
         try {
             return jsonFormat(jsontext::parse(bytes));
         } catch (const QmError&) {
             return std::nullopt;
         }
     }
-    try {
-        const auto rows = csv::read(bytes);
-        return rows.empty() ? std::nullopt : csvFormat(rows.front());
-    } catch (const QmError&) {
-        return std::nullopt;
-    }
+    return formatOfHead(bytes, true);
 }
 
-ForeignExport readForeignExport(const QByteArray& bytes, std::optional<ForeignFormat> format) {
+ForeignExport readForeignExport(QIODevice& file, std::optional<ForeignFormat> format) {
+    if (!file.isSequential() && file.size() > kMaxForeignExportBytes) {
+        refuseSize();
+    }
+    ForeignExport result;
+    const QByteArray head = file.peek(kPiece);
     if (!format) {
-        format = detectForeignFormat(bytes);
+        format = formatOfHead(head, head.size() < kPiece);
+        if (!format && firstLine(head).startsWith(QLatin1Char('{'))) {
+            const QByteArray whole = readWhole(file);
+            format = detectForeignFormat(whole);
+            if (!format) {
+                throw QmError::format(kUnknownExportMessage);
+            }
+            result.format = *format;
+            readWholeFormat(whole, *format, result);
+            return result;
+        }
         if (!format) {
             throw QmError::format(kUnknownExportMessage);
         }
     }
-    ForeignExport result;
     result.format = *format;
-    switch (*format) {
-        case ForeignFormat::browserCsv:
-        case ForeignFormat::keepassxcCsv:
-        case ForeignFormat::bitwardenCsv: {
-            const auto rows = csv::read(bytes);
-            if (rows.empty() || csvFormat(rows.front()) != format) {
-                throw QmError::format(QStringLiteral("文件的表头不是 ") + foreignFormat::name(*format) +
-                                      QStringLiteral(" 格式"));
-            }
-            if (*format == ForeignFormat::browserCsv) {
-                readBrowserCsv(rows, result);
-            } else if (*format == ForeignFormat::keepassxcCsv) {
-                readKeePassXcCsv(rows, result);
-            } else {
-                readBitwardenCsv(rows, result);
-            }
-            break;
-        }
-        case ForeignFormat::bitwardenJson:
-        case ForeignFormat::aegisJson:
-        case ForeignFormat::twoFasJson: {
-            const Json json = jsontext::parse(bytes);
-            if (!json.is_object()) {
-                throw QmError::format(QStringLiteral("导入文件不是 JSON 对象"));
-            }
-            if (*format == ForeignFormat::bitwardenJson) {
-                readBitwardenJson(json, result);
-            } else if (*format == ForeignFormat::aegisJson) {
-                readAegisJson(json, result);
-            } else {
-                readTwoFasJson(json, result);
-            }
-            break;
-        }
-        case ForeignFormat::otpauthList:
-            readOtpauthList(bytes, result);
-            break;
+    if (isCsvFormat(*format)) {
+        CsvExportReader reader(*format, result);
+        readPieces(file, [&reader](QByteArrayView piece) { reader.feed(piece); });
+        reader.finish();
+    } else {
+        readWholeFormat(readWhole(file), *format, result);
     }
     return result;
+}
+
+ForeignExport readForeignExport(const QByteArray& bytes, std::optional<ForeignFormat> format) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readForeignExport(buffer, format);
 }
 
 }  // namespace qm

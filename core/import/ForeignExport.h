@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -29,6 +30,8 @@ const std::vector<ForeignFormat>& all();
 // Command-line name: "browser-csv", "keepassxc-csv", ...
 QString name(ForeignFormat format);
 std::optional<ForeignFormat> fromName(const QString& name);
+// What the window offers: "浏览器 CSV（Chrome、Edge、Firefox）", "KeePassXC / KeePassX CSV", ...
+QString displayName(ForeignFormat format);
 }  // namespace foreignFormat
 
 // One password item as another app exported it; the secret is still clear
@@ -40,7 +43,8 @@ struct ForeignPassword {
     QString username;
     QString secret;
     QString notes;
-    // The source folder or group (its last path part); empty for none.
+    // The source folder or group as its whole path below the export's root
+    // ("Social/Sub0"); empty for none.
     QString groupName;
     std::optional<Timestamp> createdAt{};
     std::optional<Timestamp> updatedAt{};
@@ -52,8 +56,9 @@ struct ForeignExport {
     std::vector<ForeignPassword> passwords;
     // Authenticator entries without id or times: those are given when stored.
     std::vector<TotpEntry> totpEntries;
-    // Items of a kind this vault has no place for (identities, HOTP, ...).
-    int unsupported = 0;
+    // Items of a kind this vault has no place for or could not keep
+    // faithfully (identities, HOTP, Steam codes), each with its reason.
+    QStringList unsupported;
     // Items that could not be read, each with its reason (never a secret).
     QStringList failures;
 };
@@ -61,14 +66,21 @@ struct ForeignExport {
 inline const QString kEncryptedExportMessage =
     QStringLiteral("这是加密的导出文件，请在原应用中导出未加密的文件后再导入");
 inline const QString kUnknownExportMessage = QStringLiteral("无法识别的导入文件格式");
+inline const QString kTooLargeExportMessage = QStringLiteral("导入文件超过 1 GB，无法导入");
+// The largest export read; anything past it is refused before a thing is stored.
+constexpr qint64 kMaxForeignExportBytes = qint64(1) << 30;
 
 // The format of a file by its header line or shape; nothing when unknown.
 std::optional<ForeignFormat> detectForeignFormat(const QByteArray& bytes);
 
-// Reads the whole file before anything is stored. Raises a format QmError
-// with kEncryptedExportMessage for encrypted exports, kUnknownExportMessage
-// when no format is given and none is recognised, and a description when
-// the file is not what the format says. A bad item only counts as failed.
+// Reads the whole file before anything is stored: CSV row by row as it
+// arrives (memory grows with the items, not with the file's text), JSON and
+// link lists whole. Raises a format QmError with kEncryptedExportMessage for
+// encrypted exports, kUnknownExportMessage when no format is given and none
+// is recognised, kTooLargeExportMessage past kMaxForeignExportBytes (a
+// device that never ends included), and a description when the file is not
+// what the format says. A bad item only counts as failed.
+ForeignExport readForeignExport(QIODevice& file, std::optional<ForeignFormat> format = std::nullopt);
 ForeignExport readForeignExport(const QByteArray& bytes, std::optional<ForeignFormat> format = std::nullopt);
 
 }  // namespace qm

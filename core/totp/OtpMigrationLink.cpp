@@ -94,6 +94,9 @@ OtpMigrationBatch OtpMigrationLink::decode(const QString& link) {
         if (account.type() != Payload::OTP_TYPE_TOTP || !algorithm || !digits ||
             !TotpService::isAcceptableSecret(secret)) {
             ++batch.skipped;
+            const QString issuer = QString::fromStdString(account.issuer());
+            const QString name = QString::fromStdString(account.name());
+            batch.skippedAccounts.append(issuer.isEmpty() ? name : issuer + QLatin1Char(':') + name);
             continue;
         }
         const OtpLabel label =

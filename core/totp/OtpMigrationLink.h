@@ -14,6 +14,8 @@ struct OtpMigrationBatch {
     // Accounts left out: HOTP or unspecified type, MD5 or unknown algorithm,
     // unknown digit count, a secret that gives no key.
     int skipped = 0;
+    // The "Issuer:name" of each account left out, in order.
+    QStringList skippedAccounts;
 };
 
 // Raised for a link whose payload cannot be read; nothing of it is used.

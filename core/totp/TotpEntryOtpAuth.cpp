@@ -169,6 +169,11 @@ OtpLabel splitOtpLabel(const QString& label, const QString& issuer) {
     if (!label.contains(QLatin1Char(':'))) {
         return {issuer, label};
     }
+    // The issuer may hold a colon itself ("Colon: in title:user"): a label
+    // that starts with the issuer and a colon loses exactly that prefix.
+    if (!issuer.isEmpty() && label.startsWith(issuer + QLatin1Char(':'))) {
+        return {issuer, label.mid(issuer.size() + 1).trimmed()};
+    }
     QStringList pieces = label.split(QLatin1Char(':'));
     const QString first = pieces.takeFirst().trimmed();
     return {issuer.isEmpty() ? first : issuer, pieces.join(QLatin1Char(':')).trimmed()};

@@ -15,7 +15,8 @@ std::optional<TotpEntry> parseOtpAuthUri(const QString& uri);
 
 // An "Issuer:account" label split at every ":": the issuer is the first
 // piece, trimmed, unless one is given; the account is the rest, joined again
-// and trimmed. A label without ":" is the account, unchanged.
+// and trimmed. A label without ":" is the account, unchanged. A label that
+// begins with the given issuer and ":" loses exactly that prefix instead.
 struct OtpLabel {
     QString issuer;
     QString account;

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "boxstore/BoxStore.h"
+#include "core/import/CsvReader.h"
 #include "core/sync/SyncService.h"
 #include "doubles/InMemoryCredentialStore.h"
 #include "support/AwaitTask.h"
@@ -1142,33 +1143,67 @@ QString keepassxc(const QString& dir, const QStringList& args, const QString& in
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-TEST_F(CliTest, KeePassXcExportImportsFieldByField) {
-    if (QStandardPaths::findExecutable(QStringLiteral("keepassxc-cli")).isEmpty()) {
-        GTEST_SKIP() << "needs keepassxc-cli";
+// A vault beside a KeePassXC database that keepassxc-cli made.
+class KeePassXcPeerTest : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        if (QStandardPaths::findExecutable(QStringLiteral("keepassxc-cli")).isEmpty()) {
+            GTEST_SKIP() << "needs keepassxc-cli";
+        }
+        initVault();
+        keepassxc(peer.path(), {"db-create", "-p", db}, pw + pw);
     }
-    initVault();
+
+    // The peer's CSV export of its database, written to a file beside it.
+    QString exportCsv(const QString& name, const QString& database = QStringLiteral("peer.kdbx")) {
+        const QString csv = keepassxc(peer.path(), {"export", "--format", "csv", database}, pw);
+        const QString file = peer.filePath(name);
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(csv.toUtf8());
+        return file;
+    }
+
+    // "Email/Mail" with awkward fields, and "Top" in the root group.
+    void addPeerMailAndTop() {
+        keepassxc(peer.path(), {"mkdir", db, "Email"}, pw);
+        keepassxc(peer.path(),
+                  {"add", "-u", "ann@example.com", "--url", "https://mail.example", "-p", "--notes",
+                   "line1\nline2", db, "Email/Mail"},
+                  pw + "mail,pa\"ss\n");
+        keepassxc(peer.path(), {"add", "-u", "root", "-p", db, "Top"}, pw + "toppw\n");
+    }
+
+    // A database the peer reads from KeePass XML (what its own export writes),
+    // for what its command line cannot set, such as an entry's authenticator.
+    QString databaseFromXml(const QByteArray& xml) {
+        QFile file(peer.filePath(QStringLiteral("in.xml")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml);
+        file.close();
+        keepassxc(peer.path(), {"import", "-p", file.fileName(), "xml.kdbx"}, pw + pw);
+        return QStringLiteral("xml.kdbx");
+    }
+
     QTemporaryDir peer;
     const QString db = QStringLiteral("peer.kdbx");
     const QString pw = QStringLiteral("peer-password\n");
-    keepassxc(peer.path(), {"db-create", "-p", db}, pw + pw);
-    keepassxc(peer.path(), {"mkdir", db, "Email"}, pw);
-    keepassxc(peer.path(),
-              {"add", "-u", "ann@example.com", "--url", "https://mail.example", "-p", "--notes",
-               "line1\nline2", db, "Email/Mail"},
-              pw + "mail,pa\"ss\n");
-    keepassxc(peer.path(), {"add", "-u", "root", "-p", db, "Top"}, pw + "toppw\n");
-    const QString csv = keepassxc(peer.path(), {"export", "--format", "csv", db}, pw);
-    const QString file = peer.filePath(QStringLiteral("export.csv"));
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(csv.toUtf8());
-    out.close();
+};
+
+TEST_F(KeePassXcPeerTest, KeePassXcExportImportsFieldByField) {
+    addPeerMailAndTop();
+    const QString file = exportCsv(QStringLiteral("export.csv"));
 
     const CliRun preview = cli({"import-from", file, "--dry-run"}, master + "\n");
     ASSERT_EQ(preview.exitCode, 0) << preview.err.toStdString();
     EXPECT_TRUE(preview.out.contains(QStringLiteral("网站\tMail\tEmail"))) << preview.out.toStdString();
-    EXPECT_TRUE(preview.out.contains(
-        QStringLiteral("导入完成：新增 2 个密码、0 个验证器，跳过 0 个重复、0 个不支持，失败 0 个")));
+    EXPECT_TRUE(preview.out.endsWith(QStringLiteral(
+        "预览（未保存任何内容）：将新增 2 个密码、0 个验证器，跳过 0 个重复、0 个不支持，失败 0 个\n")))
+        << preview.out.toStdString();
     EXPECT_TRUE(json({"list", "--json"}, master + "\n").empty()) << "a dry run stores nothing";
 
     const CliRun imported = cli({"import-from", file}, master + "\n");
@@ -1202,6 +1237,167 @@ TEST_F(CliTest, KeePassXcExportImportsFieldByField) {
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(
         refused.err.contains(QStringLiteral("这是加密的导出文件，请在原应用中导出未加密的文件后再导入")));
+}
+
+TEST_F(KeePassXcPeerTest, ItemsDifferingOnlyInSecretOrGroupAllComeIn) {
+    for (const char* group : {"Work", "Home"}) {
+        keepassxc(peer.path(), {"mkdir", db, group}, pw);
+        keepassxc(peer.path(),
+                  {"add", "-u", "ann", "--url", "https://mail.example", "-p", db,
+                   QString::fromUtf8(group) + "/Mail"},
+                  pw + QString::fromUtf8(group).toLower() + "-pw\n");
+    }
+    const QString first = exportCsv(QStringLiteral("first.csv"));
+    const CliRun imported = cli({"import-from", first}, master + "\n");
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("新增 2 个密码"))) << imported.out.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("另有 1 个同名条目（密码不同）已作为新条目导入")))
+        << imported.out.toStdString();
+
+    // The password changed in the other app: the new one comes in beside the old.
+    keepassxc(peer.path(), {"edit", "-p", db, "Work/Mail"}, pw + "work-pw-2\n");
+    const QString second = exportCsv(QStringLiteral("second.csv"));
+    const CliRun again = cli({"import-from", second}, master + "\n");
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.contains(QStringLiteral("新增 1 个密码、0 个验证器，跳过 1 个重复")))
+        << again.out.toStdString();
+    QStringList secrets;
+    for (const Json& item : json({"list", "--json"}, master + "\n")) {
+        const Json shown =
+            json({"show", QString::fromStdString(item["id"]), "--reveal", "--json"}, master + "\n");
+        secrets << QString::fromStdString(shown["password"]);
+    }
+    secrets.sort();
+    EXPECT_EQ(secrets, (QStringList{"home-pw", "work-pw", "work-pw-2"}));
+}
+
+TEST_F(KeePassXcPeerTest, GroupTreeKeepsItsShapeAndTheRecycleBinStaysBehind) {
+    for (const char* group : {"Social", "Social/Sub0", "Finance", "Finance/Sub0"}) {
+        keepassxc(peer.path(), {"mkdir", db, group}, pw);
+    }
+    keepassxc(peer.path(), {"add", "-p", db, "Social/Sub0/Chat"}, pw + "chat-pw\n");
+    keepassxc(peer.path(), {"add", "-p", db, "Finance/Sub0/Bank"}, pw + "bank-pw\n");
+    keepassxc(peer.path(), {"add", "-p", db, "Finance/Old"}, pw + "old-pw\n");
+    keepassxc(peer.path(), {"rm", db, "Finance/Old"}, pw);
+    const QString file = exportCsv(QStringLiteral("tree.csv"));
+
+    const CliRun imported = cli({"import-from", file}, master + "\n");
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("新增 2 个密码"))) << imported.out.toStdString();
+    const QString groups = cli({"group", "list"}, master + "\n").out;
+    EXPECT_TRUE(groups.contains(QStringLiteral("Social/Sub0"))) << groups.toStdString();
+    EXPECT_TRUE(groups.contains(QStringLiteral("Finance/Sub0"))) << groups.toStdString();
+    EXPECT_FALSE(groups.contains(QStringLiteral("Recycle Bin"))) << groups.toStdString();
+}
+
+TEST_F(KeePassXcPeerTest, SteamAuthenticatorsAreUnsupportedAndColonsKeepTheAccount) {
+    const QString xml = databaseFromXml(R"(<?xml version="1.0" encoding="utf-8" standalone="yes"?>
+<KeePassFile><Meta><Generator>test</Generator></Meta><Root>
+ <Group><UUID>AAAAAAAAAAAAAAAAAAAAAQ==</UUID><Name>Root</Name>
+  <Entry><UUID>AAAAAAAAAAAAAAAAAAAAAg==</UUID>
+   <String><Key>Title</Key><Value>Colon: in title</Value></String>
+   <String><Key>UserName</Key><Value>colon:user</Value></String>
+   <String><Key>Password</Key><Value>pw1</Value></String>
+   <String><Key>otp</Key><Value>otpauth://totp/x:y?secret=JBSWY3DPEHPK3PXP&amp;issuer=x</Value></String>
+  </Entry>
+  <Entry><UUID>AAAAAAAAAAAAAAAAAAAAAw==</UUID>
+   <String><Key>Title</Key><Value>Steam</Value></String>
+   <String><Key>UserName</Key><Value>gamer</Value></String>
+   <String><Key>Password</Key><Value>pw2</Value></String>
+   <String><Key>TOTP Seed</Key><Value>GEZDGNBVGY3TQOJQ</Value></String>
+   <String><Key>TOTP Settings</Key><Value>30;S</Value></String>
+  </Entry>
+ </Group></Root></KeePassFile>)");
+    const QString file = exportCsv(QStringLiteral("otp.csv"), xml);
+    const CliRun imported = cli({"import-from", file}, master + "\n");
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("新增 2 个密码、1 个验证器，跳过 0 个重复、1 个不支持")))
+        << imported.out.toStdString();
+    const Json totp = json({"totp", "list", "--json"}, master + "\n");
+    ASSERT_EQ(totp.size(), 1u) << totp.dump();
+    EXPECT_EQ(totp[0]["issuer"], "Colon: in title");
+    EXPECT_EQ(totp[0]["account"], "colon:user");
+}
+
+// Every item that does not come in is named on standard error with its
+// reason, in a dry run and in the import itself.
+TEST_F(CliTest, ImportNamesEachItemThatDoesNotComeIn) {
+    initVault();
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("bitwarden.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"encrypted":false,"items":[
+        {"type":1,"name":"Mail","login":{"username":"ann","password":"pw","totp":"not*base32"}},
+        {"type":4,"name":"Passport","identity":{}},
+        {"type":1,"name":"Steam","login":{"username":"gamer","password":"pw2","totp":"steam://JBSWY3DPEHPK3PXP"}}]})");
+    file.close();
+    const QStringList named = {QStringLiteral("失败：“Mail”：验证器密钥无效"),
+                               QStringLiteral("不支持：“Passport”：身份信息不支持"),
+                               QStringLiteral("不支持：“Steam”的验证器：Steam 令牌不支持")};
+
+    const CliRun preview = cli({"import-from", file.fileName(), "--dry-run"}, master + "\n");
+    ASSERT_EQ(preview.exitCode, 0) << preview.err.toStdString();
+    for (const QString& line : named) {
+        EXPECT_TRUE(preview.err.contains(line)) << line.toStdString() << "\n" << preview.err.toStdString();
+    }
+    EXPECT_FALSE(preview.out.contains(QStringLiteral("导入完成"))) << preview.out.toStdString();
+    EXPECT_TRUE(preview.out.endsWith(QStringLiteral(
+        "预览（未保存任何内容）：将新增 2 个密码、0 个验证器，跳过 0 个重复、2 个不支持，失败 1 个\n")))
+        << preview.out.toStdString();
+    EXPECT_FALSE(preview.err.contains(QStringLiteral("JBSWY3DPEHPK3PXP")));
+
+    const CliRun imported = cli({"import-from", file.fileName()}, master + "\n");
+    EXPECT_EQ(imported.exitCode, 1) << "a failed item makes the import a failure";
+    for (const QString& line : named) {
+        EXPECT_TRUE(imported.err.contains(line)) << line.toStdString() << "\n" << imported.err.toStdString();
+    }
+}
+
+// The rows of a KeePassXC CSV without the two time columns, sorted: what two
+// exports of the same items share.
+QList<QStringList> rowsWithoutTimes(const QString& text) {
+    QList<QStringList> rows;
+    for (QStringList row : csv::read(text.toUtf8())) {
+        row.resize(row.size() - 2);
+        rows.append(row);
+    }
+    std::sort(rows.begin() + 1, rows.end());
+    return rows;
+}
+
+// The way out: the same items written by this program and by keepassxc-cli
+// give the same CSV (header, quoting, group paths), and the file is new,
+// owner-only and never over another or into the data directory.
+TEST_F(KeePassXcPeerTest, ExportToKeePassXcCsvMatchesThePeersOwnExport) {
+    addPeerMailAndTop();
+    const QString theirs = keepassxc(peer.path(), {"export", "--format", "csv", db}, pw);
+
+    ASSERT_EQ(cli({"group", "add", "Email"}, master + "\n").exitCode, 0);
+    add({"--title", "Mail", "--username", "ann@example.com", "--url", "https://mail.example", "--notes",
+         "line1\nline2", "--group", "Email"},
+        "mail,pa\"ss");
+    add({"--title", "Top", "--username", "root"}, "toppw");
+    const QString file = peer.filePath(QStringLiteral("ours.csv"));
+    const CliRun exported = cli({"export-to", file, "--format", "keepassxc-csv"}, master + "\n");
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.err.contains(QStringLiteral("导出的文件未加密"))) << exported.err.toStdString();
+    EXPECT_EQ(exported.out.trimmed(), QFileInfo(file).absoluteFilePath());
+    EXPECT_EQ(QFile::permissions(file) & othersAccess, QFileDevice::Permissions());
+    const QString ours = QString::fromUtf8(contentOf(file));
+    EXPECT_EQ(rowsWithoutTimes(ours), rowsWithoutTimes(theirs)) << ours.toStdString() << theirs.toStdString();
+
+    const CliRun again = cli({"export-to", file, "--format", "bitwarden-json"}, master + "\n");
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("文件已存在，未覆盖"))) << again.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(contentOf(file)), ours);
+    const CliRun inside =
+        cli({"export-to", QDir(dataDir()).filePath(QStringLiteral("out.json")), "--format", "bitwarden-json"},
+            master + "\n");
+    EXPECT_EQ(inside.exitCode, 1);
+    EXPECT_TRUE(inside.err.contains(QStringLiteral("不能把导出文件写入数据目录")))
+        << inside.err.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(dataDir()).filePath(QStringLiteral("out.json"))));
+    EXPECT_EQ(cli({"export-to", file + ".x", "--format", "aegis-json"}, master + "\n").exitCode, 2);
 }
 
 TEST_F(CliTest, HealthReportsAndIgnores) {

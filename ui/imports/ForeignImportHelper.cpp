@@ -8,6 +8,7 @@
 #include "ui/foundation/DialogSeam.h"
 #include "ui/foundation/Mounted.h"
 #include "ui/foundation/NoticeOverlay.h"
+#include "ui/imports/ForeignFormatDialog.h"
 #include "ui/imports/ForeignImportPreviewDialog.h"
 #include "ui/widgets/FilePicker.h"
 
@@ -29,6 +30,24 @@ QCoro::Task<> ForeignImportHelper::importFromOtherApp(QWidget* screen, Registry&
     ForeignImportPreview preview = co_await reading;
     if (!isMounted(guard)) {
         co_return;
+    }
+    if (preview.unrecognised) {
+        // Not recognised: the person may know which app wrote it.
+        QPointer<ForeignFormatDialog> choice =
+            new ForeignFormatDialog(QFileInfo(*file).fileName(), guard->window());
+        const int chosen = co_await DialogSeam::exec(choice);
+        if (!isMounted(guard)) {
+            co_return;
+        }
+        if (chosen != QDialog::Accepted || !choice) {
+            NoticeOverlay::show(guard, preview.failure, NoticeKind::failure);
+            co_return;
+        }
+        QCoro::Task<ForeignImportPreview> again = flow.preview(*file, choice->format());
+        preview = co_await again;
+        if (!isMounted(guard)) {
+            co_return;
+        }
     }
     if (!preview.plan) {
         NoticeOverlay::show(guard, preview.failure, NoticeKind::failure);

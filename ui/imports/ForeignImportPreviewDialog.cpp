@@ -18,12 +18,7 @@
 namespace qm {
 
 QString ForeignImportPreviewDialog::summaryText(const ForeignImportPlan& plan) {
-    return QStringLiteral("将新增 %1 个密码、%2 个验证器，跳过 %3 个重复、%4 个不支持，失败 %5 个")
-        .arg(plan.passwords.size())
-        .arg(plan.totpEntries.size())
-        .arg(plan.duplicates)
-        .arg(plan.unsupported)
-        .arg(plan.failures.size());
+    return plan.previewSummary();
 }
 
 ForeignImportPreviewDialog::ForeignImportPreviewDialog(const ForeignImportPlan& plan, const QString& fileName,
@@ -76,13 +71,14 @@ ForeignImportPreviewDialog::ForeignImportPreviewDialog(const ForeignImportPlan& 
     listLabel->setBuddy(_table);
     layout->addWidget(_table, 1);
 
-    if (!plan.failures.isEmpty()) {
-        auto* failuresLabel = new QLabel(QStringLiteral("无法读取的条目（不会导入）"), this);
+    const QStringList problems = plan.problemLines();
+    if (!problems.isEmpty()) {
+        auto* failuresLabel = new QLabel(QStringLiteral("无法导入的条目（不会导入）"), this);
         failuresLabel->setStyleSheet(QStringLiteral("color: %1;").arg(c.error.name()));
         layout->addWidget(failuresLabel);
-        _failures = new QPlainTextEdit(plan.failures.join(QLatin1Char('\n')), this);
+        _failures = new QPlainTextEdit(problems.join(QLatin1Char('\n')), this);
         _failures->setObjectName(QStringLiteral("qmForeignImportFailures"));
-        _failures->setAccessibleName(QStringLiteral("无法读取的条目"));
+        _failures->setAccessibleName(QStringLiteral("无法导入的条目"));
         _failures->setReadOnly(true);
         _failures->setTabChangesFocus(true);
         _failures->setMaximumHeight(72);

@@ -15,7 +15,7 @@ class ForeignImportPreviewModel;
 
 // Shows what an import from another app would add before anything is
 // stored: the numbers, the items (kind, title, group) and the entries that
-// could not be read. "确认导入" accepts; it is off when nothing would be added.
+// will not come in, each with its reason. "确认导入" accepts; it is off when nothing would be added.
 class ForeignImportPreviewDialog : public QDialog {
     Q_OBJECT
 public:
@@ -25,7 +25,7 @@ public:
     ForeignImportPreviewModel* model() const { return _model; }
     QTableView* table() const { return _table; }
     QLabel* summaryLabel() const { return _summary; }
-    // Null when every item could be read.
+    // Null when every item can come in.
     QPlainTextEdit* failureList() const { return _failures; }
     QPushButton* confirmButton() const { return _confirm; }
     QPushButton* cancelButton() const { return _cancel; }

@@ -43,6 +43,10 @@ TEST(TotpEntryOtpAuthTest, AcceptedLinks) {
     const Case cases[] = {
         {"otpauth://totp/Example:alice?secret=GEZDG&issuer=Other", "Other", "alice", 6, 30, "SHA1", "GEZDG"},
         {"otpauth://totp/A:b:c?secret=GEZDG", "A", "b:c", 6, 30, "SHA1", "GEZDG"},
+        // An issuer holding a colon is taken off the label whole.
+        {"otpauth://totp/Colon%3A%20in%20title:colon%3Auser?secret=GEZDG&issuer=Colon%3A%20in%20title",
+         "Colon: in title", "colon:user", 6, 30, "SHA1", "GEZDG"},
+        {"otpauth://totp/Other:a:b?secret=GEZDG&issuer=Colon%3A", "Colon:", "a:b", 6, 30, "SHA1", "GEZDG"},
         {"otpauth://totp/%20alice%20?secret=GEZDG", "", " alice ", 6, 30, "SHA1", "GEZDG"},
         {"otpauth://totp/%20Ex%20:%20bob%20?secret=GEZDG", "Ex", "bob", 6, 30, "SHA1", "GEZDG"},
         {"otpauth://totp/x?secret=GEZDG&period=60", "", "x", 6, 60, "SHA1", "GEZDG"},

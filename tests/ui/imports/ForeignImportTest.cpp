@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include "state/Providers.h"
 #include "support/AccessibleChecks.h"
 #include "ui/backup/BackupHelper.h"
+#include "ui/imports/ForeignFormatDialog.h"
 #include "ui/imports/ForeignImportPreviewDialog.h"
 #include "ui/imports/ForeignImportPreviewModel.h"
 #include "ui/sync/SyncScreen.h"
@@ -26,7 +28,7 @@ namespace {
 const QByteArray keepassExport =
     "\xEF\xBB\xBF\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\",\"Icon\","
     "\"Last Modified\",\"Created\"\r\n"
-    "\"Root\",\"Mail\",\"user-p1\",\"other\",\"\",\"\",\"\",\"0\",\"2024-03-01T10:00:00Z\","
+    "\"Root\",\"Mail\",\"user-p1\",\"secret-1\",\"\",\"\",\"\",\"0\",\"2024-03-01T10:00:00Z\","
     "\"2024-01-01T10:00:00Z\"\r\n"
     "\"Root/Email\",\"Work mail\",\"ann@example.com\",\"s3cret, with comma\",\"https://mail.example.com\","
     "\"line one\nline two\",\"\",\"0\",\"2024-03-01T10:00:00Z\",\"2024-01-01T10:00:00Z\"\r\n"
@@ -195,8 +197,6 @@ TEST_F(ForeignImportTest, FilesThatCannotBeImportedAreRefusedBeforeAnyPreview) {
         {"aegis-encrypted.json",
          R"({"version":1,"header":{"slots":[{"type":1}],"params":{"nonce":"00"}},"db":"c2VhbGVk"})",
          QStringLiteral("导入失败: 这是加密的导出文件，请在原应用中导出未加密的文件后再导入")},
-        {"notes.txt", "just some notes\nnothing to import\n",
-         QStringLiteral("导入失败: 无法识别的导入文件格式")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,6 +206,36 @@ TEST_F(ForeignImportTest, FilesThatCannotBeImportedAreRefusedBeforeAnyPreview) {
         EXPECT_EQ(waitForDialog<ForeignImportPreviewDialog>(100), nullptr);
         EXPECT_EQ(stored().size(), 1u);
     }
+}
+
+// A file whose format is not recognised can be read as the format the person
+// names; cancelling that choice says the file was not recognised.
+TEST_F(ForeignImportTest, AnUnrecognisedFileIsReadAsTheChosenFormat) {
+    // An Aegis export another tool wrote without its header.
+    const QString path = writeFile(QStringLiteral("codes.json"), R"({"db":{"version":2,"entries":[
+        {"type":"totp","uuid":"u1","name":"ann","issuer":"Shop",
+         "info":{"secret":"JBSWY3DPEHPK3PXP","algo":"SHA1","digits":6,"period":30}}]}})");
+    startImport(path);
+    auto* choice = waitForDialog<ForeignFormatDialog>();
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->formatBox()->accessibleName(), QStringLiteral("文件格式"));
+    EXPECT_EQ(choice->formatBox()->count(), int(foreignFormat::all().size()));
+    choice->formatBox()->setCurrentIndex(choice->formatBox()->findData(int(ForeignFormat::aegisJson)));
+    pressKey(choice, Qt::Key_Return);
+    auto* dialog = waitForDialog<ForeignImportPreviewDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(rowsOf(*dialog), QStringList{QStringLiteral("验证器|Shop:ann|—")});
+    dialog->cancelButton()->click();
+    QTest::qWait(50);
+    EXPECT_TRUE(storedTotp().empty());
+
+    NoticeOverlay::history().clear();
+    startImport(writeFile(QStringLiteral("notes.txt"), "just some notes\nnothing to import\n"));
+    choice = waitForDialog<ForeignFormatDialog>();
+    ASSERT_NE(choice, nullptr);
+    pressKey(choice, Qt::Key_Escape);
+    EXPECT_TRUE(waitForNotice(QStringLiteral("导入失败: 无法识别的导入文件格式"), NoticeKind::failure, 5000));
+    EXPECT_EQ(waitForDialog<ForeignImportPreviewDialog>(100), nullptr);
 }
 
 TEST_F(ForeignImportTest, UnreadableEntriesAreListedAndTheSummaryTurnsOrange) {
@@ -218,7 +248,9 @@ TEST_F(ForeignImportTest, UnreadableEntriesAreListedAndTheSummaryTurnsOrange) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(rowsOf(*dialog), QStringList{QStringLiteral("验证器|GitHub:ann|—")});
     ASSERT_NE(dialog->failureList(), nullptr);
-    EXPECT_TRUE(dialog->failureList()->toPlainText().startsWith(QStringLiteral("第 2 行")));
+    EXPECT_EQ(
+        dialog->failureList()->toPlainText(),
+        QStringLiteral("失败：第 2 行：不是有效的验证器链接\n不支持：第 3 行：计数器验证器（HOTP）不支持"));
     EXPECT_FALSE(dialog->failureList()->toPlainText().contains(QStringLiteral("not*base32")));
     dialog->confirmButton()->click();
     EXPECT_TRUE(waitForNotice(
@@ -230,7 +262,7 @@ TEST_F(ForeignImportTest, UnreadableEntriesAreListedAndTheSummaryTurnsOrange) {
 TEST_F(ForeignImportTest, APreviewWithNothingNewCannotBeConfirmed) {
     const QByteArray onlyDuplicate =
         "name,url,username,password,note\n"
-        "Mail,,user-p1,whatever,\n";
+        "Mail,,user-p1,secret-1,\n";
     startImport(writeFile(QStringLiteral("chrome.csv"), onlyDuplicate));
     auto* dialog = waitForDialog<ForeignImportPreviewDialog>();
     ASSERT_NE(dialog, nullptr);

@@ -45,7 +45,7 @@ TEST(ImportsScreenshots, PreviewSummaryAndHealthView) {
             "Shopping,,login,Online store with a rather long name to see how the table copes,,,0,"
             "https://store.example.com,ann,pw-2,JBSWY3DPEHPK3PXP\n"
             ",,note,Wi-Fi at home,\"SSID: home\nKey in the drawer\",,0,,,,\n"
-            ",,login,Mail,,,0,,user-p1,x,\n"
+            ",,login,Mail,,,0,,user-p1,abc123,\n"
             ",,identity,Passport,,,0,,,,\n"
             ",,login,Broken TOTP,,,0,https://b.example.com,bob,pw-3,not*base32\n");
     }
