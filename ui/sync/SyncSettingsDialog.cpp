@@ -115,6 +115,14 @@ SyncSettingsDialog::SyncSettingsDialog(Registry& registry, QWidget* parent)
     _password->setSecret(true, true);
     addLeadingIcon(_password, QStringLiteral("lock"));
     layout->addWidget(_password);
+    _headerName = new LabeledField(QStringLiteral("请求头名称"), content);
+    _headerName->setPlaceholder(QStringLiteral("X-Api-Key"));
+    addLeadingIcon(_headerName, QStringLiteral("key"));
+    layout->addWidget(_headerName);
+    _headerValue = new LabeledField(QStringLiteral("请求头值"), content);
+    _headerValue->setSecret(true, true);
+    addLeadingIcon(_headerValue, QStringLiteral("lock"));
+    layout->addWidget(_headerValue);
 
     _interval = labeledCombo(layout, content, QStringLiteral("自动同步间隔"), QStringLiteral("schedule"));
     for (SyncInterval interval : allSyncIntervals()) {
@@ -139,7 +147,7 @@ SyncSettingsDialog::SyncSettingsDialog(Registry& registry, QWidget* parent)
         _updateAuthFields();
         _updateWarning();
     });
-    for (LabeledField* field : {_address, _token, _username, _password}) {
+    for (LabeledField* field : {_address, _token, _username, _password, _headerName, _headerValue}) {
         connect(field->edit(), &QLineEdit::textChanged, this, [this] { _updateWarning(); });
         connect(field, &LabeledField::submitted, this, [this] { _save(); });
     }
@@ -177,6 +185,11 @@ void SyncSettingsDialog::_loadExistingConfig() {
         _username->edit()->setText(config.username.value_or(QString()));
         _password->edit()->setText(config.password.value_or(QString()));
     }
+    if (config.customHeaders && !config.customHeaders->isEmpty()) {
+        _storedHeaders = *config.customHeaders;
+        _headerName->edit()->setText(_storedHeaders.first().first);
+        _headerValue->edit()->setText(_storedHeaders.first().second);
+    }
 }
 
 void SyncSettingsDialog::_updateAuthFields() {
@@ -184,6 +197,8 @@ void SyncSettingsDialog::_updateAuthFields() {
     _token->setVisible(type == SyncAuthType::bearer);
     _username->setVisible(type == SyncAuthType::basic);
     _password->setVisible(type == SyncAuthType::basic);
+    _headerName->setVisible(type == SyncAuthType::custom);
+    _headerValue->setVisible(type == SyncAuthType::custom);
 }
 
 void SyncSettingsDialog::_updateWarning() {
@@ -204,6 +219,19 @@ SyncConfig SyncSettingsDialog::_build(bool keepAll) const {
     if (keepAll || type == SyncAuthType::basic) {
         config.username = _username->text();
         config.password = _password->text();
+    }
+    if (keepAll || type == SyncAuthType::custom) {
+        SyncHeaders headers = _storedHeaders;
+        if (!headers.isEmpty()) {
+            headers.removeFirst();
+        }
+        const QString name = _headerName->text().trimmed();
+        if (!name.isEmpty()) {
+            headers.prepend({name, _headerValue->text()});
+        }
+        if (!headers.isEmpty()) {
+            config.customHeaders = headers;
+        }
     }
     config.interval = static_cast<SyncInterval>(_interval->currentData().toInt());
     return config;

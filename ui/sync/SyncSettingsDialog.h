@@ -28,6 +28,8 @@ public:
     LabeledField* tokenField() const { return _token; }
     LabeledField* usernameField() const { return _username; }
     LabeledField* passwordField() const { return _password; }
+    LabeledField* headerNameField() const { return _headerName; }
+    LabeledField* headerValueField() const { return _headerValue; }
     QComboBox* authTypeBox() const { return _authType; }
     QComboBox* intervalBox() const { return _interval; }
     QLabel* warningLabel() const { return _warning; }
@@ -60,6 +62,11 @@ private:
     LabeledField* _token;
     LabeledField* _username;
     LabeledField* _password;
+    // The custom-header type edits the first header; any further ones set
+    // from the command line are kept as they are.
+    LabeledField* _headerName;
+    LabeledField* _headerValue;
+    SyncHeaders _storedHeaders;
     QComboBox* _interval;
     BusyButton* _test;
     QPushButton* _saveButton;

@@ -87,15 +87,20 @@ TEST_F(SyncSettingsDialogTest, StoredSecretsStayHiddenUntilRevealedAndOnlyTheCho
 
     struct Shown {
         SyncAuthType type;
-        bool token, user;
+        bool token, user, header;
     };
-    for (const Shown& s : {Shown{SyncAuthType::bearer, true, false}, Shown{SyncAuthType::basic, false, true},
-                           Shown{SyncAuthType::custom, false, false}}) {
+    for (const Shown& s :
+         {Shown{SyncAuthType::bearer, true, false, false}, Shown{SyncAuthType::basic, false, true, false},
+          Shown{SyncAuthType::custom, false, false, true}}) {
         dialog->setAuthType(s.type);
         EXPECT_EQ(!dialog->tokenField()->isHidden(), s.token);
         EXPECT_EQ(!dialog->usernameField()->isHidden(), s.user);
         EXPECT_EQ(!dialog->passwordField()->isHidden(), s.user);
+        EXPECT_EQ(!dialog->headerNameField()->isHidden(), s.header);
+        EXPECT_EQ(!dialog->headerValueField()->isHidden(), s.header);
     }
+    EXPECT_EQ(dialog->headerNameField()->text(), QStringLiteral("X-Key"));
+    EXPECT_TRUE(dialog->headerValueField()->isObscured());
     const QString log = LogService::instance().exportToText();
     for (const QString& secret : secrets) {
         EXPECT_FALSE(log.contains(secret));
@@ -148,10 +153,49 @@ TEST_F(SyncSettingsDialogTest, SaveChecksTheAddressAndStoresOnlyTheChosenTypesCr
         EXPECT_TRUE(saved->enabled);
         EXPECT_EQ(saved->endpointUrl, c.address);
         EXPECT_EQ(saved->authType, c.type);
-        EXPECT_FALSE(saved->customHeaders.has_value());
+        if (c.type == SyncAuthType::custom) {
+            // Headers set from the command line survive a save that did not touch them.
+            EXPECT_EQ(saved->customHeaders, previous.customHeaders);
+        } else {
+            EXPECT_FALSE(saved->customHeaders.has_value());
+        }
         EXPECT_FALSE(saved->lastSyncedAt.has_value());
         EXPECT_FALSE(saved->token.has_value());
         EXPECT_EQ(saved->username.has_value(), c.type == SyncAuthType::basic);
+    }
+}
+
+TEST_F(SyncSettingsDialogTest, CustomHeaderFieldsEditTheFirstHeaderAndKeepTheRest) {
+    SyncConfig previous;
+    previous.enabled = true;
+    previous.endpointUrl = QStringLiteral("https://sync.example.org/api");
+    previous.authType = SyncAuthType::custom;
+    previous.customHeaders = SyncHeaders{{QStringLiteral("X-Key"), QStringLiteral("old-secret")},
+                                         {QStringLiteral("X-Tenant"), QStringLiteral("family")}};
+    struct Case {
+        const char* name;
+        QString headerName, headerValue;
+        std::optional<SyncHeaders> expected;
+    };
+    const QList<Case> cases = {
+        {"changed", QStringLiteral("X-Api-Key"), QStringLiteral("new-secret"),
+         SyncHeaders{{QStringLiteral("X-Api-Key"), QStringLiteral("new-secret")},
+                     {QStringLiteral("X-Tenant"), QStringLiteral("family")}}},
+        {"name cleared", QString(), QString(),
+         SyncHeaders{{QStringLiteral("X-Tenant"), QStringLiteral("family")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store(previous);
+        auto dialog = open();
+        EXPECT_EQ(dialog->headerNameField()->text(), QStringLiteral("X-Key"));
+        EXPECT_EQ(dialog->headerValueField()->text(), QStringLiteral("old-secret"));
+        type(dialog->headerNameField(), c.headerName);
+        type(dialog->headerValueField(), c.headerValue);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000));
+        ASSERT_TRUE(stored().has_value());
+        EXPECT_EQ(stored()->customHeaders, c.expected);
     }
 }
 
