@@ -40,11 +40,12 @@ QCoro::Task<bool> PasswordVerificationService::requestVerification(std::shared_p
     co_return result;
 }
 
-QCoro::Task<bool> PasswordVerificationService::requestMasterPasswordOnly(std::shared_ptr<Prompter> prompter) {
+QCoro::Task<bool> PasswordVerificationService::requestMasterPasswordOnly(std::shared_ptr<Prompter> prompter,
+                                                                         QString operationTitle) {
     if (!prompter->isCallerMounted()) {
         co_return false;
     }
-    const auto result = co_await _showVerificationDialog(std::move(prompter), QStringLiteral("修改主密码"));
+    const auto result = co_await _showVerificationDialog(std::move(prompter), std::move(operationTitle));
     co_return result;
 }
 

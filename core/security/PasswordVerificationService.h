@@ -57,8 +57,9 @@ public:
     // May the operation go ahead?
     QCoro::Task<bool> requestVerification(std::shared_ptr<Prompter> prompter, Policy policy,
                                           QString operationTitle);
-    // Always asks for the master password (title "修改主密码"), never biometrics.
-    QCoro::Task<bool> requestMasterPasswordOnly(std::shared_ptr<Prompter> prompter);
+    // Always asks for the master password (titled with the operation), never biometrics.
+    QCoro::Task<bool> requestMasterPasswordOnly(std::shared_ptr<Prompter> prompter,
+                                                QString operationTitle = QStringLiteral("修改主密码"));
 
 private:
     QCoro::Task<bool> _performVerification(std::shared_ptr<Prompter> prompter, Policy policy,

@@ -49,10 +49,12 @@ QCoro::Task<bool> requestPasswordVerification(QWidget* screen, Registry& registr
     co_return result;
 }
 
-QCoro::Task<bool> requestMasterPasswordVerification(QWidget* screen, Registry& registry) {
+QCoro::Task<bool> requestMasterPasswordVerification(QWidget* screen, Registry& registry,
+                                                    QString operationTitle) {
     auto service = registry.read(passwordVerificationServiceProvider);
     auto prompter = std::make_shared<WidgetPrompter>(screen);
-    QCoro::Task<bool> verifying = service->requestMasterPasswordOnly(std::move(prompter));
+    QCoro::Task<bool> verifying =
+        service->requestMasterPasswordOnly(std::move(prompter), std::move(operationTitle));
     const bool result = co_await verifying;
     co_return result;
 }

@@ -6,25 +6,35 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/foundation/AppTheme.h"
+
 namespace qm {
 
-ForeignFormatDialog::ForeignFormatDialog(const QString& fileName, QWidget* parent) : QDialog(parent) {
+ForeignFormatDialog::ForeignFormatDialog(const QString& title, const QString& message,
+                                         const std::vector<ForeignFormat>& formats, bool warning,
+                                         QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("qmForeignFormatDialog"));
-    setWindowTitle(QStringLiteral("选择文件格式"));
+    setWindowTitle(title);
     setMinimumWidth(440);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 22, 24, 16);
     layout->setSpacing(10);
-    auto* title = new QLabel(QStringLiteral("选择文件格式"), this);
-    title->setProperty("title", true);
-    layout->addWidget(title);
-    // The file name comes from outside: plain text only.
+    auto* heading = new QLabel(title, this);
+    heading->setProperty("title", true);
+    layout->addWidget(heading);
+    // A file name in the message comes from outside: plain text only.
     auto* text = new QLabel(this);
+    text->setObjectName(QStringLiteral("qmForeignFormatMessage"));
     text->setTextFormat(Qt::PlainText);
-    text->setText(
-        QStringLiteral("无法识别“%1”的格式。如果知道是哪个应用导出的，请选择它的格式：").arg(fileName));
+    text->setText(message);
     text->setWordWrap(true);
-    text->setProperty("muted", true);
+    if (warning) {
+        text->setStyleSheet(
+            QStringLiteral("color: %1; font-weight: 600;").arg(AppTheme::current().colors.error.name()));
+    } else {
+        text->setProperty("muted", true);
+    }
     layout->addWidget(text);
 
     auto* formatLabel = new QLabel(QStringLiteral("文件格式"), this);
@@ -32,7 +42,8 @@ ForeignFormatDialog::ForeignFormatDialog(const QString& fileName, QWidget* paren
     _formats = new QComboBox(this);
     _formats->setObjectName(QStringLiteral("qmForeignFormatBox"));
     _formats->setAccessibleName(QStringLiteral("文件格式"));
-    for (const ForeignFormat format : foreignFormat::all()) {
+    _formats->setAccessibleDescription(message);
+    for (const ForeignFormat format : formats) {
         _formats->addItem(foreignFormat::displayName(format), int(format));
     }
     formatLabel->setBuddy(_formats);

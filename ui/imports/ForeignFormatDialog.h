@@ -9,13 +9,15 @@ class QPushButton;
 
 namespace qm {
 
-// "选择文件格式": asked when a file's format was not recognised, so the
-// person can name the app that wrote it. Accepted with a format by "继续",
-// rejected by "取消" or Escape.
+// A choice among other apps' formats with a title and a message: "选择文件格式"
+// when an import's file was not recognised, "导出到其他应用" (the message a
+// warning, in red) for a plain export. The message is plain text. Accepted
+// with a format by "继续", rejected by "取消" or Escape.
 class ForeignFormatDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ForeignFormatDialog(const QString& fileName, QWidget* parent = nullptr);
+    ForeignFormatDialog(const QString& title, const QString& message,
+                        const std::vector<ForeignFormat>& formats, bool warning, QWidget* parent = nullptr);
 
     ForeignFormat format() const;
     QComboBox* formatBox() const { return _formats; }

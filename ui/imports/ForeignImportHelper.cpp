@@ -33,8 +33,11 @@ QCoro::Task<> ForeignImportHelper::importFromOtherApp(QWidget* screen, Registry&
     }
     if (preview.unrecognised) {
         // Not recognised: the person may know which app wrote it.
-        QPointer<ForeignFormatDialog> choice =
-            new ForeignFormatDialog(QFileInfo(*file).fileName(), guard->window());
+        QPointer<ForeignFormatDialog> choice = new ForeignFormatDialog(
+            QStringLiteral("选择文件格式"),
+            QStringLiteral("无法识别“%1”的格式。如果知道是哪个应用导出的，请选择它的格式：")
+                .arg(QFileInfo(*file).fileName()),
+            foreignFormat::all(), false, guard->window());
         const int chosen = co_await DialogSeam::exec(choice);
         if (!isMounted(guard)) {
             co_return;

@@ -16,6 +16,7 @@
 #include "ui/foundation/Icons.h"
 #include "ui/foundation/PlainText.h"
 #include "ui/imports/ForeignImportHelper.h"
+#include "ui/imports/PlainExportHelper.h"
 #include "ui/sync/ApiHelpDialog.h"
 #include "ui/sync/SyncButtons.h"
 #include "ui/sync/SyncSettingsDialog.h"
@@ -142,16 +143,19 @@ QWidget* SyncScreen::_buildPage() {
     serverLayout->addWidget(_buttons);
     layout->addWidget(serverCard);
 
-    layout->addWidget(
-        new SettingsCard(QStringLiteral("导入导出"), QStringLiteral("import_export"),
-                         {SettingsItem{QStringLiteral("upload_file"), QStringLiteral("导出备份"),
-                                       QStringLiteral("下载加密备份文件"), [this] { exportBackup(); }},
-                          SettingsItem{QStringLiteral("restore"), QStringLiteral("导入备份"),
-                                       QStringLiteral("从备份文件恢复数据"), [this] { importBackup(); }},
-                          SettingsItem{QStringLiteral("download"), QStringLiteral("从其他应用导入"),
-                                       QStringLiteral("浏览器、KeePassXC、Bitwarden、Aegis、2FAS 的导出文件"),
-                                       [this] { importFromOtherApp(); }}},
-                         content));
+    layout->addWidget(new SettingsCard(
+        QStringLiteral("导入导出"), QStringLiteral("import_export"),
+        {SettingsItem{QStringLiteral("upload_file"), QStringLiteral("导出备份"),
+                      QStringLiteral("下载加密备份文件"), [this] { exportBackup(); }},
+         SettingsItem{QStringLiteral("restore"), QStringLiteral("导入备份"),
+                      QStringLiteral("从备份文件恢复数据"), [this] { importBackup(); }},
+         SettingsItem{QStringLiteral("download"), QStringLiteral("从其他应用导入"),
+                      QStringLiteral("浏览器、KeePassXC、Bitwarden、Aegis、2FAS 的导出文件"),
+                      [this] { importFromOtherApp(); }},
+         SettingsItem{QStringLiteral("upload"), QStringLiteral("导出到其他应用"),
+                      QStringLiteral("未加密的 KeePassXC CSV 或 Bitwarden JSON，需验证主密码"),
+                      [this] { exportToOtherApp(); }}},
+        content));
 
     const QString marker = QStringLiteral("\u2063");  // finds the subtitle label below, never shown
     auto* storageCard =
@@ -187,6 +191,10 @@ void SyncScreen::importBackup() {
 
 void SyncScreen::importFromOtherApp() {
     ForeignImportHelper::importFromOtherApp(this, _registry);
+}
+
+void SyncScreen::exportToOtherApp() {
+    PlainExportHelper::exportToOtherApp(this, _registry);
 }
 
 void SyncScreen::openStorageDirectoryDialog() {

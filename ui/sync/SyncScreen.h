@@ -32,6 +32,7 @@ public:
     void exportBackup();
     void importBackup();
     void importFromOtherApp();
+    void exportToOtherApp();
     void openStorageDirectoryDialog();
 
 private:

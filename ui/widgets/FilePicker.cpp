@@ -1,19 +1,16 @@
 #include "ui/widgets/FilePicker.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 
 #include "ui/foundation/DialogSeam.h"
 
 namespace qm {
 
-QCoro::Task<std::optional<QString>> pickExistingFile(QWidget* parent, QString title, QStringList nameFilters,
-                                                     QString objectName) {
-    auto* dialog = new QFileDialog(parent->window(), title);
-    dialog->setObjectName(objectName);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilters(nameFilters);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+namespace {
+
+QCoro::Task<std::optional<QString>> pick(QFileDialog* dialog) {
     QPointer<QFileDialog> guard(dialog);
     const int result = co_await DialogSeam::exec(dialog);
     if (result != QDialog::Accepted || !guard || guard->selectedFiles().isEmpty()) {
@@ -23,6 +20,37 @@ QCoro::Task<std::optional<QString>> pickExistingFile(QWidget* parent, QString ti
     if (file.isEmpty()) {
         co_return std::nullopt;
     }
+    co_return file;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> pickExistingFile(QWidget* parent, QString title, QStringList nameFilters,
+                                                     QString objectName) {
+    auto* dialog = new QFileDialog(parent->window(), title);
+    dialog->setObjectName(objectName);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters(nameFilters);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    QCoro::Task<std::optional<QString>> picking = pick(dialog);
+    std::optional<QString> file = co_await picking;
+    co_return file;
+}
+
+QCoro::Task<std::optional<QString>> pickNewFile(QWidget* parent, QString title, QStringList nameFilters,
+                                                QString objectName, QString suggestedName) {
+    auto* dialog = new QFileDialog(parent->window(), title);
+    dialog->setObjectName(objectName);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(nameFilters);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    // The folder and the name apart: a whole path as the name would be read
+    // as relative to the dialog's folder.
+    dialog->setDirectory(QFileInfo(suggestedName).absolutePath());
+    dialog->selectFile(QFileInfo(suggestedName).fileName());
+    QCoro::Task<std::optional<QString>> picking = pick(dialog);
+    std::optional<QString> file = co_await picking;
     co_return file;
 }
 

@@ -14,5 +14,9 @@ namespace qm {
 // when the person cancelled.
 QCoro::Task<std::optional<QString>> pickExistingFile(QWidget* parent, QString title, QStringList nameFilters,
                                                      QString objectName);
+// The save dialog for a new file, suggesting suggestedName; it does not ask
+// about replacing a file (whoever writes refuses to).
+QCoro::Task<std::optional<QString>> pickNewFile(QWidget* parent, QString title, QStringList nameFilters,
+                                                QString objectName, QString suggestedName);
 
 }  // namespace qm

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -12,12 +13,15 @@
 
 #include "state/Providers.h"
 #include "support/AccessibleChecks.h"
+#include "ui/auth/MasterPasswordDialog.h"
 #include "ui/backup/BackupHelper.h"
 #include "ui/imports/ForeignFormatDialog.h"
 #include "ui/imports/ForeignImportPreviewDialog.h"
 #include "ui/imports/ForeignImportPreviewModel.h"
 #include "ui/sync/SyncScreen.h"
 #include "ui/sync/VaultScreenFixture.h"
+#include "ui/widgets/BusyButton.h"
+#include "ui/widgets/LabeledField.h"
 #include "ui/widgets/SettingsCard.h"
 
 namespace qm::test {
@@ -51,9 +55,9 @@ protected:
         vault.reset();
     }
 
-    SettingsRow* row() const {
+    SettingsRow* row(const QString& name = QStringLiteral("从其他应用导入")) const {
         for (SettingsRow* r : screen->findChildren<SettingsRow*>()) {
-            if (r->accessibleName() == QStringLiteral("从其他应用导入")) {
+            if (r->accessibleName() == name) {
                 return r;
             }
         }
@@ -236,6 +240,67 @@ TEST_F(ForeignImportTest, AnUnrecognisedFileIsReadAsTheChosenFormat) {
     pressKey(choice, Qt::Key_Escape);
     EXPECT_TRUE(waitForNotice(QStringLiteral("导入失败: 无法识别的导入文件格式"), NoticeKind::failure, 5000));
     EXPECT_EQ(waitForDialog<ForeignImportPreviewDialog>(100), nullptr);
+}
+
+// The way out in the window: the master password every time, the warning
+// with the format, then a new owner-only file that the importer reads back.
+TEST_F(ForeignImportTest, ExportToOtherAppAsksThePasswordWarnsAndWritesANewFile) {
+    const QString path = vault->root.filePath(QStringLiteral("out.json"));
+    auto exportTo = [&](const QString& typed) {
+        DialogSeam::onNextDialog([typed](QDialog* d) {
+            auto* proof = qobject_cast<MasterPasswordDialog*>(d);
+            ASSERT_NE(proof, nullptr);
+            EXPECT_EQ(proof->windowTitle(), QStringLiteral("导出到其他应用"));
+            proof->field()->edit()->setText(typed);
+            proof->confirmButton()->click();
+        });
+        DialogSeam::onNextDialog([](QDialog* d) {
+            auto* choice = qobject_cast<ForeignFormatDialog*>(d);
+            ASSERT_NE(choice, nullptr);
+            EXPECT_TRUE(choice->formatBox()->accessibleDescription().contains(QStringLiteral("未加密")));
+            EXPECT_EQ(choice->formatBox()->count(), 2);
+            choice->formatBox()->setCurrentIndex(
+                choice->formatBox()->findData(int(ForeignFormat::bitwardenJson)));
+            choice->continueButton()->click();
+        });
+        DialogSeam::onNextDialog([path](QDialog* d) {
+            auto* files = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(files, nullptr);
+            EXPECT_TRUE(files->selectedFiles().value(0).endsWith(QStringLiteral("/quillmere-export.json")));
+            // Typed as a person would: the name field has the focus, and
+            // selectFile leaves a focused name field alone.
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(path);
+            d->accept();
+        });
+        row(QStringLiteral("导出到其他应用"))->setFocus();
+        QTest::keyClick(row(QStringLiteral("导出到其他应用")), Qt::Key_Return);
+    };
+    ASSERT_NE(row(QStringLiteral("导出到其他应用")), nullptr);
+    exportTo(QStringLiteral("master password one"));
+    ASSERT_TRUE(waitForNotice(QStringLiteral("已导出（未加密）: ") + QFileInfo(path).absoluteFilePath(),
+                              NoticeKind::success, 10000))
+        << (NoticeOverlay::history().isEmpty() ? std::string("no notice")
+                                               : NoticeOverlay::history().last().text.toStdString());
+    EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::Permissions());
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    const ForeignExport read = readForeignExport(bytes);
+    ASSERT_EQ(read.passwords.size(), 1u);
+    EXPECT_EQ(read.passwords[0].title, QStringLiteral("Mail"));
+    EXPECT_EQ(read.passwords[0].secret, QStringLiteral("secret-1"));
+
+    NoticeOverlay::history().clear();
+    exportTo(QStringLiteral("master password one"));
+    EXPECT_TRUE(waitForNotice(QStringLiteral("导出失败: Exception: 文件已存在，未覆盖: ") + path,
+                              NoticeKind::failure, 10000));
+    written.seek(0);
+    EXPECT_EQ(written.readAll(), bytes) << "never over another file";
+    DialogSeam::clearHooks();
 }
 
 TEST_F(ForeignImportTest, UnreadableEntriesAreListedAndTheSummaryTurnsOrange) {
