@@ -19,6 +19,15 @@ namespace {
 
 const char* const exampleUrl = "https://sync.example.com/api/v1/sync";
 
+// An encrypted backup document as the client writes it (compact, members in this order).
+const char* const exampleDocument =
+    R"({"version":"1.0","format":"quillmere-encrypted","encrypted":true,)"
+    R"("salt":"000102030405060708090a0b0c0d0e0f",)"
+    R"("kdf":{"name":"PBKDF2-HMAC-SHA256","iterations":100000,"keyLength":32},)"
+    R"("data":{"nonce":"AAECAwQFBgcICQoL","ciphertext":"q83vEjRWeJA=","tag":"AAECAwQFBgcICQoLDA0ODw=="},)"
+    R"("checksum":"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",)"
+    R"("exportedAt":"2024-01-20T09:20:00.000000"})";
+
 QFont monospace(qreal pointSize) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(pointSize);
@@ -28,23 +37,24 @@ QFont monospace(qreal pointSize) {
 }  // namespace
 
 QString ApiHelpDialog::uploadExample() {
+    // The body is what the client sends, member for member; encrypted_data is
+    // the encrypted backup document as JSON text (a string, not an object).
     return QStringLiteral(
                "curl -X POST %1 \\\n"
                "  -H \"Authorization: Bearer YOUR_TOKEN\" \\\n"
                "  -H \"Content-Type: application/json\" \\\n"
+               "  -H 'If-Match: \"etag-of-the-last-download\"' \\\n"
                "  -d '{\n"
-               "    \"device_id\": \"uuid-string\",\n"
+               "    \"device_id\": \"3f2b8c1e-5d4a-4e6f-9a7b-0c1d2e3f4a5b\",\n"
                "    \"timestamp\": 1705742400,\n"
-               "    \"encrypted_data\": \"base64_encrypted_blob\",\n"
+               "    \"encrypted_data\": \"%2\",\n"
                "    \"version\": \"1.0\"\n"
                "  }'\n"
                "\n"
-               "响应示例:\n"
-               "{\n"
-               "  \"success\": true,\n"
-               "  \"message\": \"Data uploaded successfully\"\n"
-               "}")
-        .arg(QLatin1String(exampleUrl));
+               "响应: 200 或 201，带 ETag 响应头（正文不读取）\n"
+               "412: 服务器上的数据已被其他设备更新（If-Match 不符，或首次上传时已有数据）")
+        .arg(QLatin1String(exampleUrl),
+             QString(QLatin1String(exampleDocument)).replace(u'"', QLatin1String("\\\"")));
 }
 
 QString ApiHelpDialog::downloadExample() {
@@ -52,14 +62,11 @@ QString ApiHelpDialog::downloadExample() {
                "curl -X GET %1 \\\n"
                "  -H \"Authorization: Bearer YOUR_TOKEN\"\n"
                "\n"
-               "响应示例:\n"
-               "{\n"
-               "  \"device_id\": \"other-device-id\",\n"
-               "  \"timestamp\": 1705742500,\n"
-               "  \"encrypted_data\": \"base64_encrypted_blob\",\n"
-               "  \"version\": \"1.0\"\n"
-               "}")
-        .arg(QLatin1String(exampleUrl));
+               "响应示例: 200，Content-Type: application/json，带 ETag 响应头；\n"
+               "正文是最近一次上传的 encrypted_data 所含的文档本身（不是上传的外层结构）。\n"
+               "服务器上还没有数据时回复 204（无正文）。\n"
+               "%2")
+        .arg(QLatin1String(exampleUrl), QLatin1String(exampleDocument));
 }
 
 ApiHelpDialog::ApiHelpDialog(QWidget* parent) : QDialog(parent) {
@@ -99,12 +106,15 @@ ApiHelpDialog::ApiHelpDialog(QWidget* parent) : QDialog(parent) {
         QStringLiteral("info"), QStringLiteral("认证说明"),
         {QStringLiteral("• Bearer Token: 在请求头中添加 Authorization: Bearer <token>"),
          QStringLiteral("• Basic Auth: 在请求头中添加 Authorization: Basic <base64(username:password)>"),
-         QStringLiteral("• 自定义: 使用自定义请求头进行认证")}));
+         QStringLiteral("• 自定义: 使用自定义请求头进行认证"), QStringLiteral("• 认证失败时回复 401")}));
     columnLayout->addWidget(_infoBox(QStringLiteral("description"), QStringLiteral("数据格式"),
                                      {QStringLiteral("• device_id: 设备唯一标识符（UUID）"),
                                       QStringLiteral("• timestamp: Unix 时间戳（秒）"),
-                                      QStringLiteral("• encrypted_data: Base64 编码的加密数据"),
-                                      QStringLiteral("• version: 数据版本号（当前为 \"1.0\"）")}));
+                                      QStringLiteral("• encrypted_data: 加密备份文档的 JSON 文本（字符串，"
+                                                     "不是 Base64）；下载时原样返回该文档"),
+                                      QStringLiteral("• version: 数据版本号（当前为 \"1.0\"）"),
+                                      QStringLiteral("• 上传带 If-Match（上次的 ETag）或 If-None-Match: *"
+                                                     "（首次上传）；不符时回复 412")}));
     columnLayout->addStretch(1);
     scroll->setWidget(column);
     layout->addWidget(scroll, 1);
