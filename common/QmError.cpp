@@ -43,6 +43,13 @@ QString errorDisplayText(const std::exception& error) {
     return QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
 }
 
+QString errorMessageText(const std::exception& error) {
+    if (auto* qmError = dynamic_cast<const QmError*>(&error)) {
+        return qmError->message();
+    }
+    return QString::fromUtf8(error.what());
+}
+
 QmError::Reason errorReason(const std::exception& error) {
     if (auto* qmError = dynamic_cast<const QmError*>(&error)) {
         return qmError->reason();

@@ -42,6 +42,9 @@ private:
 
 // Display text for any caught exception: QmError by its kind, others as general errors.
 QString errorDisplayText(const std::exception& error);
+// The error's own words without the kind prefix ("Exception: "), for an error
+// that names another as its cause, so a message carries one prefix.
+QString errorMessageText(const std::exception& error);
 // The reason of a QmError, unspecified for any other exception.
 QmError::Reason errorReason(const std::exception& error);
 

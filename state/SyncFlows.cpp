@@ -183,7 +183,7 @@ QCoro::Task<FlowOutcome> SyncFlows::download(PasswordPrompt prompt, std::optiona
         try {
             data = co_await sync.downloadData();
         } catch (const std::exception& error) {
-            connectionFailure = QStringLiteral("服务器连接失败: ") + errorDisplayText(error);
+            connectionFailure = QStringLiteral("服务器连接失败: ") + errorMessageText(error);
         }
         if (connectionFailure) {
             throw QmError(*connectionFailure);

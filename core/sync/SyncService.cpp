@@ -259,7 +259,7 @@ QCoro::Task<bool> SyncService::uploadData(QString text, bool overwrite) {
             co_return false;
         }
     } catch (const std::exception& error) {
-        throw general(QStringLiteral("Upload failed: ") + errorDisplayText(error));
+        throw general(QStringLiteral("Upload failed: ") + errorMessageText(error));
     }
     if (conflict) {
         throw SyncConflict();
@@ -314,7 +314,7 @@ QCoro::Task<std::optional<SyncData>> SyncService::downloadData() {
         }
         co_return data;
     } catch (const std::exception& error) {
-        throw general(QStringLiteral("Download failed: ") + errorDisplayText(error));
+        throw general(QStringLiteral("Download failed: ") + errorMessageText(error));
     }
 }
 

@@ -568,7 +568,7 @@ TEST_F(SyncServerTest, AtMostTwoUploadsAtOnceOthersAreToldToComeBack) {
     EXPECT_EQ(busy.headers.value("retry-after"), "5");
     // The program's own client says so in words.
     EXPECT_EQ(raisedText(service.uploadData(QString::fromUtf8(backupDocument(2)))),
-              QStringLiteral("Exception: Upload failed: Exception: 服务器繁忙，请稍后重试"));
+              QStringLiteral("Exception: Upload failed: 服务器繁忙，请稍后重试"));
     // Downloads are not held up.
     EXPECT_EQ(rawExchange(port, httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}})).status,
               204);

@@ -236,21 +236,21 @@ TEST_F(SyncServiceTest, UploadFailuresAreWrapped) {
     service.init(configFor(server.url()));
     server.requireHeader("Authorization", "Bearer other");
     EXPECT_EQ(raisedText(service.uploadData(documentText)),
-              QStringLiteral("Upload failed: Exception: 服务器返回状态码 401 (Unauthorized)"));
+              QStringLiteral("Upload failed: 服务器返回状态码 401 (Unauthorized)"));
 
     server.requireHeader("Authorization", "Bearer secret-token");
     server.answerAlways({500, "text/plain", "boom"});
     EXPECT_EQ(raisedText(service.uploadData(documentText)),
-              QStringLiteral("Upload failed: Exception: 服务器返回状态码 500 (Internal Server Error)"));
+              QStringLiteral("Upload failed: 服务器返回状态码 500 (Internal Server Error)"));
     EXPECT_FALSE(service.config()->lastSyncedAt);
 
     RawHttpServer dropping;  // accepts the request, then closes without a word
     service.init(configFor(dropping.url()));
-    EXPECT_PREFIX(raisedText(service.uploadData(documentText)), "Upload failed: Exception: ");
+    EXPECT_PREFIX(raisedText(service.uploadData(documentText)), "Upload failed: ");
     EXPECT_GE(dropping.connections(), 1);
 
     service.init(configFor(QStringLiteral("http://127.0.0.1:1/nothing-listens")));
-    EXPECT_PREFIX(raisedText(service.uploadData(documentText)), "Upload failed: Exception: ");
+    EXPECT_PREFIX(raisedText(service.uploadData(documentText)), "Upload failed: ");
 
     // A credential store failure on the way is wrapped as well.
     InMemoryCredentialStore failing;
@@ -277,7 +277,7 @@ TEST_F(SyncServiceTest, AnUploadAnsweredWithARedirectFails) {
         SyncService one(store);
         one.init(configFor(moved.url() + path));
         const QString text = raisedText(one.uploadData(documentText));
-        EXPECT_PREFIX(text, "Upload failed: Exception: 服务器返回状态码 " + std::to_string(status));
+        EXPECT_PREFIX(text, "Upload failed: 服务器返回状态码 " + std::to_string(status));
         EXPECT_FALSE(one.config()->lastSyncedAt);
     }
     for (const auto& request : moved.requests()) {
@@ -314,12 +314,11 @@ TEST_F(SyncServiceTest, DownloadRejectsBodiesThatAreNotABackupDocument) {
     const QByteArray exportedAtNull = R"({"version":"1.0","data":{"nonce":"n"},"exportedAt":null})";
     const QByteArray dataNotObject = R"({"version":"1.0","data":"n","exportedAt":"2024-05-01T14:03:22"})";
     const QByteArray notADate = R"({"version":"1.0","data":{"nonce":"n"},"exportedAt":"yesterday"})";
-    const QString missing =
-        QStringLiteral("Download failed: Exception: 服务器返回数据格式不完整，缺少必需字段");
-    const QString wrongType = QStringLiteral(
-        "Download failed: Exception: 服务器返回数据类型错误：nonce/version/exportedAt 必须是字符串");
+    const QString missing = QStringLiteral("Download failed: 服务器返回数据格式不完整，缺少必需字段");
+    const QString wrongType =
+        QStringLiteral("Download failed: 服务器返回数据类型错误：nonce/version/exportedAt 必须是字符串");
     const QString notObject =
-        QStringLiteral("Download failed: Exception: 服务器返回数据格式错误：期望 JSON 对象，实际收到 ");
+        QStringLiteral("Download failed: 服务器返回数据格式错误：期望 JSON 对象，实际收到 ");
 
     struct Case {
         TestSyncServer::Answer answer;
@@ -337,18 +336,16 @@ TEST_F(SyncServiceTest, DownloadRejectsBodiesThatAreNotABackupDocument) {
         {{200, "application/json", dataNotObject}, missing},
         {{200, "application/json; charset=utf-8", nonceNumber}, wrongType},
         {{200, "application/vnd.sync+json", versionNumber}, wrongType},
-        {{200, "application/json", notADate}, QStringLiteral("Download failed: FormatException: "), true},
-        {{200, "application/json", "{\"version\":\"1.0\",\"dat"},
-         QStringLiteral("Download failed: FormatException: "),
-         true},
-        {{200, "application/json", "\xff\xfe{}"}, QStringLiteral("Download failed: FormatException: "), true},
+        {{200, "application/json", notADate}, QStringLiteral("Download failed: "), true},
+        {{200, "application/json", "{\"version\":\"1.0\",\"dat"}, QStringLiteral("Download failed: "), true},
+        {{200, "application/json", "\xff\xfe{}"}, QStringLiteral("Download failed: "), true},
         {{200, "application/json", QByteArray(100000, '[') + QByteArray(100000, ']')},
-         QStringLiteral("Download failed: FormatException: "),
+         QStringLiteral("Download failed: "),
          true},
         {{401, "application/json", "{}"},
-         QStringLiteral("Download failed: Exception: 服务器返回状态码 401 (Unauthorized)")},
+         QStringLiteral("Download failed: 服务器返回状态码 401 (Unauthorized)")},
         {{500, "application/json", documentText.toUtf8()},
-         QStringLiteral("Download failed: Exception: 服务器返回状态码 500 (Internal Server Error)")},
+         QStringLiteral("Download failed: 服务器返回状态码 500 (Internal Server Error)")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer.body.left(60).toStdString());
@@ -356,6 +353,8 @@ TEST_F(SyncServiceTest, DownloadRejectsBodiesThatAreNotABackupDocument) {
         SyncService one(store);
         one.init(configFor(server.url()));
         const QString text = raisedText(one.downloadData());
+        // One reason, without a nested "Exception: " or "FormatException: ".
+        EXPECT_FALSE(text.contains(QStringLiteral("Exception"))) << text.toStdString();
         if (c.prefixOnly) {
             EXPECT_TRUE(text.startsWith(c.expected)) << text.toStdString();
         } else {
@@ -383,7 +382,7 @@ TEST_F(SyncServiceTest, BrokenTransfersFailWithoutData) {
         raw.setResponse(c.response);
         SyncService one(store);
         one.init(configFor(raw.url()));
-        EXPECT_PREFIX(raisedText(one.downloadData()), "Download failed: Exception: ");
+        EXPECT_PREFIX(raisedText(one.downloadData()), "Download failed: ");
         EXPECT_FALSE(one.config()->lastSyncedAt);
         EXPECT_FALSE(awaitTask(one.testConnection()));
     }
@@ -402,9 +401,8 @@ TEST_F(SyncServiceTest, OversizedBodiesAreAbandoned) {
         SyncService one(store);
         one.setMaxResponseBytes(1024 * 1024);
         one.init(configFor(raw.url()));
-        EXPECT_PREFIX(raisedText(one.downloadData()), "Download failed: Exception: 服务器返回数据过大");
-        EXPECT_PREFIX(raisedText(one.uploadData(documentText)),
-                      "Upload failed: Exception: 服务器返回数据过大");
+        EXPECT_PREFIX(raisedText(one.downloadData()), "Download failed: 服务器返回数据过大");
+        EXPECT_PREFIX(raisedText(one.uploadData(documentText)), "Upload failed: 服务器返回数据过大");
     }
 }
 
@@ -412,9 +410,8 @@ TEST_F(SyncServiceTest, ABusyServerIsReportedInWords) {
     service.init(configFor(server.url()));
     server.answerAlways({503, "application/json", R"({"error":"busy"})"});
     EXPECT_EQ(raisedText(service.uploadData(documentText)),
-              QStringLiteral("Upload failed: Exception: 服务器繁忙，请稍后重试"));
-    EXPECT_EQ(raisedText(service.downloadData()),
-              QStringLiteral("Download failed: Exception: 服务器繁忙，请稍后重试"));
+              QStringLiteral("Upload failed: 服务器繁忙，请稍后重试"));
+    EXPECT_EQ(raisedText(service.downloadData()), QStringLiteral("Download failed: 服务器繁忙，请稍后重试"));
 }
 
 TEST_F(SyncServiceTest, ASilentServerTimesOut) {
@@ -422,7 +419,7 @@ TEST_F(SyncServiceTest, ASilentServerTimesOut) {
     raw.setSilent(true);
     service.setTransferTimeout(std::chrono::milliseconds(300));
     service.init(configFor(raw.url()));
-    EXPECT_PREFIX(raisedText(service.downloadData()), "Download failed: Exception: ");
+    EXPECT_PREFIX(raisedText(service.downloadData()), "Download failed: ");
     EXPECT_FALSE(awaitTask(service.testConnection()));
 }
 
