@@ -9,13 +9,14 @@ namespace {
 
 const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// Unbuffered, so every write reaches the system: Qt reports a short write as
-// written bytes without a reason (and a buffered one only at a flush that
-// QSaveFile::commit does not check); the next write then fails with it.
-bool writeAll(QFileDevice& file, const QByteArray& bytes) {
+}  // namespace
+
+// Files are opened unbuffered, so every write reaches the system: a buffered
+// one fails only at a flush that QSaveFile::commit does not check.
+bool writeAll(QIODevice& device, const QByteArray& bytes) {
     qint64 done = 0;
     while (done < bytes.size()) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        const qint64 written = device.write(bytes.constData() + done, bytes.size() - done);
         if (written <= 0) {
             return false;
         }
@@ -23,8 +24,6 @@ bool writeAll(QFileDevice& file, const QByteArray& bytes) {
     }
     return true;
 }
-
-}  // namespace
 
 std::optional<QString> write(const QString& path, const QByteArray& bytes, Existing existing) {
     if (existing == Existing::refuse) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <optional>
 
@@ -21,6 +22,12 @@ enum class Existing {
 // failed write removes the file it created.
 std::optional<QString> write(const QString& path, const QByteArray& bytes,
                              Existing existing = Existing::replace);
+
+// Writes all of bytes to an open device, carrying on after a short write so
+// that a failure leaves the system's reason in errorString() (Qt reports a
+// cut write as done, with "Unknown error"). Files should be opened
+// Unbuffered, so each write reaches the system. False when it stopped.
+bool writeAll(QIODevice& device, const QByteArray& bytes);
 
 }  // namespace wholefile
 }  // namespace qm

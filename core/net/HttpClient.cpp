@@ -9,6 +9,9 @@
 #include <exception>
 #include <optional>
 
+#include "common/QmError.h"
+#include "common/WholeFile.h"
+
 namespace qm {
 
 void CancelToken::cancel() {
@@ -158,7 +161,7 @@ QCoro::Task<HttpResponse> httpSend(QNetworkAccessManager& manager, HttpMethod me
                 return;
             }
             if (options.sink != nullptr) {
-                if (options.sink->write(chunk) != chunk.size()) {
+                if (!wholefile::writeAll(*options.sink, chunk)) {
                     fail(std::make_exception_ptr(QmError(
                         QStringLiteral("Cannot write downloaded data: ") + options.sink->errorString(),
                         QmError::Kind::general, QM_TRACE_HERE)));

@@ -161,7 +161,8 @@ QCoro::Task<DownloadResult> UpdateDownloader::downloadUpdate(
 
         partPath = filePath + QStringLiteral(".part");
         QFile part(partPath);
-        if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // Unbuffered: a full disk is reported at the chunk it cut, with the system's reason.
+        if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
             throw failure(
                 QStringLiteral("Cannot open file, path = '%1' (%2)").arg(partPath, part.errorString()));
         }

@@ -147,6 +147,44 @@ TEST(HttpClientLimits, BodiesAreCappedWhileTheyArrive) {
     }
 }
 
+// A sink that fills up like a disk: the write that reaches the end is cut
+// short without a reason, as the system does; the next one fails with it.
+class FillingSink : public QIODevice {
+public:
+    explicit FillingSink(qint64 room) : _room(room) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 length) override {
+        if (_room == 0) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        const qint64 taken = std::min(length, _room);
+        _room -= taken;
+        return taken;
+    }
+
+private:
+    qint64 _room;
+};
+
+TEST(HttpClientSink, AFullSinkFailsWithTheSystemsReason) {
+    QNetworkAccessManager manager;
+    TricklingHttpServer trickle;
+    trickle.setScript(
+        {.body = QByteArray(256 * 1024, 'x'), .sendLength = true, .chunkSize = 64 * 1024, .intervalMs = 1});
+    FillingSink sink(100 * 1024 + 7);
+    HttpRequestOptions options;
+    options.sink = &sink;
+    try {
+        awaitTask(httpGet(manager, QUrl(trickle.url() + "/file"), options));
+        FAIL() << "a full sink went unnoticed";
+    } catch (const QmError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Cannot write downloaded data: No space left on device"));
+    }
+}
+
 TEST(HttpClientLimits, ATricklingServerCannotHoldARequestPastTheTotalLimit) {
     QNetworkAccessManager manager;
     TricklingHttpServer trickle;
