@@ -32,16 +32,35 @@ QCoro::Task<> run(QKeychain::Job* job) {
 }
 
 QmError jobError(const QKeychain::Job& job) {
-    QString description = job.errorString();
-    if (description.isEmpty()) {
-        description = QStringLiteral("Credential store error %1").arg(static_cast<int>(job.error()));
-    }
-    return QmError(description);
+    return QmError(KeychainCredentialStore::failureText(int(job.error()), job.errorString()));
 }
 
 }  // namespace
 
 KeychainCredentialStore::KeychainCredentialStore(QString service) : _service(std::move(service)) {}
+
+QString KeychainCredentialStore::failureText(int code, const QString& detail) {
+    // The library's texts name its own internals ("Unknown error", D-Bus
+    // names); people get what happened and what to look at.
+    switch (static_cast<QKeychain::Error>(code)) {
+        case QKeychain::AccessDeniedByUser:
+            return QStringLiteral("系统密钥环拒绝了访问：解锁请求被取消");
+        case QKeychain::AccessDenied:
+            return QStringLiteral("系统密钥环拒绝了访问：密钥环可能已锁定");
+        case QKeychain::NoBackendAvailable:
+            return QStringLiteral("没有可用的系统密钥环服务（如 GNOME Keyring 或 KWallet 未运行）");
+        case QKeychain::CouldNotDeleteEntry:
+            return QStringLiteral("无法从系统密钥环删除条目");
+        case QKeychain::NotImplemented:
+            return QStringLiteral("此系统的密钥环不支持该操作");
+        default:
+            break;
+    }
+    const QString reason = detail.trimmed();
+    return reason.isEmpty() || reason == QLatin1String("Unknown error")
+               ? QStringLiteral("系统密钥环出错")
+               : QStringLiteral("系统密钥环出错：") + reason;
+}
 
 QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key) {
     const auto job = makeJob<QKeychain::ReadPasswordJob>(_service, key);

@@ -17,6 +17,9 @@ public:
 
     const QString& service() const { return _service; }
 
+    // What a failed job with this QtKeychain error code and text tells the user.
+    static QString failureText(int code, const QString& detail);
+
 private:
     QString _service;
 };

@@ -10,6 +10,8 @@
 #include <QUuid>
 #include <iostream>
 
+#include <qt6keychain/keychain.h>
+
 #include "common/QmError.h"
 #include "support/AwaitTask.h"
 
@@ -169,10 +171,35 @@ TEST(KeychainCredentialStoreFailureTest, FailsWithThePlatformDescriptionWithoutS
         const qsizetype at = output.indexOf(prefix);
         ASSERT_GE(at, 0) << output.toStdString();
         const QString description = output.mid(at + prefix.size()).section(QLatin1Char('\n'), 0, 0).trimmed();
-        // The platform's own words, not an empty text or a made-up code.
-        EXPECT_FALSE(description.isEmpty());
-        EXPECT_FALSE(description.startsWith(QStringLiteral("Credential store error")))
+        // Words about the keyring, not the library's or the bus's internals.
+        EXPECT_TRUE(description.startsWith(QStringLiteral("没有可用的系统密钥环服务")) ||
+                    description.startsWith(QStringLiteral("系统密钥环出错")))
             << description.toStdString();
+        EXPECT_FALSE(description.contains(QStringLiteral("org.freedesktop"))) << description.toStdString();
+    }
+}
+
+TEST(KeychainCredentialStoreFailureTest, EachFailureReadsAsASentence) {
+    const struct {
+        QKeychain::Error code;
+        const char* detail;
+        const char* expected;
+    } cases[] = {
+        {QKeychain::AccessDeniedByUser, "Unknown error", "系统密钥环拒绝了访问：解锁请求被取消"},
+        {QKeychain::AccessDenied, "", "系统密钥环拒绝了访问：密钥环可能已锁定"},
+        {QKeychain::NoBackendAvailable, "No keychain service available",
+         "没有可用的系统密钥环服务（如 GNOME Keyring 或 KWallet 未运行）"},
+        {QKeychain::CouldNotDeleteEntry, "Could not delete", "无法从系统密钥环删除条目"},
+        {QKeychain::NotImplemented, "", "此系统的密钥环不支持该操作"},
+        {QKeychain::OtherError, "Cannot create an item in a locked collection",
+         "系统密钥环出错：Cannot create an item in a locked collection"},
+        {QKeychain::OtherError, " Unknown error ", "系统密钥环出错"},
+        {QKeychain::OtherError, "", "系统密钥环出错"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.detail);
+        EXPECT_EQ(KeychainCredentialStore::failureText(c.code, QString::fromUtf8(c.detail)),
+                  QString::fromUtf8(c.expected));
     }
 }
 
