@@ -13,6 +13,10 @@ PlainLabel::PlainLabel(const QString& text, QWidget* parent) : QLabel(parent) {
     setText(text);
 }
 
+QString mnemonicSafe(QString text) {
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 QString isolated(const QString& text) {
     constexpr QChar firstStrongIsolate(0x2068);
     constexpr QChar popDirectionalIsolate(0x2069);

@@ -21,6 +21,10 @@ public:
 // Other text is returned as it is.
 QString isolated(const QString& text);
 
+// Buttons, chips and menu items read "&" as the mark of a keyboard shortcut:
+// a group "R&D" would show as "RD" and take Alt+D. This form shows every "&".
+QString mnemonicSafe(QString text);
+
 // Tooltips guess markup the same way. This form shows the text literally
 // (empty stays empty: no tooltip).
 QString plainToolTip(const QString& text);

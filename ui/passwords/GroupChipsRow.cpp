@@ -7,6 +7,7 @@
 #include "state/GroupRules.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"
+#include "ui/foundation/PlainText.h"
 #include "ui/widgets/ProgressRing.h"
 
 namespace qm {
@@ -91,7 +92,7 @@ void GroupChipsRow::show(const PasswordGroupsState& groups, const QString& filte
     QWidget* refocus = hadFocus && focusedId.isEmpty() ? _all : nullptr;
 
     for (const PasswordGroup& group : *list) {
-        auto* chip = new QPushButton(group.name, _content);
+        auto* chip = new QPushButton(mnemonicSafe(group.name), _content);
         chip->setProperty("chip", true);
         chip->setCheckable(true);
         chip->setChecked(filter == group.id);

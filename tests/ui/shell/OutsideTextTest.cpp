@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include "ui/backup/StorageDirectoryDialog.h"
 #include "ui/imports/ForeignImportPreviewDialog.h"
 #include "ui/logs/LogListModel.h"
+#include "ui/passwords/GroupChipsRow.h"
 #include "ui/passwords/PasswordsScreen.h"
 #include "ui/shell/Startup.h"
 #include "ui/totp/TotpDetailPanel.h"
@@ -222,6 +225,22 @@ TEST_F(OutsideTextTest, SentencesIsolateTitlesWithInvisibleOrDirectionCharacters
         TearDown();
         SetUp();
     }
+}
+
+// A group "R&D" on its chip: all of its name shown and read, and no
+// keyboard shortcut taken from it.
+TEST_F(OutsideTextTest, AmpersandsInGroupNamesAreShownNotShortcuts) {
+    GroupChipsRow row;
+    PasswordGroup group;
+    group.id = QStringLiteral("g");
+    group.name = QStringLiteral("R&D && Ops");
+    row.show(PasswordGroupsState::data({group}), QString());
+    QPushButton* chip = row.chipFor(QStringLiteral("g"));
+    ASSERT_NE(chip, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(chip);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), group.name);
+    EXPECT_TRUE(QKeySequence::mnemonic(chip->text()).isEmpty()) << chip->text().toStdString();
 }
 
 }  // namespace
