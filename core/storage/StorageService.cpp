@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
 #include "common/FilePermissions.h"
 #include "common/QmError.h"
@@ -13,6 +15,7 @@
 #include "core/async/EventLoopSlice.h"
 #include "core/async/WorkerTask.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/encryption/SealedField.h"
 #include "core/logging/LogService.h"
 #include "core/storage/BoxJson.h"
 #include "core/storage/DataDirectory.h"
@@ -130,8 +133,19 @@ QString StorageService::_resolveDirectory(const QString& dataDirectory, bool* is
     return QDir::cleanPath(dataDirectory);
 }
 
+namespace {
+// Below this much free space a failed probe is taken for a full disk.
+constexpr qint64 fullDiskBytes = 64 * 1024;
+}  // namespace
+
+QString StorageService::writeProbeFileName() {
+    // One name per process: processes opening the vault at once must not
+    // truncate or delete each other's probe.
+    return QStringLiteral("%1-%2").arg(QLatin1String(writeProbeName)).arg(QCoreApplication::applicationPid());
+}
+
 void StorageService::_writeProbe(const QString& directory) const {
-    QFile probe(QDir(directory).filePath(QString::fromLatin1(writeProbeName)));
+    QFile probe(QDir(directory).filePath(writeProbeFileName()));
     if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         throw QmError(
             QmError::Reason::directoryNotWritable,
@@ -143,6 +157,13 @@ void StorageService::_writeProbe(const QString& directory) const {
         const QString reason = probe.errorString();
         probe.close();
         probe.remove();
+        // A full disk still holds a readable vault: it opens, and each write
+        // then fails with the system's reason.
+        if (QStorageInfo(directory).bytesAvailable() < fullDiskBytes) {
+            LogService::instance().w(QStringLiteral("StorageService: 磁盘已满，保存将失败: ") + reason,
+                                     logSource);
+            return;
+        }
         throw QmError(QmError::Reason::directoryNotWritable,
                       QStringLiteral("Cannot write file \"%1\": %2").arg(probe.fileName(), reason),
                       QM_TRACE_HERE);

@@ -46,6 +46,8 @@ public:
     static constexpr const char* settingsBox = "settings";
     static constexpr const char* totpBox = "totp";
     static constexpr const char* writeProbeName = ".write_test";
+    // The probe file this process writes and deletes to check the directory.
+    static QString writeProbeFileName();
     static constexpr const char* documentVersion = "1.0";
 
     // documentsDirectory: the user's documents folder (default directory and

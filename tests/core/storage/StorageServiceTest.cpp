@@ -119,7 +119,7 @@ TEST_F(StorageFixture, DefaultDirectoryIsInTheDocumentsFolder) {
     const QString expected = dir(QStringLiteral("Documents/quill_mere_data"));
     EXPECT_EQ(defaults.dataDirectory(), expected);
     EXPECT_TRUE(QFile::exists(expected + QStringLiteral("/passwords.qmbox")));
-    EXPECT_FALSE(QFile::exists(expected + QStringLiteral("/.write_test")));
+    EXPECT_FALSE(QFile::exists(expected + QStringLiteral("/") + StorageService::writeProbeFileName()));
     const QStringList messages = logMessages();
     EXPECT_TRUE(messages.contains(QStringLiteral("StorageService: 使用默认目录: ") + expected));
     EXPECT_TRUE(messages.contains(QStringLiteral("StorageService: 创建数据目录: ") + expected));
@@ -148,7 +148,7 @@ TEST_F(StorageFixture, CustomDirectoryIsLoggedAndSecondInitOnlyLogs) {
 
 TEST_F(StorageFixture, UnwritableDirectoryFailsInitWithBothErrorLines) {
     // A directory in the probe's place makes the probe write fail, also for root.
-    ASSERT_TRUE(QDir().mkpath(dir(QStringLiteral("vault/.write_test"))));
+    ASSERT_TRUE(QDir().mkpath(dir(QStringLiteral("vault/")) + StorageService::writeProbeFileName()));
     EXPECT_THROW(open(), QmError);
     EXPECT_FALSE(storage.isInitialized());
     QStringList errors;
@@ -160,6 +160,25 @@ TEST_F(StorageFixture, UnwritableDirectoryFailsInitWithBothErrorLines) {
     EXPECT_EQ(errors, (QStringList{QStringLiteral("StorageService: 目录不可写!"),
                                    QStringLiteral("StorageService: 初始化失败!")}));
     EXPECT_EQ(thrownText([&] { awaitTask(storage.getGroups()); }), notInitialized);
+}
+
+// Another process opening the vault at the same moment is between writing
+// its probe and deleting it: this one neither truncates nor deletes it.
+TEST_F(StorageFixture, AnotherProcessesProbeIsLeftAlone) {
+    ASSERT_TRUE(QDir().mkpath(dir(QStringLiteral("vault"))));
+    for (const QString& name : {QStringLiteral(".write_test"), QStringLiteral(".write_test-1")}) {
+        QFile other(dir(QStringLiteral("vault/")) + name);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("test");
+    }
+    open();
+    EXPECT_TRUE(storage.isInitialized());
+    for (const QString& name : {QStringLiteral(".write_test"), QStringLiteral(".write_test-1")}) {
+        QFile other(dir(QStringLiteral("vault/")) + name);
+        ASSERT_TRUE(other.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(other.readAll(), QByteArray("test"));
+    }
+    EXPECT_FALSE(QFile::exists(dir(QStringLiteral("vault/")) + StorageService::writeProbeFileName()));
 }
 
 TEST_F(StorageFixture, EveryOperationNeedsInit) {

@@ -52,7 +52,7 @@ TEST_F(StorageDirectoryDialogTest, MoveCopiesTheVaultRemembersTheDirectoryAndKee
     EXPECT_EQ(savedDirectory(), target);
     EXPECT_EQ(vault->titles(), QStringList{"Mail"});
     EXPECT_TRUE(QFile::exists(vault->dataDirectory() + QStringLiteral("/passwords.qmbox")));
-    EXPECT_FALSE(QFile::exists(target + QStringLiteral("/.write_test")));
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral("/") + StorageService::writeProbeFileName()));
 }
 
 // The moved folder carries the password's proof and the program reads it
