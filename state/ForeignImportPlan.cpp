@@ -7,6 +7,7 @@
 
 #include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/encryption/SealedField.h"
 #include "state/GroupRules.h"
 
 namespace qm {
@@ -49,12 +50,46 @@ Digest nameDigest(const QString& title, const QString& username, const QString& 
 
 // What an item would be stored as, beside its name, id and times. A secret
 // that could not be opened gives an empty digest, which matches nothing.
+// fieldParts: the custom fields' names and clear values, in stored order.
 Digest formDigest(const std::optional<QString>& secret, const QString& notes, const QString& groupId,
-                  PasswordEntryType type) {
+                  PasswordEntryType type, const QStringList& fieldParts = {}) {
     if (!secret) {
         return {};
     }
-    return digestOf({*secret, notes, groupId, passwordEntryType::value(type)});
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QStringView part : {QStringView(*secret), QStringView(notes), QStringView(groupId),
+                                   QStringView(passwordEntryType::value(type))}) {
+        addPart(hash, part);
+    }
+    for (const QString& part : fieldParts) {
+        addPart(hash, part);
+    }
+    return hash.result().left(16);
+}
+
+// The custom fields an item of the file would be stored with, clear.
+QStringList fieldPartsOf(const ForeignPassword& item) {
+    QStringList parts;
+    for (const auto* fields : {&item.fields, &item.hiddenFields}) {
+        for (const auto& [name, value] : *fields) {
+            parts << name << value;
+        }
+    }
+    return parts;
+}
+
+// A stored item's custom fields with sealed values opened; nothing when one
+// does not open (the item then matches nothing).
+std::optional<QStringList> fieldPartsOf(const PasswordEntry& entry, const SecureBytes& vaultKey) {
+    QStringList parts;
+    for (const auto& [name, value] : entry.customFields.value_or(PasswordEntry::CustomFields())) {
+        try {
+            parts << name << (sealedfield::isSealed(value) ? sealedfield::open(value, vaultKey) : value);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    return parts;
 }
 
 bool contains(const std::vector<Digest>& forms, const Digest& form) {
@@ -84,8 +119,12 @@ QHash<Digest, std::vector<Digest>> presentForms(const ForeignExport& source,
         const Digest name = nameDigest(entry.title, entry.username, entry.website);
         if (names.contains(name)) {
             std::optional<QString> secret = openSecret(entry, vaultKey);
-            present[name].push_back(
-                formDigest(secret, entry.notes.value_or(QString()), entry.groupId, entry.type));
+            std::optional<QStringList> fields = fieldPartsOf(entry, vaultKey);
+            if (!fields) {
+                secret.reset();
+            }
+            present[name].push_back(formDigest(secret, entry.notes.value_or(QString()), entry.groupId,
+                                               entry.type, fields.value_or(QStringList())));
             if (secret) {
                 secret->fill(QChar(0));
             }
@@ -124,7 +163,8 @@ ForeignImportPlan planForeignImport(ForeignExport source, const std::vector<Pass
             }
         }
         std::vector<Digest>& forms = present[nameDigest(item.title, item.username, item.website)];
-        if (!makeGroup && contains(forms, formDigest(item.secret, item.notes, groupId, item.type))) {
+        if (!makeGroup &&
+            contains(forms, formDigest(item.secret, item.notes, groupId, item.type, fieldPartsOf(item)))) {
             ++plan.duplicates;
             continue;
         }
@@ -137,7 +177,7 @@ ForeignImportPlan planForeignImport(ForeignExport source, const std::vector<Pass
             allGroups.push_back(group);
             plan.newGroups.push_back(std::move(group));
         }
-        forms.push_back(formDigest(item.secret, item.notes, groupId, item.type));
+        forms.push_back(formDigest(item.secret, item.notes, groupId, item.type, fieldPartsOf(item)));
         plan.passwords.push_back({std::move(item), groupId});
     }
 

@@ -6,6 +6,7 @@
 #include "common/ResolvedPath.h"
 #include "common/WholeFile.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/encryption/SealedField.h"
 #include "core/import/PlainExport.h"
 #include "core/storage/StorageService.h"
 #include "state/GroupRules.h"
@@ -24,6 +25,13 @@ PlainExport openedItems(const std::vector<PasswordEntry>& entries, const std::ve
         ForeignPassword item;
         try {
             item.secret = EncryptionService::decrypt(entry.encryptedPassword, vaultKey);
+            for (const auto& [name, value] : entry.customFields.value_or(PasswordEntry::CustomFields())) {
+                if (sealedfield::isSealed(value)) {
+                    item.hiddenFields.emplace_back(name, sealedfield::open(value, vaultKey));
+                } else {
+                    item.fields.emplace_back(name, value);
+                }
+            }
         } catch (const QmError&) {
             ++unreadable;
             continue;
@@ -49,6 +57,9 @@ PlainExport openedItems(const std::vector<PasswordEntry>& entries, const std::ve
 void wipe(PlainExport& items, QByteArray& bytes) {
     for (ForeignPassword& item : items.passwords) {
         item.secret.fill(QChar(0));
+        for (auto& field : item.hiddenFields) {
+            field.second.fill(QChar(0));
+        }
     }
     wipeByteArray(bytes);
 }

@@ -13,6 +13,7 @@
 #include "core/async/EventLoopSlice.h"
 #include "core/async/WorkerTask.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/encryption/SealedField.h"
 #include "core/json/JsonText.h"
 #include "core/logging/LogService.h"
 #include "core/models/PasswordEntry.h"
@@ -251,6 +252,15 @@ QCoro::Task<BackupService::Json> BackupService::createEncryptedBackup(SecureByte
             Json copy = std::move(item);
             copy["encryptedPassword"] = EncryptionService::encrypt(plain, key).toJson();
             wipeText(plain);
+            if (const auto fields = copy.find("customFields"); fields != copy.end() && fields->is_object()) {
+                for (auto& [name, value] : fields->items()) {
+                    if (value.is_string()) {
+                        value = sealedfield::reseal(QString::fromStdString(value.get<std::string>()), openKey,
+                                                    key)
+                                    .toStdString();
+                    }
+                }
+            }
             resealed.push_back(std::move(copy));
         }
         *passwords = std::move(resealed);

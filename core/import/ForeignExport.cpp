@@ -542,6 +542,44 @@ void readKeePassXcRow(const CsvRow& row, ForeignExport& result) {
     }
 }
 
+// A name no other custom field of the item has: the fields are stored as
+// one map, where a second "PIN" would replace the first.
+QString freeFieldName(const ForeignPassword& item, QString wanted) {
+    if (wanted.trimmed().isEmpty()) {
+        wanted = QStringLiteral("字段");
+    }
+    const auto taken = [&item](const QString& name) {
+        for (const auto* fields : {&item.fields, &item.hiddenFields}) {
+            for (const auto& field : *fields) {
+                if (field.first == name) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    QString name = wanted;
+    for (int n = 2; taken(name); ++n) {
+        name = QStringLiteral("%1 (%2)").arg(wanted).arg(n);
+    }
+    return name;
+}
+
+// Keeps a named value of the item; secret ones are sealed when stored.
+void keepField(ForeignPassword& item, const QString& name, const QString& value, bool secret) {
+    const QString free = freeFieldName(item, name);
+    (secret ? item.hiddenFields : item.fields).emplace_back(free, value);
+}
+
+// Every address after the first, as "网址 2", "网址 3", …
+void keepFurtherAddresses(ForeignPassword& item, const QStringList& addresses) {
+    for (qsizetype i = 1; i < addresses.size(); ++i) {
+        if (!addresses[i].isEmpty()) {
+            keepField(item, QStringLiteral("网址 %1").arg(i + 1), addresses[i], false);
+        }
+    }
+}
+
 void readBitwardenRow(const CsvRow& row, ForeignExport& result) {
     const auto& f = row.f;
     const QString type = f.value("type").trimmed();
@@ -557,8 +595,20 @@ void readBitwardenRow(const CsvRow& row, ForeignExport& result) {
             joinLine(item.notes, QStringLiteral("其他集合：") + collections.join(QLatin1Char(',')));
         }
     }
+    // The CSV cannot tell hidden custom fields from others ("name: value"
+    // lines): all are kept sealed, so a PIN never sits on disk in clear.
+    for (const QString& line : f.value("fields").split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype colon = line.indexOf(QStringLiteral(": "));
+        keepField(item, colon < 0 ? QString() : line.left(colon), colon < 0 ? line : line.mid(colon + 2),
+                  true);
+    }
     if (type == QLatin1String("login")) {
-        item.website = f.value("login_uri").split(QLatin1Char(',')).first().trimmed();
+        QStringList addresses = f.value("login_uri").split(QLatin1Char(','));
+        for (QString& address : addresses) {
+            address = address.trimmed();
+        }
+        item.website = addresses.first();
+        keepFurtherAddresses(item, addresses);
         item.username = f.value("login_username");
         item.secret = f.value("login_password");
         addTotp(result, f.value("login_totp"), item.title, item.username, itemLabel(item.title, row.index));
@@ -625,6 +675,40 @@ private:
 
 // --- JSON formats -----------------------------------------------------------
 
+// Custom fields (hidden ones sealed) and the password history (old
+// passwords, sealed, newest first as exported).
+void keepBitwardenFields(const Json& source, ForeignPassword& item) {
+    if (const Json* fields = member(source, "fields"); fields && fields->is_array()) {
+        for (const Json& field : *fields) {
+            const QString name = text(field, "name");
+            switch (integer(field, "type").value_or(0)) {
+                case 1:
+                    keepField(item, name, text(field, "value"), true);
+                    break;
+                case 3: {
+                    const qint64 linked = integer(field, "linkedId").value_or(0);
+                    keepField(item, name,
+                              linked == 100   ? QStringLiteral("（关联：用户名）")
+                              : linked == 101 ? QStringLiteral("（关联：密码）")
+                                              : QStringLiteral("（关联字段 %1）").arg(linked),
+                              false);
+                    break;
+                }
+                default:  // text, and booleans ("true"/"false")
+                    keepField(item, name, text(field, "value"), false);
+                    break;
+            }
+        }
+    }
+    if (const Json* history = member(source, "passwordHistory"); history && history->is_array()) {
+        for (const Json& old : *history) {
+            const QString when = text(old, "lastUsedDate").left(10);
+            keepField(item, when.isEmpty() ? QStringLiteral("历史密码") : QStringLiteral("历史密码 ") + when,
+                      text(old, "password"), true);
+        }
+    }
+}
+
 void readBitwardenJson(const Json& json, ForeignExport& result) {
     const Json* encrypted = member(json, "encrypted");
     const Json* passwordProtected = member(json, "passwordProtected");
@@ -662,7 +746,16 @@ void readBitwardenJson(const Json& json, ForeignExport& result) {
                     break;
                 }
                 if (const Json* uris = member(*login, "uris"); uris && uris->is_array() && !uris->empty()) {
-                    item.website = text(uris->front(), "uri");
+                    QStringList addresses;
+                    for (const Json& uri : *uris) {
+                        addresses << text(uri, "uri");
+                    }
+                    item.website = addresses.first();
+                    keepFurtherAddresses(item, addresses);
+                }
+                if (const Json* passkeys = member(*login, "fido2Credentials");
+                    passkeys && passkeys->is_array() && !passkeys->empty()) {
+                    joinLine(item.notes, QStringLiteral("通行密钥（passkey）无法导入，请在原应用中保留"));
                 }
                 item.username = text(*login, "username");
                 item.secret = text(*login, "password");
@@ -684,6 +777,9 @@ void readBitwardenJson(const Json& json, ForeignExport& result) {
                     joinLine(item.notes, text(*card, "cardholderName").isEmpty()
                                              ? QString()
                                              : QStringLiteral("持卡人：") + text(*card, "cardholderName"));
+                    if (!text(*card, "brand").isEmpty()) {
+                        joinLine(item.notes, QStringLiteral("品牌：") + text(*card, "brand"));
+                    }
                     const QString month = text(*card, "expMonth");
                     const QString year = text(*card, "expYear");
                     if (!month.isEmpty() || !year.isEmpty()) {
@@ -714,6 +810,7 @@ void readBitwardenJson(const Json& json, ForeignExport& result) {
                                QStringLiteral("类型 %1 不支持").arg(integer(source, "type").value_or(0)));
                 continue;
         }
+        keepBitwardenFields(source, item);
         result.passwords.push_back(std::move(item));
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/TimeText.h"
+#include "core/models/PasswordEntry.h"
 #include "core/models/PasswordEntryType.h"
 #include "core/models/TotpEntry.h"
 
@@ -46,6 +47,11 @@ struct ForeignPassword {
     // The source folder or group as its whole path below the export's root
     // ("Social/Sub0"); empty for none.
     QString groupName;
+    // Further named values kept as the item's custom fields: shown as they
+    // are (custom text fields, further addresses "网址 2", …) …
+    PasswordEntry::CustomFields fields{};
+    // … and secrets (hidden fields, old passwords), sealed when stored.
+    PasswordEntry::CustomFields hiddenFields{};
     std::optional<Timestamp> createdAt{};
     std::optional<Timestamp> updatedAt{};
 };

@@ -122,6 +122,19 @@ QByteArray bitwardenJson(const PlainExport& items) {
         } else {
             out["login"] = login(item.website, item.username, item.secret, QString());
         }
+        if (!item.fields.empty() || !item.hiddenFields.empty()) {
+            Json fields = Json::array();
+            for (const auto& [fieldList, type] :
+                 {std::pair{&item.fields, 0}, std::pair{&item.hiddenFields, 1}}) {
+                for (const auto& [name, value] : *fieldList) {
+                    fields.push_back({{"name", name.toStdString()},
+                                      {"value", value.toStdString()},
+                                      {"type", type},
+                                      {"linkedId", nullptr}});
+                }
+            }
+            out["fields"] = std::move(fields);
+        }
         list.push_back(std::move(out));
     }
     for (const TotpEntry& entry : items.totpEntries) {

@@ -460,6 +460,9 @@ QCoro::Task<ImportResult> StorageService::importData(Json document, std::optiona
             }
             const QString secret = EncryptionService::decrypt(entry.encryptedPassword, *backupKey);
             entry.encryptedPassword = EncryptionService::encrypt(secret, *newKey);
+            if (entry.customFields) {
+                sealedfield::resealAll(*entry.customFields, *backupKey, *newKey);
+            }
         }
         return Record(BoxKey(entry.id), boxjson::toBoxValue(entry.toJson()));
     };

@@ -4,6 +4,7 @@
 
 #include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/encryption/SealedField.h"
 #include "core/storage/BoxJson.h"
 #include "core/storage/StorageRecordCodec.h"
 #include "core/storage/StorageService.h"
@@ -54,26 +55,67 @@ BoxValue withField(const BoxValue& record, const char* field, const EncryptedDat
     return BoxValue(std::move(map));
 }
 
-// Re-seals `field` of every record of the box that opens under `from`, with
-// one batched write: the box changes as a whole or not at all.
-void reencryptBox(Box& box, const char* field, const SecureBytes& from, const SecureBytes& to) {
+// The record with every sealed custom field value re-sealed from `from` to
+// `to`; nothing when none changed.
+std::optional<BoxValue> withResealedCustomFields(const BoxValue& record, const SecureBytes& from,
+                                                 const SecureBytes& to) {
+    if (!record.isMap()) {
+        return std::nullopt;
+    }
+    const int index = fieldIndex(record.toMap(), "customFields");
+    if (index < 0 || !record.toMap()[std::size_t(index)].second.isMap()) {
+        return std::nullopt;
+    }
+    BoxValue::Map fields = record.toMap()[std::size_t(index)].second.toMap();
+    bool changed = false;
+    for (auto& [name, value] : fields) {
+        if (value.isText() && sealedfield::isSealed(value.toText())) {
+            QString next = sealedfield::reseal(value.toText(), from, to);
+            if (next != value.toText()) {
+                value = BoxValue(std::move(next));
+                changed = true;
+            }
+        }
+    }
+    if (!changed) {
+        return std::nullopt;
+    }
+    BoxValue::Map map = record.toMap();
+    map[std::size_t(index)].second = BoxValue(std::move(fields));
+    return BoxValue(std::move(map));
+}
+
+// Re-seals `field` (and, with customFields, the sealed custom field values)
+// of every record of the box that opens under `from`, with one batched
+// write: the box changes as a whole or not at all.
+void reencryptBox(Box& box, const char* field, const SecureBytes& from, const SecureBytes& to,
+                  bool customFields = false) {
     BoxBatch batch = box.batch();
     for (const BoxKey& key : box.keys()) {
-        const std::optional<BoxValue> record = box.get(key);
+        std::optional<BoxValue> record = box.get(key);
         if (!record) {
             continue;
         }
-        const std::optional<EncryptedData> sealed = sealedField(*record, field);
-        if (!sealed) {
-            continue;  // nothing sealed here (plain legacy secret, unreadable record)
+        bool changed = false;
+        // Nothing sealed (plain legacy secret, unreadable record), already
+        // under `to`, or under neither key: the secret stays as it is.
+        if (const std::optional<EncryptedData> sealed = sealedField(*record, field)) {
+            try {
+                const QString secret = EncryptionService::decrypt(*sealed, from);
+                record = withField(*record, field, EncryptionService::encrypt(secret, to));
+                changed = true;
+            } catch (const std::exception&) {
+            }
         }
-        QString secret;
-        try {
-            secret = EncryptionService::decrypt(*sealed, from);
-        } catch (const std::exception&) {
-            continue;  // already under `to`, or under neither key
+        if (customFields) {
+            if (std::optional<BoxValue> resealed = withResealedCustomFields(*record, from, to)) {
+                record = std::move(resealed);
+                changed = true;
+            }
         }
-        batch.put(key, withField(*record, field, EncryptionService::encrypt(secret, to)));
+        if (changed) {
+            batch.put(key, *record);
+        }
     }
     box.putAll(batch);
 }
@@ -134,7 +176,7 @@ QCoro::Task<> StorageVaultReencryptor::removeJournal() {
 
 QCoro::Task<> StorageVaultReencryptor::reencryptAll(SecureBytes from, SecureBytes to) {
     _storage.ensureInitialized();
-    reencryptBox(_storage._box(StorageService::passwordsBox), "encryptedPassword", from, to);
+    reencryptBox(_storage._box(StorageService::passwordsBox), "encryptedPassword", from, to, true);
     reencryptBox(_storage._box(StorageService::totpBox), "secret", from, to);
     co_return;
 }

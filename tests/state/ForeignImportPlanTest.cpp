@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "core/encryption/EncryptionService.h"
+#include "core/encryption/SealedField.h"
+#include "core/storage/StorageService.h"
 #include "crypto/SecureRandom.h"
+#include "state/ForeignImport.h"
 #include "state/GroupRules.h"
+#include "support/AwaitTask.h"
 
 namespace qm {
 namespace {
@@ -134,6 +142,72 @@ TEST(ForeignImportPlanTest, ADistinctSecretIsNeverDropped) {
     EXPECT_EQ(plan.sameName, 3);
     ASSERT_EQ(plan.newGroups.size(), 1u) << "a group is made for the item that is really added";
     EXPECT_EQ(plan.newGroups[0].name, "Home");
+}
+
+// Custom fields are part of what is stored: an item whose hidden PIN changed
+// in the other app comes in again; one that matches in every field does not.
+TEST(ForeignImportPlanTest, CustomFieldsDecideDuplicatesToo) {
+    PasswordEntry bank = stored("Bank", "ann", "https://b");
+    bank.customFields =
+        PasswordEntry::CustomFields{{QStringLiteral("Branch"), QStringLiteral("North")},
+                                    {QStringLiteral("PIN"), sealedfield::seal("4711", vaultKey())}};
+    ForeignPassword same = item("Bank", "ann", "https://b");
+    same.fields = {{QStringLiteral("Branch"), QStringLiteral("North")}};
+    same.hiddenFields = {{QStringLiteral("PIN"), QStringLiteral("4711")}};
+    ForeignPassword newPin = same;
+    newPin.hiddenFields = {{QStringLiteral("PIN"), QStringLiteral("0000")}};
+    ForeignPassword noFields = item("Bank", "ann", "https://b");
+    ForeignExport source;
+    source.passwords = {same, newPin, noFields};
+    const auto plan = planForeignImport(source, {bank}, {}, {}, vaultKey());
+    ASSERT_EQ(plan.passwords.size(), 2u);
+    EXPECT_EQ(plan.passwords[0].item.hiddenFields, newPin.hiddenFields);
+    EXPECT_TRUE(plan.passwords[1].item.hiddenFields.empty());
+    EXPECT_EQ(plan.duplicates, 1);
+}
+
+// What goes to disk: hidden fields sealed with the vault key, never in clear;
+// other fields as they are. Large imports are stored in parts, all of them.
+TEST(ForeignImportApply, HiddenFieldsAreStoredSealedAndEveryPartIsStored) {
+    QTemporaryDir root;
+    StorageService storage([] { return std::optional<SecureBytes>(vaultKey().clone()); },
+                           BoxFileSystem::standard(), root.path());
+    testing::awaitTask(storage.init(root.filePath(QStringLiteral("vault"))));
+    ForeignImportPlan plan;
+    ForeignImportPlan::Password bank{item("Bank", "ann", "https://b"), QStringLiteral("default")};
+    bank.item.fields = {{QStringLiteral("Branch"), QStringLiteral("North")}};
+    bank.item.hiddenFields = {{QStringLiteral("PIN"), QStringLiteral("hidden-pin-4711")}};
+    plan.passwords.push_back(bank);
+    for (int i = 0; i < 12000; ++i) {
+        plan.passwords.push_back(
+            {item(QStringLiteral("Item %1").arg(i), "u", "https://x"), QStringLiteral("default")});
+    }
+    const ForeignImportOutcome outcome =
+        testing::awaitTask(applyForeignImport(std::move(plan), storage, vaultKey().clone()));
+    EXPECT_EQ(outcome.passwords, 12001);
+    EXPECT_EQ(outcome.failed, 0);
+
+    const auto entries = testing::awaitTask(storage.getPasswordEntries());
+    ASSERT_EQ(entries.size(), 12001u);
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [](const PasswordEntry& e) { return e.title == QStringLiteral("Bank"); });
+    ASSERT_NE(found, entries.end());
+    ASSERT_TRUE(found->customFields.has_value());
+    ASSERT_EQ(found->customFields->size(), 2u);
+    EXPECT_EQ(found->customFields->at(0), std::make_pair(QStringLiteral("Branch"), QStringLiteral("North")));
+    EXPECT_EQ(found->customFields->at(1).first, QStringLiteral("PIN"));
+    EXPECT_EQ(sealedfield::open(found->customFields->at(1).second, vaultKey()),
+              QStringLiteral("hidden-pin-4711"));
+    for (const QString& name : QDir(storage.dataDirectory()).entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(QDir(storage.dataDirectory()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_FALSE(bytes.contains("hidden-pin-4711")) << name.toStdString();
+        EXPECT_FALSE(bytes.contains(QStringLiteral("hidden-pin-4711").toUtf8())) << name.toStdString();
+        const QString pin = QStringLiteral("hidden-pin-4711");
+        EXPECT_FALSE(bytes.contains(QByteArray(reinterpret_cast<const char*>(pin.utf16()), pin.size() * 2)))
+            << name.toStdString();
+    }
 }
 
 TEST(ForeignImportPlanTest, AStoredSecretThatDoesNotOpenIsNeverADuplicate) {

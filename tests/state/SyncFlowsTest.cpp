@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/backup/BackupService.h"
+#include "core/encryption/SealedField.h"
 #include "core/json/JsonText.h"
 #include "state/FlowPrompts.h"
 #include "state/FlowTestSupport.h"
@@ -64,7 +65,12 @@ TEST_F(SyncFlowsTest, UploadThenDownloadUnderTheMasterKeyStampsBothTimes) {
 }
 
 TEST_F(SyncFlowsTest, CustomPasswordUploadIsOpenedOnlyByThatPassword) {
-    vault.addEntry(QStringLiteral("p1"), QStringLiteral("Shared"), QStringLiteral("shared-secret"));
+    PasswordEntry shared =
+        vault.addEntry(QStringLiteral("p1"), QStringLiteral("Shared"), QStringLiteral("shared-secret"));
+    // A hidden field travels sealed with the upload password, like the secret.
+    shared.customFields = PasswordEntry::CustomFields{
+        {QStringLiteral("PIN"), sealedfield::seal("4711", *vault.auth->masterKey())}};
+    awaitTask(vault.storage->savePasswordEntry(shared));
     SyncUploadOptions options;
     options.customPassword = QStringLiteral("shared password");
     ASSERT_TRUE(awaitTask(flows.upload(options)).done());
@@ -78,6 +84,8 @@ TEST_F(SyncFlowsTest, CustomPasswordUploadIsOpenedOnlyByThatPassword) {
     const auto entries = awaitTask(vault.storage->getPasswordEntries());
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(vault.secretOf(entries[0]), QStringLiteral("shared-secret"));
+    EXPECT_EQ(sealedfield::open(entries[0].customFields->at(0).second, *vault.auth->masterKey()),
+              QStringLiteral("4711"));
 
     const FlowOutcome givenUp = awaitTask(flows.download(typing({"nope"})));
     EXPECT_EQ(givenUp.status, FlowOutcome::Status::cancelled);

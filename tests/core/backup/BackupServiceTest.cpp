@@ -12,6 +12,7 @@
 
 #include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/encryption/SealedField.h"
 #include "core/json/JsonText.h"
 #include "core/logging/LogService.h"
 #include "core/security/AuthService.h"
@@ -305,6 +306,38 @@ TEST_F(BackupServiceTest, BackupFromAnotherInstallationNeedsItsPassword) {
     for (const PasswordEntry& entry : awaitTask(storage.getPasswordEntries())) {
         EXPECT_NO_THROW(EncryptionService::decrypt(entry.encryptedPassword, masterKey));
     }
+}
+
+// A hidden custom field travels sealed with the backup key, like the
+// password, and comes back under the key of the vault that imports it.
+TEST_F(BackupServiceTest, HiddenFieldsAreResealedBothWays) {
+    PasswordEntry entry;
+    entry.id = QStringLiteral("pin");
+    entry.title = QStringLiteral("Bank");
+    entry.encryptedPassword = EncryptionService::encrypt(QStringLiteral("pw"), masterKey);
+    entry.customFields =
+        PasswordEntry::CustomFields{{QStringLiteral("PIN"), sealedfield::seal("4711", masterKey)},
+                                    {QStringLiteral("Branch"), QStringLiteral("North")}};
+    entry.createdAt = entry.updatedAt = Timestamp::now();
+    awaitTask(storage.savePasswordEntry(entry));
+    const QString otherSalt = QStringLiteral("ffeeddccbbaa99887766554433221100");
+    const SecureBytes backupKey = keyFor(QStringLiteral("backup password"), otherSalt);
+    const Json document =
+        awaitTask(backup.createEncryptedBackup(backupKey.clone(), otherSalt, masterKey.clone()));
+
+    const Json fields = Json::parse(open(document, backupKey).toStdString())["passwords"][0]["customFields"];
+    const QString pin = QString::fromStdString(fields["PIN"].get<std::string>());
+    EXPECT_EQ(sealedfield::open(pin, backupKey), QStringLiteral("4711"));
+    EXPECT_THROW(sealedfield::open(pin, masterKey), QmError);
+    EXPECT_EQ(fields["Branch"], "North");
+
+    awaitTask(storage.deletePasswordEntry(QStringLiteral("pin")));
+    DecryptedBackup decrypted =
+        awaitTask(backup.decryptBackup(document, masterKey.clone(), QStringLiteral("backup password")));
+    ASSERT_TRUE(awaitTask(backup.importDecryptedBackup(std::move(decrypted), masterKey.clone())).success);
+    const auto stored = awaitTask(storage.getPasswordEntries());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(sealedfield::open(stored[0].customFields->at(0).second, masterKey), QStringLiteral("4711"));
 }
 
 TEST_F(BackupServiceTest, EveryDecryptionCheckInItsOrder) {

@@ -221,6 +221,51 @@ TEST(ForeignExportTest, BitwardenJsonMapsEachItemType) {
     EXPECT_EQ(read.totpEntries[0].account, "me");
 }
 
+// Nothing of an item is dropped on the way in: custom fields (hidden ones
+// kept apart, to be sealed), every address, old passwords and the brand.
+TEST(ForeignExportTest, BitwardenItemsKeepFieldsAddressesHistoryAndBrand) {
+    const auto read = readForeignExport(bytes(R"({"encrypted":false,"folders":[],"items":[
+        {"type":1,"name":"Bank","login":{"uris":[{"uri":"https://a.example"},{"uri":"https://b.example"},
+                                                 {"uri":"android://app"}],
+                                         "username":"me","password":"now",
+                                         "fido2Credentials":[{"credentialId":"x"}]},
+         "fields":[{"name":"PIN","value":"4711","type":1},{"name":"Branch","value":"North","type":0},
+                   {"name":"PIN","value":"0000","type":1},{"name":"Paper","value":"true","type":2},
+                   {"name":"Who","value":null,"type":3,"linkedId":100},{"name":"","value":"bare","type":0}],
+         "passwordHistory":[{"lastUsedDate":"2024-03-01T10:00:00.000Z","password":"before"},
+                            {"lastUsedDate":"2023-01-01T10:00:00.000Z","password":"older"}]},
+        {"type":3,"name":"Card","card":{"brand":"Visa","number":"4111","code":"123"}}
+      ]})"));
+    ASSERT_EQ(read.passwords.size(), 2u);
+    const auto& bank = read.passwords[0];
+    using Fields = PasswordEntry::CustomFields;
+    EXPECT_EQ(bank.website, "https://a.example");
+    EXPECT_EQ(bank.fields, (Fields{{"网址 2", "https://b.example"},
+                                   {"网址 3", "android://app"},
+                                   {"Branch", "North"},
+                                   {"Paper", "true"},
+                                   {"Who", "（关联：用户名）"},
+                                   {"字段", "bare"}}));
+    EXPECT_EQ(bank.hiddenFields, (Fields{{"PIN", "4711"},
+                                         {"PIN (2)", "0000"},
+                                         {"历史密码 2024-03-01", "before"},
+                                         {"历史密码 2023-01-01", "older"}}));
+    EXPECT_FALSE(bank.notes.contains("4711"));
+    EXPECT_TRUE(bank.notes.contains("通行密钥")) << "what cannot come in is said in the item";
+    EXPECT_TRUE(read.passwords[1].notes.contains("品牌：Visa"));
+}
+
+TEST(ForeignExportTest, BitwardenCsvKeepsEveryAddressAndSealsItsFields) {
+    const auto read = readForeignExport(bytes(
+        "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,login_totp\n"
+        ",,login,Mail,,\"PIN: 4711\nRecovery: a b c\",0,\"https://a.example,https://b.example\",me,pw,\n"));
+    ASSERT_EQ(read.passwords.size(), 1u);
+    EXPECT_EQ(read.passwords[0].website, "https://a.example");
+    using Fields = PasswordEntry::CustomFields;
+    EXPECT_EQ(read.passwords[0].fields, (Fields{{"网址 2", "https://b.example"}}));
+    EXPECT_EQ(read.passwords[0].hiddenFields, (Fields{{"PIN", "4711"}, {"Recovery", "a b c"}}));
+}
+
 // Folders of one name under different parents stay apart; what the other app
 // deleted or keeps for itself does not come in.
 TEST(ForeignExportTest, FolderPathsAreKeptWholeAndBinsAndAccountRowsLeftOut) {

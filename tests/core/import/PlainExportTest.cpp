@@ -33,6 +33,8 @@ PlainExport sample() {
                  "Finance"),
         password(PasswordEntryType::other, "Memo", "", "", "", "just text", "Finance"),
     };
+    items.passwords[0].fields = {{QStringLiteral("Branch"), QStringLiteral("North")}};
+    items.passwords[0].hiddenFields = {{QStringLiteral("PIN"), QStringLiteral("4711")}};
     auto entry = parseOtpAuthUri(
         QStringLiteral("otpauth://totp/Colon%3A%20in%20title:colon%3Auser?secret=JBSWY3DPEHPK3PXP&digits=8&"
                        "period=60&algorithm=SHA256&issuer=Colon%3A%20in%20title"));
@@ -68,6 +70,9 @@ TEST(PlainExportTest, BothFormatsReadBackFieldForField) {
                       want.createdAt->dateTime.toMSecsSinceEpoch());
         }
         if (format == ForeignFormat::bitwardenJson) {
+            // Custom fields leave as Bitwarden fields, hidden ones as hidden.
+            EXPECT_EQ(read.passwords[0].fields, items.passwords[0].fields);
+            EXPECT_EQ(read.passwords[0].hiddenFields, items.passwords[0].hiddenFields);
             EXPECT_EQ(read.passwords[2].type, PasswordEntryType::bankCard);
             EXPECT_EQ(read.passwords[3].type, PasswordEntryType::other);
         }

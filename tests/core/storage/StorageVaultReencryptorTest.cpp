@@ -8,6 +8,7 @@
 
 #include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/encryption/SealedField.h"
 #include "core/security/AuthService.h"
 #include "core/storage/BoxJson.h"
 #include "core/storage/StorageRecordCodec.h"
@@ -123,6 +124,49 @@ TEST_F(ReencryptFixture, MovesEverySecretAndCanRunBackwards) {
     EXPECT_EQ(openedWith(oldKey).value("t1"), QStringLiteral("JBSWY3DPEHPK3PXP"));
 }
 
+// A stored item's custom fields, sealed ones opened with the key (nothing
+// for a sealed value that does not open).
+std::map<QString, std::optional<QString>> fieldsOpenedWith(StorageService& storage, const QString& id,
+                                                           const SecureBytes& with) {
+    std::map<QString, std::optional<QString>> opened;
+    for (const PasswordEntry& entry : awaitTask(storage.getPasswordEntries())) {
+        if (entry.id != id) {
+            continue;
+        }
+        for (const auto& [name, value] : entry.customFields.value_or(PasswordEntry::CustomFields())) {
+            try {
+                opened[name] = sealedfield::isSealed(value) ? sealedfield::open(value, with) : value;
+            } catch (const std::exception&) {
+                opened[name] = std::nullopt;
+            }
+        }
+    }
+    return opened;
+}
+
+TEST_F(ReencryptFixture, SealedCustomFieldsMoveWithTheKey) {
+    const SecureBytes oldKey = key->clone();
+    const SecureBytes newKey = SecureRandom::secureBytes(32);
+    PasswordEntry entry = makeEntry("p1", "one", oldKey);
+    entry.customFields =
+        PasswordEntry::CustomFields{{QStringLiteral("PIN"), sealedfield::seal("4711", oldKey)},
+                                    {QStringLiteral("Branch"), QStringLiteral("North")}};
+    awaitTask(storage.savePasswordEntry(entry));
+    // An item whose secret already moved (a change resumed after a stop) still
+    // gets its fields moved.
+    PasswordEntry half = makeEntry("p2", "two", newKey);
+    half.customFields =
+        PasswordEntry::CustomFields{{QStringLiteral("PIN"), sealedfield::seal("0000", oldKey)}};
+    awaitTask(storage.savePasswordEntry(half));
+
+    awaitTask(reencryptor.reencryptAll(oldKey.clone(), newKey.clone()));
+    using Opened = std::map<QString, std::optional<QString>>;
+    EXPECT_EQ(fieldsOpenedWith(storage, "p1", newKey),
+              (Opened{{"Branch", QStringLiteral("North")}, {"PIN", QStringLiteral("4711")}}));
+    EXPECT_EQ(fieldsOpenedWith(storage, "p2", newKey), (Opened{{"PIN", QStringLiteral("0000")}}));
+    EXPECT_EQ(fieldsOpenedWith(storage, "p1", oldKey).at("PIN"), std::nullopt);
+}
+
 TEST_F(ReencryptFixture, JournalIsWrittenWholeOwnerOnlyReadBackAndRemoved) {
     EXPECT_FALSE(awaitTask(reencryptor.readJournal()).has_value());
     awaitTask(reencryptor.writeJournal("first"));
@@ -183,6 +227,15 @@ TEST_F(PasswordChangeFixture, ChangeKeepsEverySecretReadable) {
     EXPECT_FALSE(awaitTask(auth.verifyMasterPassword("old password")));
     EXPECT_TRUE(awaitTask(auth.verifyMasterPassword("new password")));
     expectEverythingOpensWith(*auth.masterKey());
+}
+
+TEST_F(PasswordChangeFixture, ChangeReSealsHiddenCustomFields) {
+    PasswordEntry entry = makeEntry("pin", "secret", *auth.masterKey());
+    entry.customFields =
+        PasswordEntry::CustomFields{{QStringLiteral("PIN"), sealedfield::seal("4711", *auth.masterKey())}};
+    awaitTask(storage.savePasswordEntry(entry));
+    ASSERT_TRUE(awaitTask(auth.changeMasterPassword("old password", "new password")));
+    EXPECT_EQ(fieldsOpenedWith(storage, "pin", *auth.masterKey()).at("PIN"), QStringLiteral("4711"));
 }
 
 TEST_F(PasswordChangeFixture, FailureMidwayIsUndone) {
