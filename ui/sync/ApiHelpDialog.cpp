@@ -65,8 +65,21 @@ QString ApiHelpDialog::downloadExample() {
                "响应示例: 200，Content-Type: application/json，带 ETag 响应头；\n"
                "正文是最近一次上传的 encrypted_data 所含的文档本身（不是上传的外层结构）。\n"
                "服务器上还没有数据时回复 204（无正文）。\n"
-               "%2")
-        .arg(QLatin1String(exampleUrl), QLatin1String(exampleDocument));
+               "{\n"
+               "  \"version\": \"1.0\",\n"
+               "  \"format\": \"quillmere-encrypted\",\n"
+               "  \"encrypted\": true,\n"
+               "  \"salt\": \"000102030405060708090a0b0c0d0e0f\",\n"
+               "  \"kdf\": {\"name\": \"PBKDF2-HMAC-SHA256\", \"iterations\": 100000, \"keyLength\": 32},\n"
+               "  \"data\": {\n"
+               "    \"nonce\": \"AAECAwQFBgcICQoL\",\n"
+               "    \"ciphertext\": \"q83vEjRWeJA=\",\n"
+               "    \"tag\": \"AAECAwQFBgcICQoLDA0ODw==\"\n"
+               "  },\n"
+               "  \"checksum\": \"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\",\n"
+               "  \"exportedAt\": \"2024-01-20T09:20:00.000000\"\n"
+               "}")
+        .arg(QLatin1String(exampleUrl));
 }
 
 ApiHelpDialog::ApiHelpDialog(QWidget* parent) : QDialog(parent) {

@@ -29,9 +29,9 @@ Json uploadBodyOf(const QString& example) {
     return Json::parse(example.mid(start + 4, end - start - 4).toStdString());
 }
 
-// The response body: the last line of the example.
+// The response body: from the line that opens it to the end of the example.
 Json responseBodyOf(const QString& example) {
-    return Json::parse(example.section(u'\n', -1).toStdString());
+    return Json::parse(example.mid(example.indexOf(QStringLiteral("\n{")) + 1).toStdString());
 }
 
 // Member names in order and value types, all the way down.

@@ -284,7 +284,7 @@ TEST_F(SyncSettingsDialogTest, ApiHelpShowsBothEndpointsWithSelectableExamples) 
     ASSERT_EQ(dialog.examples().size(), 2);
     EXPECT_TRUE(dialog.examples()[0].startsWith(QStringLiteral("curl -X POST https://")));
     EXPECT_TRUE(dialog.examples()[0].contains(QStringLiteral("\"timestamp\": 1705742400,")));
-    EXPECT_TRUE(dialog.examples()[1].contains(QStringLiteral("\"format\":\"quillmere-encrypted\"")));
+    EXPECT_TRUE(dialog.examples()[1].contains(QStringLiteral("\"format\": \"quillmere-encrypted\"")));
     EXPECT_LE(dialog.width(), 700);
     EXPECT_LE(dialog.height(), 600);
     for (QLabel* label : dialog.findChildren<QLabel*>(QStringLiteral("qmApiExample"))) {
