@@ -11,7 +11,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools fonts-noto-cjk
   imagemagick ccache
-  libprotobuf-dev protobuf-compiler libqrencode-dev qrencode libzxcvbn-dev diceware keepassxc
+  libprotobuf-dev protobuf-compiler libqrencode-dev qrencode libzxcvbn-dev keepassxc
   python3-xlib libcsv-dev python3-dbusmock
 )
 
