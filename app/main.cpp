@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/AppPackageInfo.h"
+#include "platform/LocalTimeZone.h"
 #include "platform/ProcessHardening.h"
 #include "state/Registry.h"
 #include "ui/foundation/AppTheme.h"
@@ -23,6 +24,7 @@ QCoro::Task<> start(qm::Registry& registry, qm::Startup::Result& result) {
 int main(int argc, char** argv) {
     // Before anything secret is in memory: a crash must not write it to disk.
     qm::hardenProcess();
+    qm::pinLocalTimeZone();
     qm::AppPackageInfo package;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {

@@ -5,11 +5,13 @@
 
 #include "cli/Cli.h"
 #include "cli/Command.h"
+#include "platform/LocalTimeZone.h"
 #include "platform/ProcessHardening.h"
 
 int main(int argc, char** argv) {
     // Before anything secret is in memory: a crash must not write it to disk.
     qm::hardenProcess();
+    qm::pinLocalTimeZone();
     QStringList args;
     for (int i = 1; i < argc; ++i) {
         args << QString::fromLocal8Bit(argv[i]);
