@@ -26,7 +26,7 @@ const char* const exampleDocument =
     R"("kdf":{"name":"PBKDF2-HMAC-SHA256","iterations":100000,"keyLength":32},)"
     R"("data":{"nonce":"AAECAwQFBgcICQoL","ciphertext":"q83vEjRWeJA=","tag":"AAECAwQFBgcICQoLDA0ODw=="},)"
     R"("checksum":"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",)"
-    R"("exportedAt":"2024-01-20T09:20:00.000000"})";
+    R"("exportedAt":"2024-01-20T09:20:00.000"})";
 
 QFont monospace(qreal pointSize) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -77,7 +77,7 @@ QString ApiHelpDialog::downloadExample() {
                "    \"tag\": \"AAECAwQFBgcICQoLDA0ODw==\"\n"
                "  },\n"
                "  \"checksum\": \"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\",\n"
-               "  \"exportedAt\": \"2024-01-20T09:20:00.000000\"\n"
+               "  \"exportedAt\": \"2024-01-20T09:20:00.000\"\n"
                "}")
         .arg(QLatin1String(exampleUrl));
 }
