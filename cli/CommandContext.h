@@ -46,6 +46,8 @@ public:
     QCoro::Task<> requireMasterPassword();
     // requireMasterPassword, then the master password from the first input line.
     QCoro::Task<> unlock();
+    // Closes the vault and forgets its key: what follows needs neither.
+    QCoro::Task<> release();
     // After start: whether the vault has a master password; nothing when only
     // the system keyring could tell and it cannot be reached.
     QCoro::Task<std::optional<bool>> hasMasterPassword();
@@ -56,6 +58,8 @@ public:
 
     // The next secret line; prompt names it ("密码", "新密码", ...).
     QString secret(const QString& prompt) { return _secrets.next(prompt); }
+    // The rest of the input, one final line ending dropped; what names it ("备注").
+    QString remainingInput(const QString& what);
 
     Registry& registry() { return *_registry; }
     AuthService& auth() { return *_services.auth; }
@@ -65,10 +69,15 @@ public:
     PasswordGroupsNotifier& groups();
     TotpEntriesNotifier& totpEntries();
 
-    // The item whose id is id or starts with it. Fails with "条目不存在: " + id,
-    // or "ID 前缀不唯一：" + the matching ids when the prefix is shared.
-    QCoro::Task<PasswordEntry> findEntry(QString id);
-    QCoro::Task<TotpEntry> findTotpEntry(QString id);
+    // The item named by its id, its exact title or a unique start of its id
+    // (in that order; see recordIndexFor).
+    QCoro::Task<PasswordEntry> findEntry(QString name);
+    // The same for an authenticator entry, by its name instead of a title.
+    QCoro::Task<TotpEntry> findTotpEntry(QString name);
+    // One value for a script: the "password", "username", "url" or "notes" of
+    // the item name stands for, or with "totp" the current code of the
+    // authenticator entry it stands for. Fails when the secret does not open.
+    QCoro::Task<QString> fieldOf(QString name, QString field);
     QCoro::Task<std::vector<PasswordGroup>> allGroups();
     // The group with that id or name; fails with "分组\"NAME\"不存在".
     QCoro::Task<PasswordGroup> findGroup(QString idOrName);
@@ -135,7 +144,20 @@ void requireNoError(const Holder& holder) {
     }
 }
 
+// field unless it is one of fields (UsageError naming the option and the choices).
+void requireOneOf(const QString& option, const QString& field, const QStringList& fields);
+
+// A value printed on its own: as it is for a pipe or a file, made safe with
+// terminalText on a terminal.
+void printValue(const QString& value);
+
 // One of ids starting with prefix (an exact match first); fails on none or several.
 QString uniqueIdFor(const QString& prefix, const QStringList& ids, const QString& missingText);
+
+// Where the record that name stands for is among records given by their ids
+// and titles: the one with that id, else the one with exactly that title, else
+// the one whose id starts with it. Scripts address items by title; a title
+// several items share fails with every candidate listed, one per line.
+qsizetype recordIndexFor(const QString& name, const QStringList& ids, const QStringList& titles);
 
 }  // namespace qm::cli

@@ -189,7 +189,7 @@ QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
 }  // namespace
 
 QList<Command> totpCommands() {
-    const QString id = QStringLiteral("ID may be any unique start of the id");
+    const QString id = QStringLiteral("ID may be the id, the exact name or any unique start of the id");
     return {
         {QStringLiteral("totp add"),
          {},

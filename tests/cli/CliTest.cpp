@@ -60,6 +60,12 @@ protected:
     }
 
     CliRun cli(const QStringList& args, const QString& input = {}, const QMap<QString, QString>& extra = {}) {
+        return cliBytes(args, input.toUtf8(), extra);
+    }
+
+    // The same with input given byte for byte (it need not be UTF-8).
+    CliRun cliBytes(const QStringList& args, const QByteArray& input,
+                    const QMap<QString, QString>& extra = {}) {
         QProcess process;
         QProcessEnvironment env = userEnvironment(extra);
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
@@ -93,7 +99,7 @@ protected:
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(QM_CLI_PATH), args);
-        return finish(process, input);
+        return finish(process, input.toUtf8());
     }
 
     QProcessEnvironment userEnvironment(const QMap<QString, QString>& extra) {
@@ -109,8 +115,8 @@ protected:
         return env;
     }
 
-    CliRun finish(QProcess& process, const QString& input) {
-        process.write(input.toUtf8());
+    CliRun finish(QProcess& process, const QByteArray& input) {
+        process.write(input);
         process.closeWriteChannel();
         // Keep this process's event loop running: a test server may answer the command.
         QEventLoop loop;
@@ -626,6 +632,126 @@ TEST_F(CliTest, IdsMayBeShortenedWhileUnique) {
         }
         break;
     }
+}
+
+// Scripts name an item by its exact title and take one value out of it, with
+// nothing else on standard output.
+TEST_F(CliTest, ItemsAreNamedByTitleAndOneFieldIsPrintedAlone) {
+    initVault();
+    const QString mail = add({"--title", "Mail", "--username", "me@example.com", "--url",
+                              "https://mail.example", "--notes", "first note"},
+                             "mail-secret");
+    const QString bank1 = add({"--title", "Bank"}, "b1");
+    const QString bank2 = add({"--title", "Bank"}, "b2");
+    ASSERT_EQ(cli({"totp", "add", "--issuer", "Forge", "--account", "bob"}, master + "\nGEZDGNBVGY3TQOJQ\n")
+                  .exitCode,
+              0);
+    struct Case {
+        QStringList args;
+        QString out;  // empty: checked below
+    };
+    const QList<Case> cases = {
+        {{"show", "Mail", "--field", "password"}, "mail-secret\n"},
+        {{"show", "Mail", "--field", "username"}, "me@example.com\n"},
+        {{"show", "Mail", "--field", "url"}, "https://mail.example\n"},
+        {{"show", "Mail", "--field", "notes"}, "first note\n"},
+        {{"show", mail, "--field", "password"}, "mail-secret\n"},
+        {{"show", mail.left(12), "--field", "username"}, "me@example.com\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = cli(c.args, master + "\n");
+        EXPECT_EQ(run.exitCode, 0) << c.args.join(' ').toStdString() << run.err.toStdString();
+        EXPECT_EQ(run.out, c.out) << c.args.join(' ').toStdString();
+    }
+    const QRegularExpression code(QStringLiteral("^\\d{6}\n$"));
+    for (const QStringList& args :
+         {QStringList{"show", "Forge", "--field", "totp"}, QStringList{"totp", "code", "Forge"}}) {
+        const CliRun run = cli(args, master + "\n");
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(code.match(run.out).hasMatch()) << run.out.toStdString();
+    }
+
+    // A shared title names no item: every candidate is listed, nothing changes.
+    for (const QStringList& args : {QStringList{"show", "Bank"}, QStringList{"rm", "Bank"},
+                                    QStringList{"edit", "Bank", "--title", "Other"}}) {
+        const CliRun run = cli(args, master + "\n");
+        EXPECT_EQ(run.exitCode, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.contains(bank1) && run.err.contains(bank2)) << run.err.toStdString();
+    }
+    EXPECT_EQ(json({"list", "--json", "--search", "Bank"}, master + "\n").size(), 2u);
+
+    // edit and rm reach an item by its title too.
+    ASSERT_EQ(cli({"edit", "Mail", "--title", "Post"}, master + "\n").exitCode, 0);
+    EXPECT_EQ(cli({"show", "Post", "--field", "password"}, master + "\n").out, "mail-secret\n");
+    EXPECT_EQ(cli({"show", "Mail"}, master + "\n").exitCode, 1);
+    ASSERT_EQ(cli({"rm", "Post"}, master + "\n").exitCode, 0);
+    EXPECT_EQ(cli({"show", mail}, master + "\n").exitCode, 1);
+
+    for (const QStringList& args : {QStringList{"show", "Bank", "--field", "pin"},
+                                    QStringList{"show", "Bank", "--field", "password", "--json"}}) {
+        EXPECT_EQ(cli(args, master + "\n").exitCode, 2) << args.join(' ').toStdString();
+    }
+}
+
+// What scripts feed add and edit: an empty secret line is refused unless asked
+// for, notes of any length come from the input, bytes that are not UTF-8 are
+// refused instead of being stored changed, and an edit that changes nothing
+// writes nothing.
+TEST_F(CliTest, AddAndEditTakeTheirInputAsGiven) {
+    initVault();
+    const QByteArray before = contentOf(box("passwords"));
+    struct Refused {
+        QStringList args;
+        QByteArray input;
+        QString error;
+    };
+    const QByteArray m = master.toUtf8() + "\n";
+    const QList<Refused> refused = {
+        {{"add", "--title", "Empty"}, m + "\n", "--allow-empty"},
+        {{"add", "--title", "Latin-1"}, m + "caf\xe9\n", "UTF-8"},
+        {{"add", "--title", "Notes", "--notes-stdin"}, m + "s\nbad \xff\xfe notes\n", "UTF-8"},
+        {{"list"}, "correct horse \xff\n", "UTF-8"},
+    };
+    for (const Refused& c : refused) {
+        const CliRun run = cliBytes(c.args, c.input);
+        EXPECT_EQ(run.exitCode, 1) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(c.error)) << run.err.toStdString();
+    }
+    EXPECT_EQ(contentOf(box("passwords")), before);
+    EXPECT_EQ(cli({"add", "--title", "x", "--notes", "a", "--notes-stdin"}, master + "\ns\n").exitCode, 2);
+
+    const QString empty = add({"--title", "Empty", "--allow-empty"}, "");
+    EXPECT_EQ(cli({"show", empty, "--field", "password"}, master + "\n").out, "\n");
+
+    // Longer than one command-line argument may be (128 KiB on Linux).
+    QString notes;
+    for (int line = 0; line < 4000; ++line) {
+        notes += QStringLiteral("line %1 of the notes, with \"quotes\" and 中文\n").arg(line);
+    }
+    notes.chop(1);
+    const QString id = add({"--title", "Long", "--notes-stdin"}, "long-secret\n" + notes);
+    Json shown = json({"show", id, "--json", "--reveal"}, master + "\n");
+    EXPECT_EQ(QString::fromStdString(shown["notes"].get<std::string>()), notes);
+    EXPECT_EQ(shown["password"], "long-secret");
+    ASSERT_EQ(
+        cli({"edit", id, "--secret-stdin", "--notes-stdin"}, master + "\nnew-secret\nshort\r\n").exitCode, 0);
+    shown = json({"show", id, "--json", "--reveal"}, master + "\n");
+    EXPECT_EQ(shown["notes"], "short");
+    EXPECT_EQ(shown["password"], "new-secret");
+
+    // Setting what is already there is no change: same update time, same file.
+    const QByteArray stored = contentOf(box("passwords"));
+    for (const QStringList& args :
+         {QStringList{"edit", id}, QStringList{"edit", id, "--title", "Long", "--notes", "short"}}) {
+        const CliRun run = cli(args, master + "\n");
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.trimmed(), id);
+    }
+    EXPECT_EQ(contentOf(box("passwords")), stored);
+    EXPECT_EQ(json({"show", id, "--json"}, master + "\n")["updatedAt"], shown["updatedAt"]);
+    ASSERT_EQ(cli({"edit", id, "--title", "Longer"}, master + "\n").exitCode, 0);
+    EXPECT_NE(contentOf(box("passwords")), stored);
 }
 
 // A new keyring, a reset one, a new machine: the folder keeps its own proof,
@@ -1680,6 +1806,47 @@ TEST_F(CliTest, ClipWithoutAGraphicalSessionSaysSo) {
         << run.err.toStdString();
     EXPECT_FALSE(run.out.contains(QStringLiteral("clip-secret")));
     EXPECT_FALSE(run.err.contains(QStringLiteral("clip-secret")));
+}
+
+// clip keeps running until it clears the clipboard, but the vault is free as
+// soon as the clipboard is set: other commands read and write meanwhile.
+TEST_F(CliTest, ClipLetsGoOfTheVaultOnceTheClipboardIsSet) {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        GTEST_SKIP() << "needs Xvfb";
+    }
+    initVault();
+    add({"--title", "Mail", "--username", "me@example.com"}, "clip-secret");
+    for (const char* timeout : {"0", "301", "ten"}) {
+        EXPECT_EQ(cli({"clip", "Mail", "--timeout", timeout}, master + "\n").exitCode, 2) << timeout;
+    }
+    EXPECT_EQ(cli({"clip", "Mail", "--field", "notes"}, master + "\n").exitCode, 2);
+
+    QProcess x;
+    x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    const QString display = nextLine(x);
+    ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start";
+    QProcess clip;
+    clip.setProcessChannelMode(QProcess::MergedChannels);
+    startSession(
+        clip, QStringLiteral(
+                  "DISPLAY=:%1 QT_QPA_PLATFORM=xcb exec \"$QM_CLI\" clip Mail --field username --timeout 300 "
+                  "<<EOF\n$QM_MASTER\nEOF\n")
+                  .arg(display));
+    // The session's own daemons may speak first.
+    QString line = nextLine(clip);
+    while (line.startsWith(QLatin1String("dbus-daemon[")) ||
+           line.startsWith(QLatin1String("QStandardPaths"))) {
+        line = nextLine(clip);
+    }
+    EXPECT_EQ(line, QStringLiteral("已复制到剪贴板，300 秒后清除"));
+    EXPECT_EQ(clip.state(), QProcess::Running);
+    add({"--title", "Second"}, "second-secret");
+    EXPECT_EQ(json({"list", "--json"}, master + "\n").size(), 2u);
+    // Without its window system the clip process ends.
+    x.terminate();
+    x.waitForFinished();
+    clip.waitForFinished();
 }
 
 // What `sync configure` refuses or warns about; nothing refused is saved.
