@@ -31,6 +31,8 @@ QString globalHelp(const QList<Command>& commands) {
         "options of every command:\n"
         "  --data-dir DIR    the vault folder to use instead of the one kept in the system keyring\n"
         "                    (also QUILLMERE_DATA_DIR); it opens with its own master password\n"
+        "  --wait SECONDS    how long a change waits while another process changes the vault\n"
+        "                    (default 5); reading never waits\n"
         "\n"
         "commands:\n");
     for (const Command& command : commands) {
@@ -62,8 +64,10 @@ QCoro::Task<int> Cli::run(QStringList args) {
         co_return 1;
     } catch (const QmError& error) {
         if (error.reason() == QmError::Reason::vaultInUse) {
-            printErr(QStringLiteral(
-                "quillmere-cli: the vault is locked by another process (is Quillmere running?)"));
+            printErr(
+                QStringLiteral("quillmere-cli: the vault is busy: another process kept it locked for %1 s "
+                               "(wait longer with --wait SECONDS)")
+                    .arg(_context.lockWait().count()));
         } else {
             printErr(error.displayText());
         }
@@ -78,6 +82,9 @@ QCoro::Task<int> Cli::_dispatch(QStringList args) {
     const QList<Command> commands = allCommands();
     const GlobalOptions global = takeGlobalOptions(args);
     _context.setDataDirectory(dataDirectoryForRun(global));
+    if (global.waitSeconds) {
+        _context.setLockWait(std::chrono::seconds(*global.waitSeconds));
+    }
     if (args.isEmpty()) {
         throw UsageError(QStringLiteral("missing command"));
     }

@@ -151,6 +151,7 @@ QCoro::Task<> CommandContext::start() {
     options.continueWithoutCredentialStore = true;
     QCoro::Task<AppStartup::Services> starting = AppStartup::run(_platform, options);
     _services = co_await starting;
+    _services.storage->setLockWait(_lockWait);
     if (_services.credentialStoreFailure) {
         printErr(QStringLiteral("无法连接系统密钥环，使用默认数据目录: %1（可用 --data-dir 指定其他目录）")
                      .arg(_services.dataDirectory));

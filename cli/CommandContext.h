@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     // The data directory named for this run (--data-dir, QUILLMERE_DATA_DIR);
     // nothing for the user's own. Set before start.
     void setDataDirectory(std::optional<QString> directory) { _dataDirectoryForRun = std::move(directory); }
+    // How long a change waits for another process's change (--wait).
+    void setLockWait(std::chrono::seconds wait) { _lockWait = wait; }
+    std::chrono::seconds lockWait() const { return _lockWait; }
 
     // Starts the services (as the desktop does); nothing when already started.
     QCoro::Task<> start();
@@ -95,6 +99,7 @@ private:
     SecretInput _secrets;
     bool _backupPasswordRefused = false;
     std::optional<QString> _dataDirectoryForRun;
+    std::chrono::seconds _lockWait{5};
     AppStartup::Platform _platform;
     AppStartup::Services _services;
     std::unique_ptr<Registry> _registry;

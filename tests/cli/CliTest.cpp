@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "boxstore/BoxStore.h"
+#include "common/FileLock.h"
 #include "core/import/CsvReader.h"
 #include "core/sync/SyncService.h"
 #include "doubles/InMemoryCredentialStore.h"
@@ -93,13 +94,20 @@ protected:
     // Secret Service, no window system.
     CliRun offline(const QStringList& args, const QString& input = {}) {
         QProcess process;
+        startOffline(process, args, input);
+        return finish(process, {});
+    }
+
+    // offline without waiting for the end: the input is written and closed.
+    void startOffline(QProcess& process, const QStringList& args, const QString& input) {
         QProcessEnvironment env = userEnvironment({});
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(QM_CLI_PATH), args);
-        return finish(process, input.toUtf8());
+        process.write(input.toUtf8());
+        process.closeWriteChannel();
     }
 
     QProcessEnvironment userEnvironment(const QMap<QString, QString>& extra) {
@@ -562,15 +570,70 @@ TEST_F(CliTest, SyncAgainstLocalServer) {
     EXPECT_TRUE(download.out.startsWith(QStringLiteral("下载完成，导入成功"))) << download.out.toStdString();
 }
 
-TEST_F(CliTest, VaultHeldByAnotherProgramIsReported) {
+// A change in progress elsewhere (its lock held): reading goes on, a change
+// waits for it as long as --wait says and then fails in plain words.
+TEST_F(CliTest, AChangeInProgressElsewhereDelaysOnlyChanges) {
     initVault();
-    BoxStore holder;
-    holder.setHome(dataDir());
-    holder.openBox(QStringLiteral("passwords"));
-    const CliRun run = cli({"list"}, master + "\n");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("locked by another process"))) << run.err.toStdString();
-    holder.closeAll();
+    const QString id = add({"--title", "Kept"}, "kept-secret");
+    const QByteArray stored = contentOf(box("passwords"));
+    {
+        const auto held = FileLock::acquire(QDir(dataDir()).filePath(QStringLiteral("passwords.lock")));
+        const CliRun list = cli({"list", "--json"}, master + "\n");
+        EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
+        EXPECT_TRUE(list.out.contains(id));
+        const CliRun run = cli({"--wait", "0", "add", "--title", "Blocked"}, master + "\nblocked\n");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.trimmed(),
+                  QStringLiteral("quillmere-cli: the vault is busy: another process kept it "
+                                 "locked for 0 s (wait longer with --wait SECONDS)"));
+        EXPECT_EQ(contentOf(box("passwords")), stored);
+    }
+    EXPECT_EQ(cli({"--wait", "ten", "list"}, master + "\n").exitCode, 2);
+    add({"--title", "Later"}, "later");
+    EXPECT_EQ(json({"list", "--json"}, master + "\n").size(), 2u);
+}
+
+// Readers and writers started together: every one succeeds, readers see whole
+// lists, and nothing a writer reported is lost. The lock files stay.
+TEST_F(CliTest, ParallelReadersAndWritersAllSucceed) {
+    ASSERT_EQ(offline({"init"}, master + "\n").exitCode, 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(offline({"add", "--title", QStringLiteral("Before %1").arg(i)}, master + "\ns\n").exitCode,
+                  0);
+    }
+    std::vector<std::unique_ptr<QProcess>> readers;
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int i = 0; i < 8; ++i) {
+        readers.push_back(std::make_unique<QProcess>());
+        startOffline(*readers.back(), {"list", "--json"}, master + "\n");
+    }
+    for (int i = 0; i < 4; ++i) {
+        writers.push_back(std::make_unique<QProcess>());
+        startOffline(*writers.back(),
+                     {"--wait", "120", "add", "--title", QStringLiteral("Parallel %1").arg(i)},
+                     master + "\nparallel\n");
+    }
+    QStringList added;
+    for (const auto& writer : writers) {
+        ASSERT_TRUE(writer->waitForFinished(180000));
+        EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().constData();
+        added << QString::fromUtf8(writer->readAllStandardOutput()).trimmed();
+    }
+    for (const auto& reader : readers) {
+        ASSERT_TRUE(reader->waitForFinished(180000));
+        EXPECT_EQ(reader->exitCode(), 0) << reader->readAllStandardError().constData();
+        const Json list = Json::parse(reader->readAllStandardOutput().toStdString());
+        EXPECT_GE(list.size(), 3u);
+        EXPECT_LE(list.size(), 7u);
+    }
+    const QString all = offline({"list", "--json"}, master + "\n").out;
+    EXPECT_EQ(Json::parse(all.toStdString()).size(), 7u);
+    for (const QString& id : added) {
+        EXPECT_TRUE(all.contains(id)) << id.toStdString();
+    }
+    for (const char* name : {"passwords", "groups", "settings", "totp"}) {
+        EXPECT_TRUE(QFile::exists(QDir(dataDir()).filePath(QLatin1String(name) + ".lock"))) << name;
+    }
 }
 
 TEST_F(CliTest, NoSecretInArgumentsOrOutput) {
