@@ -3,48 +3,50 @@
 #include <cstdio>
 
 #include "cli/Command.h"
+#include "cli/CommandReference.h"
 #include "cli/GlobalOptions.h"
 #include "common/QmError.h"
 #include "platform/AppPackageInfo.h"
 
 namespace qm::cli {
 
-namespace {
-
 QList<Command> allCommands() {
     QList<Command> all;
-    for (const auto& group : {vaultCommands(), itemCommands(), groupCommands(), totpCommands(),
-                              backupCommands(), syncCommands(), toolCommands(), clipCommands()}) {
+    for (const auto& group :
+         {vaultCommands(), itemCommands(), groupCommands(), totpCommands(), backupCommands(), syncCommands(),
+          toolCommands(), clipCommands(), referenceCommands()}) {
         all += group;
     }
     return all;
 }
 
-QString globalHelp(const QList<Command>& commands) {
-    QString text = QStringLiteral(
-        "usage: quillmere-cli COMMAND [OPTIONS]\n"
-        "\n"
-        "Secrets are read from standard input, one per line, never from arguments:\n"
-        "the master password first, then any further secret the command needs.\n"
-        "Exit codes: 0 success, 1 failure, 2 usage error.\n"
-        "\n"
-        "options of every command:\n"
-        "  --data-dir DIR    the vault folder to use instead of the one kept in the system keyring\n"
-        "                    (also QUILLMERE_DATA_DIR); it opens with its own master password\n"
-        "  --wait SECONDS    how long a change waits while another process changes the vault\n"
-        "                    (default 5); reading never waits\n"
-        "\n"
-        "commands:\n");
-    for (const Command& command : commands) {
-        text += QStringLiteral("  %1  %2\n").arg(command.name, -16).arg(command.summary);
+namespace {
+
+// -h and -V are the short forms; after "--" every word is an argument.
+QStringList withLongOptions(QStringList args) {
+    for (QString& arg : args) {
+        if (arg == QLatin1String("--")) {
+            break;
+        }
+        if (arg == QLatin1String("-h")) {
+            arg = QStringLiteral("--help");
+        } else if (arg == QLatin1String("-V")) {
+            arg = QStringLiteral("--version");
+        }
     }
-    text +=
-        QStringLiteral("\nquillmere-cli COMMAND --help shows a command's options; --version its version.\n");
-    return text;
+    return args;
 }
 
-void printText(std::FILE* stream, const QString& text) {
-    std::fputs(text.toUtf8().constData(), stream);
+bool asksForHelp(const QStringList& args) {
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--")) {
+            return false;
+        }
+        if (arg == QLatin1String("--help")) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -80,11 +82,13 @@ QCoro::Task<int> Cli::run(QStringList args) {
 
 QCoro::Task<int> Cli::_dispatch(QStringList args) {
     const QList<Command> commands = allCommands();
+    args = withLongOptions(std::move(args));
     const GlobalOptions global = takeGlobalOptions(args);
     _context.setDataDirectory(dataDirectoryForRun(global));
     if (global.waitSeconds) {
         _context.setLockWait(std::chrono::seconds(*global.waitSeconds));
     }
+    setQuiet(global.quiet);
     if (args.isEmpty()) {
         throw UsageError(QStringLiteral("missing command"));
     }
@@ -94,48 +98,29 @@ QCoro::Task<int> Cli::_dispatch(QStringList args) {
         printOut(QStringLiteral("quillmere-cli %1+%2").arg(package.version(), package.buildNumber()));
         co_return 0;
     }
-    if (first == QLatin1String("--help") || first == QLatin1String("help")) {
-        printText(stdout, globalHelp(commands));
+    if (first == QLatin1String("--help")) {
+        printHelpFor({}, commands);
         co_return 0;
     }
-    // The longest command name the words start with: "group add" before "group".
-    const Command* found = nullptr;
-    int words = 0;
-    for (const Command& command : commands) {
-        const QStringList name = command.name.split(QLatin1Char(' '));
-        if (name.size() > words && args.mid(0, name.size()) == name) {
-            found = &command;
-            words = static_cast<int>(name.size());
-        }
-    }
-    if (!found) {
-        QList<Command> family;
-        for (const Command& command : commands) {
-            if (command.name.startsWith(first + QLatin1Char(' '))) {
-                family << command;
-            }
-        }
-        if (family.isEmpty()) {
+    const CommandMatch match = findCommand(commands, args);
+    if (!match.command) {
+        if (match.family.isEmpty()) {
             throw UsageError(QStringLiteral("unknown command \"%1\"").arg(first));
         }
         const bool askedForHelp = args.value(1) == QLatin1String("--help");
         if (!askedForHelp && args.size() > 1) {
             throw UsageError(QStringLiteral("unknown command \"%1 %2\"").arg(first, args.value(1)));
         }
-        QString text;
-        for (const Command& command : family) {
-            text += QStringLiteral("usage: ") + command.usageLine() + QLatin1Char('\n');
-        }
-        printText(askedForHelp ? stdout : stderr, text);
+        printFamily(askedForHelp ? stdout : stderr, match.family);
         co_return askedForHelp ? 0 : 2;
     }
-    args = args.mid(words);
-    if (args.contains(QStringLiteral("--help"))) {
-        printText(stdout, found->help());
+    args = args.mid(match.words);
+    if (asksForHelp(args)) {
+        printHelpFor(match.command->name.split(QLatin1Char(' ')), commands);
         co_return 0;
     }
-    const ParsedArgs parsed = ParsedArgs::parse(args, found->spec());
-    const int code = co_await found->run(_context, parsed);
+    const ParsedArgs parsed = ParsedArgs::parse(args, match.command->spec());
+    const int code = co_await match.command->run(_context, parsed);
     co_return code;
 }
 

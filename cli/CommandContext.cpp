@@ -36,6 +36,20 @@ void printErr(const QString& text) {
     writeUtf8(stderr, text);
 }
 
+namespace {
+bool quietOutput = false;
+}  // namespace
+
+void setQuiet(bool quiet) {
+    quietOutput = quiet;
+}
+
+void printNotice(const QString& text) {
+    if (!quietOutput) {
+        printOut(text);
+    }
+}
+
 QString terminalText(const QString& text) {
     QString safe;
     safe.reserve(text.size());
@@ -78,7 +92,7 @@ int report(const FlowOutcome& outcome) {
         throw Failure(outcome.notice ? outcome.notice->text : QStringLiteral("已取消"));
     }
     if (outcome.notice) {
-        printOut(outcome.notice->text);
+        printNotice(outcome.notice->text);
     }
     return 0;
 }

@@ -106,6 +106,10 @@ private:
 };
 
 void printOut(const QString& text);  // with a line ending
+// A confirmation or summary for a person ("已删除分组"): standard output, or
+// nothing with --quiet.
+void printNotice(const QString& text);
+void setQuiet(bool quiet);
 void printErr(const QString& text);
 
 // Text from the vault made safe for a terminal: control characters as \n, \t,

@@ -28,6 +28,10 @@ GlobalOptions takeGlobalOptions(QStringList& args) {
             rest << arg;
             continue;
         }
+        if (arg == QLatin1String("--quiet")) {
+            options.quiet = true;
+            continue;
+        }
         const QString name = arg.section(QLatin1Char('='), 0, 0);
         if (name != dataDirOption && name != waitOption) {
             rest << arg;

@@ -14,6 +14,8 @@ struct GlobalOptions {
     // --wait SECONDS: how long a change waits for another process's change
     // to the vault before it fails.
     std::optional<int> waitSeconds;
+    // --quiet: only the requested data on standard output.
+    bool quiet = false;
 };
 
 // Takes the global options out of args. Raises UsageError for one without

@@ -230,7 +230,7 @@ QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
     co_await cli.entries().loadEntries();
     QCoro::Task<> deleting = cli.entries().deleteEntry(entry.id);
     co_await deleting;
-    printOut(QStringLiteral("已删除: ") + entry.id);
+    printNotice(QStringLiteral("已删除: ") + entry.id);
     co_return 0;
 }
 

@@ -182,7 +182,7 @@ QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
     co_await totp.loadEntries();
     QCoro::Task<> deleting = totp.deleteEntry(entry.id);
     co_await deleting;
-    printOut(QStringLiteral("已删除"));
+    printNotice(QStringLiteral("已删除"));
     co_return 0;
 }
 

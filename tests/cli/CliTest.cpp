@@ -256,6 +256,135 @@ TEST_F(CliTest, UsageErrors) {
     EXPECT_TRUE(version.out.startsWith(QStringLiteral("quillmere-cli ")));
 }
 
+// Help wherever it is asked for, -V beside --version, and --quiet leaving
+// only the requested data on standard output.
+TEST_F(CliTest, HelpVersionAndQuietFollowTheUsualConventions) {
+    struct Case {
+        QStringList args;
+        QString startsWith;
+    };
+    const QList<Case> cases = {
+        {{"-h"}, "usage: quillmere-cli COMMAND [OPTIONS]"},
+        {{"--help"}, "usage: quillmere-cli COMMAND [OPTIONS]"},
+        {{"help"}, "usage: quillmere-cli COMMAND [OPTIONS]"},
+        {{"help", "add"}, "usage: quillmere-cli add "},
+        {{"add", "-h"}, "usage: quillmere-cli add "},
+        {{"add", "--title", "x", "--help"}, "usage: quillmere-cli add "},
+        {{"--data-dir", "/nonexistent", "show", "x", "-h"}, "usage: quillmere-cli show ID"},
+        {{"help", "group", "add"}, "usage: quillmere-cli group add"},
+        {{"help", "group"}, "usage: quillmere-cli group add"},
+        {{"-V"}, "quillmere-cli "},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.exitCode, 0) << c.args.join(' ').toStdString() << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(c.startsWith))
+            << c.args.join(' ').toStdString() << run.out.toStdString();
+    }
+    EXPECT_EQ(cli({"-V"}).out, cli({"--version"}).out);
+    EXPECT_EQ(cli({"help", "frobnicate"}).exitCode, 2);
+    // After "--" a word is an argument, not an option.
+    EXPECT_EQ(cli({"show", "--", "-h"}, QStringLiteral("\n")).exitCode, 1);
+
+    initVault();
+    const QString id = add({"--title", "Quiet"}, "s");
+    const CliRun exported = cli({"--quiet", "export", "--out", homePath}, master + "\n");
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const QStringList lines = exported.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 1) << exported.out.toStdString();
+    EXPECT_TRUE(QFileInfo(lines.first()).isFile()) << exported.out.toStdString();
+    const CliRun removed = cli({"rm", id, "--quiet"}, master + "\n");
+    EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
+    EXPECT_EQ(removed.out, QString());
+}
+
+// The completions and the manual page are made from the command table that
+// prints the help, by the build next to the program and on request; each
+// shell accepts its script, and bash and fish complete from it.
+TEST_F(CliTest, CompletionsAndManualPageComeFromTheCommandTable) {
+    QStringList names;
+    const QRegularExpression row(QStringLiteral("^  (\\S+(?: [a-z-]+)?)  +\\S"));
+    bool inCommands = false;
+    for (const QString& line : cli({"--help"}).out.split('\n')) {
+        inCommands = inCommands || line == QLatin1String("commands:");
+        if (const auto match = row.match(line); inCommands && match.hasMatch()) {
+            names << match.captured(1);
+        }
+    }
+    ASSERT_GT(names.size(), 20) << "the help lists the commands";
+    ASSERT_TRUE(names.contains("group add") && names.contains("completion"));
+    const QDir binary = QFileInfo(QStringLiteral(QM_CLI_PATH)).dir();
+    struct Output {
+        QStringList args;
+        QString builtFile;
+        QString shell;  // checks the script's syntax with -n
+    };
+    const QList<Output> outputs = {
+        {{"man"}, "quillmere-cli.1", {}},
+        {{"completion", "bash"}, "quillmere-cli.bash", "bash"},
+        {{"completion", "zsh"}, "_quillmere-cli", "zsh"},
+        {{"completion", "fish"}, "quillmere-cli.fish", "fish"},
+    };
+    QStringList missingShells;
+    for (const Output& output : outputs) {
+        const CliRun run = cli(output.args);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(contentOf(binary.filePath(output.builtFile))), run.out)
+            << output.builtFile.toStdString();
+        for (const QString& name : names) {
+            const QString shown =
+                output.shell.isEmpty() ? QString(name).replace('-', "\\-") : name.section(' ', -1);
+            EXPECT_TRUE(run.out.contains(shown))
+                << output.builtFile.toStdString() << ": " << name.toStdString();
+        }
+        if (output.shell.isEmpty()) {
+            continue;
+        }
+        if (QStandardPaths::findExecutable(output.shell).isEmpty()) {
+            missingShells << output.shell;
+            continue;
+        }
+        QProcess check;
+        check.start(output.shell, {"-n", binary.filePath(output.builtFile)});
+        ASSERT_TRUE(check.waitForFinished(60000));
+        EXPECT_EQ(check.exitCode(), 0)
+            << output.shell.toStdString() << ": " << check.readAllStandardError().constData();
+    }
+    EXPECT_EQ(cli({"completion", "tcsh"}).exitCode, 2);
+
+    // What bash offers after "group a" and after "show x --fi".
+    const QString script = binary.filePath("quillmere-cli.bash");
+    struct Typed {
+        QString words;
+        QString expected;
+    };
+    for (const Typed& typed :
+         {Typed{"quillmere-cli group a", "add"}, Typed{"quillmere-cli show x --fi", "--field"},
+          Typed{"quillmere-cli cl", "clip"}, Typed{"quillmere-cli health ig", "ignore"},
+          Typed{"quillmere-cli health --js", "--json"}}) {
+        QProcess bash;
+        bash.start("bash",
+                   {"-c", QStringLiteral(". '%1'; COMP_WORDS=(%2); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                                         "_quillmere_cli; echo \"${COMPREPLY[*]}\"")
+                              .arg(script, typed.words)});
+        ASSERT_TRUE(bash.waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(bash.readAllStandardOutput()).trimmed(), typed.expected)
+            << typed.words.toStdString();
+    }
+    if (!QStandardPaths::findExecutable("fish").isEmpty()) {
+        QProcess fish;
+        fish.start("fish", {"--no-config", "-c",
+                            QStringLiteral("source '%1'; complete -C'quillmere-cli show x --fi'")
+                                .arg(binary.filePath("quillmere-cli.fish"))});
+        ASSERT_TRUE(fish.waitForFinished(60000));
+        EXPECT_TRUE(fish.readAllStandardOutput().startsWith("--field\t"))
+            << fish.readAllStandardError().constData();
+    }
+    if (!missingShells.isEmpty()) {
+        GTEST_SKIP() << "not installed, scripts not checked: " << missingShells.join(' ').toStdString();
+    }
+}
+
 TEST_F(CliTest, ItemsOfEveryTypeListSearchSortShowEditRemove) {
     initVault();
     const QStringList types = {"website", "application", "wifi",    "bank_card",   "email", "database",
