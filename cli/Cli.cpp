@@ -37,6 +37,46 @@ QStringList withLongOptions(QStringList args) {
     return args;
 }
 
+// A command line's words as a POSIX shell splits them: blanks separate,
+// '...' and "..." quote, a backslash keeps the next character (not inside
+// single quotes).
+QStringList shellWords(const QString& line) {
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    QChar quote;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        const bool escapes = c == QLatin1Char('\\') && i + 1 < line.size() && quote != QLatin1Char('\'');
+        if (escapes) {
+            word += line[++i];
+            inWord = true;
+        } else if (!quote.isNull()) {
+            if (c == quote) {
+                quote = QChar();
+            } else {
+                word += c;
+            }
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            inWord = true;
+        } else if (c.isSpace()) {
+            if (inWord) {
+                words << word;
+                word.clear();
+                inWord = false;
+            }
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) {
+        words << word;
+    }
+    return words;
+}
+
 bool asksForHelp(const QStringList& args) {
     for (const QString& arg : args) {
         if (arg == QLatin1String("--")) {
@@ -52,9 +92,23 @@ bool asksForHelp(const QStringList& args) {
 }  // namespace
 
 QCoro::Task<int> Cli::run(QStringList args) {
+    const int code = co_await _runReporting(std::move(args), true);
+    co_return code;
+}
+
+QCoro::Task<int> Cli::_runReporting(QStringList words, bool global) {
     try {
         {
-            const int code = co_await _dispatch(std::move(args));
+            if (!global) {
+                const QList<Command> commands = allCommands();
+                const CommandMatch match = findCommand(commands, words);
+                if (match.command && (match.command->name == QLatin1String("shell") ||
+                                      match.command->name == QLatin1String("clip"))) {
+                    throw UsageError(
+                        QStringLiteral("%1 does not run inside a shell").arg(match.command->name));
+                }
+            }
+            const int code = co_await _dispatch(std::move(words));
             co_return code;
         }
     } catch (const UsageError& error) {
@@ -80,6 +134,21 @@ QCoro::Task<int> Cli::run(QStringList args) {
     }
 }
 
+QCoro::Task<int> Cli::_shell() {
+    co_await _context.unlock();
+    int last = 0;
+    while (const std::optional<QString> line = _context.commandLine()) {
+        const QStringList words = shellWords(*line);
+        if (words.isEmpty() || words.first().startsWith(QLatin1Char('#'))) {
+            continue;
+        }
+        last = co_await _runReporting(words, false);
+    }
+    // Input ended: the key goes with the process, never anywhere else.
+    co_await _context.release();
+    co_return last;
+}
+
 QCoro::Task<int> Cli::_dispatch(QStringList args) {
     const QList<Command> commands = allCommands();
     args = withLongOptions(std::move(args));
@@ -88,7 +157,9 @@ QCoro::Task<int> Cli::_dispatch(QStringList args) {
     if (global.waitSeconds) {
         _context.setLockWait(std::chrono::seconds(*global.waitSeconds));
     }
-    setQuiet(global.quiet);
+    if (global.quiet) {
+        setQuiet(true);
+    }
     if (args.isEmpty()) {
         throw UsageError(QStringLiteral("missing command"));
     }
@@ -120,6 +191,11 @@ QCoro::Task<int> Cli::_dispatch(QStringList args) {
         co_return 0;
     }
     const ParsedArgs parsed = ParsedArgs::parse(args, match.command->spec());
+    if (!match.command->run) {
+        // The shell is the one command that runs others: the dispatcher's own.
+        const int code = co_await _shell();
+        co_return code;
+    }
     const int code = co_await match.command->run(_context, parsed);
     co_return code;
 }

@@ -236,11 +236,15 @@ QCoro::Task<> CommandContext::requireMasterPassword() {
 }
 
 QCoro::Task<> CommandContext::unlock() {
+    if (_unlocked && _services.auth->masterKey()) {
+        co_return;
+    }
     co_await requireMasterPassword();
     const QString password = _secrets.next(QStringLiteral("主密码"));
     if (!co_await _services.auth->verifyMasterPassword(password)) {
         throw Failure(QStringLiteral("密码错误"));
     }
+    _unlocked = true;
 }
 
 QString CommandContext::remainingInput(const QString& what) {

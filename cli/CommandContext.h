@@ -64,6 +64,8 @@ public:
     QString secret(const QString& prompt) { return _secrets.next(prompt); }
     // The rest of the input, one final line ending dropped; what names it ("备注").
     QString remainingInput(const QString& what);
+    // The next command line of a shell session; nothing when input ended.
+    std::optional<QString> commandLine() { return _secrets.line(QStringLiteral("quillmere> ")); }
 
     Registry& registry() { return *_registry; }
     AuthService& auth() { return *_services.auth; }
@@ -97,6 +99,7 @@ private:
                                                                     PasswordCheck check);
 
     SecretInput _secrets;
+    bool _unlocked = false;  // a shell session unlocks once
     bool _backupPasswordRefused = false;
     std::optional<QString> _dataDirectoryForRun;
     std::chrono::seconds _lockWait{5};

@@ -63,6 +63,25 @@ QString SecretInput::next(const QString& prompt) {
     return utf8Text(line, prompt);
 }
 
+std::optional<QString> SecretInput::line(const QString& prompt) {
+    if (_terminal) {
+        std::fprintf(stderr, "%s", prompt.toUtf8().constData());
+        std::fflush(stderr);
+    }
+    std::string line;
+    int c = std::fgetc(_in);
+    if (c == EOF) {
+        return std::nullopt;
+    }
+    for (; c != EOF && c != '\n'; c = std::fgetc(_in)) {
+        line.push_back(static_cast<char>(c));
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return utf8Text(line, QStringLiteral("命令"));
+}
+
 QString SecretInput::rest(const QString& what) {
     if (_terminal) {
         std::fprintf(stderr, "%s (Ctrl-D ends it):\n", what.toUtf8().constData());

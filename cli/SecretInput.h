@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdio>
+#include <optional>
 
 namespace qm::cli {
 
@@ -17,6 +18,9 @@ public:
     // Everything left on the input, line endings included (notes of any
     // length and any number of lines); the same UTF-8 rule.
     QString rest(const QString& what);
+    // The next line as typed (shown while typed on a terminal, after the
+    // prompt); nothing when input ended.
+    std::optional<QString> line(const QString& prompt);
 
 private:
     std::FILE* _in;

@@ -385,6 +385,42 @@ TEST_F(CliTest, CompletionsAndManualPageComeFromTheCommandTable) {
     }
 }
 
+// One unlock, then one command per line with its secrets on the lines after
+// it; a failing command is reported and the session goes on.
+TEST_F(CliTest, ShellUnlocksOnceAndRunsOneCommandPerLine) {
+    initVault();
+    const CliRun run = cli({"shell"}, master +
+                                          "\nadd --title 'Two words'\nfirst-secret\n"
+                                          "show \"Two words\" --field password\n"
+                                          "frobnicate\n"
+                                          "show Two\\ words --field username\n"
+                                          "# a comment\n"
+                                          "\n"
+                                          "clip 'Two words'\n"
+                                          "show Missing\n"
+                                          "list --json\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList out = run.out.trimmed().split('\n');
+    ASSERT_EQ(out.size(), 4) << run.out.toStdString();
+    EXPECT_EQ(out[1], QStringLiteral("first-secret"));
+    EXPECT_EQ(out[2], QString());  // no user name
+    const Json list = Json::parse(out[3].toStdString());
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(list[0]["id"].get<std::string>()), out[0]);
+    for (const QString& reported :
+         {QStringLiteral("unknown command \"frobnicate\""),
+          QStringLiteral("clip does not run inside a shell"), QStringLiteral("条目不存在: Missing")}) {
+        EXPECT_TRUE(run.err.contains(reported)) << run.err.toStdString();
+    }
+
+    const CliRun last = cli({"shell"}, master + "\nlist\nshow Missing\n");
+    EXPECT_EQ(last.exitCode, 1);
+    const CliRun wrong = cli({"shell"}, QStringLiteral("not the password\nlist --json\n"));
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_EQ(wrong.out, QString());
+    EXPECT_EQ(wrong.err.trimmed(), QStringLiteral("密码错误"));
+}
+
 TEST_F(CliTest, ItemsOfEveryTypeListSearchSortShowEditRemove) {
     initVault();
     const QStringList types = {"website", "application", "wifi",    "bank_card",   "email", "database",
