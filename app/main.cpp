@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCoroTask>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstring>
 
@@ -8,7 +9,9 @@
 #include "platform/ProcessHardening.h"
 #include "state/Registry.h"
 #include "ui/foundation/AppTheme.h"
+#include "ui/shell/AppWindow.h"
 #include "ui/shell/QuillmereApp.h"
+#include "ui/shell/SingleWindow.h"
 #include "ui/shell/Startup.h"
 
 namespace {
@@ -36,10 +39,25 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(package.appName());
     QApplication::setApplicationVersion(package.version());
+    // One window per user: a second start brings the first window forward.
+    const std::unique_ptr<qm::SingleWindow> single =
+        qm::SingleWindow::claim(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    if (!single) {
+        return 0;
+    }
     qm::AppTheme::apply(qm::AppTheme::current());
 
     qm::Registry registry;
     qm::Startup::Result result;
+    single->setOnForward([&result] {
+        QWidget* window = result.app ? static_cast<QWidget*>(result.app->window()) : result.errorWindow.get();
+        if (window) {
+            window->show();
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+            window->raise();
+            window->activateWindow();
+        }
+    });
     start(registry, result);
     const int code = app.exec();
     // The process-wide services are not closed at exit.

@@ -19,6 +19,23 @@ constexpr qint64 compactionBufferSize = 64000;
 constexpr int compactionMinimumDeleted = 60;
 constexpr double compactionRatio = 0.15;
 
+// Lets go of the write lock at the end of a scope that took it.
+class Unlocker {
+public:
+    Unlocker(std::unique_ptr<FileLock>& lock, bool took) : _lock(lock), _took(took) {}
+    ~Unlocker() {
+        if (_took) {
+            _lock.reset();
+        }
+    }
+    Unlocker(const Unlocker&) = delete;
+    Unlocker& operator=(const Unlocker&) = delete;
+
+private:
+    std::unique_ptr<FileLock>& _lock;
+    bool _took;
+};
+
 }  // namespace
 
 Box::Box(QString name, QString home, std::shared_ptr<BoxFileSystem> files,
@@ -45,7 +62,6 @@ Box::~Box() {
 
 void Box::_openFiles() {
     try {
-        QByteArray content;
         if (_mode == BoxOpenMode::readOnly) {
             // The file as it is; an interrupted compaction's file stands in
             // for a data file that is not there yet.
@@ -56,77 +72,31 @@ void Box::_openFiles() {
                 throw QmError(QStringLiteral("Box \"%1\" does not exist in %2").arg(_name, _home));
             }
             const auto file = _files->openReadOnly(path);
-            content = file->read(0, file->size());
+            _takeContent(file->read(0, file->size()));
         } else {
-            // The lock comes first: the leftover compaction file may belong to
-            // a holder that is compacting right now.
-            try {
-                _lock = FileLock::acquire(_lockPath);
-            } catch (const QmError& error) {
-                throw QmError(error.reason(),
-                              QStringLiteral("Box \"%1\" cannot be opened: %2").arg(_name, error.message()));
-            }
-
-            if (_files->exists(_dataPath)) {
-                if (_files->exists(_compactionPath)) {
-                    _files->remove(_compactionPath);
+            // Most opens find a whole file: frames are only ever appended, so
+            // it is read without the lock. Anything else (no file yet, a
+            // compaction file, a frame that does not verify: either may be a
+            // change in progress) is looked at under the lock.
+            bool whole = false;
+            if (!_lock && _files->exists(_dataPath) && !_files->exists(_compactionPath)) {
+                _file = _files->open(_dataPath, false);
+                QByteArray content = _file->read(0, _file->size());
+                _indexFrames(content);
+                whole = !_damage;
+                if (whole) {
+                    _content = std::move(content);
                 }
-            } else if (_files->exists(_compactionPath)) {
-                qInfo().noquote() << QStringLiteral(
-                                         "BoxStore: completing the interrupted compaction of box \"%1\"")
-                                         .arg(_name);
-                _files->rename(_compactionPath, _dataPath);
-                _files->syncDirectory(_home);
             }
-            _file = _files->open(_dataPath, false);
-            const qint64 size = _file->size();
-            content = _file->read(0, size);
-            if (content.size() != size) {
-                throw QmError(
-                    QStringLiteral("Box \"%1\" cannot be read: the file changed while reading").arg(_name));
+            if (!whole) {
+                const Unlocker unlocker(_lock, _lockForWriting());
+                _loadLocked();
             }
-        }
-
-        const qint64 size = content.size();
-        const std::vector<std::pair<qint64, qint64>> intact = _indexFrames(content);
-        const qint64 end = intact.empty() ? 0 : intact.back().second;
-        if (!_damage) {
-            _content = std::move(content);
-        } else if (_mode == BoxOpenMode::readOnly) {
-            // Frames are read where they are; nothing is written.
-            _content = std::move(content);
-            qCritical().noquote() << QStringLiteral(
-                                         "BoxStore: box \"%1\" is damaged: %2 records cannot be read")
-                                         .arg(_name)
-                                         .arg(_damage->lostRecords);
-        } else if (intact.empty() || (intact.size() == 1 && intact.front().first == 0)) {
-            // A damaged tail: nothing readable follows, so cutting loses
-            // only the damaged bytes, which are kept aside first.
-            _damage->copyPath = _copyAside(content.constData() + end, size - end);
-            qCritical().noquote()
-                << QStringLiteral(
-                       "BoxStore: box \"%1\" has a damaged tail; %2 bytes at offset %3 copied to "
-                       "\"%4\" and cut")
-                       .arg(_name)
-                       .arg(size - end)
-                       .arg(end)
-                       .arg(_damage->copyPath);
-            _file->truncate(end);
-            _file->sync();
-            _content = content.left(end);
-        } else {
-            _damage->copyPath = _copyAside(content.constData(), size);
-            qCritical().noquote() << QStringLiteral(
-                                         "BoxStore: box \"%1\" is damaged with intact records after the "
-                                         "damage; the file was copied to \"%2\" and the box rebuilt from "
-                                         "every readable record (%3 lost)")
-                                         .arg(_name, _damage->copyPath)
-                                         .arg(_damage->lostRecords);
-            _rebuild(content, intact);
         }
         _writeOffset = _content.size();
         _open = true;
     } catch (...) {
+        _open = false;
         _index.clear();
         _content.clear();
         _releaseFiles();
@@ -134,25 +104,133 @@ void Box::_openFiles() {
     }
 }
 
+void Box::_loadLocked() {
+    if (_files->exists(_dataPath)) {
+        if (_files->exists(_compactionPath)) {
+            _files->remove(_compactionPath);
+        }
+    } else if (_files->exists(_compactionPath)) {
+        qInfo().noquote()
+            << QStringLiteral("BoxStore: completing the interrupted compaction of box \"%1\"").arg(_name);
+        _files->rename(_compactionPath, _dataPath);
+        _files->syncDirectory(_home);
+    }
+    _file = _files->open(_dataPath, false);
+    const qint64 size = _file->size();
+    QByteArray content = _file->read(0, size);
+    if (content.size() != size) {
+        throw QmError(QStringLiteral("Box \"%1\" cannot be read: the file changed while reading").arg(_name));
+    }
+    _takeContent(std::move(content));
+}
+
+void Box::_takeContent(QByteArray content) {
+    const qint64 size = content.size();
+    const std::vector<std::pair<qint64, qint64>> intact = _indexFrames(content);
+    const qint64 end = intact.empty() ? 0 : intact.back().second;
+    if (!_damage) {
+        _content = std::move(content);
+    } else if (_mode == BoxOpenMode::readOnly) {
+        // Frames are read where they are; nothing is written.
+        _content = std::move(content);
+        qCritical().noquote() << QStringLiteral("BoxStore: box \"%1\" is damaged: %2 records cannot be read")
+                                     .arg(_name)
+                                     .arg(_damage->lostRecords);
+    } else if (intact.empty() || (intact.size() == 1 && intact.front().first == 0)) {
+        // A damaged tail: nothing readable follows, so cutting loses
+        // only the damaged bytes, which are kept aside first.
+        _damage->copyPath = _copyAside(content.constData() + end, size - end);
+        qCritical().noquote()
+            << QStringLiteral(
+                   "BoxStore: box \"%1\" has a damaged tail; %2 bytes at offset %3 copied to "
+                   "\"%4\" and cut")
+                   .arg(_name)
+                   .arg(size - end)
+                   .arg(end)
+                   .arg(_damage->copyPath);
+        _file->truncate(end);
+        _file->sync();
+        _content = content.left(end);
+    } else {
+        _damage->copyPath = _copyAside(content.constData(), size);
+        qCritical().noquote() << QStringLiteral(
+                                     "BoxStore: box \"%1\" is damaged with intact records after the "
+                                     "damage; the file was copied to \"%2\" and the box rebuilt from "
+                                     "every readable record (%3 lost)")
+                                     .arg(_name, _damage->copyPath)
+                                     .arg(_damage->lostRecords);
+        _rebuild(content, intact);
+    }
+}
+
+bool Box::_lockForWriting() {
+    if (_lock) {
+        return false;
+    }
+    try {
+        _lock = FileLock::acquire(_lockPath, _lockWait);
+    } catch (const QmError& error) {
+        throw QmError(error.reason(), QStringLiteral("Box \"%1\" is busy: %2").arg(_name, error.message()));
+    }
+    return true;
+}
+
+bool Box::refresh() {
+    _requireOpen();
+    if (_mode == BoxOpenMode::readOnly) {
+        return false;
+    }
+    return _catchUp();
+}
+
+bool Box::_catchUp() {
+    const std::optional<FileIdentity> ours = _file->identity();
+    if (ours && _files->identity(_dataPath) != ours) {
+        // Compacted by another process: the path leads to a new file.
+        _reload();
+        return true;
+    }
+    const qint64 size = _file->size();
+    if (size == _writeOffset) {
+        return false;
+    }
+    if (size < _writeOffset) {
+        _reload();  // cut back by a repair
+        return true;
+    }
+    const qint64 from = _writeOffset;
+    _content.append(_file->read(from, size - from));
+    qint64 end = from;
+    try {
+        end = boxframe::scanFrom(_content.constData(), _content.size(), from, *_adapters,
+                                 [this](BoxFrameRef&& frame) { _indexFrame(std::move(frame)); });
+    } catch (const BoxFrameError& error) {
+        end = error.offset;
+    }
+    if (end < _content.size() && _lock) {
+        // Nobody is writing: what does not verify is damage, repaired as at open.
+        _reload();
+        return true;
+    }
+    // Without the lock the rest may be a frame still being written; it is
+    // read again next time.
+    _content.truncate(end);
+    _writeOffset = end;
+    return end > from;
+}
+
+void Box::_reload() {
+    _index.clear();
+    _content.clear();
+    _file.reset();
+    _openFiles();
+}
+
 std::vector<std::pair<qint64, qint64>> Box::_indexFrames(const QByteArray& content) {
     _index.clear();
     _deletedEntries = 0;
     _damage.reset();
-    const auto onFrame = [this](BoxFrameRef&& frame) {
-        auto it = _index.find(frame.key);
-        if (it != _index.end()) {
-            ++_deletedEntries;
-        }
-        if (frame.isDeletion) {
-            if (it != _index.end()) {
-                _index.erase(it);
-            }
-        } else if (it != _index.end()) {
-            it->second = Entry{frame.offset, frame.length, nullptr};
-        } else {
-            _index.emplace(std::move(frame.key), Entry{frame.offset, frame.length, nullptr});
-        }
-    };
+    const auto onFrame = [this](BoxFrameRef&& frame) { _indexFrame(std::move(frame)); };
     std::vector<std::pair<qint64, qint64>> intact;
     const qint64 size = content.size();
     qint64 from = 0;
@@ -189,6 +267,22 @@ std::vector<std::pair<qint64, qint64>> Box::_indexFrames(const QByteArray& conte
         from = stretchEnd;
     }
     return intact;
+}
+
+void Box::_indexFrame(BoxFrameRef&& frame) {
+    auto it = _index.find(frame.key);
+    if (it != _index.end()) {
+        ++_deletedEntries;
+    }
+    if (frame.isDeletion) {
+        if (it != _index.end()) {
+            _index.erase(it);
+        }
+    } else if (it != _index.end()) {
+        it->second = Entry{frame.offset, frame.length, nullptr};
+    } else {
+        _index.emplace(std::move(frame.key), Entry{frame.offset, frame.length, nullptr});
+    }
 }
 
 QString Box::_copyAside(const char* data, qint64 size) {
@@ -235,14 +329,7 @@ void Box::_rebuild(const QByteArray& content, const std::vector<std::pair<qint64
 
 void Box::_releaseFiles() {
     _file.reset();
-    if (_lock) {
-        try {
-            _files->remove(_lockPath);
-        } catch (const QmError& error) {
-            qWarning().noquote() << error.message();
-        }
-        _lock.reset();
-    }
+    _lock.reset();
 }
 
 void Box::_requireOpen() const {
@@ -315,6 +402,9 @@ void Box::put(const BoxKey& key, const BoxValue& value) {
 
 void Box::remove(const BoxKey& key) {
     _requireWritable();
+    // Another process may have stored the key since this box last read.
+    const Unlocker unlocker(_lock, _lockForWriting());
+    _catchUp();
     if (_index.count(key) == 0) {
         return;
     }
@@ -347,6 +437,9 @@ void Box::putAll(const std::vector<std::pair<BoxKey, BoxValue>>& records) {
 }
 
 void Box::_write(const BoxBatch& batch) {
+    // Appended at the file's real end, after what others wrote meanwhile.
+    const Unlocker unlocker(_lock, _lockForWriting());
+    _catchUp();
     // The index changes first, record by record as the equivalent single
     // writes would, remembering each key's previous entry for the undo.
     std::vector<std::pair<const BoxKey*, std::optional<Entry>>> undo;
@@ -420,7 +513,12 @@ bool Box::_needsCompaction() const {
 
 void Box::compact() {
     _requireWritable();
-    if (_compacting || _deletedEntries == 0) {
+    if (_compacting) {
+        return;
+    }
+    const Unlocker unlocker(_lock, _lockForWriting());
+    _catchUp();
+    if (_deletedEntries == 0) {
         return;
     }
     _compacting = true;

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@ namespace qm {
 
 class Box;
 class FileLock;
+struct BoxFrameRef;
 class TypeAdapterRegistry;
 
 // Records encoded ahead of one batched write (Box::putAll). Each record is
@@ -61,6 +63,14 @@ enum class BoxOpenMode { readWrite, readOnly };
 
 // An open box: every key and value in memory, every change appended to the
 // box file as one checksummed frame.
+//
+// Several processes may have the same box open. The box's lock file is locked
+// only while a change is written (a frame appended, a compaction); before
+// appending, the writer catches up with the frames others appended since it
+// last read, or reads the file again when another process compacted it (the
+// path then leads to another file). Readers take no lock: frames are only
+// ever appended, so refresh picks up whole frames and leaves a frame still
+// being written for the next call. The lock file is never deleted.
 //
 // The box keeps a copy of its file's bytes. Values found in the file are
 // built from their frames on their first read, then kept; values written
@@ -119,7 +129,11 @@ public:
 
     // Rewrites the file with the live frames only (no-op when nothing is obsolete).
     void compact();
-    // Releases the files and deletes the lock file. Closing twice is harmless.
+    // Picks up what other processes wrote since this box last read its file;
+    // returns whether the contents changed. Throws QmError when the file
+    // cannot be read again.
+    bool refresh();
+    // Releases the files. Closing twice is harmless.
     void close();
 
     // How many frames were superseded since opening or the last compaction.
@@ -139,6 +153,20 @@ private:
         std::shared_ptr<const TypeAdapterRegistry> adapters, std::function<void(const QString&)> onClosed,
         BoxOpenMode mode = BoxOpenMode::readWrite);
     void _openFiles();
+    // Reads and indexes the data file, repairing it; holds the write lock.
+    void _loadLocked();
+    // Indexes the file's bytes and deals with damage (cut, rebuild, or, read
+    // only, report).
+    void _takeContent(QByteArray content);
+    void _indexFrame(BoxFrameRef&& frame);
+    // Takes the write lock unless this box holds it already; returns whether it took it.
+    bool _lockForWriting();
+    // Indexes the frames appended since the write offset. Under the write
+    // lock a frame that does not verify is damage and the file is read again
+    // with repair; without it, the frame may still be being written.
+    bool _catchUp();
+    // Reads the whole file again (after another process replaced or cut it).
+    void _reload();
     // Indexes every frame that verifies, stepping over damaged stretches;
     // returns the intact [begin, end) ranges in file order.
     std::vector<std::pair<qint64, qint64>> _indexFrames(const QByteArray& content);
@@ -162,7 +190,8 @@ private:
     std::shared_ptr<const TypeAdapterRegistry> _adapters;
     std::function<void(const QString&)> _onClosed;
     std::unique_ptr<BoxFile> _file;
-    std::unique_ptr<FileLock> _lock;
+    std::unique_ptr<FileLock> _lock;  // held only while writing
+    std::chrono::milliseconds _lockWait{0};
     std::map<BoxKey, Entry> _index;
     QByteArray _content;  // the data file up to the write offset
     int _deletedEntries = 0;

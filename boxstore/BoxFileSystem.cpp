@@ -77,6 +77,14 @@ public:
         }
     }
 
+    std::optional<FileIdentity> identity() const override {
+        struct stat st {};
+        if (::fstat(_fd, &st) != 0) {
+            return std::nullopt;
+        }
+        return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+    }
+
 private:
     QString _path;
     int _fd;
@@ -86,6 +94,14 @@ private:
 
 bool BoxFileSystem::exists(const QString& path) const {
     return QFile::exists(path);
+}
+
+std::optional<FileIdentity> BoxFileSystem::identity(const QString& path) const {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
 }
 
 std::unique_ptr<BoxFile> BoxFileSystem::open(const QString& path, bool truncate) {

@@ -3,8 +3,17 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace qm {
+
+// Which file a path or an open file is (device and inode): a file renamed
+// over a path is another file, though the path is the same.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
 
 // One open file of a box. Every failure throws QmError.
 class BoxFile {
@@ -18,6 +27,8 @@ public:
     virtual void truncate(qint64 length) = 0;
     // Flushes written data to stable storage.
     virtual void sync() = 0;
+    // Which file this is; nothing when the layer cannot tell.
+    virtual std::optional<FileIdentity> identity() const { return std::nullopt; }
 };
 
 // The file operations the box store needs. Tests substitute a failing layer.
@@ -26,6 +37,8 @@ public:
     virtual ~BoxFileSystem() = default;
 
     virtual bool exists(const QString& path) const;
+    // Which file the path leads to now; nothing when there is none.
+    virtual std::optional<FileIdentity> identity(const QString& path) const;
     // Opens for reading and writing, creating the file when missing
     // (emptying it first when truncate is true).
     virtual std::unique_ptr<BoxFile> open(const QString& path, bool truncate);

@@ -27,6 +27,13 @@ void BoxStore::setHome(const QString& path) {
     _home = home;
 }
 
+void BoxStore::setLockWait(std::chrono::milliseconds wait) {
+    _lockWait = wait;
+    for (const auto& [name, box] : *_open) {
+        box->_lockWait = wait;
+    }
+}
+
 void BoxStore::registerAdapter(std::shared_ptr<const TypeAdapter> adapter) {
     _adapters->add(std::move(adapter));
 }
@@ -52,6 +59,7 @@ std::shared_ptr<Box> BoxStore::openBox(const QString& name) {
                 open->erase(closed);
             }
         }));
+    created->_lockWait = _lockWait;
     created->_openFiles();
     _open->emplace(boxName, created);
     return created;

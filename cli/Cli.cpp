@@ -3,54 +3,112 @@
 #include <cstdio>
 
 #include "cli/Command.h"
+#include "cli/CommandReference.h"
 #include "cli/GlobalOptions.h"
 #include "common/QmError.h"
 #include "platform/AppPackageInfo.h"
 
 namespace qm::cli {
 
-namespace {
-
 QList<Command> allCommands() {
     QList<Command> all;
-    for (const auto& group : {vaultCommands(), itemCommands(), groupCommands(), totpCommands(),
-                              backupCommands(), syncCommands(), toolCommands(), clipCommands()}) {
+    for (const auto& group :
+         {vaultCommands(), itemCommands(), groupCommands(), totpCommands(), backupCommands(), syncCommands(),
+          toolCommands(), clipCommands(), referenceCommands()}) {
         all += group;
     }
     return all;
 }
 
-QString globalHelp(const QList<Command>& commands) {
-    QString text = QStringLiteral(
-        "usage: quillmere-cli COMMAND [OPTIONS]\n"
-        "\n"
-        "Secrets are read from standard input, one per line, never from arguments:\n"
-        "the master password first, then any further secret the command needs.\n"
-        "Exit codes: 0 success, 1 failure, 2 usage error.\n"
-        "\n"
-        "options of every command:\n"
-        "  --data-dir DIR    the vault folder to use instead of the one kept in the system keyring\n"
-        "                    (also QUILLMERE_DATA_DIR); it opens with its own master password\n"
-        "\n"
-        "commands:\n");
-    for (const Command& command : commands) {
-        text += QStringLiteral("  %1  %2\n").arg(command.name, -16).arg(command.summary);
+namespace {
+
+// -h and -V are the short forms; after "--" every word is an argument.
+QStringList withLongOptions(QStringList args) {
+    for (QString& arg : args) {
+        if (arg == QLatin1String("--")) {
+            break;
+        }
+        if (arg == QLatin1String("-h")) {
+            arg = QStringLiteral("--help");
+        } else if (arg == QLatin1String("-V")) {
+            arg = QStringLiteral("--version");
+        }
     }
-    text +=
-        QStringLiteral("\nquillmere-cli COMMAND --help shows a command's options; --version its version.\n");
-    return text;
+    return args;
 }
 
-void printText(std::FILE* stream, const QString& text) {
-    std::fputs(text.toUtf8().constData(), stream);
+// A command line's words as a POSIX shell splits them: blanks separate,
+// '...' and "..." quote, a backslash keeps the next character (not inside
+// single quotes).
+QStringList shellWords(const QString& line) {
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    QChar quote;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        const bool escapes = c == QLatin1Char('\\') && i + 1 < line.size() && quote != QLatin1Char('\'');
+        if (escapes) {
+            word += line[++i];
+            inWord = true;
+        } else if (!quote.isNull()) {
+            if (c == quote) {
+                quote = QChar();
+            } else {
+                word += c;
+            }
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            inWord = true;
+        } else if (c.isSpace()) {
+            if (inWord) {
+                words << word;
+                word.clear();
+                inWord = false;
+            }
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) {
+        words << word;
+    }
+    return words;
+}
+
+bool asksForHelp(const QStringList& args) {
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--")) {
+            return false;
+        }
+        if (arg == QLatin1String("--help")) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
 
 QCoro::Task<int> Cli::run(QStringList args) {
+    const int code = co_await _runReporting(std::move(args), true);
+    co_return code;
+}
+
+QCoro::Task<int> Cli::_runReporting(QStringList words, bool global) {
     try {
         {
-            const int code = co_await _dispatch(std::move(args));
+            if (!global) {
+                const QList<Command> commands = allCommands();
+                const CommandMatch match = findCommand(commands, words);
+                if (match.command && (match.command->name == QLatin1String("shell") ||
+                                      match.command->name == QLatin1String("clip"))) {
+                    throw UsageError(
+                        QStringLiteral("%1 does not run inside a shell").arg(match.command->name));
+                }
+            }
+            const int code = co_await _dispatch(std::move(words));
             co_return code;
         }
     } catch (const UsageError& error) {
@@ -62,8 +120,10 @@ QCoro::Task<int> Cli::run(QStringList args) {
         co_return 1;
     } catch (const QmError& error) {
         if (error.reason() == QmError::Reason::vaultInUse) {
-            printErr(QStringLiteral(
-                "quillmere-cli: the vault is locked by another process (is Quillmere running?)"));
+            printErr(
+                QStringLiteral("quillmere-cli: the vault is busy: another process kept it locked for %1 s "
+                               "(wait longer with --wait SECONDS)")
+                    .arg(_context.lockWait().count()));
         } else {
             printErr(error.displayText());
         }
@@ -74,10 +134,32 @@ QCoro::Task<int> Cli::run(QStringList args) {
     }
 }
 
+QCoro::Task<int> Cli::_shell() {
+    co_await _context.unlock();
+    int last = 0;
+    while (const std::optional<QString> line = _context.commandLine()) {
+        const QStringList words = shellWords(*line);
+        if (words.isEmpty() || words.first().startsWith(QLatin1Char('#'))) {
+            continue;
+        }
+        last = co_await _runReporting(words, false);
+    }
+    // Input ended: the key goes with the process, never anywhere else.
+    co_await _context.release();
+    co_return last;
+}
+
 QCoro::Task<int> Cli::_dispatch(QStringList args) {
     const QList<Command> commands = allCommands();
+    args = withLongOptions(std::move(args));
     const GlobalOptions global = takeGlobalOptions(args);
     _context.setDataDirectory(dataDirectoryForRun(global));
+    if (global.waitSeconds) {
+        _context.setLockWait(std::chrono::seconds(*global.waitSeconds));
+    }
+    if (global.quiet) {
+        setQuiet(true);
+    }
     if (args.isEmpty()) {
         throw UsageError(QStringLiteral("missing command"));
     }
@@ -87,48 +169,34 @@ QCoro::Task<int> Cli::_dispatch(QStringList args) {
         printOut(QStringLiteral("quillmere-cli %1+%2").arg(package.version(), package.buildNumber()));
         co_return 0;
     }
-    if (first == QLatin1String("--help") || first == QLatin1String("help")) {
-        printText(stdout, globalHelp(commands));
+    if (first == QLatin1String("--help")) {
+        printHelpFor({}, commands);
         co_return 0;
     }
-    // The longest command name the words start with: "group add" before "group".
-    const Command* found = nullptr;
-    int words = 0;
-    for (const Command& command : commands) {
-        const QStringList name = command.name.split(QLatin1Char(' '));
-        if (name.size() > words && args.mid(0, name.size()) == name) {
-            found = &command;
-            words = static_cast<int>(name.size());
-        }
-    }
-    if (!found) {
-        QList<Command> family;
-        for (const Command& command : commands) {
-            if (command.name.startsWith(first + QLatin1Char(' '))) {
-                family << command;
-            }
-        }
-        if (family.isEmpty()) {
+    const CommandMatch match = findCommand(commands, args);
+    if (!match.command) {
+        if (match.family.isEmpty()) {
             throw UsageError(QStringLiteral("unknown command \"%1\"").arg(first));
         }
         const bool askedForHelp = args.value(1) == QLatin1String("--help");
         if (!askedForHelp && args.size() > 1) {
             throw UsageError(QStringLiteral("unknown command \"%1 %2\"").arg(first, args.value(1)));
         }
-        QString text;
-        for (const Command& command : family) {
-            text += QStringLiteral("usage: ") + command.usageLine() + QLatin1Char('\n');
-        }
-        printText(askedForHelp ? stdout : stderr, text);
+        printFamily(askedForHelp ? stdout : stderr, match.family);
         co_return askedForHelp ? 0 : 2;
     }
-    args = args.mid(words);
-    if (args.contains(QStringLiteral("--help"))) {
-        printText(stdout, found->help());
+    args = args.mid(match.words);
+    if (asksForHelp(args)) {
+        printHelpFor(match.command->name.split(QLatin1Char(' ')), commands);
         co_return 0;
     }
-    const ParsedArgs parsed = ParsedArgs::parse(args, found->spec());
-    const int code = co_await found->run(_context, parsed);
+    const ParsedArgs parsed = ParsedArgs::parse(args, match.command->spec());
+    if (!match.command->run) {
+        // The shell is the one command that runs others: the dispatcher's own.
+        const int code = co_await _shell();
+        co_return code;
+    }
+    const int code = co_await match.command->run(_context, parsed);
     co_return code;
 }
 

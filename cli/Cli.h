@@ -15,6 +15,11 @@ public:
 
 private:
     QCoro::Task<int> _dispatch(QStringList args);
+    // The command the words name, run in this context; exit code as for run,
+    // errors reported on standard error.
+    QCoro::Task<int> _runReporting(QStringList words, bool global);
+    // quillmere-cli shell: one unlock, then one command per input line.
+    QCoro::Task<int> _shell();
 
     CommandContext _context;
 };

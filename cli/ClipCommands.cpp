@@ -1,4 +1,4 @@
-// clip: an item's password or an authenticator code on the clipboard for 30 s.
+// clip: an item's value or an authenticator code on the clipboard for a while.
 #include <QCoroTimer>
 #include <QGuiApplication>
 #include <QTimer>
@@ -42,32 +42,49 @@ bool hasUsableClipboard() {
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
+const QStringList clipFields = {QStringLiteral("password"), QStringLiteral("username"),
+                                QStringLiteral("totp")};
+
+std::chrono::seconds timeoutOption(const ParsedArgs& args) {
+    const auto text = args.optional(QStringLiteral("timeout"));
+    if (!text) {
+        return std::chrono::duration_cast<std::chrono::seconds>(SystemClipboard::defaultSecretLifetime);
+    }
+    bool ok = false;
+    const int seconds = text->toInt(&ok);
+    if (!ok || seconds < 1 || seconds > 300) {
+        throw UsageError(QStringLiteral("--timeout needs whole seconds from 1 to 300"));
+    }
+    return std::chrono::seconds(seconds);
+}
+
 QCoro::Task<int> runClip(CommandContext& cli, ParsedArgs args) {
+    const QString field = args.optional(QStringLiteral("field"))
+                              .value_or(args.flag(QStringLiteral("totp")) ? QStringLiteral("totp")
+                                                                          : QStringLiteral("password"));
+    requireOneOf(QStringLiteral("field"), field, clipFields);
+    if (args.flag(QStringLiteral("totp")) && field != QLatin1String("totp")) {
+        throw UsageError(QStringLiteral("--totp is --field totp: give one"));
+    }
+    const std::chrono::seconds lifetime = timeoutOption(args);
     if (!hasUsableClipboard()) {
         throw Failure(QStringLiteral("没有可用的剪贴板（需要图形界面）"));
     }
     co_await cli.unlock();
-    QString text;
-    if (args.flag(QStringLiteral("totp"))) {
-        const TotpEntry entry = co_await cli.findTotpEntry(args.positional().value(0));
-        requireReadable(entry);
-        text = TotpService::generateCode(entry);
-    } else {
-        const PasswordEntry entry = co_await cli.findEntry(args.positional().value(0));
-        requireReadable(entry);
-        text = EncryptionService::decrypt(entry.encryptedPassword, *cli.auth().masterKey());
-    }
+    QString text = co_await cli.fieldOf(args.positional().value(0), field);
+    // The vault is let go before the wait: other programs may read and write
+    // it meanwhile. This process stays only as the clipboard's owner (on X11
+    // the text lives in the owning process), holding the copied text alone.
+    co_await cli.release();
     // Marked sensitive for clipboard managers and cleared after the lifetime
     // if it is still ours; the program stays until then.
-    SystemClipboard clipboard;
+    SystemClipboard clipboard(lifetime);
     clipboard.setSecretText(text);
     text.fill(QLatin1Char(' '));
-    printErr(QStringLiteral("已复制到剪贴板，%1 秒后清除")
-                 .arg(std::chrono::duration_cast<std::chrono::seconds>(SystemClipboard::defaultSecretLifetime)
-                          .count()));
+    printErr(QStringLiteral("已复制到剪贴板，%1 秒后清除").arg(lifetime.count()));
     QTimer done;
     done.setSingleShot(true);
-    done.start(SystemClipboard::defaultSecretLifetime + std::chrono::milliseconds(500));
+    done.start(lifetime + std::chrono::milliseconds(500));
     co_await qCoro(done).waitForTimeout();
     co_return 0;
 }
@@ -80,10 +97,15 @@ QList<Command> clipCommands() {
          QStringLiteral("ID"),
          1,
          1,
-         QStringLiteral(
-             "put an item's password (or with --totp an authenticator entry's current code) on the "
-             "clipboard and clear it after 30 s; needs a graphical session"),
-         {{"totp", {}, "ID names an authenticator entry"}},
+         QStringLiteral("put an item's password (or another --field) on the clipboard and clear it after "
+                        "30 s (--timeout); ID may be the id, the exact title or any unique start of the "
+                        "id. The vault is free again as soon as the clipboard is set. Needs a graphical "
+                        "session"),
+         {{"field", "FIELD",
+           "one of: " + clipFields.join(QStringLiteral(", ")) +
+               " (default password; totp: ID names an authenticator entry, its current code)"},
+          {"timeout", "SECONDS", "clear the clipboard after 1 to 300 seconds (default 30)"},
+          {"totp", {}, "the same as --field totp"}},
          &runClip},
     };
 }

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <cstdio>
 
 #include "cli/CliArgs.h"
 
@@ -51,5 +52,24 @@ QList<Command> clipCommands();
 // program then starts as a graphical one).
 bool clipboardNeeded(const QStringList& args);
 QList<Command> toolCommands();
+// help, completion, man.
+QList<Command> referenceCommands();
+// Every command above, in the order the help lists them.
+QList<Command> allCommands();
+
+// The command the words name (the longest name they start with) and how many
+// words its name took; without one, the commands of the family the first
+// word names ("group"), if any.
+struct CommandMatch {
+    const Command* command = nullptr;
+    int words = 0;
+    QList<Command> family;
+};
+CommandMatch findCommand(const QList<Command>& commands, const QStringList& words);
+// One usage line per command of a family.
+void printFamily(std::FILE* stream, const QList<Command>& family);
+// The program's help (no words) or one command's; UsageError for a command
+// that does not exist.
+void printHelpFor(const QStringList& words, const QList<Command>& commands);
 
 }  // namespace qm::cli

@@ -1,12 +1,16 @@
 #include "cli/CommandContext.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "core/backup/BackupPasswordRequired.h"
+#include "core/encryption/EncryptionService.h"
 #include "core/security/AuthService.h"
 #include "core/security/CredentialKeys.h"
 #include "core/storage/DataDirectory.h"
 #include "core/storage/StorageService.h"
+#include "core/totp/TotpService.h"
 #include "platform/KeychainCredentialStore.h"
 #include "platform/StandardFolders.h"
 #include "platform/UnavailableBiometricAuthenticator.h"
@@ -30,6 +34,20 @@ void printOut(const QString& text) {
 }
 void printErr(const QString& text) {
     writeUtf8(stderr, text);
+}
+
+namespace {
+bool quietOutput = false;
+}  // namespace
+
+void setQuiet(bool quiet) {
+    quietOutput = quiet;
+}
+
+void printNotice(const QString& text) {
+    if (!quietOutput) {
+        printOut(text);
+    }
 }
 
 QString terminalText(const QString& text) {
@@ -58,12 +76,23 @@ QString terminalText(const QString& text) {
     return safe;
 }
 
+void requireOneOf(const QString& option, const QString& field, const QStringList& fields) {
+    if (!fields.contains(field)) {
+        throw UsageError(QStringLiteral("unknown --%1 \"%2\" (one of: %3)")
+                             .arg(option, field, fields.join(QStringLiteral(", "))));
+    }
+}
+
+void printValue(const QString& value) {
+    printOut(isatty(STDOUT_FILENO) != 0 ? terminalText(value) : value);
+}
+
 int report(const FlowOutcome& outcome) {
     if (!outcome.done() || (outcome.imported && !outcome.imported->success)) {
         throw Failure(outcome.notice ? outcome.notice->text : QStringLiteral("已取消"));
     }
     if (outcome.notice) {
-        printOut(outcome.notice->text);
+        printNotice(outcome.notice->text);
     }
     return 0;
 }
@@ -98,6 +127,29 @@ QString uniqueIdFor(const QString& prefix, const QStringList& ids, const QString
     return matching.first();
 }
 
+qsizetype recordIndexFor(const QString& name, const QStringList& ids, const QStringList& titles) {
+    if (const qsizetype exact = ids.indexOf(name); exact >= 0) {
+        return exact;
+    }
+    QList<qsizetype> titled;
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        if (titles[i] == name) {
+            titled << i;
+        }
+    }
+    if (titled.size() == 1) {
+        return titled.first();
+    }
+    if (titled.size() > 1) {
+        QString text = QStringLiteral("标题不唯一，请改用 ID：");
+        for (const qsizetype i : titled) {
+            text += QLatin1Char('\n') + ids[i] + QStringLiteral("  ") + terminalText(titles[i]);
+        }
+        throw Failure(text);
+    }
+    return ids.indexOf(uniqueIdFor(name, ids, QStringLiteral("条目不存在: ")));
+}
+
 CommandContext::CommandContext() = default;
 CommandContext::~CommandContext() = default;
 
@@ -113,6 +165,7 @@ QCoro::Task<> CommandContext::start() {
     options.continueWithoutCredentialStore = true;
     QCoro::Task<AppStartup::Services> starting = AppStartup::run(_platform, options);
     _services = co_await starting;
+    _services.storage->setLockWait(_lockWait);
     if (_services.credentialStoreFailure) {
         printErr(QStringLiteral("无法连接系统密钥环，使用默认数据目录: %1（可用 --data-dir 指定其他目录）")
                      .arg(_services.dataDirectory));
@@ -126,6 +179,15 @@ QCoro::Task<> CommandContext::start() {
     _registry->overrideWithValue(foldersProvider, _platform.folders);
     _registry->overrideWithValue(storageServiceProvider, _services.storage);
     _registry->overrideWithValue(authServiceProvider, _services.auth);
+}
+
+QCoro::Task<> CommandContext::release() {
+    if (!_services.storage) {
+        co_return;
+    }
+    _services.auth->lock();
+    QCoro::Task<> closing = _services.storage->close();
+    co_await closing;
 }
 
 QCoro::Task<std::optional<bool>> CommandContext::hasMasterPassword() {
@@ -174,11 +236,23 @@ QCoro::Task<> CommandContext::requireMasterPassword() {
 }
 
 QCoro::Task<> CommandContext::unlock() {
+    if (_unlocked && _services.auth->masterKey()) {
+        co_return;
+    }
     co_await requireMasterPassword();
     const QString password = _secrets.next(QStringLiteral("主密码"));
     if (!co_await _services.auth->verifyMasterPassword(password)) {
         throw Failure(QStringLiteral("密码错误"));
     }
+    _unlocked = true;
+}
+
+QString CommandContext::remainingInput(const QString& what) {
+    QString text = _secrets.rest(what);
+    if (text.endsWith(QLatin1Char('\n'))) {
+        text.chop(text.endsWith(QStringLiteral("\r\n")) ? 2 : 1);
+    }
+    return text;
 }
 
 PasswordEntriesNotifier& CommandContext::entries() {
@@ -193,27 +267,48 @@ TotpEntriesNotifier& CommandContext::totpEntries() {
 
 namespace {
 
-// The record whose id is id or starts with it (see uniqueIdFor).
-template <typename Record>
-Record takeById(std::vector<Record>& records, const QString& id) {
+// The record name stands for (see recordIndexFor); title gives a record's title.
+template <typename Record, typename Title>
+Record takeByName(std::vector<Record>& records, const QString& name, Title title) {
     QStringList ids;
+    QStringList titles;
     for (const Record& record : records) {
         ids << record.id;
+        titles << title(record);
     }
-    const QString found = uniqueIdFor(id, ids, QStringLiteral("条目不存在: "));
-    return std::move(records[static_cast<size_t>(ids.indexOf(found))]);
+    return std::move(records[static_cast<size_t>(recordIndexFor(name, ids, titles))]);
 }
 
 }  // namespace
 
-QCoro::Task<PasswordEntry> CommandContext::findEntry(QString id) {
+QCoro::Task<PasswordEntry> CommandContext::findEntry(QString name) {
     std::vector<PasswordEntry> entries = co_await _services.storage->getPasswordEntries();
-    co_return takeById(entries, id);
+    co_return takeByName(entries, name, [](const PasswordEntry& entry) { return entry.title; });
 }
 
-QCoro::Task<TotpEntry> CommandContext::findTotpEntry(QString id) {
+QCoro::Task<TotpEntry> CommandContext::findTotpEntry(QString name) {
     std::vector<TotpEntry> entries = co_await _services.storage->getTotpEntries();
-    co_return takeById(entries, id);
+    co_return takeByName(entries, name, [](const TotpEntry& entry) { return entry.name; });
+}
+
+QCoro::Task<QString> CommandContext::fieldOf(QString name, QString field) {
+    if (field == QLatin1String("totp")) {
+        const TotpEntry entry = co_await findTotpEntry(name);
+        requireReadable(entry);
+        co_return TotpService::generateCode(entry);
+    }
+    const PasswordEntry entry = co_await findEntry(name);
+    if (field == QLatin1String("password")) {
+        requireReadable(entry);
+        co_return EncryptionService::decrypt(entry.encryptedPassword, *auth().masterKey());
+    }
+    if (field == QLatin1String("username")) {
+        co_return entry.username;
+    }
+    if (field == QLatin1String("url")) {
+        co_return entry.website;
+    }
+    co_return entry.notes.value_or(QString());
 }
 
 QCoro::Task<std::vector<PasswordGroup>> CommandContext::allGroups() {

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     // The data directory named for this run (--data-dir, QUILLMERE_DATA_DIR);
     // nothing for the user's own. Set before start.
     void setDataDirectory(std::optional<QString> directory) { _dataDirectoryForRun = std::move(directory); }
+    // How long a change waits for another process's change (--wait).
+    void setLockWait(std::chrono::seconds wait) { _lockWait = wait; }
+    std::chrono::seconds lockWait() const { return _lockWait; }
 
     // Starts the services (as the desktop does); nothing when already started.
     QCoro::Task<> start();
@@ -46,6 +50,8 @@ public:
     QCoro::Task<> requireMasterPassword();
     // requireMasterPassword, then the master password from the first input line.
     QCoro::Task<> unlock();
+    // Closes the vault and forgets its key: what follows needs neither.
+    QCoro::Task<> release();
     // After start: whether the vault has a master password; nothing when only
     // the system keyring could tell and it cannot be reached.
     QCoro::Task<std::optional<bool>> hasMasterPassword();
@@ -56,6 +62,10 @@ public:
 
     // The next secret line; prompt names it ("密码", "新密码", ...).
     QString secret(const QString& prompt) { return _secrets.next(prompt); }
+    // The rest of the input, one final line ending dropped; what names it ("备注").
+    QString remainingInput(const QString& what);
+    // The next command line of a shell session; nothing when input ended.
+    std::optional<QString> commandLine() { return _secrets.line(QStringLiteral("quillmere> ")); }
 
     Registry& registry() { return *_registry; }
     AuthService& auth() { return *_services.auth; }
@@ -65,10 +75,15 @@ public:
     PasswordGroupsNotifier& groups();
     TotpEntriesNotifier& totpEntries();
 
-    // The item whose id is id or starts with it. Fails with "条目不存在: " + id,
-    // or "ID 前缀不唯一：" + the matching ids when the prefix is shared.
-    QCoro::Task<PasswordEntry> findEntry(QString id);
-    QCoro::Task<TotpEntry> findTotpEntry(QString id);
+    // The item named by its id, its exact title or a unique start of its id
+    // (in that order; see recordIndexFor).
+    QCoro::Task<PasswordEntry> findEntry(QString name);
+    // The same for an authenticator entry, by its name instead of a title.
+    QCoro::Task<TotpEntry> findTotpEntry(QString name);
+    // One value for a script: the "password", "username", "url" or "notes" of
+    // the item name stands for, or with "totp" the current code of the
+    // authenticator entry it stands for. Fails when the secret does not open.
+    QCoro::Task<QString> fieldOf(QString name, QString field);
     QCoro::Task<std::vector<PasswordGroup>> allGroups();
     // The group with that id or name; fails with "分组\"NAME\"不存在".
     QCoro::Task<PasswordGroup> findGroup(QString idOrName);
@@ -84,14 +99,20 @@ private:
                                                                     PasswordCheck check);
 
     SecretInput _secrets;
+    bool _unlocked = false;  // a shell session unlocks once
     bool _backupPasswordRefused = false;
     std::optional<QString> _dataDirectoryForRun;
+    std::chrono::seconds _lockWait{5};
     AppStartup::Platform _platform;
     AppStartup::Services _services;
     std::unique_ptr<Registry> _registry;
 };
 
 void printOut(const QString& text);  // with a line ending
+// A confirmation or summary for a person ("已删除分组"): standard output, or
+// nothing with --quiet.
+void printNotice(const QString& text);
+void setQuiet(bool quiet);
 void printErr(const QString& text);
 
 // Text from the vault made safe for a terminal: control characters as \n, \t,
@@ -135,7 +156,20 @@ void requireNoError(const Holder& holder) {
     }
 }
 
+// field unless it is one of fields (UsageError naming the option and the choices).
+void requireOneOf(const QString& option, const QString& field, const QStringList& fields);
+
+// A value printed on its own: as it is for a pipe or a file, made safe with
+// terminalText on a terminal.
+void printValue(const QString& value);
+
 // One of ids starting with prefix (an exact match first); fails on none or several.
 QString uniqueIdFor(const QString& prefix, const QStringList& ids, const QString& missingText);
+
+// Where the record that name stands for is among records given by their ids
+// and titles: the one with that id, else the one with exactly that title, else
+// the one whose id starts with it. Scripts address items by title; a title
+// several items share fails with every candidate listed, one per line.
+qsizetype recordIndexFor(const QString& name, const QStringList& ids, const QStringList& titles);
 
 }  // namespace qm::cli

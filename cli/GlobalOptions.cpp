@@ -9,6 +9,7 @@ namespace qm::cli {
 namespace {
 
 const QString dataDirOption = QStringLiteral("--data-dir");
+const QString waitOption = QStringLiteral("--wait");
 
 QString absoluteDirectory(const QString& directory) {
     return QDir::cleanPath(QDir::current().absoluteFilePath(directory));
@@ -27,25 +28,43 @@ GlobalOptions takeGlobalOptions(QStringList& args) {
             rest << arg;
             continue;
         }
-        std::optional<QString> value;
-        if (arg == dataDirOption) {
-            if (i + 1 >= args.size()) {
-                throw UsageError(QStringLiteral("option --data-dir needs a value"));
-            }
-            value = args[++i];
-        } else if (arg.startsWith(dataDirOption + QLatin1Char('='))) {
-            value = arg.mid(dataDirOption.size() + 1);
-        } else {
+        if (arg == QLatin1String("--quiet")) {
+            options.quiet = true;
+            continue;
+        }
+        const QString name = arg.section(QLatin1Char('='), 0, 0);
+        if (name != dataDirOption && name != waitOption) {
             rest << arg;
             continue;
         }
-        if (value->isEmpty()) {
+        QString value;
+        if (arg == name) {
+            if (i + 1 >= args.size()) {
+                throw UsageError(QStringLiteral("option %1 needs a value").arg(name));
+            }
+            value = args[++i];
+        } else {
+            value = arg.mid(name.size() + 1);
+        }
+        if (name == waitOption) {
+            bool ok = false;
+            const int seconds = value.toInt(&ok);
+            if (!ok || seconds < 0 || seconds > 3600) {
+                throw UsageError(QStringLiteral("option --wait needs whole seconds from 0 to 3600"));
+            }
+            if (options.waitSeconds) {
+                throw UsageError(QStringLiteral("option --wait given twice"));
+            }
+            options.waitSeconds = seconds;
+            continue;
+        }
+        if (value.isEmpty()) {
             throw UsageError(QStringLiteral("option --data-dir needs a directory"));
         }
         if (options.dataDirectory) {
             throw UsageError(QStringLiteral("option --data-dir given twice"));
         }
-        options.dataDirectory = absoluteDirectory(*value);
+        options.dataDirectory = absoluteDirectory(value);
     }
     args = rest;
     return options;

@@ -11,6 +11,11 @@ struct GlobalOptions {
     // --data-dir DIR: the vault folder for this run, made absolute against
     // the working directory.
     std::optional<QString> dataDirectory;
+    // --wait SECONDS: how long a change waits for another process's change
+    // to the vault before it fails.
+    std::optional<int> waitSeconds;
+    // --quiet: only the requested data on standard output.
+    bool quiet = false;
 };
 
 // Takes the global options out of args. Raises UsageError for one without

@@ -56,7 +56,7 @@ QCoro::Task<int> runGroupRemove(CommandContext& cli, ParsedArgs args) {
     }
     QCoro::Task<> deleting = cli.groups().deleteGroup(group->id);
     co_await deleting;
-    printOut(QStringLiteral("已删除分组"));
+    printNotice(QStringLiteral("已删除分组"));
     co_return 0;
 }
 

@@ -62,6 +62,14 @@ nlohmann::ordered_json entrySummary(const PasswordEntry& entry) {
     return json;
 }
 
+const QString notesWord = QStringLiteral("备注");
+
+void requireOneNotesSource(const ParsedArgs& args) {
+    if (args.has(QStringLiteral("notes")) && args.flag(QStringLiteral("notes-stdin"))) {
+        throw UsageError(QStringLiteral("--notes and --notes-stdin: give one"));
+    }
+}
+
 QCoro::Task<int> runAdd(CommandContext& cli, ParsedArgs args) {
     passwordEntryForm::Values values;
     values.title = args.value(QStringLiteral("title"));
@@ -72,12 +80,20 @@ QCoro::Task<int> runAdd(CommandContext& cli, ParsedArgs args) {
     values.website = args.value(QStringLiteral("url"));
     values.username = args.value(QStringLiteral("username"));
     values.notes = args.value(QStringLiteral("notes"));
+    requireOneNotesSource(args);
     co_await cli.unlock();
     if (const auto group = args.optional(QStringLiteral("group")); group && !group->isEmpty()) {
         const PasswordGroup found = co_await cli.findGroup(*group);
         values.groupId = found.id;
     }
     values.secret = cli.secret(QStringLiteral("密码"));
+    if (values.secret.isEmpty() && !args.flag(QStringLiteral("allow-empty"))) {
+        // An empty line is more often a script's missing variable than a choice.
+        throw Failure(QStringLiteral("密码为空；确需空密码时请加 --allow-empty"));
+    }
+    if (args.flag(QStringLiteral("notes-stdin"))) {
+        values.notes = cli.remainingInput(notesWord);
+    }
     const PasswordEntry entry = passwordEntryForm::buildNew(values, cli.auth().masterKey());
     QCoro::Task<> adding = cli.entries().addEntry(entry);
     co_await adding;
@@ -115,7 +131,20 @@ QCoro::Task<int> runList(CommandContext& cli, ParsedArgs args) {
     co_return reportUnreadable(unreadableRecords::count(visible), unreadableRecords::items);
 }
 
+const QStringList showFields = {QStringLiteral("password"), QStringLiteral("username"), QStringLiteral("url"),
+                                QStringLiteral("notes"), QStringLiteral("totp")};
+
 QCoro::Task<int> runShow(CommandContext& cli, ParsedArgs args) {
+    if (const auto field = args.optional(QStringLiteral("field"))) {
+        requireOneOf(QStringLiteral("field"), *field, showFields);
+        if (args.flag(QStringLiteral("json")) || args.flag(QStringLiteral("reveal"))) {
+            throw UsageError(QStringLiteral("--field prints one value: not with --json or --reveal"));
+        }
+        co_await cli.unlock();
+        const QString value = co_await cli.fieldOf(args.positional().value(0), *field);
+        printValue(value);
+        co_return 0;
+    }
     co_await cli.unlock();
     const PasswordEntry entry = co_await cli.findEntry(args.positional().value(0));
     std::optional<QString> secret;
@@ -151,20 +180,27 @@ QCoro::Task<int> runEdit(CommandContext& cli, ParsedArgs args) {
     if (const auto typeText = args.optional(QStringLiteral("type"))) {
         type = typeOption(*typeText);
     }
+    requireOneNotesSource(args);
     co_await cli.unlock();
     const PasswordEntry entry = co_await cli.findEntry(args.positional().value(0));
     // The secret is sealed again on every save, as the edit form does.
-    QString secret;
-    if (args.flag(QStringLiteral("secret-stdin"))) {
-        secret = cli.secret(QStringLiteral("新密码"));
-    } else {
-        secret = EncryptionService::decrypt(entry.encryptedPassword, *cli.auth().masterKey());
+    const bool newSecret = args.flag(QStringLiteral("secret-stdin"));
+    // An item whose secret does not open may still be given a new one.
+    const QString stored = newSecret && entry.unreadable
+                               ? QString()
+                               : EncryptionService::decrypt(entry.encryptedPassword, *cli.auth().masterKey());
+    const passwordEntryForm::Values before = passwordEntryForm::Values::of(entry, stored);
+    passwordEntryForm::Values values = before;
+    if (newSecret) {
+        values.secret = cli.secret(QStringLiteral("新密码"));
     }
-    passwordEntryForm::Values values = passwordEntryForm::Values::of(entry, secret);
     values.title = args.optional(QStringLiteral("title")).value_or(values.title);
     values.website = args.optional(QStringLiteral("url")).value_or(values.website);
     values.username = args.optional(QStringLiteral("username")).value_or(values.username);
     values.notes = args.optional(QStringLiteral("notes")).value_or(values.notes);
+    if (args.flag(QStringLiteral("notes-stdin"))) {
+        values.notes = cli.remainingInput(notesWord);
+    }
     values.type = type.value_or(values.type);
     if (const auto group = args.optional(QStringLiteral("group"))) {
         if (group->isEmpty()) {
@@ -175,6 +211,11 @@ QCoro::Task<int> runEdit(CommandContext& cli, ParsedArgs args) {
             const PasswordGroup found = co_await cli.findGroup(*group);
             values.groupId = found.id;
         }
+    }
+    if (values == before && !entry.unreadable) {
+        // Nothing changed: the item keeps its update time and its stored form.
+        printOut(entry.id);
+        co_return 0;
     }
     const PasswordEntry updated = passwordEntryForm::buildEdited(entry, values, cli.auth().masterKey());
     QCoro::Task<> saving = cli.entries().updateEntry(updated);
@@ -189,7 +230,7 @@ QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
     co_await cli.entries().loadEntries();
     QCoro::Task<> deleting = cli.entries().deleteEntry(entry.id);
     co_await deleting;
-    printOut(QStringLiteral("已删除: ") + entry.id);
+    printNotice(QStringLiteral("已删除: ") + entry.id);
     co_return 0;
 }
 
@@ -198,6 +239,9 @@ QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
 QList<Command> itemCommands() {
     const QString group = QStringLiteral("the group's name or id");
     const QString secretNote = QStringLiteral("The secret is the input line after the master password.");
+    const QString notesStdin = QStringLiteral(
+        "read the notes from the rest of the input, after the secret lines (any length, any lines)");
+    const QString named = QStringLiteral("ID may be the id, the exact title or any unique start of the id");
     return {
         {QStringLiteral("add"),
          {},
@@ -209,7 +253,9 @@ QList<Command> itemCommands() {
           {"url", "U", "address"},
           {"username", "N", "user name"},
           {"notes", "X", "notes"},
-          {"group", "NAME", group}},
+          {"notes-stdin", {}, notesStdin},
+          {"group", "NAME", group},
+          {"allow-empty", {}, "accept an empty password line"}},
          &runAdd},
         {QStringLiteral("list"),
          {},
@@ -225,18 +271,23 @@ QList<Command> itemCommands() {
          QStringLiteral("ID"),
          1,
          1,
-         QStringLiteral("show one item; ID may be any unique start of the id"),
-         {{"reveal", {}, "include the password"}, {"json", {}, "print a JSON object"}},
+         QStringLiteral("show one item; ") + named,
+         {{"reveal", {}, "include the password"},
+          {"json", {}, "print a JSON object"},
+          {"field", "FIELD",
+           "print only this value: one of: " + showFields.join(QStringLiteral(", ")) +
+               " (totp: ID names an authenticator entry; its current code)"}},
          &runShow},
         {QStringLiteral("edit"),
          QStringLiteral("ID"),
          1,
          1,
-         QStringLiteral("change the given fields of an item; ID may be any unique start of the id"),
+         QStringLiteral("change the given fields of an item; ") + named,
          {{"title", "T", "title"},
           {"url", "U", "address"},
           {"username", "N", "user name"},
           {"notes", "X", "notes (empty: none)"},
+          {"notes-stdin", {}, notesStdin},
           {"type", "TYPE", "one of: " + typeValues()},
           {"group", "NAME", group + " (empty: no group)"},
           {"secret-stdin", {}, "read a new password from the line after the master password"}},
@@ -245,7 +296,7 @@ QList<Command> itemCommands() {
          QStringLiteral("ID"),
          1,
          1,
-         QStringLiteral("delete an item; ID may be any unique start of the id"),
+         QStringLiteral("delete an item; ") + named,
          {},
          &runRemove},
     };

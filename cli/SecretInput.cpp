@@ -3,11 +3,30 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QStringDecoder>
 #include <string>
 
 #include "cli/CliArgs.h"
 
 namespace qm::cli {
+
+namespace {
+
+// The bytes as text; Failure when they are not UTF-8. The bytes are wiped
+// either way: they may be a secret.
+QString utf8Text(std::string& bytes, const QString& what) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const bool valid = !decoder.hasError();
+    std::fill(bytes.begin(), bytes.end(), '\0');
+    if (!valid) {
+        text.fill(QLatin1Char(' '));
+        throw Failure(QStringLiteral("标准输入中的%1不是有效的 UTF-8 文本").arg(what));
+    }
+    return text;
+}
+
+}  // namespace
 
 SecretInput::SecretInput(std::FILE* in) : _in(in), _terminal(isatty(fileno(in)) != 0) {}
 
@@ -41,9 +60,38 @@ QString SecretInput::next(const QString& prompt) {
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
     }
-    QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-    std::fill(line.begin(), line.end(), '\0');
-    return text;
+    return utf8Text(line, prompt);
+}
+
+std::optional<QString> SecretInput::line(const QString& prompt) {
+    if (_terminal) {
+        std::fprintf(stderr, "%s", prompt.toUtf8().constData());
+        std::fflush(stderr);
+    }
+    std::string line;
+    int c = std::fgetc(_in);
+    if (c == EOF) {
+        return std::nullopt;
+    }
+    for (; c != EOF && c != '\n'; c = std::fgetc(_in)) {
+        line.push_back(static_cast<char>(c));
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return utf8Text(line, QStringLiteral("命令"));
+}
+
+QString SecretInput::rest(const QString& what) {
+    if (_terminal) {
+        std::fprintf(stderr, "%s (Ctrl-D ends it):\n", what.toUtf8().constData());
+        std::fflush(stderr);
+    }
+    std::string all;
+    for (int c = std::fgetc(_in); c != EOF; c = std::fgetc(_in)) {
+        all.push_back(static_cast<char>(c));
+    }
+    return utf8Text(all, what);
 }
 
 }  // namespace qm::cli

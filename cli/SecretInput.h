@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdio>
+#include <optional>
 
 namespace qm::cli {
 
@@ -11,8 +12,15 @@ class SecretInput {
 public:
     explicit SecretInput(std::FILE* in = stdin);
     // The next line without its line ending; raises Failure "标准输入中缺少" +
-    // prompt (say "主密码") when input ended.
+    // prompt (say "主密码") when input ended, and refuses a line that is not
+    // UTF-8 (it would otherwise be stored with U+FFFD in place of its bytes).
     QString next(const QString& prompt);
+    // Everything left on the input, line endings included (notes of any
+    // length and any number of lines); the same UTF-8 rule.
+    QString rest(const QString& what);
+    // The next line as typed (shown while typed on a terminal, after the
+    // prompt); nothing when input ended.
+    std::optional<QString> line(const QString& prompt);
 
 private:
     std::FILE* _in;

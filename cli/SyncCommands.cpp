@@ -92,7 +92,7 @@ QCoro::Task<int> runConfigure(CommandContext& cli, ParsedArgs args) {
     co_await settings.loadSettings();
     co_await settings.updateSyncConfig(config);
     requireNoError(settings);
-    printOut(QStringLiteral("同步设置已保存"));
+    printNotice(QStringLiteral("同步设置已保存"));
     co_return 0;
 }
 

@@ -111,7 +111,7 @@ QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
     if (!outcome.done() || !outcome.notice || outcome.notice->tone != FlowNotice::Tone::success) {
         throw Failure(outcome.notice ? outcome.notice->text : QStringLiteral("导入失败"));
     }
-    printOut(outcome.notice->text);
+    printNotice(outcome.notice->text);
     co_return 0;
 }
 
@@ -166,7 +166,7 @@ QCoro::Task<int> runHealth(CommandContext& cli, ParsedArgs args) {
         printOut(finding.id + QLatin1Char('\t') + terminalText(finding.title) + QLatin1Char('\t') +
                  finding.descriptions().join(QStringLiteral("；")));
     }
-    printOut(QStringLiteral("需要注意的项目：%1 / %2").arg(report.size()).arg(entries.size()));
+    printNotice(QStringLiteral("需要注意的项目：%1 / %2").arg(report.size()).arg(entries.size()));
     co_return 0;
 }
 
@@ -177,7 +177,7 @@ QCoro::Task<int> setIgnored(CommandContext& cli, QString id, bool ignored) {
     const PasswordEntry changed = passwordHealth::withIgnored(entry, ignored);
     QCoro::Task<> saving = cli.entries().updateEntry(changed);
     co_await saving;
-    printOut((ignored ? QStringLiteral("已忽略: ") : QStringLiteral("已取消忽略: ")) + entry.id);
+    printNotice((ignored ? QStringLiteral("已忽略: ") : QStringLiteral("已取消忽略: ")) + entry.id);
     co_return 0;
 }
 

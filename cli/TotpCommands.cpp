@@ -182,14 +182,14 @@ QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
     co_await totp.loadEntries();
     QCoro::Task<> deleting = totp.deleteEntry(entry.id);
     co_await deleting;
-    printOut(QStringLiteral("已删除"));
+    printNotice(QStringLiteral("已删除"));
     co_return 0;
 }
 
 }  // namespace
 
 QList<Command> totpCommands() {
-    const QString id = QStringLiteral("ID may be any unique start of the id");
+    const QString id = QStringLiteral("ID may be the id, the exact name or any unique start of the id");
     return {
         {QStringLiteral("totp add"),
          {},

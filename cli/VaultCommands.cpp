@@ -38,7 +38,7 @@ QCoro::Task<int> runInit(CommandContext& cli, ParsedArgs) {
         throw Failure(problem);
     }
     co_await cli.auth().setupMasterPassword(password);
-    printOut(QStringLiteral("密码库已创建: ") + cli.dataDirectory());
+    printNotice(QStringLiteral("密码库已创建: ") + cli.dataDirectory());
     co_return 0;
 }
 
@@ -55,7 +55,7 @@ QCoro::Task<int> runPasswd(CommandContext& cli, ParsedArgs) {
     if (!co_await cli.auth().changeMasterPassword(current, next)) {
         throw Failure(QStringLiteral("当前密码不正确"));
     }
-    printOut(QStringLiteral("密码已成功修改"));
+    printNotice(QStringLiteral("密码已成功修改"));
     co_return 0;
 }
 

@@ -6,17 +6,20 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 
 namespace qm {
 
-std::unique_ptr<FileLock> FileLock::acquire(const QString& path) {
+std::unique_ptr<FileLock> FileLock::acquire(const QString& path, std::chrono::milliseconds wait) {
     const QByteArray name = QFile::encodeName(path);
-    // A holder deletes the lock file when it lets go; if that happened between
-    // our open and our lock, the locked file is no longer the one at `path`, so
-    // try again on the new file.
+    const QDeadlineTimer deadline(wait);
+    // Earlier versions deleted the lock file when they let go; if one did that
+    // between our open and our lock, the locked file is no longer the one at
+    // `path`, so try again on the new file.
     for (int attempt = 0; attempt < 10; ++attempt) {
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) {
@@ -25,7 +28,13 @@ std::unique_ptr<FileLock> FileLock::acquire(const QString& path) {
         }
         // flock locks belong to the open file description, so a second open in
         // this process is refused just like another process.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        // Holders keep the lock for one write; polling keeps the wait bounded.
+        while (locked != 0 && errno == EWOULDBLOCK && !deadline.hasExpired()) {
+            QThread::msleep(10);
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        }
+        if (locked != 0) {
             const int error = errno;
             ::close(fd);
             if (error == EWOULDBLOCK) {

@@ -1,17 +1,21 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <memory>
 
 namespace qm {
 
-// An exclusive, non-waiting lock on a file, held until the object is
-// destroyed or release() is called. A second holder, in this process or
-// another, is refused.
+// An exclusive lock on a file, held until the object is destroyed or
+// release() is called. A second holder, in this process or another, waits
+// or is refused. The lock file itself is never deleted, so every holder
+// always locks the same file.
 class FileLock {
 public:
-    // Throws QmError when the file is already locked or cannot be opened.
-    static std::unique_ptr<FileLock> acquire(const QString& path);
+    // Throws QmError (reason vaultInUse) when the file is still locked after
+    // waiting up to wait, or QmError when it cannot be opened.
+    static std::unique_ptr<FileLock> acquire(const QString& path,
+                                             std::chrono::milliseconds wait = std::chrono::milliseconds(0));
     ~FileLock();
     void release();
     const QString& path() const { return _path; }

@@ -12,7 +12,7 @@ PACKAGES=(
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools fonts-noto-cjk
   imagemagick ccache
   libprotobuf-dev protobuf-compiler libqrencode-dev qrencode libzxcvbn-dev keepassxc
-  python3-xlib libcsv-dev python3-dbusmock
+  python3-xlib libcsv-dev python3-dbusmock zsh fish
 )
 
 missing=()

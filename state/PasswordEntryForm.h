@@ -38,6 +38,7 @@ struct Values {
 
     // The entry's own values, its secret given separately (it is stored sealed).
     static Values of(const PasswordEntry& entry, QString secret);
+    bool operator==(const Values&) const = default;
 };
 
 // Messages under the fields ("请输入标题", "请输入" + label); empty when fine.

@@ -255,6 +255,17 @@ QString StorageService::damageNotice(int lostRecords, const QString& copyPath) {
     return QStringLiteral("部分数据已损坏：%1 条记录无法读取，原文件已保存到 ").arg(lostRecords) + copyPath;
 }
 
+QStringList StorageService::catchUp() {
+    ensureInitialized();
+    QStringList changed;
+    for (Box* box : {_passwords.get(), _groups.get(), _settings.get(), _totp.get()}) {
+        if (box->refresh()) {
+            changed << box->name();
+        }
+    }
+    return changed;
+}
+
 bool StorageService::holdsRecords() const {
     ensureInitialized();
     return _passwords->length() > 0 || _groups->length() > 0 || _totp->length() > 0;
@@ -298,6 +309,7 @@ template <class T, class Decode>
 QCoro::Task<std::vector<T>> StorageService::_readRecords(const char* boxName, bool mapsOnly, Decode decode) {
     std::vector<T> records;
     EventLoopSlice slice;
+    _box(boxName).refresh();  // other processes may have written since
     for (const BoxKey& key : _box(boxName).keys()) {
         QCoro::Task<> turn = _turnWhenDue(slice);
         co_await turn;

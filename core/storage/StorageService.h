@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -130,6 +131,12 @@ public:
     // refused; one holding an earlier copy of this vault is replaced only
     // with replaceEarlierCopy.
     QCoro::Task<> changeDataDirectory(QString directory, bool replaceEarlierCopy = false);
+
+    // How long a write waits for another process's write (default 5 s).
+    void setLockWait(std::chrono::milliseconds wait) { _store->setLockWait(wait); }
+    // Picks up what other processes wrote to the vault since it was last read
+    // (every read does this itself); returns the names of the boxes that changed.
+    QStringList catchUp();
 
     // Closes the four boxes; does nothing when not initialised.
     QCoro::Task<> close();

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 
 #include "core/logging/LogService.h"
+#include "core/models/PasswordGroup.h"
+#include "core/storage/StorageService.h"
 #include "doubles/InMemoryCredentialStore.h"
 #include "doubles/ScriptedBiometricAuthenticator.h"
 #include "platform/StandardFolders.h"
@@ -83,22 +85,29 @@ TEST_F(StartupTest, TheVaultFolderOpensWithItsPasswordOverANewCredentialStore) {
     EXPECT_TRUE(stores.last()->values().contains(QStringLiteral("master_salt")));
 }
 
-TEST_F(StartupTest, SecondInstanceOnTheSameDirectoryEndsInTheErrorWindow) {
+// The vault is locked only while a change is written, so a second program on
+// the same directory (the command line beside the window) starts too and
+// reads what the first one writes. One window per user is SingleWindow's task.
+TEST_F(StartupTest, SecondProgramOnTheSameDirectoryStartsAndSeesTheFirstOnesWrites) {
     const QString dir = temp.filePath(QStringLiteral("shared"));
     Registry first;
     Startup::Result running = QCoro::waitFor(Startup::run(first, platformWith(dir), false));
     ASSERT_NE(running.app, nullptr);
 
-    LogService::instance().clear();
     Registry second;
-    Startup::Result refused = QCoro::waitFor(Startup::run(second, platformWith(dir), false));
-    EXPECT_EQ(refused.app, nullptr);
-    ASSERT_NE(refused.errorWindow, nullptr);
-    EXPECT_TRUE(refused.cause.contains(QStringLiteral("另一个正在运行的 Quillmere")));
-    auto* cause = refused.errorWindow->findChild<QLabel*>(QStringLiteral("qmStartupCause"));
-    ASSERT_NE(cause, nullptr);
-    EXPECT_EQ(cause->text(), refused.cause);
-    EXPECT_TRUE(logHolds(QStringLiteral("StorageService: 初始化失败!"), LogLevel::error));
+    Startup::Result beside = QCoro::waitFor(Startup::run(second, platformWith(dir), false));
+    ASSERT_NE(beside.app, nullptr) << beside.cause.toStdString();
+    EXPECT_EQ(beside.errorWindow, nullptr);
+
+    PasswordGroup group;
+    group.id = QStringLiteral("g1");
+    group.name = QStringLiteral("Written by the first");
+    group.createdAt = Timestamp::now();
+    group.updatedAt = group.createdAt;
+    QCoro::waitFor(running.services.storage->saveGroup(group));
+    const std::vector<PasswordGroup> seen = QCoro::waitFor(beside.services.storage->getGroups());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen.front().name, group.name);
 }
 
 TEST_F(StartupTest, UnwritableDirectoryEndsInTheErrorWindow) {

@@ -3,6 +3,7 @@
 #include "BoxTestSupport.h"
 #include "boxstore/BoxFrame.h"
 #include "boxstore/BoxStore.h"
+#include "common/FileLock.h"
 #include "common/QmError.h"
 
 #include <QCoreApplication>
@@ -503,7 +504,8 @@ TEST_F(BoxStoreTest, OpenCloseAndRegistry) {
     box->put("a", 1);
     box->close();
     EXPECT_FALSE(store->isBoxOpen("vault"));
-    EXPECT_FALSE(QFile::exists(dir.filePath("vault.lock")));
+    // Kept, so that every holder always locks the same file.
+    EXPECT_TRUE(QFile::exists(dir.filePath("vault.lock")));
     EXPECT_THROW(box->get("a"), QmError);
     EXPECT_THROW(box->put("a", 2), QmError);
     EXPECT_THROW(box->keys(), QmError);
@@ -525,20 +527,62 @@ TEST_F(BoxStoreTest, RelativeHomeIsUnderTheDocumentsFolder) {
     EXPECT_FALSE(QDir::isRelativePath(relative.home()));
 }
 
-TEST_F(BoxStoreTest, SecondOpenInThisProcessIsRefused) {
-    auto box = store->openBox("vault");
-    BoxStore other;
-    other.setHome(dir.path());
-    try {
-        other.openBox("vault");
-        ADD_FAILURE() << "a second open went through";
-    } catch (const QmError& error) {
-        EXPECT_EQ(error.reason(), QmError::Reason::vaultInUse) << error.message().toStdString();
+// Two holders of one box (flock locks belong to the open file, so two stores
+// in one process meet as two processes do): each write lands after what the
+// other wrote, a compaction by one is noticed by the other, and a write waits
+// for the lock only as long as it was told to.
+TEST_F(BoxStoreTest, TwoHoldersOfOneBoxSeeEachOthersWrites) {
+    auto first = store->openBox("vault");
+    BoxStore otherStore;
+    otherStore.setHome(dir.path());
+    otherStore.setLockWait(std::chrono::milliseconds(0));
+    auto other = otherStore.openBox("vault");
+    BoxFileSystem files;
+    const auto lockFile = [&] { return files.identity(dir.filePath("vault.lock")); };
+    const auto lockId = lockFile();
+
+    first->put("a", "from first");
+    // The writer catches up before it appends: nothing is written over "a".
+    other->put("b", "from other");
+    EXPECT_EQ(keyTexts(*other), (QStringList{"a", "b"}));
+    EXPECT_TRUE(first->refresh());
+    EXPECT_FALSE(first->refresh());
+    EXPECT_EQ(first->get("b")->toText(), QStringLiteral("from other"));
+    first->remove("b");
+    EXPECT_TRUE(other->refresh());
+    EXPECT_FALSE(other->containsKey("b"));
+
+    // Enough overwrites for a compaction: the path now leads to another file.
+    const auto dataFile = files.identity(dataPath());
+    for (int i = 0; i < 62; ++i) {
+        first->put("a", i);
     }
-    // The refused open must not take the holder's lock file away.
-    EXPECT_TRUE(QFile::exists(dir.filePath("vault.lock")));
-    box->close();
-    EXPECT_NO_THROW(other.openBox("vault"));
+    ASSERT_NE(files.identity(dataPath()), dataFile);
+    EXPECT_TRUE(other->refresh());
+    EXPECT_EQ(other->get("a")->toInteger(), 61);
+    other->put("c", "after the compaction");
+    EXPECT_EQ(keyTexts(*first), (QStringList{"a"}));
+    EXPECT_EQ(keyTexts(*reopen()), (QStringList{"a", "c"}));
+
+    // A holder that keeps the lock: the write gives up after its wait and
+    // changes nothing; reads go on.
+    const QByteArray stored = readFile(dataPath());
+    {
+        const auto held = FileLock::acquire(dir.filePath("vault.lock"));
+        try {
+            other->put("d", 1);
+            ADD_FAILURE() << "wrote past a held lock";
+        } catch (const QmError& error) {
+            EXPECT_EQ(error.reason(), QmError::Reason::vaultInUse) << error.message().toStdString();
+        }
+        EXPECT_FALSE(other->containsKey("d"));
+        EXPECT_EQ(readFile(dataPath()), stored);
+        EXPECT_EQ(other->get("c")->toText(), QStringLiteral("after the compaction"));
+    }
+    other->put("d", 1);
+    first->close();
+    other->close();
+    EXPECT_EQ(lockFile(), lockId);
 }
 
 using Records = std::vector<std::pair<BoxKey, BoxValue>>;
@@ -755,37 +799,59 @@ TEST_F(BoxStoreTest, TextsAreCheckedAtOpenExactlyAsReadingDecodesThem) {
     }
 }
 
-// Helper run in a child process by the next test.
-TEST(BoxStoreLockHelper, OpenFromEnvironment) {
-    const QString home = qEnvironmentVariable("QM_BOX_LOCK_HELPER_HOME");
+// Helper run in child processes by the next test: 100 keys of its own and
+// 100 overwrites of one shared key, so compactions happen while others write.
+TEST(BoxStoreWriterHelper, WriteFromEnvironment) {
+    const QString home = qEnvironmentVariable("QM_BOX_WRITER_HOME");
     if (home.isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }
     BoxStore child;
     child.setHome(home);
-    try {
-        child.openBox("vault");
-        std::fputs("opened\n", stdout);
-    } catch (const QmError& error) {
-        std::fputs("refused\n", stdout);
+    child.setLockWait(std::chrono::seconds(60));
+    auto box = child.openBox("vault");
+    const QString prefix = qEnvironmentVariable("QM_BOX_WRITER_PREFIX");
+    for (int i = 0; i < 100; ++i) {
+        box->put(QStringLiteral("%1-%2").arg(prefix).arg(i), i);
+        box->put("shared", prefix);
     }
+    std::fputs("done\n", stdout);
 }
 
-TEST_F(BoxStoreTest, SecondOpenFromAnotherProcessIsRefused) {
-    auto runChild = [&]() {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QM_BOX_LOCK_HELPER_HOME", dir.path());
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=BoxStoreLockHelper.OpenFromEnvironment"});
-        EXPECT_TRUE(child.waitForFinished(30000));
-        return QString::fromUtf8(child.readAllStandardOutput());
-    };
+TEST_F(BoxStoreTest, WritersInSeveralProcessesLoseNothing) {
     auto box = store->openBox("vault");
-    EXPECT_TRUE(runChild().contains("refused"));
-    box->close();
-    EXPECT_TRUE(runChild().contains("opened"));
+    box->put("before", true);
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const char* prefix : {"p1", "p2", "p3", "p4"}) {
+        auto child = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QM_BOX_WRITER_HOME", dir.path());
+        env.insert("QM_BOX_WRITER_PREFIX", prefix);
+        child->setProcessEnvironment(env);
+        child->start(QCoreApplication::applicationFilePath(),
+                     {"--gtest_filter=BoxStoreWriterHelper.WriteFromEnvironment"});
+        children.push_back(std::move(child));
+    }
+    for (int i = 0; i < 100; ++i) {
+        box->put(QStringLiteral("p0-%1").arg(i), i);
+    }
+    for (const auto& child : children) {
+        EXPECT_TRUE(child->waitForFinished(120000));
+        EXPECT_TRUE(child->readAllStandardOutput().contains("done"))
+            << child->readAllStandardError().constData();
+    }
+    box->refresh();
+    EXPECT_EQ(box->length(), 5 * 100 + 2);
+    const QStringList seen = keyTexts(*box);
+    auto fresh = reopen();
+    EXPECT_EQ(keyTexts(*fresh), seen);
+    EXPECT_FALSE(fresh->damage().has_value());
+    for (const QString& prefix : {"p0", "p1", "p2", "p3", "p4"}) {
+        for (int i = 0; i < 100; ++i) {
+            ASSERT_EQ(fresh->get(QStringLiteral("%1-%2").arg(prefix).arg(i))->toInteger(), i)
+                << prefix.toStdString();
+        }
+    }
 }
 
 }  // namespace

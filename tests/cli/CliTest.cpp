@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "boxstore/BoxStore.h"
+#include "common/FileLock.h"
 #include "core/import/CsvReader.h"
 #include "core/sync/SyncService.h"
 #include "doubles/InMemoryCredentialStore.h"
@@ -60,6 +61,12 @@ protected:
     }
 
     CliRun cli(const QStringList& args, const QString& input = {}, const QMap<QString, QString>& extra = {}) {
+        return cliBytes(args, input.toUtf8(), extra);
+    }
+
+    // The same with input given byte for byte (it need not be UTF-8).
+    CliRun cliBytes(const QStringList& args, const QByteArray& input,
+                    const QMap<QString, QString>& extra = {}) {
         QProcess process;
         QProcessEnvironment env = userEnvironment(extra);
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
@@ -87,13 +94,20 @@ protected:
     // Secret Service, no window system.
     CliRun offline(const QStringList& args, const QString& input = {}) {
         QProcess process;
+        startOffline(process, args, input);
+        return finish(process, {});
+    }
+
+    // offline without waiting for the end: the input is written and closed.
+    void startOffline(QProcess& process, const QStringList& args, const QString& input) {
         QProcessEnvironment env = userEnvironment({});
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(QM_CLI_PATH), args);
-        return finish(process, input);
+        process.write(input.toUtf8());
+        process.closeWriteChannel();
     }
 
     QProcessEnvironment userEnvironment(const QMap<QString, QString>& extra) {
@@ -109,8 +123,8 @@ protected:
         return env;
     }
 
-    CliRun finish(QProcess& process, const QString& input) {
-        process.write(input.toUtf8());
+    CliRun finish(QProcess& process, const QByteArray& input) {
+        process.write(input);
         process.closeWriteChannel();
         // Keep this process's event loop running: a test server may answer the command.
         QEventLoop loop;
@@ -240,6 +254,171 @@ TEST_F(CliTest, UsageErrors) {
     const CliRun version = cli({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.startsWith(QStringLiteral("quillmere-cli ")));
+}
+
+// Help wherever it is asked for, -V beside --version, and --quiet leaving
+// only the requested data on standard output.
+TEST_F(CliTest, HelpVersionAndQuietFollowTheUsualConventions) {
+    struct Case {
+        QStringList args;
+        QString startsWith;
+    };
+    const QList<Case> cases = {
+        {{"-h"}, "usage: quillmere-cli COMMAND [OPTIONS]"},
+        {{"--help"}, "usage: quillmere-cli COMMAND [OPTIONS]"},
+        {{"help"}, "usage: quillmere-cli COMMAND [OPTIONS]"},
+        {{"help", "add"}, "usage: quillmere-cli add "},
+        {{"add", "-h"}, "usage: quillmere-cli add "},
+        {{"add", "--title", "x", "--help"}, "usage: quillmere-cli add "},
+        {{"--data-dir", "/nonexistent", "show", "x", "-h"}, "usage: quillmere-cli show ID"},
+        {{"help", "group", "add"}, "usage: quillmere-cli group add"},
+        {{"help", "group"}, "usage: quillmere-cli group add"},
+        {{"-V"}, "quillmere-cli "},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.exitCode, 0) << c.args.join(' ').toStdString() << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(c.startsWith))
+            << c.args.join(' ').toStdString() << run.out.toStdString();
+    }
+    EXPECT_EQ(cli({"-V"}).out, cli({"--version"}).out);
+    EXPECT_EQ(cli({"help", "frobnicate"}).exitCode, 2);
+    // After "--" a word is an argument, not an option.
+    EXPECT_EQ(cli({"show", "--", "-h"}, QStringLiteral("\n")).exitCode, 1);
+
+    initVault();
+    const QString id = add({"--title", "Quiet"}, "s");
+    const CliRun exported = cli({"--quiet", "export", "--out", homePath}, master + "\n");
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const QStringList lines = exported.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 1) << exported.out.toStdString();
+    EXPECT_TRUE(QFileInfo(lines.first()).isFile()) << exported.out.toStdString();
+    const CliRun removed = cli({"rm", id, "--quiet"}, master + "\n");
+    EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
+    EXPECT_EQ(removed.out, QString());
+}
+
+// The completions and the manual page are made from the command table that
+// prints the help, by the build next to the program and on request; each
+// shell accepts its script, and bash and fish complete from it.
+TEST_F(CliTest, CompletionsAndManualPageComeFromTheCommandTable) {
+    QStringList names;
+    const QRegularExpression row(QStringLiteral("^  (\\S+(?: [a-z-]+)?)  +\\S"));
+    bool inCommands = false;
+    for (const QString& line : cli({"--help"}).out.split('\n')) {
+        inCommands = inCommands || line == QLatin1String("commands:");
+        if (const auto match = row.match(line); inCommands && match.hasMatch()) {
+            names << match.captured(1);
+        }
+    }
+    ASSERT_GT(names.size(), 20) << "the help lists the commands";
+    ASSERT_TRUE(names.contains("group add") && names.contains("completion"));
+    const QDir binary = QFileInfo(QStringLiteral(QM_CLI_PATH)).dir();
+    struct Output {
+        QStringList args;
+        QString builtFile;
+        QString shell;  // checks the script's syntax with -n
+    };
+    const QList<Output> outputs = {
+        {{"man"}, "quillmere-cli.1", {}},
+        {{"completion", "bash"}, "quillmere-cli.bash", "bash"},
+        {{"completion", "zsh"}, "_quillmere-cli", "zsh"},
+        {{"completion", "fish"}, "quillmere-cli.fish", "fish"},
+    };
+    QStringList missingShells;
+    for (const Output& output : outputs) {
+        const CliRun run = cli(output.args);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(contentOf(binary.filePath(output.builtFile))), run.out)
+            << output.builtFile.toStdString();
+        for (const QString& name : names) {
+            const QString shown =
+                output.shell.isEmpty() ? QString(name).replace('-', "\\-") : name.section(' ', -1);
+            EXPECT_TRUE(run.out.contains(shown))
+                << output.builtFile.toStdString() << ": " << name.toStdString();
+        }
+        if (output.shell.isEmpty()) {
+            continue;
+        }
+        if (QStandardPaths::findExecutable(output.shell).isEmpty()) {
+            missingShells << output.shell;
+            continue;
+        }
+        QProcess check;
+        check.start(output.shell, {"-n", binary.filePath(output.builtFile)});
+        ASSERT_TRUE(check.waitForFinished(60000));
+        EXPECT_EQ(check.exitCode(), 0)
+            << output.shell.toStdString() << ": " << check.readAllStandardError().constData();
+    }
+    EXPECT_EQ(cli({"completion", "tcsh"}).exitCode, 2);
+
+    // What bash offers after "group a" and after "show x --fi".
+    const QString script = binary.filePath("quillmere-cli.bash");
+    struct Typed {
+        QString words;
+        QString expected;
+    };
+    for (const Typed& typed :
+         {Typed{"quillmere-cli group a", "add"}, Typed{"quillmere-cli show x --fi", "--field"},
+          Typed{"quillmere-cli cl", "clip"}, Typed{"quillmere-cli health ig", "ignore"},
+          Typed{"quillmere-cli health --js", "--json"}}) {
+        QProcess bash;
+        bash.start("bash",
+                   {"-c", QStringLiteral(". '%1'; COMP_WORDS=(%2); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                                         "_quillmere_cli; echo \"${COMPREPLY[*]}\"")
+                              .arg(script, typed.words)});
+        ASSERT_TRUE(bash.waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(bash.readAllStandardOutput()).trimmed(), typed.expected)
+            << typed.words.toStdString();
+    }
+    if (!QStandardPaths::findExecutable("fish").isEmpty()) {
+        QProcess fish;
+        fish.start("fish", {"--no-config", "-c",
+                            QStringLiteral("source '%1'; complete -C'quillmere-cli show x --fi'")
+                                .arg(binary.filePath("quillmere-cli.fish"))});
+        ASSERT_TRUE(fish.waitForFinished(60000));
+        EXPECT_TRUE(fish.readAllStandardOutput().startsWith("--field\t"))
+            << fish.readAllStandardError().constData();
+    }
+    if (!missingShells.isEmpty()) {
+        GTEST_SKIP() << "not installed, scripts not checked: " << missingShells.join(' ').toStdString();
+    }
+}
+
+// One unlock, then one command per line with its secrets on the lines after
+// it; a failing command is reported and the session goes on.
+TEST_F(CliTest, ShellUnlocksOnceAndRunsOneCommandPerLine) {
+    initVault();
+    const CliRun run = cli({"shell"}, master +
+                                          "\nadd --title 'Two words'\nfirst-secret\n"
+                                          "show \"Two words\" --field password\n"
+                                          "frobnicate\n"
+                                          "show Two\\ words --field username\n"
+                                          "# a comment\n"
+                                          "\n"
+                                          "clip 'Two words'\n"
+                                          "show Missing\n"
+                                          "list --json\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList out = run.out.trimmed().split('\n');
+    ASSERT_EQ(out.size(), 4) << run.out.toStdString();
+    EXPECT_EQ(out[1], QStringLiteral("first-secret"));
+    EXPECT_EQ(out[2], QString());  // no user name
+    const Json list = Json::parse(out[3].toStdString());
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(list[0]["id"].get<std::string>()), out[0]);
+    for (const QString& reported :
+         {QStringLiteral("unknown command \"frobnicate\""),
+          QStringLiteral("clip does not run inside a shell"), QStringLiteral("条目不存在: Missing")}) {
+        EXPECT_TRUE(run.err.contains(reported)) << run.err.toStdString();
+    }
+
+    const CliRun last = cli({"shell"}, master + "\nlist\nshow Missing\n");
+    EXPECT_EQ(last.exitCode, 1);
+    const CliRun wrong = cli({"shell"}, QStringLiteral("not the password\nlist --json\n"));
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_EQ(wrong.out, QString());
+    EXPECT_EQ(wrong.err.trimmed(), QStringLiteral("密码错误"));
 }
 
 TEST_F(CliTest, ItemsOfEveryTypeListSearchSortShowEditRemove) {
@@ -556,15 +735,70 @@ TEST_F(CliTest, SyncAgainstLocalServer) {
     EXPECT_TRUE(download.out.startsWith(QStringLiteral("下载完成，导入成功"))) << download.out.toStdString();
 }
 
-TEST_F(CliTest, VaultHeldByAnotherProgramIsReported) {
+// A change in progress elsewhere (its lock held): reading goes on, a change
+// waits for it as long as --wait says and then fails in plain words.
+TEST_F(CliTest, AChangeInProgressElsewhereDelaysOnlyChanges) {
     initVault();
-    BoxStore holder;
-    holder.setHome(dataDir());
-    holder.openBox(QStringLiteral("passwords"));
-    const CliRun run = cli({"list"}, master + "\n");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("locked by another process"))) << run.err.toStdString();
-    holder.closeAll();
+    const QString id = add({"--title", "Kept"}, "kept-secret");
+    const QByteArray stored = contentOf(box("passwords"));
+    {
+        const auto held = FileLock::acquire(QDir(dataDir()).filePath(QStringLiteral("passwords.lock")));
+        const CliRun list = cli({"list", "--json"}, master + "\n");
+        EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
+        EXPECT_TRUE(list.out.contains(id));
+        const CliRun run = cli({"--wait", "0", "add", "--title", "Blocked"}, master + "\nblocked\n");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.trimmed(),
+                  QStringLiteral("quillmere-cli: the vault is busy: another process kept it "
+                                 "locked for 0 s (wait longer with --wait SECONDS)"));
+        EXPECT_EQ(contentOf(box("passwords")), stored);
+    }
+    EXPECT_EQ(cli({"--wait", "ten", "list"}, master + "\n").exitCode, 2);
+    add({"--title", "Later"}, "later");
+    EXPECT_EQ(json({"list", "--json"}, master + "\n").size(), 2u);
+}
+
+// Readers and writers started together: every one succeeds, readers see whole
+// lists, and nothing a writer reported is lost. The lock files stay.
+TEST_F(CliTest, ParallelReadersAndWritersAllSucceed) {
+    ASSERT_EQ(offline({"init"}, master + "\n").exitCode, 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(offline({"add", "--title", QStringLiteral("Before %1").arg(i)}, master + "\ns\n").exitCode,
+                  0);
+    }
+    std::vector<std::unique_ptr<QProcess>> readers;
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int i = 0; i < 8; ++i) {
+        readers.push_back(std::make_unique<QProcess>());
+        startOffline(*readers.back(), {"list", "--json"}, master + "\n");
+    }
+    for (int i = 0; i < 4; ++i) {
+        writers.push_back(std::make_unique<QProcess>());
+        startOffline(*writers.back(),
+                     {"--wait", "120", "add", "--title", QStringLiteral("Parallel %1").arg(i)},
+                     master + "\nparallel\n");
+    }
+    QStringList added;
+    for (const auto& writer : writers) {
+        ASSERT_TRUE(writer->waitForFinished(180000));
+        EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().constData();
+        added << QString::fromUtf8(writer->readAllStandardOutput()).trimmed();
+    }
+    for (const auto& reader : readers) {
+        ASSERT_TRUE(reader->waitForFinished(180000));
+        EXPECT_EQ(reader->exitCode(), 0) << reader->readAllStandardError().constData();
+        const Json list = Json::parse(reader->readAllStandardOutput().toStdString());
+        EXPECT_GE(list.size(), 3u);
+        EXPECT_LE(list.size(), 7u);
+    }
+    const QString all = offline({"list", "--json"}, master + "\n").out;
+    EXPECT_EQ(Json::parse(all.toStdString()).size(), 7u);
+    for (const QString& id : added) {
+        EXPECT_TRUE(all.contains(id)) << id.toStdString();
+    }
+    for (const char* name : {"passwords", "groups", "settings", "totp"}) {
+        EXPECT_TRUE(QFile::exists(QDir(dataDir()).filePath(QLatin1String(name) + ".lock"))) << name;
+    }
 }
 
 TEST_F(CliTest, NoSecretInArgumentsOrOutput) {
@@ -626,6 +860,126 @@ TEST_F(CliTest, IdsMayBeShortenedWhileUnique) {
         }
         break;
     }
+}
+
+// Scripts name an item by its exact title and take one value out of it, with
+// nothing else on standard output.
+TEST_F(CliTest, ItemsAreNamedByTitleAndOneFieldIsPrintedAlone) {
+    initVault();
+    const QString mail = add({"--title", "Mail", "--username", "me@example.com", "--url",
+                              "https://mail.example", "--notes", "first note"},
+                             "mail-secret");
+    const QString bank1 = add({"--title", "Bank"}, "b1");
+    const QString bank2 = add({"--title", "Bank"}, "b2");
+    ASSERT_EQ(cli({"totp", "add", "--issuer", "Forge", "--account", "bob"}, master + "\nGEZDGNBVGY3TQOJQ\n")
+                  .exitCode,
+              0);
+    struct Case {
+        QStringList args;
+        QString out;  // empty: checked below
+    };
+    const QList<Case> cases = {
+        {{"show", "Mail", "--field", "password"}, "mail-secret\n"},
+        {{"show", "Mail", "--field", "username"}, "me@example.com\n"},
+        {{"show", "Mail", "--field", "url"}, "https://mail.example\n"},
+        {{"show", "Mail", "--field", "notes"}, "first note\n"},
+        {{"show", mail, "--field", "password"}, "mail-secret\n"},
+        {{"show", mail.left(12), "--field", "username"}, "me@example.com\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = cli(c.args, master + "\n");
+        EXPECT_EQ(run.exitCode, 0) << c.args.join(' ').toStdString() << run.err.toStdString();
+        EXPECT_EQ(run.out, c.out) << c.args.join(' ').toStdString();
+    }
+    const QRegularExpression code(QStringLiteral("^\\d{6}\n$"));
+    for (const QStringList& args :
+         {QStringList{"show", "Forge", "--field", "totp"}, QStringList{"totp", "code", "Forge"}}) {
+        const CliRun run = cli(args, master + "\n");
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(code.match(run.out).hasMatch()) << run.out.toStdString();
+    }
+
+    // A shared title names no item: every candidate is listed, nothing changes.
+    for (const QStringList& args : {QStringList{"show", "Bank"}, QStringList{"rm", "Bank"},
+                                    QStringList{"edit", "Bank", "--title", "Other"}}) {
+        const CliRun run = cli(args, master + "\n");
+        EXPECT_EQ(run.exitCode, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.contains(bank1) && run.err.contains(bank2)) << run.err.toStdString();
+    }
+    EXPECT_EQ(json({"list", "--json", "--search", "Bank"}, master + "\n").size(), 2u);
+
+    // edit and rm reach an item by its title too.
+    ASSERT_EQ(cli({"edit", "Mail", "--title", "Post"}, master + "\n").exitCode, 0);
+    EXPECT_EQ(cli({"show", "Post", "--field", "password"}, master + "\n").out, "mail-secret\n");
+    EXPECT_EQ(cli({"show", "Mail"}, master + "\n").exitCode, 1);
+    ASSERT_EQ(cli({"rm", "Post"}, master + "\n").exitCode, 0);
+    EXPECT_EQ(cli({"show", mail}, master + "\n").exitCode, 1);
+
+    for (const QStringList& args : {QStringList{"show", "Bank", "--field", "pin"},
+                                    QStringList{"show", "Bank", "--field", "password", "--json"}}) {
+        EXPECT_EQ(cli(args, master + "\n").exitCode, 2) << args.join(' ').toStdString();
+    }
+}
+
+// What scripts feed add and edit: an empty secret line is refused unless asked
+// for, notes of any length come from the input, bytes that are not UTF-8 are
+// refused instead of being stored changed, and an edit that changes nothing
+// writes nothing.
+TEST_F(CliTest, AddAndEditTakeTheirInputAsGiven) {
+    initVault();
+    const QByteArray before = contentOf(box("passwords"));
+    struct Refused {
+        QStringList args;
+        QByteArray input;
+        QString error;
+    };
+    const QByteArray m = master.toUtf8() + "\n";
+    const QList<Refused> refused = {
+        {{"add", "--title", "Empty"}, m + "\n", "--allow-empty"},
+        {{"add", "--title", "Latin-1"}, m + "caf\xe9\n", "UTF-8"},
+        {{"add", "--title", "Notes", "--notes-stdin"}, m + "s\nbad \xff\xfe notes\n", "UTF-8"},
+        {{"list"}, "correct horse \xff\n", "UTF-8"},
+    };
+    for (const Refused& c : refused) {
+        const CliRun run = cliBytes(c.args, c.input);
+        EXPECT_EQ(run.exitCode, 1) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(c.error)) << run.err.toStdString();
+    }
+    EXPECT_EQ(contentOf(box("passwords")), before);
+    EXPECT_EQ(cli({"add", "--title", "x", "--notes", "a", "--notes-stdin"}, master + "\ns\n").exitCode, 2);
+
+    const QString empty = add({"--title", "Empty", "--allow-empty"}, "");
+    EXPECT_EQ(cli({"show", empty, "--field", "password"}, master + "\n").out, "\n");
+
+    // Longer than one command-line argument may be (128 KiB on Linux).
+    QString notes;
+    for (int line = 0; line < 4000; ++line) {
+        notes += QStringLiteral("line %1 of the notes, with \"quotes\" and 中文\n").arg(line);
+    }
+    notes.chop(1);
+    const QString id = add({"--title", "Long", "--notes-stdin"}, "long-secret\n" + notes);
+    Json shown = json({"show", id, "--json", "--reveal"}, master + "\n");
+    EXPECT_EQ(QString::fromStdString(shown["notes"].get<std::string>()), notes);
+    EXPECT_EQ(shown["password"], "long-secret");
+    ASSERT_EQ(
+        cli({"edit", id, "--secret-stdin", "--notes-stdin"}, master + "\nnew-secret\nshort\r\n").exitCode, 0);
+    shown = json({"show", id, "--json", "--reveal"}, master + "\n");
+    EXPECT_EQ(shown["notes"], "short");
+    EXPECT_EQ(shown["password"], "new-secret");
+
+    // Setting what is already there is no change: same update time, same file.
+    const QByteArray stored = contentOf(box("passwords"));
+    for (const QStringList& args :
+         {QStringList{"edit", id}, QStringList{"edit", id, "--title", "Long", "--notes", "short"}}) {
+        const CliRun run = cli(args, master + "\n");
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.trimmed(), id);
+    }
+    EXPECT_EQ(contentOf(box("passwords")), stored);
+    EXPECT_EQ(json({"show", id, "--json"}, master + "\n")["updatedAt"], shown["updatedAt"]);
+    ASSERT_EQ(cli({"edit", id, "--title", "Longer"}, master + "\n").exitCode, 0);
+    EXPECT_NE(contentOf(box("passwords")), stored);
 }
 
 // A new keyring, a reset one, a new machine: the folder keeps its own proof,
@@ -1680,6 +2034,47 @@ TEST_F(CliTest, ClipWithoutAGraphicalSessionSaysSo) {
         << run.err.toStdString();
     EXPECT_FALSE(run.out.contains(QStringLiteral("clip-secret")));
     EXPECT_FALSE(run.err.contains(QStringLiteral("clip-secret")));
+}
+
+// clip keeps running until it clears the clipboard, but the vault is free as
+// soon as the clipboard is set: other commands read and write meanwhile.
+TEST_F(CliTest, ClipLetsGoOfTheVaultOnceTheClipboardIsSet) {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        GTEST_SKIP() << "needs Xvfb";
+    }
+    initVault();
+    add({"--title", "Mail", "--username", "me@example.com"}, "clip-secret");
+    for (const char* timeout : {"0", "301", "ten"}) {
+        EXPECT_EQ(cli({"clip", "Mail", "--timeout", timeout}, master + "\n").exitCode, 2) << timeout;
+    }
+    EXPECT_EQ(cli({"clip", "Mail", "--field", "notes"}, master + "\n").exitCode, 2);
+
+    QProcess x;
+    x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    const QString display = nextLine(x);
+    ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start";
+    QProcess clip;
+    clip.setProcessChannelMode(QProcess::MergedChannels);
+    startSession(
+        clip, QStringLiteral(
+                  "DISPLAY=:%1 QT_QPA_PLATFORM=xcb exec \"$QM_CLI\" clip Mail --field username --timeout 300 "
+                  "<<EOF\n$QM_MASTER\nEOF\n")
+                  .arg(display));
+    // The session's own daemons may speak first.
+    QString line = nextLine(clip);
+    while (line.startsWith(QLatin1String("dbus-daemon[")) ||
+           line.startsWith(QLatin1String("QStandardPaths"))) {
+        line = nextLine(clip);
+    }
+    EXPECT_EQ(line, QStringLiteral("已复制到剪贴板，300 秒后清除"));
+    EXPECT_EQ(clip.state(), QProcess::Running);
+    add({"--title", "Second"}, "second-secret");
+    EXPECT_EQ(json({"list", "--json"}, master + "\n").size(), 2u);
+    // Without its window system the clip process ends.
+    x.terminate();
+    x.waitForFinished();
+    clip.waitForFinished();
 }
 
 // What `sync configure` refuses or warns about; nothing refused is saved.

@@ -51,6 +51,7 @@ private:
         }
         void truncate(qint64 length) override { _real->truncate(length); }
         void sync() override { _real->sync(); }
+        std::optional<FileIdentity> identity() const override { return _real->identity(); }
 
     private:
         std::unique_ptr<BoxFile> _real;

@@ -1,6 +1,7 @@
 #include "ui/shell/Startup.h"
 
 #include "state/PendingNotices.h"
+#include "state/VaultChangeWatcher.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -186,6 +187,8 @@ QCoro::Task<Startup::Result> Startup::run(Registry& registry, Platform platform,
     registry.overrideWithValue(authServiceProvider, result.services.auth);
     registry.read(pendingNoticesProvider)->add(result.services.storage->takeDamageNotices());
     result.app = std::make_unique<QuillmereApp>(registry);
+    // The command line may change the vault while the window is open.
+    new VaultChangeWatcher(registry, VaultChangeWatcher::defaultInterval, result.app.get());
     result.app->start(show);
     co_return result;
 }

@@ -1,0 +1,52 @@
+#include "state/VaultChangeWatcher.h"
+
+#include <QPointer>
+
+#include "common/QmError.h"
+#include "core/logging/LogService.h"
+#include "core/storage/StorageService.h"
+#include "state/Providers.h"
+#include "state/VaultLists.h"
+
+namespace qm {
+
+VaultChangeWatcher::VaultChangeWatcher(Registry& registry, std::chrono::milliseconds interval,
+                                       QObject* parent)
+    : QObject(parent), _registry(registry) {
+    _timer.setInterval(interval);
+    connect(&_timer, &QTimer::timeout, this, [this] { _check(this); });
+    _timer.start();
+}
+
+QCoro::Task<bool> VaultChangeWatcher::checkNow() {
+    const std::shared_ptr<StorageService> storage = _registry.read(storageServiceProvider);
+    if (_checking || !storage->isInitialized()) {
+        co_return false;
+    }
+    _checking = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{_checking};
+    if (storage->catchUp().isEmpty()) {
+        co_return false;
+    }
+    co_await reloadVaultLists(_registry);
+    co_return true;
+}
+
+QCoro::Task<> VaultChangeWatcher::_check(VaultChangeWatcher* watcher) {
+    const QPointer<VaultChangeWatcher> alive(watcher);
+    try {
+        QCoro::Task<bool> checking = watcher->checkNow();
+        co_await checking;
+    } catch (const std::exception& error) {
+        // The next look tries again; a failed reload already shows on the page.
+        if (alive) {
+            LogService::instance().w(QStringLiteral("VaultChangeWatcher: ") + errorDisplayText(error),
+                                     QStringLiteral("Storage"));
+        }
+    }
+}
+
+}  // namespace qm
