@@ -1,4 +1,6 @@
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -99,52 +101,60 @@ TEST_F(UnlockedShellTest, ChangePasswordRequestAlwaysShowsTheDialog) {
     EXPECT_EQ(DialogSeam::pendingHooks(), 0);
 }
 
-TEST_F(UnlockedShellTest, OnlyPressesHeldMovesAndKeyPressesCountAsActivity) {
+TEST_F(UnlockedShellTest, OnlyPressesHeldMovesAndKeyPressesCountAsActivityInEveryWindow) {
     HomeScreen* home = unlock();
     ASSERT_NE(home, nullptr);
     ASSERT_TRUE(lockService->isEnabled());
-    QWidget* target = home->currentPage();
     const auto lastActivity = [&] { return lockService->lastActivityTime()->microsSinceEpoch(); };
     QTest::qWait(10);  // the keyboard listener registers after the first frame
 
+    // A dialog is a window of its own: typing a long token into it is activity too.
+    QDialog dialog(home->window());
+    auto* field = new QLineEdit(&dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
     struct Input {
         const char* name;
-        std::function<void()> send;
+        std::function<void(QWidget*)> send;
         bool counts;
     };
-    const QPoint at(40, 40);
+    const QPoint at(5, 5);
     const Input inputs[] = {
-        {"hover", [&] { QTest::mouseMove(target, at); }, false},
+        {"hover", [&](QWidget* target) { QTest::mouseMove(target, at); }, false},
         {"wheel",
-         [&] {
+         [&](QWidget* target) {
              QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
                                Qt::NoModifier, Qt::NoScrollPhase, false);
              QApplication::sendEvent(target, &wheel);
          },
          false},
-        {"key release", [&] { QTest::keyRelease(target, Qt::Key_A); }, false},
-        {"click", [&] { QTest::mouseClick(target, Qt::LeftButton, {}, at); }, true},
+        {"key release", [&](QWidget* target) { QTest::keyRelease(target, Qt::Key_A); }, false},
+        {"click", [&](QWidget* target) { QTest::mouseClick(target, Qt::LeftButton, {}, at); }, true},
         {"drag",
-         [&] {
+         [&](QWidget* target) {
              QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
                               Qt::NoModifier);
              QApplication::sendEvent(target, &move);
          },
          true},
-        {"key press", [&] { QTest::keyPress(target, Qt::Key_A); }, true},
+        {"key press", [&](QWidget* target) { QTest::keyPress(target, Qt::Key_A); }, true},
         {"key repeat",
-         [&] {
+         [&](QWidget* target) {
              QKeyEvent repeat(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
              QApplication::sendEvent(target, &repeat);
          },
          true},
     };
-    for (const Input& input : inputs) {
-        SCOPED_TRACE(input.name);
-        const qint64 before = lastActivity();
-        clock->advance(std::chrono::seconds(5));
-        input.send();
-        EXPECT_EQ(lastActivity() != before, input.counts);
+    const std::pair<const char*, QWidget*> targets[] = {{"page", home->currentPage()}, {"dialog", field}};
+    for (const auto& [where, target] : targets) {
+        for (const Input& input : inputs) {
+            SCOPED_TRACE(std::string(where) + ": " + input.name);
+            const qint64 before = lastActivity();
+            clock->advance(std::chrono::seconds(5));
+            input.send(target);
+            EXPECT_EQ(lastActivity() != before, input.counts);
+        }
     }
 }
 
@@ -178,7 +188,7 @@ TEST_F(ShellFixture, LockAfterThePeriodClosesTheOpenDialogAndLandsOnAuth) {
     registry->read(passwordVerificationServiceProvider)->clearVerification();
     auto request = requestPasswordVerification(home, *registry, QStringLiteral("编辑密码"));
     ASSERT_TRUE(QTest::qWaitFor([] { return !DialogSeam::visibleDialogs().isEmpty(); }, 3000));
-    // Typing inside the dialog is not activity for the page below.
+    // Without any input the lock comes, over an open dialog too.
     ASSERT_TRUE(QTest::qWaitFor([&] { return nav().currentRouteName() == QStringLiteral("/auth"); }, 4000));
     EXPECT_TRUE(DialogSeam::visibleDialogs().isEmpty());
     EXPECT_FALSE(QCoro::waitFor(std::move(request)));
