@@ -112,6 +112,7 @@ PasswordsScreen::PasswordsScreen(Registry& registry, QWidget* parent)
     // Items whose password does not open are listed with a mark; this says so once.
     _registry.read(passwordEntriesProvider)->listen(this, [this](const PasswordEntriesState& state) {
         if (const PasswordEntryList* entries = state.dataOrNull()) {
+            _page.entriesLoaded(*entries);
             if (const std::optional<QString> text = _unreadable.after(unreadableRecords::count(*entries))) {
                 _notice(*text, NoticeKind::hint);
             }

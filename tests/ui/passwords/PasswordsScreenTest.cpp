@@ -206,6 +206,30 @@ TEST_F(PasswordsScreenTest, DeletingTheSelectionRemovesEachIdAndLeavesSelectionM
     EXPECT_FALSE(screen->selectionBar()->isVisible());
 }
 
+TEST_F(PasswordsScreenTest, DeletingTheEditedItemClosesItsPanelSoSavingCannotBringItBack) {
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    save(entry(QStringLiteral("b"), QStringLiteral("GitLab"), QStringLiteral("fox")));
+    open();
+    QCoro::waitFor(screen->openForEdit(screen->model()->entryAt(rowOf(QStringLiteral("GitHub")))));
+    ASSERT_EQ(screen->pageState().panel(), PasswordsPageState::Panel::edit);
+
+    struct Case {
+        const char* deleted;
+        bool panelStays;
+    };
+    const Case cases[] = {{"GitLab", true}, {"GitHub", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deleted);
+        const PasswordEntry gone = screen->model()->entryAt(rowOf(QString::fromUtf8(c.deleted)));
+        DialogSeam::answerNext(QDialog::Accepted);
+        QCoro::waitFor(screen->deleteEntry(gone));
+        EXPECT_EQ(screen->pageState().isPanelOpen(), c.panelStays);
+        EXPECT_EQ(screen->form() != nullptr, c.panelStays);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(testing::awaitTask(storage->getPasswordEntries()).empty());
+}
+
 // A full disk: each change says why it failed in red instead of its success,
 // and the page keeps showing what is stored.
 TEST_F(PasswordsScreenTest, FailedDeletesAndGroupChangesSayWhyAndKeepTheList) {
