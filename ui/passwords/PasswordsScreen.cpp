@@ -571,20 +571,32 @@ QCoro::Task<> PasswordsScreen::openHealth() {
     }
 }
 
-QCoro::Task<> PasswordsScreen::copyPasswordVerified(PasswordEntry entry) {
+QCoro::Task<std::optional<QString>> PasswordsScreen::_verifiedSecret(PasswordEntry entry, QString title) {
     QPointer<PasswordsScreen> self(this);
-    const QString title = QStringLiteral("复制密码");
     const bool allowed = co_await requestPasswordVerification(this, _registry, title);
     if (!allowed || !isMounted(self)) {
-        co_return;
+        co_return std::nullopt;
     }
-    const SecretOutcome outcome = decryptEntrySecret(*self->_registry.read(authServiceProvider), entry);
+    SecretOutcome outcome = decryptEntrySecret(*self->_registry.read(authServiceProvider), entry);
     if (!outcome.secret) {
         self->_notice(outcome.failure, NoticeKind::failure);
+    }
+    co_return outcome.secret;
+}
+
+QCoro::Task<> PasswordsScreen::copyPasswordVerified(PasswordEntry entry) {
+    return _copyVerified(std::move(entry), QStringLiteral("已复制密码到剪贴板"));
+}
+
+QCoro::Task<> PasswordsScreen::_copyVerified(PasswordEntry entry, QString done) {
+    QPointer<PasswordsScreen> self(this);
+    QCoro::Task<std::optional<QString>> opening = _verifiedSecret(entry, QStringLiteral("复制密码"));
+    const std::optional<QString> secret = co_await opening;
+    if (!secret || !self) {
         co_return;
     }
-    self->_putSecretOnClipboard(*outcome.secret);
-    self->_notice(QStringLiteral("已复制密码到剪贴板"), NoticeKind::success);
+    self->_putSecretOnClipboard(*secret);
+    self->_notice(done, NoticeKind::success);
 }
 
 void PasswordsScreen::copyUsername(const PasswordEntry& entry) {
@@ -592,16 +604,16 @@ void PasswordsScreen::copyUsername(const PasswordEntry& entry) {
     _notice(QStringLiteral("已复制用户名: ") + isolated(entry.username), NoticeKind::success);
 }
 
-void PasswordsScreen::reveal(const PasswordEntry& entry) {
-    const SecretOutcome outcome = decryptEntrySecret(*_registry.read(authServiceProvider), entry);
-    if (!outcome.secret) {
-        _notice(outcome.failure, NoticeKind::failure);
-        return;
+QCoro::Task<> PasswordsScreen::reveal(PasswordEntry entry) {
+    QPointer<PasswordsScreen> self(this);
+    QCoro::Task<std::optional<QString>> opening = _verifiedSecret(entry, QStringLiteral("显示密码"));
+    const std::optional<QString> shown = co_await opening;
+    if (!shown || !self) {
+        co_return;
     }
     // The secret lives only in the notice and its action until the notice goes.
-    QPointer<PasswordsScreen> self(this);
-    const QString secret = *outcome.secret;
-    NoticeOverlay::showWithAction(this, QStringLiteral("密码: ") + secret, NoticeKind::info, revealNoticeMs,
+    const QString secret = *shown;
+    NoticeOverlay::showWithAction(self, QStringLiteral("密码: ") + secret, NoticeKind::info, revealNoticeMs,
                                   QStringLiteral("复制"), [self, secret] {
                                       if (!self) {
                                           return;
@@ -611,15 +623,9 @@ void PasswordsScreen::reveal(const PasswordEntry& entry) {
                                   });
 }
 
-void PasswordsScreen::copyFromCard(const PasswordEntry& entry) {
-    const SecretOutcome outcome = decryptEntrySecret(*_registry.read(authServiceProvider), entry);
-    if (!outcome.secret) {
-        _notice(outcome.failure, NoticeKind::failure);
-        return;
-    }
-    _putSecretOnClipboard(*outcome.secret);
-    _notice(QStringLiteral("已复制 ") + isolated(entry.title) + QStringLiteral(" 的密码"),
-            NoticeKind::success);
+QCoro::Task<> PasswordsScreen::copyFromCard(PasswordEntry entry) {
+    const QString done = QStringLiteral("已复制 ") + isolated(entry.title) + QStringLiteral(" 的密码");
+    return _copyVerified(std::move(entry), done);
 }
 
 QCoro::Task<> PasswordsScreen::deleteEntry(PasswordEntry entry) {

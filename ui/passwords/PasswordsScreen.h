@@ -72,8 +72,10 @@ public:
     QCoro::Task<> openForEdit(PasswordEntry entry);
     QCoro::Task<> copyPasswordVerified(PasswordEntry entry);
     void copyUsername(const PasswordEntry& entry);
-    void reveal(const PasswordEntry& entry);
-    void copyFromCard(const PasswordEntry& entry);
+    // Both ask for the master password when the last proof is too old, as
+    // every reveal and copy of a password does.
+    QCoro::Task<> reveal(PasswordEntry entry);
+    QCoro::Task<> copyFromCard(PasswordEntry entry);
     QCoro::Task<> deleteEntry(PasswordEntry entry);
     QCoro::Task<> deleteSelection();
     QCoro::Task<> addGroup();
@@ -99,6 +101,12 @@ private:
     void _onCardClicked(int row);
     void _updateSortButton();
     void _putSecretOnClipboard(const QString& secret);
+    // The entry's password once the master password was proved recently
+    // enough (asking under this title otherwise); nothing when refused or
+    // unreadable, which was then said.
+    QCoro::Task<std::optional<QString>> _verifiedSecret(PasswordEntry entry, QString title);
+    // Puts the password on the clipboard behind that gate, then says done.
+    QCoro::Task<> _copyVerified(PasswordEntry entry, QString done);
     void _notice(const QString& text, NoticeKind kind);
     // Waits for a change of stored data: true when it went through and the
     // page is still there; a failure is shown ("错误: " + its error, red).

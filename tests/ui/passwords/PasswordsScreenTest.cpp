@@ -13,12 +13,14 @@
 
 #include "crypto/SecureRandom.h"
 #include "tests/ui/passwords/PasswordsTestSupport.h"
+#include "ui/auth/MasterPasswordDialog.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/passwords/AddGroupDialog.h"
 #include "ui/passwords/GroupChipsRow.h"
 #include "ui/passwords/PasswordCardView.h"
 #include "ui/passwords/PasswordForm.h"
 #include "ui/passwords/PasswordListModel.h"
+#include "ui/widgets/BusyButton.h"
 #include "ui/widgets/LabeledField.h"
 
 namespace qm::test {
@@ -440,6 +442,51 @@ TEST_F(PasswordsScreenTest, ALockedVaultPutsNothingOnTheClipboard) {
     QCoro::waitFor(screen->copyPasswordVerified(shown));
     EXPECT_TRUE(noticeShown(QStringLiteral("密码库已锁定")));
     EXPECT_TRUE(clipboard->writes.empty());
+}
+
+// The card's buttons pass the same gate as the menu's "复制密码": a stale proof
+// asks again, and a refusal shows and copies nothing.
+TEST_F(PasswordsScreenTest, CardRevealAndCopyAskForTheMasterPasswordOnceTheProofIsStale) {
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    open();
+    NoticeOverlay* overlay = NoticeOverlay::forWindow(window.get());
+    struct Case {
+        PasswordCardDelegate::Button button;
+        QString title;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {PasswordCardDelegate::Button::reveal, QStringLiteral("显示密码"),
+         [&] { return overlay->currentText() == QStringLiteral("密码: secret-a"); }},
+        {PasswordCardDelegate::Button::copy, QStringLiteral("复制密码"),
+         [&] { return noticeShown(QStringLiteral("已复制 GitHub 的密码"), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        const QPoint at =
+            PasswordCardDelegate::buttonRect(screen->cardView()->cardRect(0), c.button).center();
+        QString asked;
+        registry->read(passwordVerificationServiceProvider)->clearVerification();
+        DialogSeam::onNextDialog([&](QDialog* dialog) {
+            asked = dialog->windowTitle();
+            dialog->reject();
+        });
+        QTest::mouseClick(screen->cardView()->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(QTest::qWaitFor([] { return DialogSeam::pendingHooks() == 0; }, 3000));
+        QTest::qWait(0);
+        EXPECT_EQ(asked, c.title);
+        EXPECT_TRUE(clipboard->writes.empty());
+        EXPECT_FALSE(c.done());
+
+        DialogSeam::onNextDialog([](QDialog* dialog) {
+            auto* prompt = qobject_cast<MasterPasswordDialog*>(dialog);
+            ASSERT_NE(prompt, nullptr);
+            prompt->field()->edit()->setText(QStringLiteral("right password"));
+            prompt->confirmButton()->click();
+        });
+        QTest::mouseClick(screen->cardView()->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(QTest::qWaitFor(c.done, 5000));
+    }
 }
 
 TEST_F(PasswordsScreenTest, KeyboardReachesSearchAddFormCardsAndEscape) {
