@@ -38,6 +38,15 @@ AutoLockWrapper::AutoLockWrapper(Registry& registry, QWidget* child, QWidget* pa
     _initializeAutoLock();
 }
 
+AutoLockWrapper* AutoLockWrapper::around(QWidget* widget) {
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (auto* wrapper = qobject_cast<AutoLockWrapper*>(w)) {
+            return wrapper;
+        }
+    }
+    return nullptr;
+}
+
 AutoLockWrapper::~AutoLockWrapper() {
     _dispose();
 }

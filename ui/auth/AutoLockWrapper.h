@@ -18,6 +18,10 @@ public:
     ~AutoLockWrapper() override;
 
     bool isDisposed() const { return _disposed; }
+    // The wrapper the widget sits in, if any.
+    static AutoLockWrapper* around(QWidget* widget);
+    // Locks at once, as the idle timer would.
+    void lockNow() { _lockApp(); }
 
 protected:
     void hideEvent(QHideEvent* event) override;

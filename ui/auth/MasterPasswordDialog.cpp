@@ -164,6 +164,9 @@ QCoro::Task<> MasterPasswordDialog::_verify() {
     } else {
         self->_setError(QStringLiteral("密码错误，无法解密数据"));
         self->_setLoading(false);
+        // Back where the next attempt is typed, the wrong one selected.
+        self->_field->edit()->setFocus(Qt::OtherFocusReason);
+        self->_field->edit()->selectAll();
     }
 }
 

@@ -126,6 +126,13 @@ void PasswordCardView::_openMenuForCurrent() {
 
 void PasswordCardView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex current = currentIndex();
+    // The card's password, never the view's own copy of its display text.
+    if (event->matches(QKeySequence::Copy)) {
+        if (current.isValid()) {
+            emit copyRequested(current.row());
+        }
+        return;
+    }
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -179,17 +180,6 @@ PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> edit
     layout->addStretch(1);
     connect(_save, &QPushButton::clicked, this, [this] { save(); });
 
-    // Enter moves on through title, address and user name.
-    connect(_title, &LabeledField::submitted, this, [this] { _address->edit()->setFocus(); });
-    connect(_address, &LabeledField::submitted, this, [this] { _username->edit()->setFocus(); });
-    connect(_username, &LabeledField::submitted, this, [this] {
-        if (chosenType() == PasswordEntryType::certificate) {
-            _certificate->setFocus();
-        } else {
-            _secret->edit()->setFocus();
-        }
-    });
-
     if (_editing) {
         _title->edit()->setText(_editing->title);
         _address->edit()->setText(_editing->website);
@@ -336,6 +326,20 @@ void PasswordForm::_clearTexts() {
 
 namespace qm {
 
+void PasswordForm::keyPressEvent(QKeyEvent* event) {
+    // Enter saves from every one-line field, list and switch and from the save
+    // button (the notes keep it for new lines); on "取消" it cancels.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (_cancel != nullptr && _cancel->hasFocus()) {
+            _cancel->click();
+        } else if (!_save->isBusy()) {
+            save();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 QCoro::Task<> PasswordForm::save() {
     if (!_validate()) {
         co_return;
@@ -353,7 +357,7 @@ QCoro::Task<> PasswordForm::save() {
         QCoro::Task<> saving = isEdit() ? entries->updateEntry(entry) : entries->addEntry(entry);
         co_await saving;
         if (self) {
-            emit self->saved();
+            emit self->saved(entry.id);
             NoticeOverlay::show(self, isEdit() ? QStringLiteral("密码已更新") : QStringLiteral("密码已保存"),
                                 NoticeKind::success);
             if (!self->isEdit()) {

@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,7 +168,14 @@ void PasswordsScreen::_buildToolbar(QWidget* column) {
                     QLineEdit::LeadingPosition)
         ->setText(QStringLiteral("搜索"));
     connect(_search, &QLineEdit::textChanged, &_page, &PasswordsPageState::setSearchText);
+    // Down goes from the search into the results.
+    _search->installEventFilter(this);
     bar->addWidget(_search);
+    _resultCount = new QLabel(column);
+    _resultCount->setObjectName(QStringLiteral("qmSearchResultCount"));
+    _resultCount->setProperty("muted", true);
+    _resultCount->hide();
+    bar->addWidget(_resultCount);
 
     _sort = new QToolButton(column);
     _sort->setObjectName(QStringLiteral("qmSortButton"));
@@ -241,9 +249,9 @@ void PasswordsScreen::_buildSelectionBar(QWidget* column) {
     layout->addWidget(_cancelSelection);
     layout->addWidget(_selectionDelete);
     connect(_selectAll, &QPushButton::clicked, this, [this] {
-        // The group view, not narrowed by the search text; only when it holds data.
+        // The cards shown: the group narrowed by the search text.
         if (_groupView && _groupView->state().hasData()) {
-            _page.selectAll(_model->groupEntries());
+            _page.selectAll(_model->shownEntries());
         }
     });
     connect(_cancelSelection, &QPushButton::clicked, &_page, &PasswordsPageState::clearSelection);
@@ -266,9 +274,10 @@ void PasswordsScreen::_buildArea(QWidget* column) {
     auto* icon = new IconLabel(
         QStringLiteral("lock_open"), 56, [] { return AppTheme::current().colors.outline; }, _empty);
     emptyLayout->addWidget(icon, 0, Qt::AlignCenter);
-    auto* headline = centred(QStringLiteral("还没有密码"), _empty, "title");
-    emptyLayout->addWidget(headline);
-    emptyLayout->addWidget(centred(QStringLiteral("点击右侧按钮添加第一个密码"), _empty, "muted"));
+    _emptyHeadline = centred(QString(), _empty, "title");
+    emptyLayout->addWidget(_emptyHeadline);
+    _emptyHint = centred(QString(), _empty, "muted");
+    emptyLayout->addWidget(_emptyHint);
     emptyLayout->addStretch(2);
     _view = new PasswordCardView(_delegate, _area);
     _view->setModel(_model);
@@ -286,7 +295,14 @@ void PasswordsScreen::_buildArea(QWidget* column) {
     connect(_view, &PasswordCardView::copyRequested, this,
             [this](int row) { copyFromCard(_model->entryAt(row)); });
     connect(_view, &PasswordCardView::contextMenuRequested, this, &PasswordsScreen::_showContextMenu);
-    connect(_view, &PasswordCardView::deleteRequested, this, [this] { deleteSelection(); });
+    // Delete acts on the selection while selecting, otherwise on the focused card.
+    connect(_view, &PasswordCardView::deleteRequested, this, [this] {
+        if (_page.selectionMode()) {
+            deleteSelection();
+        } else if (_view->currentIndex().isValid()) {
+            deleteEntry(_model->entryAt(_view->currentIndex().row()));
+        }
+    });
 }
 
 void PasswordsScreen::_buildPanel() {
@@ -364,7 +380,9 @@ void PasswordsScreen::_installShortcuts() {
     shortcut(
         QKeySequence(Qt::Key_Escape),
         [this] {
-            if (_page.isPanelOpen()) {
+            if (_search->hasFocus() && !_search->text().isEmpty()) {
+                _search->clear();
+            } else if (_page.isPanelOpen()) {
                 _page.closePanel();
                 _view->setFocus(Qt::OtherFocusReason);
             } else if (_page.selectionMode()) {
@@ -417,10 +435,29 @@ void PasswordsScreen::_updateArea() {
         _error->setText(QStringLiteral("错误: ") + state.failure().message);
         _area->setCurrentWidget(_error);
     } else if (_model->rowCount() == 0) {
+        // An empty vault invites the first item; a search that found nothing says so.
+        const bool searching = !_page.searchText().isEmpty();
+        _emptyHeadline->setText(searching ? QStringLiteral("没有匹配的密码") : QStringLiteral("还没有密码"));
+        _emptyHint->setText(searching ? QStringLiteral("换个关键词试试，按 Esc 清除搜索")
+                                      : QStringLiteral("点击右侧按钮添加第一个密码"));
         _area->setCurrentWidget(_empty);
     } else {
         _area->setCurrentWidget(_view);
     }
+    _takePendingFocus();
+    const bool counted = state.hasData() && !_page.searchText().isEmpty();
+    _resultCount->setText(QStringLiteral("%1 个结果").arg(_model->rowCount()));
+    _resultCount->setVisible(counted);
+}
+
+bool PasswordsScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _search && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && _model->rowCount() > 0) {
+        _view->setCurrentIndex(_model->index(0));
+        _view->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PasswordsScreen::_onSelectionChanged() {
@@ -452,9 +489,12 @@ void PasswordsScreen::_onPanelChanged() {
         _panelBody->layout()->addWidget(_form);
         connect(_form, &PasswordForm::cancelled, &_page, &PasswordsPageState::closePanel);
         if (edit) {
-            connect(_form, &PasswordForm::saved, this, [this] { _reloadThenClose(); });
+            connect(_form, &PasswordForm::saved, this, [this](const QString& id) { _reloadThenClose(id); });
         } else {
-            connect(_form, &PasswordForm::saved, &_page, &PasswordsPageState::closePanel);
+            connect(_form, &PasswordForm::saved, this, [this](const QString& id) {
+                _page.closePanel();
+                _focusCard(id);
+            });
         }
         _panel->show();
         setTabOrder(_panelClose, _form);
@@ -531,12 +571,35 @@ void PasswordsScreen::_putSecretOnClipboard(const QString& secret) {
     _registry.read(clipboardProvider)->setSecretText(secret);
 }
 
-QCoro::Task<> PasswordsScreen::_reloadThenClose() {
+QCoro::Task<> PasswordsScreen::_reloadThenClose(QString id) {
     QPointer<PasswordsScreen> self(this);
     auto entries = _registry.read(passwordEntriesProvider);
     co_await entries->loadEntries();
     if (isMounted(self)) {
         self->_page.closePanel();
+        self->_focusCard(id);
+    }
+}
+
+void PasswordsScreen::_focusCard(const QString& id) {
+    // The saved item's card takes the focus, so Ctrl+C copies what was just
+    // saved; a card not listed yet takes it when the list shows it.
+    _pendingFocus = id;
+    _takePendingFocus();
+}
+
+void PasswordsScreen::_takePendingFocus() {
+    if (_pendingFocus.isEmpty() || _area->currentWidget() != _view) {
+        return;
+    }
+    for (int row = 0; row < _model->rowCount(); ++row) {
+        if (_model->entryAt(row).id == _pendingFocus) {
+            _pendingFocus.clear();
+            _view->setCurrentIndex(_model->index(row));
+            _view->scrollTo(_model->index(row));
+            _view->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
 }
 

@@ -83,8 +83,11 @@ public:
     // The health report; an item chosen there opens in the edit form.
     QCoro::Task<> openHealth();
 
+    QLabel* resultCount() const { return _resultCount; }
+
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _buildToolbar(QWidget* column);
@@ -111,7 +114,9 @@ private:
     // Waits for a change of stored data: true when it went through and the
     // page is still there; a failure is shown ("错误: " + its error, red).
     QCoro::Task<bool> _change(QCoro::Task<> change);
-    QCoro::Task<> _reloadThenClose();
+    QCoro::Task<> _reloadThenClose(QString id);
+    void _focusCard(const QString& id);
+    void _takePendingFocus();
 
     Registry& _registry;
     PasswordsPageState _page;
@@ -141,12 +146,16 @@ private:
     QWidget* _loading;
     QLabel* _error;
     QWidget* _empty;
+    QLabel* _emptyHeadline;
+    QLabel* _emptyHint;
+    QLabel* _resultCount;
     QWidget* _panel;
     QLabel* _panelIcon;
     QLabel* _panelTitle;
     QToolButton* _panelClose;
     QWidget* _panelBody;
     QPointer<PasswordForm> _form;
+    QString _pendingFocus;
     QPointer<QMenu> _menu;
     QVariantAnimation _panelAnimation;
 };

@@ -106,6 +106,13 @@ AddTotpDialog::AddTotpDialog(Registry& registry, QWidget* parent)
     layout->addWidget(_tabs);
     layout->addStretch(1);
     _updateQrArea();
+    // Opens on its first control; closing comes last in the Tab order. Enter
+    // belongs to the tab shown (a field adds), never to a dialog-wide default.
+    setTabOrder(_linkAdd, _close);
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+    }
+    _upload->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* AddTotpDialog::_buildQrTab() {

@@ -78,6 +78,9 @@ TEST_F(UnlockedShellTest, VerificationRightAfterUnlockAsksNothingThenDialogRefus
     EXPECT_EQ(dialog->errorMessage(), QStringLiteral("密码错误，无法解密数据"));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->password(), QStringLiteral("wrong password"));
+    // The next attempt is typed over the wrong one.
+    EXPECT_EQ(QApplication::focusWidget(), dialog->field()->edit());
+    EXPECT_EQ(dialog->field()->edit()->selectedText(), QStringLiteral("wrong password"));
 
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(QCoro::waitFor(std::move(cancelled)));
@@ -172,6 +175,41 @@ TEST_F(UnlockedShellTest, FiringTimerReArmsForTheMissingTimeAndLocksAfterAQuietP
     lockService->checkAndLock();  // second 110
     EXPECT_EQ(nav().currentRouteName(), QStringLiteral("/auth"));
     EXPECT_FALSE(auth->masterKey().has_value());
+}
+
+// However the vault locks, the unlock field has the keyboard: what is typed
+// next unlocks it again.
+TEST_F(UnlockedShellTest, EveryLockLeavesTheKeyboardInTheUnlockField) {
+    HomeScreen* home = unlock();
+    ASSERT_NE(home, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void(HomeScreen*)> lock;
+    };
+    const Case cases[] = {
+        {"idle timer",
+         [&](HomeScreen*) {
+             clock->advance(std::chrono::minutes(2));
+             lockService->checkAndLock();
+         }},
+        {"lock button", [](HomeScreen* h) { QTest::mouseClick(h->lockButton(), Qt::LeftButton); }},
+        {"Ctrl+L", [](HomeScreen* h) { QTest::keyClick(h->window(), Qt::Key_L, Qt::ControlModifier); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.lock(home);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return nav().currentRouteName() == QStringLiteral("/auth"); }, 3000));
+        EXPECT_FALSE(auth->masterKey().has_value());
+        auto* screen = page<AuthScreen>();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QApplication::focusWidget() == screen->passwordField()->edit(); }, 2000));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("right password"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        home = page<HomeScreen>();
+        ASSERT_NE(home, nullptr);
+    }
 }
 
 TEST_F(ShellFixture, LockAfterThePeriodClosesTheOpenDialogAndLandsOnAuth) {

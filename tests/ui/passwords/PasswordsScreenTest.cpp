@@ -157,7 +157,7 @@ TEST_F(PasswordsScreenTest, DeletingTheChosenGroupsChipReturnsToAllAndAnotherKee
     EXPECT_EQ(screen->model()->rowCount(), 1);
 }
 
-TEST_F(PasswordsScreenTest, SelectAllTakesEntriesHiddenBySearchButNotOtherGroups) {
+TEST_F(PasswordsScreenTest, SelectAllTakesTheShownCardsOnly) {
     storeGroup(QStringLiteral("g1"), QStringLiteral("工作"));
     save(entry(QStringLiteral("a"), QStringLiteral("Mail"), QStringLiteral("x"), QStringLiteral("g1")));
     save(entry(QStringLiteral("b"), QStringLiteral("Jira"), QStringLiteral("y"), QStringLiteral("g1")));
@@ -168,6 +168,11 @@ TEST_F(PasswordsScreenTest, SelectAllTakesEntriesHiddenBySearchButNotOtherGroups
     ASSERT_EQ(screen->model()->rowCount(), 1);
     QTest::mouseClick(screen->selectModeButton(), Qt::LeftButton);
     ASSERT_TRUE(screen->selectionBar()->isVisible());
+    QTest::mouseClick(screen->selectAllButton(), Qt::LeftButton);
+    EXPECT_EQ(screen->pageState().selectedIds(), (QStringList{QStringLiteral("a")}));
+    EXPECT_EQ(screen->selectionCount()->text(), QStringLiteral("已选择 1 项"));
+    // Without the search every card of the group shows, and all of them are taken.
+    screen->searchField()->clear();
     QTest::mouseClick(screen->selectAllButton(), Qt::LeftButton);
     EXPECT_EQ(screen->pageState().selectedIds(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(screen->selectionCount()->text(), QStringLiteral("已选择 2 项"));
@@ -302,24 +307,81 @@ TEST_F(PasswordsScreenTest, ASelectionDeleteStoppedByAFailureKeepsTheRestSelecte
     EXPECT_EQ(screen->pageState().selectedIds(), chosen.mid(1));
 }
 
-TEST_F(PasswordsScreenTest, SearchWithoutMatchShowsTheEmptyStateAlthoughEntriesExist) {
-    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
-    open();
-    EXPECT_EQ(screen->entryArea()->currentWidget(), screen->cardView());
-    QTest::keyClicks(screen->searchField(), QStringLiteral("zzz"));
-    EXPECT_EQ(screen->entryArea()->currentWidget(), screen->emptyState());
-    const QStringList texts = [&] {
+// The empty area tells an empty vault from a search that found nothing; the
+// toolbar counts what a search found.
+TEST_F(PasswordsScreenTest, SearchSaysWhatItFoundAndAnEmptyVaultInvitesTheFirstItem) {
+    const auto emptyTexts = [&] {
         QStringList t;
         for (QLabel* label : screen->emptyState()->findChildren<QLabel*>()) {
-            t << label->text();
+            if (!label->text().isEmpty()) {
+                t << label->text();
+            }
         }
         return t;
-    }();
-    EXPECT_TRUE(texts.contains(QStringLiteral("还没有密码")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("点击右侧按钮添加第一个密码")));
+    };
+    open();
+    EXPECT_EQ(screen->entryArea()->currentWidget(), screen->emptyState());
+    EXPECT_EQ(emptyTexts(), (QStringList{"还没有密码", "点击右侧按钮添加第一个密码"}));
+    EXPECT_FALSE(screen->resultCount()->isVisible());
+
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    save(entry(QStringLiteral("b"), QStringLiteral("GitLab"), QStringLiteral("fox")));
+    testing::awaitTask(registry->read(passwordEntriesProvider)->loadEntries());
+    EXPECT_EQ(screen->entryArea()->currentWidget(), screen->cardView());
+    struct Case {
+        QString search;
+        int found;
+    };
     // Capitals find small letters, and the user name is searched too.
-    screen->searchField()->setText(QStringLiteral("OCT"));
-    EXPECT_EQ(screen->model()->rowCount(), 1);
+    const Case cases[] = {{"git", 2}, {"OCT", 1}, {"zzz", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search.toStdString());
+        screen->searchField()->setText(c.search);
+        EXPECT_EQ(screen->model()->rowCount(), c.found);
+        EXPECT_TRUE(screen->resultCount()->isVisible());
+        EXPECT_EQ(screen->resultCount()->text(), QStringLiteral("%1 个结果").arg(c.found));
+        EXPECT_EQ(screen->entryArea()->currentWidget(),
+                  c.found == 0 ? screen->emptyState() : static_cast<QWidget*>(screen->cardView()));
+    }
+    EXPECT_EQ(emptyTexts(), (QStringList{"没有匹配的密码", "换个关键词试试，按 Esc 清除搜索"}));
+}
+
+// Escape empties the search, Down goes into the results, Delete removes the
+// focused card after asking.
+TEST_F(PasswordsScreenTest, SearchAndCardsAnswerEscapeDownAndDelete) {
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    save(entry(QStringLiteral("b"), QStringLiteral("GitLab"), QStringLiteral("fox")));
+    open();
+    window->activateWindow();
+    screen->searchField()->setFocus();
+    QTest::keyClicks(screen->searchField(), QStringLiteral("gitl"));
+    ASSERT_EQ(screen->model()->rowCount(), 1);
+    QTest::keyClick(screen->searchField(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), screen->cardView());
+    EXPECT_EQ(screen->cardView()->currentIndex().row(), 0);
+
+    screen->searchField()->setFocus();
+    QTest::keyClick(screen->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(screen->searchField()->text().isEmpty());
+    EXPECT_EQ(screen->model()->rowCount(), 2);
+
+    screen->cardView()->setFocus();
+    screen->cardView()->setCurrentIndex(screen->model()->index(rowOf(QStringLiteral("GitLab"))));
+    QString asked;
+    DialogSeam::onNextDialog([&](QDialog* dialog) {
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->text().startsWith(QStringLiteral("确定要删除"))) {
+                asked = label->text();
+            }
+        }
+        dialog->accept();
+    });
+    QTest::keyClick(screen->cardView(), Qt::Key_Delete);
+    ASSERT_TRUE(noticeShown(QStringLiteral("已删除: GitLab")));
+    EXPECT_EQ(asked, QStringLiteral("确定要删除 \"GitLab\" 吗？"));
+    const auto left = testing::awaitTask(storage->getPasswordEntries());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].id, QStringLiteral("a"));
 }
 
 TEST_F(PasswordsScreenTest, LongPressSelectsAndRightClickInSelectionModeStillOpensTheMenu) {

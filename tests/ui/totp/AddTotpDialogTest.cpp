@@ -1,5 +1,6 @@
 #include "ui/totp/AddTotpDialog.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -50,6 +51,9 @@ protected:
 
 TEST_F(AddTotpDialogTest, OpensOnTheQrTabWithItsHint) {
     AddTotpDialog* dialog = open();
+    // The keyboard starts on the first control, not on closing.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    EXPECT_EQ(QApplication::focusWidget(), dialog->uploadButton());
     EXPECT_EQ(dialog->tabs()->currentIndex(), AddTotpDialog::qrTab);
     EXPECT_EQ(dialog->tabs()->tabText(0), QStringLiteral("二维码"));
     EXPECT_EQ(dialog->tabs()->tabText(1), QStringLiteral("手动输入"));
@@ -220,8 +224,15 @@ TEST_F(AddTotpDialogTest, ManualEntryWithoutIssuerIsNamedByItsAccount) {
     EXPECT_EQ(dialog->secretField()->text(), QStringLiteral("JBSW Y3DP"));
     EXPECT_EQ(dialog->secretField()->edit()->cursorPosition(), 9);
     QTest::keyClicks(dialog->secretField()->edit(), QStringLiteral(" ehpk 3pxp"));
+    DialogSeam::onNextDialog([](QDialog* d) {
+        ADD_FAILURE() << "Enter opened " << d->metaObject()->className();
+        d->reject();
+    });
     QTest::keyClick(dialog->secretField()->edit(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(DialogSeam::pendingHooks(), 1) << "Enter added and opened nothing else";
+    DialogSeam::clearHooks();
     const std::vector<TotpEntry> entries = stored();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, QStringLiteral("me@example.com"));
