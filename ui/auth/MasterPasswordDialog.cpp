@@ -53,6 +53,8 @@ MasterPasswordDialog::MasterPasswordDialog(QString title, QString hint, Check ch
     _field = new LabeledField(QStringLiteral("主密码"), this);
     _field->setSecret(true, true);
     _field->setPlaceholder(hint);
+    // The hint says what the password is for; screen readers hear it too.
+    _field->edit()->setAccessibleDescription(hint);
     layout->addWidget(_field);
 
     auto* note =

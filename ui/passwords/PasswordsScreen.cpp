@@ -38,6 +38,7 @@
 #include "ui/passwords/PasswordForm.h"
 #include "ui/passwords/PasswordListModel.h"
 #include "ui/widgets/ActionMenu.h"
+#include "ui/widgets/FieldIcon.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/LabeledField.h"
 #include "ui/widgets/ProgressRing.h"
@@ -98,6 +99,7 @@ PasswordsScreen::PasswordsScreen(Registry& registry, QWidget* parent)
             _followGroupView();
         } else {
             _model->refresh();
+            _mirrorSelection();
             _updateArea();
         }
         _chips->show(_registry.read(passwordGroupsProvider)->state(), _page.groupFilter());
@@ -163,10 +165,7 @@ void PasswordsScreen::_buildToolbar(QWidget* column) {
     _search->setPlaceholderText(QStringLiteral("搜索密码..."));
     _search->setAccessibleName(QStringLiteral("搜索密码"));
     _search->setClearButtonEnabled(true);
-    _search
-        ->addAction(Icons::icon(QStringLiteral("search"), colors.onSurfaceVariant, 20),
-                    QLineEdit::LeadingPosition)
-        ->setText(QStringLiteral("搜索"));
+    addDecorativeIcon(_search, Icons::icon(QStringLiteral("search"), colors.onSurfaceVariant, 20));
     connect(_search, &QLineEdit::textChanged, &_page, &PasswordsPageState::setSearchText);
     // Down goes from the search into the results.
     _search->installEventFilter(this);
@@ -424,6 +423,7 @@ void PasswordsScreen::_onIndexChanged() {
     } else {
         _model->setIndex(nullptr);
     }
+    _mirrorSelection();
     _updateArea();
 }
 
@@ -469,7 +469,20 @@ void PasswordsScreen::_onSelectionChanged() {
     _delete->setVisible(count > 0);
     _selectionDelete->setVisible(count > 0);
     _model->selectionChanged();
+    _mirrorSelection();
     _view->viewport()->update();
+}
+
+void PasswordsScreen::_mirrorSelection() {
+    QList<int> rows;
+    if (_page.selectedCount() > 0) {
+        for (int row = 0; row < _model->rowCount(); ++row) {
+            if (_page.isSelected(_model->entryAt(row).id)) {
+                rows << row;
+            }
+        }
+    }
+    _view->setSelectedRows(rows);
 }
 
 void PasswordsScreen::_onPanelChanged() {

@@ -99,6 +99,8 @@ private:
     void _onIndexChanged();
     void _updateArea();
     void _onSelectionChanged();
+    // The view marks the selected cards too, for assistive technology.
+    void _mirrorSelection();
     void _onPanelChanged();
     void _showContextMenu(int row, const QPoint& globalPos);
     void _onCardClicked(int row);

@@ -22,6 +22,7 @@
 #include "ui/sync/ApiHelpDialog.h"
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/DialogHeader.h"
+#include "ui/widgets/FieldIcon.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/LabeledField.h"
 
@@ -30,8 +31,7 @@ namespace qm {
 namespace {
 
 void addLeadingIcon(LabeledField* field, const QString& icon) {
-    field->edit()->addAction(Icons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 20),
-                             QLineEdit::LeadingPosition);
+    addDecorativeIcon(field->edit(), Icons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 20));
 }
 
 // A drop-down with its label above (the label is its buddy and name).

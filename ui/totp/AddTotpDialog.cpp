@@ -25,6 +25,7 @@
 #include "ui/foundation/NoticeOverlay.h"
 #include "ui/foundation/PlainText.h"
 #include "ui/widgets/BusyButton.h"
+#include "ui/widgets/FieldIcon.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/LabeledField.h"
 #include "ui/widgets/ProgressRing.h"
@@ -182,11 +183,8 @@ QWidget* AddTotpDialog::_buildManualTab() {
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(8, 16, 8, 0);
     layout->setSpacing(12);
-    // The leading icon is decoration; its button reads as the field's label.
     const auto iconAction = [](LabeledField* field, const QString& icon) {
-        QAction* action = field->edit()->addAction(
-            Icons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
-        action->setText(field->findChild<QLabel*>()->text());
+        addDecorativeIcon(field->edit(), Icons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 20));
     };
     _issuer = new LabeledField(QStringLiteral("发行者（可选）"), tab);
     _issuer->setPlaceholder(QStringLiteral("例如：Google、GitHub"));

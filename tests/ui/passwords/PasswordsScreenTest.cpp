@@ -202,6 +202,17 @@ TEST_F(PasswordsScreenTest, DeletingTheSelectionRemovesEachIdAndLeavesSelectionM
     clickCard(rowOf(QStringLiteral("条目c")));
     EXPECT_EQ(screen->selectionCount()->text(), QStringLiteral("已选择 2 项"));
     EXPECT_TRUE(screen->deleteButton()->isVisible());
+    // Screen readers hear which cards are selected.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(screen->cardView());
+    ASSERT_NE(list, nullptr);
+    QStringList heardSelected;
+    for (int i = 0; i < list->childCount(); ++i) {
+        if (list->child(i)->state().selected) {
+            heardSelected << list->child(i)->text(QAccessible::Name);
+        }
+    }
+    heardSelected.sort();
+    EXPECT_EQ(heardSelected, (QStringList{QStringLiteral("条目a"), QStringLiteral("条目c")}));
     DialogSeam::answerNext(QDialog::Accepted);
     screen->cardView()->setFocus();
     QTest::keyClick(screen->cardView(), Qt::Key_Delete);
