@@ -1,5 +1,7 @@
 #include "ui/passwords/PasswordsScreen.h"
 
+#include <algorithm>
+
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -53,6 +55,10 @@ QPushButton* toolButton(const QString& text, const QString& icon, QWidget* paren
         new QPushButton(Icons::icon(icon, destructive ? colors.error : colors.primary, 18), text, parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(38);
+    // Named by its label also when a narrow window shows the icon alone.
+    button->setAccessibleName(text);
+    button->setToolTip(text);
+    button->setProperty("qmLabel", text);
     if (destructive) {
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-color: %1; }")
                                   .arg(colors.errorContainer.name(), colors.onErrorContainer.name()));
@@ -91,7 +97,8 @@ PasswordsScreen::PasswordsScreen(Registry& registry, QWidget* parent)
     _buildArea(column);
     root->addWidget(column, 1);
     _buildPanel();
-    root->addWidget(_panel);
+    // Beside the list when there is room for both, over it otherwise.
+    _panel->raise();
     _installShortcuts();
 
     connect(&_page, &PasswordsPageState::listChanged, this, [this] {
@@ -132,11 +139,14 @@ PasswordsScreen::PasswordsScreen(Registry& registry, QWidget* parent)
 
     _panelAnimation.setDuration(panelAnimationMs);
     _panelAnimation.setEasingCurve(QEasingCurve::InOutCubic);
-    connect(&_panelAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { _panel->setFixedWidth(value.toInt()); });
+    connect(&_panelAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        _panel->setFixedWidth(value.toInt());
+        _placePanel();
+    });
     connect(&_panelAnimation, &QVariantAnimation::finished, this, [this] {
         if (!_page.isPanelOpen()) {
             _panel->hide();
+            _placePanel();
         }
     });
 }
@@ -160,7 +170,9 @@ void PasswordsScreen::_buildToolbar(QWidget* column) {
 
     _search = new QLineEdit(column);
     _search->setObjectName(QStringLiteral("qmPasswordSearch"));
-    _search->setFixedWidth(300);
+    _search->setMinimumWidth(140);
+    _search->setMaximumWidth(300);
+    _search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _search->setMinimumHeight(40);
     _search->setPlaceholderText(QStringLiteral("搜索密码..."));
     _search->setAccessibleName(QStringLiteral("搜索密码"));
@@ -169,7 +181,7 @@ void PasswordsScreen::_buildToolbar(QWidget* column) {
     connect(_search, &QLineEdit::textChanged, &_page, &PasswordsPageState::setSearchText);
     // Down goes from the search into the results.
     _search->installEventFilter(this);
-    bar->addWidget(_search);
+    bar->addWidget(_search, 3);
     _resultCount = new QLabel(column);
     _resultCount->setObjectName(QStringLiteral("qmSearchResultCount"));
     _resultCount->setProperty("muted", true);
@@ -391,6 +403,33 @@ void PasswordsScreen::_installShortcuts() {
         Qt::WidgetWithChildrenShortcut);
 }
 
+void PasswordsScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _placePanel();
+}
+
+QSize PasswordsScreen::minimumSizeHint() const {
+    // The room kept for the panel beside the list is not needed: narrower,
+    // the panel covers the list.
+    const QSize hint = QWidget::minimumSizeHint();
+    return {hint.width() - layout()->contentsMargins().right(), hint.height()};
+}
+
+void PasswordsScreen::_placePanel() {
+    const int shown = std::min(_panel->isVisible() ? _panel->width() : 0, width());
+    if (_panel->isVisible()) {
+        _panel->setGeometry(width() - shown, 0, shown, height());
+    }
+    const bool beside = width() >= panelWidth + minimumListWidth;
+    layout()->setContentsMargins(0, 0, beside ? shown : 0, 0);
+    // A narrow list keeps the toolbar's icons and drops their labels.
+    const int listWidth = width() - (beside ? shown : 0);
+    const bool compact = listWidth < compactToolbarWidth;
+    for (QPushButton* button : {_health, _add, _selectMode, _delete}) {
+        button->setText(compact ? QString() : button->property("qmLabel").toString());
+    }
+}
+
 void PasswordsScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (_loadStarted) {
@@ -510,6 +549,7 @@ void PasswordsScreen::_onPanelChanged() {
             });
         }
         _panel->show();
+        _placePanel();
         setTabOrder(_panelClose, _form);
     }
     const int target = open ? panelWidth : 0;

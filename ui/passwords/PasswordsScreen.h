@@ -39,6 +39,10 @@ public:
     static constexpr int panelWidth = 450;
     static constexpr int panelAnimationMs = 300;
     static constexpr int revealNoticeMs = 3000;
+    // Narrower than the panel plus this, the panel covers the list.
+    static constexpr int minimumListWidth = 420;
+    // Below this the toolbar buttons show their icons only.
+    static constexpr int compactToolbarWidth = 720;
 
     explicit PasswordsScreen(Registry& registry, QWidget* parent = nullptr);
     ~PasswordsScreen() override;
@@ -84,9 +88,11 @@ public:
     QCoro::Task<> openHealth();
 
     QLabel* resultCount() const { return _resultCount; }
+    QSize minimumSizeHint() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -102,6 +108,7 @@ private:
     // The view marks the selected cards too, for assistive technology.
     void _mirrorSelection();
     void _onPanelChanged();
+    void _placePanel();
     void _showContextMenu(int row, const QPoint& globalPos);
     void _onCardClicked(int row);
     void _updateSortButton();

@@ -603,6 +603,39 @@ TEST_F(PasswordsScreenTest, PanelOpensToFullWidthOverItsAnimationAndAddClosesIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->panel()->width() == 0; }, 2000));
 }
 
+// From the smallest window up nothing leaves the window: wide, the panel sits
+// beside the cards; narrow, it covers them and the toolbar keeps named icons.
+TEST_F(PasswordsScreenTest, TheAddPanelStaysInsideTheWindowAtEverySize) {
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    open();
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    struct Case {
+        QSize page;
+        bool beside;
+        bool labels;
+    };
+    const Case cases[] = {{{648, 520}, false, false}, {{1128, 728}, true, false}, {{1328, 828}, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page.width());
+        window->resize(c.page);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return screen->panel()->width() == PasswordsScreen::panelWidth && window->size() == c.page;
+            },
+            2000))
+            << window->width();
+        QTest::qWait(20);  // the layout follows the new margins
+        EXPECT_TRUE(screen->rect().contains(screen->panel()->geometry()));
+        const int cardsRight = screen->cardView()->mapTo(screen, QPoint(screen->cardView()->width(), 0)).x();
+        EXPECT_EQ(cardsRight <= screen->panel()->x(), c.beside);
+        for (QPushButton* button :
+             {screen->healthButton(), screen->addButton(), screen->selectModeButton()}) {
+            EXPECT_EQ(button->text().isEmpty(), !c.labels);
+            EXPECT_FALSE(button->accessibleName().isEmpty());
+        }
+    }
+}
+
 TEST_F(PasswordsScreenTest, SortMenuTicksTheCurrentOrderAndReordersTheCards) {
     PasswordEntry older = entry(QStringLiteral("a"), QStringLiteral("beta"), QStringLiteral("u"));
     older.createdAt.dateTime = older.createdAt.dateTime.addSecs(-60);
