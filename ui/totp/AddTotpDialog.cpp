@@ -26,6 +26,7 @@
 #include "ui/foundation/PlainText.h"
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/FieldIcon.h"
+#include "ui/widgets/FilePicker.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/LabeledField.h"
 #include "ui/widgets/ProgressRing.h"
@@ -315,7 +316,7 @@ bool AddTotpDialog::_reportImport(int imported, int skipped) {
 
 QCoro::Task<> AddTotpDialog::uploadImage() {
     QPointer<AddTotpDialog> self(this);
-    auto* picker = new QFileDialog(this, QStringLiteral("选择二维码图片"), QString(),
+    auto* picker = new QFileDialog(this, QStringLiteral("选择二维码图片"), fileDialogStartFolder(),
                                    QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
     picker->setFileMode(QFileDialog::ExistingFile);
     picker->setAcceptMode(QFileDialog::AcceptOpen);

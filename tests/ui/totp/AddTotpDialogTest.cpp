@@ -1,10 +1,12 @@
 #include "ui/totp/AddTotpDialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -172,6 +174,22 @@ TEST_F(AddTotpDialogTest, ClipboardImages) {
     EXPECT_TRUE(dialog.isNull() || dialog->result() == QDialog::Accepted);
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored()[0].secret, QStringLiteral("JBSWY3DPEHPK3PXP"));
+}
+
+// Screenshots and downloaded codes arrive in Downloads: the image dialog starts there.
+TEST_F(AddTotpDialogTest, TheImageDialogOpensInDownloads) {
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    AddTotpDialog* dialog = open();
+    QString shown;
+    DialogSeam::onNextDialog([&shown](QDialog* d) {
+        auto* picker = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(picker, nullptr) << d->metaObject()->className();
+        shown = picker->directory().absolutePath();
+        d->reject();
+    });
+    QCoro::waitFor(dialog->uploadImage());
+    EXPECT_EQ(shown, QDir(downloads).absolutePath());
 }
 
 TEST_F(AddTotpDialogTest, CancellingTheImageDialogChangesNothing) {
