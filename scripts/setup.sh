@@ -9,7 +9,7 @@ PACKAGES=(
   libqt6svg6 qt6-qpa-plugins qcoro-qt6-dev qtkeychain-qt6-dev
   libssl-dev zlib1g-dev nlohmann-json3-dev libyaml-cpp-dev libzxing-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools fonts-noto-cjk
+  xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools fonts-noto-cjk fonts-noto-color-emoji
   imagemagick ccache
   libprotobuf-dev protobuf-compiler libqrencode-dev qrencode libzxcvbn-dev keepassxc
   python3-xlib libcsv-dev python3-dbusmock zsh fish

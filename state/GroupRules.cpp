@@ -1,5 +1,8 @@
 #include "state/GroupRules.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include <QUuid>
 
 namespace qm::groupRules {
@@ -46,6 +49,16 @@ QString nameOf(const std::vector<PasswordGroup>& groups, const QString& groupId)
         }
     }
     return QString::fromUtf8(noGroupName);
+}
+
+std::vector<PasswordGroup> inListOrder(std::vector<PasswordGroup> groups) {
+    std::sort(groups.begin(), groups.end(), [](const PasswordGroup& a, const PasswordGroup& b) {
+        const auto key = [](const PasswordGroup& g) {
+            return std::make_tuple(g.order, g.createdAt.microsSinceEpoch(), g.id);
+        };
+        return key(a) < key(b);
+    });
+    return groups;
 }
 
 }  // namespace qm::groupRules

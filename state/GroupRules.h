@@ -28,6 +28,10 @@ PasswordGroup newGroup(const QString& name, qint64 existingCount);
 // exists. Lets a person name a group either way.
 std::optional<PasswordGroup> find(const std::vector<PasswordGroup>& groups, const QString& idOrName);
 
+// The groups in list order: their order number, then creation time (the id
+// decides between equal ones, so the order never depends on storage).
+std::vector<PasswordGroup> inListOrder(std::vector<PasswordGroup> groups);
+
 // The name of the item's group, noGroupName when it is in none or its group is gone.
 QString nameOf(const std::vector<PasswordGroup>& groups, const QString& groupId);
 

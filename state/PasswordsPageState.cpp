@@ -1,5 +1,7 @@
 #include "state/PasswordsPageState.h"
 
+#include <algorithm>
+
 namespace qm {
 
 void PasswordsPageState::setSearchText(const QString& text) {
@@ -101,6 +103,16 @@ void PasswordsPageState::closePanel() {
     _panel = Panel::closed;
     _entryInPanel.reset();
     emit panelChanged();
+}
+
+void PasswordsPageState::entriesLoaded(const std::vector<PasswordEntry>& entries) {
+    if (_panel != Panel::edit || !_entryInPanel) {
+        return;
+    }
+    const QString& id = _entryInPanel->id;
+    if (std::none_of(entries.begin(), entries.end(), [&](const PasswordEntry& e) { return e.id == id; })) {
+        closePanel();
+    }
 }
 
 }  // namespace qm

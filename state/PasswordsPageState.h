@@ -56,6 +56,9 @@ public:
     // Opens (or replaces) the edit form, leaving selection mode.
     void openEditPanel(const PasswordEntry& entry);
     void closePanel();
+    // The stored entries as last loaded: an edit panel whose entry is gone
+    // closes, so saving it cannot bring a deleted entry back.
+    void entriesLoaded(const std::vector<PasswordEntry>& entries);
 
 signals:
     // Search text, group filter or sort order changed: the list is rebuilt.

@@ -39,7 +39,18 @@ UpdateNotifier::UpdateNotifier(std::shared_ptr<UpdateService> service,
       _installerFactory(std::move(installerFactory)),
       _log(log) {}
 
+bool UpdateNotifier::_holdsDownload() const {
+    const UpdateStatus status = state().status;
+    return status == UpdateStatus::downloading || status == UpdateStatus::downloaded ||
+           status == UpdateStatus::installing;
+}
+
 QCoro::Task<> UpdateNotifier::checkUpdate() {
+    // A running or finished download stays the page's next step: a new check
+    // would offer a second download and hide "安装更新".
+    if (_holdsDownload()) {
+        co_return;
+    }
     QPointer<UpdateNotifier> guard(this);
     const std::shared_ptr<UpdateService> service = _service;
     _update({.status = UpdateStatus::checking});
@@ -56,6 +67,11 @@ QCoro::Task<> UpdateNotifier::checkUpdate() {
     }
     if (failure) {
         _update({.status = UpdateStatus::error, .errorMessage = failure});
+    } else if (service->updateServer().isEmpty()) {
+        // Nothing was asked, so nothing is known about newer versions.
+        _update({.status = UpdateStatus::error,
+                 .currentVersion = result->currentVersion,
+                 .errorMessage = QStringLiteral("未配置更新服务器")});
     } else if (result->hasUpdate && result->updateInfo) {
         _update({.status = UpdateStatus::available,
                  .updateInfo = result->updateInfo,
@@ -68,7 +84,7 @@ QCoro::Task<> UpdateNotifier::checkUpdate() {
 }
 
 QCoro::Task<> UpdateNotifier::downloadUpdate() {
-    if (!state().updateInfo) {
+    if (!state().updateInfo || _holdsDownload()) {
         co_return;
     }
     QPointer<UpdateNotifier> guard(this);

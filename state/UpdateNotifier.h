@@ -60,14 +60,17 @@ public:
     UpdateNotifier(std::shared_ptr<UpdateService> service, std::shared_ptr<UpdateDownloader> downloader,
                    InstallerFactory installerFactory, LogService& log = LogService::instance());
 
+    // Without an update server it ends in the error "未配置更新服务器"; while a
+    // download runs or waits to be installed it does nothing.
     QCoro::Task<> checkUpdate();
-    // Does nothing without an update to fetch.
+    // Does nothing without an update to fetch or while one is held.
     QCoro::Task<> downloadUpdate();
     void cancelDownload();
     // Does nothing before a download completed.
     QCoro::Task<> installUpdate();
 
 private:
+    bool _holdsDownload() const;
     void _update(UpdateState::Changes changes) { setState(state().copyWith(std::move(changes))); }
 
     std::shared_ptr<UpdateService> _service;

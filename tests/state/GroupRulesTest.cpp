@@ -47,5 +47,36 @@ TEST(GroupRules, GroupsAreFoundByIdFirstThenByName) {
     EXPECT_EQ(groupRules::nameOf(groups, "deleted-group"), QStringLiteral("无分组"));
 }
 
+// The chips follow the groups' order numbers, then their creation; never the
+// random ids the storage happens to list them by.
+TEST(GroupRules, ListOrderIsOrderThenCreationTime) {
+    const QDateTime start = QDateTime::fromString(QStringLiteral("2026-01-20T10:00:00Z"), Qt::ISODate);
+    const auto made = [&](const char* id, qint64 order, int minute) {
+        PasswordGroup g = group(QString::fromUtf8(id), QString::fromUtf8(id));
+        g.order = order;
+        g.createdAt.dateTime = start.addSecs(60 * minute);
+        return g;
+    };
+    const struct {
+        const char* name;
+        std::vector<PasswordGroup> stored;
+        QStringList listed;
+    } cases[] = {
+        {"by order number", {made("f3", 2, 0), made("a1", 0, 5), made("c2", 1, 1)}, {"a1", "c2", "f3"}},
+        {"same order: older first",
+         {made("z9", 0, 3), made("b2", 0, 1), made("m5", 0, 2)},
+         {"b2", "m5", "z9"}},
+        {"all equal: by id", {made("q", 0, 0), made("e", 0, 0)}, {"e", "q"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList listed;
+        for (const PasswordGroup& g : groupRules::inListOrder(c.stored)) {
+            listed << g.id;
+        }
+        EXPECT_EQ(listed, c.listed);
+    }
+}
+
 }  // namespace
 }  // namespace qm

@@ -100,7 +100,7 @@ TEST_F(UpdateNotifierTest, CheckOutcomes) {
     testing::TestHttpServer missing;  // answers 404 everywhere
     const Case cases[] = {
         {"newer version", checkServer.url(), UpdateStatus::available, true, std::nullopt},
-        {"no update server", QString(), UpdateStatus::upToDate, false, std::nullopt},
+        {"no update server", QString(), UpdateStatus::error, false, QStringLiteral("未配置更新服务器")},
         {"server answers 404", missing.url(), UpdateStatus::error, false,
          QStringLiteral("更新服务不可用 (HTTP 404)：服务器地址可能未配置或不存在")},
     };
@@ -117,7 +117,9 @@ TEST_F(UpdateNotifierTest, CheckOutcomes) {
         }
         if (c.error) {
             EXPECT_EQ(state.errorMessage, c.error);
-            EXPECT_FALSE(state.currentVersion) << "a failed check does not set the installed version";
+        }
+        if (c.error && !c.server.isEmpty()) {
+            EXPECT_FALSE(state.currentVersion) << "a failed request does not set the installed version";
         } else {
             ASSERT_TRUE(state.currentVersion);
             EXPECT_EQ(state.currentVersion->toString(), "1.4.2-beta");
@@ -218,16 +220,25 @@ TEST_F(UpdateNotifierTest, CancelledDownloadStaysCancelled) {
     EXPECT_FALSE(notifier->state().downloadPath);
 }
 
-TEST_F(UpdateNotifierTest, ADownloadRunningDuringANewCheckStillCompletes) {
+// A check or a second download while one runs leaves it alone; a check after
+// it finished keeps the downloaded file as the next step.
+TEST_F(UpdateNotifierTest, ADownloadRunningDuringANewCheckStillCompletesAndStaysTheNextStep) {
     auto notifier = notifierFor(checkServer.url());
     awaitTask(notifier->checkUpdate());
+    const qsizetype checks = checkServer.requests().size();
     auto download = notifier->downloadUpdate();
-    auto check = notifier->checkUpdate();
-    EXPECT_EQ(notifier->state().status, UpdateStatus::checking);
-    awaitTask(std::move(check));
+    record(*notifier);
+    awaitTask(notifier->checkUpdate());
+    awaitTask(notifier->downloadUpdate());
+    EXPECT_EQ(notifier->state().status, UpdateStatus::downloading);
     awaitTask(std::move(download));
     EXPECT_EQ(notifier->state().status, UpdateStatus::downloaded);
+    awaitTask(notifier->checkUpdate());
+    // Never "checking" or "available" again: the page keeps the download.
+    EXPECT_EQ(statuses, (QList<UpdateStatus>{UpdateStatus::downloading, UpdateStatus::downloaded}));
     EXPECT_TRUE(notifier->state().downloadPath);
+    EXPECT_EQ(checkServer.requests().size(), checks);
+    EXPECT_EQ(downloadServer.connections(), 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "state/SettingsNotifier.h"
 #include "ui/auth/SetupPasswordScreen.h"
 #include "ui/foundation/AppTheme.h"
+#include "ui/foundation/InitialFocus.h"
 #include "ui/foundation/Mounted.h"
 #include "ui/foundation/Navigator.h"
 #include "ui/foundation/NoticeOverlay.h"
@@ -73,7 +74,7 @@ AuthScreen::AuthScreen(Registry& registry, QWidget* parent) : QWidget(parent), _
     });
     connect(_field->edit(), &QLineEdit::textChanged, this, [this] { _field->setError({}); });
 
-    _field->edit()->setFocus();
+    focusWhenShown(this, _field->edit());
     // Started from the event loop so the page is in the window first.
     QTimer::singleShot(0, this, [this] { _checkAutoUnlock(); });
 }

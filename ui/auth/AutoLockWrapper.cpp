@@ -1,8 +1,6 @@
 #include "ui/auth/AutoLockWrapper.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -12,6 +10,7 @@
 #include "ui/auth/AuthScreenPlaceholder.h"
 #include "ui/foundation/Mounted.h"
 #include "ui/foundation/Navigator.h"
+#include "ui/foundation/UserActivity.h"
 
 namespace qm {
 
@@ -27,20 +26,25 @@ void wrap(QWidget* self, QWidget* child) {
 // the slot is emptied only when the last listener goes.
 int liveListeners = 0;
 
-bool inside(const QWidget* ancestor, QObject* watched) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    return widget != nullptr && (widget == ancestor || ancestor->isAncestorOf(widget));
-}
-
 }  // namespace
 
 AutoLockWrapper::AutoLockWrapper(Registry& registry, QWidget* child, QWidget* parent)
     : QWidget(parent), _registry(registry) {
     setObjectName(QStringLiteral("qmAutoLockWrapper"));
     wrap(this, child);
-    // Watch input on its way to the page's own controls without taking it.
-    qApp->installEventFilter(this);
+    // Typing into a dialog or a pushed page is as much activity as a click
+    // on the page itself: every window of the program counts.
+    new UserActivityFilter([this] { _reportActivity(); }, this);
     _initializeAutoLock();
+}
+
+AutoLockWrapper* AutoLockWrapper::around(QWidget* widget) {
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (auto* wrapper = qobject_cast<AutoLockWrapper*>(w)) {
+            return wrapper;
+        }
+    }
+    return nullptr;
 }
 
 AutoLockWrapper::~AutoLockWrapper() {
@@ -141,41 +145,12 @@ void AutoLockWrapper::_lockApp() {
     }
 }
 
-bool AutoLockWrapper::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TabletPress:
-            if (inside(this, watched)) {
-                _reportActivity();
-            }
-            break;
-        case QEvent::MouseMove:
-            // Hovering does not count: only moves with a button held.
-            if (static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton && inside(this, watched)) {
-                _reportActivity();
-            }
-            break;
-        case QEvent::TabletMove:
-            if (static_cast<QTabletEvent*>(event)->buttons() != Qt::NoButton && inside(this, watched)) {
-                _reportActivity();
-            }
-            break;
-        default:
-            break;
-    }
-    return false;
-}
-
 AutoLockKeyboardListener::AutoLockKeyboardListener(Registry& registry, QWidget* child, QWidget* parent)
     : QWidget(parent), _registry(registry) {
     setObjectName(QStringLiteral("qmAutoLockKeyboardListener"));
     setFocusPolicy(Qt::StrongFocus);
     ++liveListeners;
     wrap(this, child);
-    qApp->installEventFilter(this);
     QTimer::singleShot(0, this, &AutoLockKeyboardListener::_afterFirstFrame);
 }
 
@@ -197,25 +172,6 @@ void AutoLockKeyboardListener::_afterFirstFrame() {
     if (focusPolicy() != Qt::NoFocus && QApplication::focusWidget() == nullptr) {
         setFocus();
     }
-}
-
-void AutoLockKeyboardListener::_handleKeyEvent(QEvent* event) {
-    if (_disposed || event->type() != QEvent::KeyPress) {
-        return;  // presses and repeats count, releases do not
-    }
-    try {
-        if (auto service = globalAutoLockService()) {
-            service->reportActivity();
-        }
-    } catch (...) {
-    }
-}
-
-bool AutoLockKeyboardListener::eventFilter(QObject* watched, QEvent* event) {
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && inside(this, watched)) {
-        _handleKeyEvent(event);
-    }
-    return false;
 }
 
 }  // namespace qm

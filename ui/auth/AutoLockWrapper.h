@@ -9,8 +9,8 @@ namespace qm {
 class Registry;
 class AutoLockService;
 
-// Outer layer of the home route: arms the idle timer, counts pointer input
-// over the page as activity and performs the lock.
+// Outer layer of the home route: arms the idle timer, counts key and pointer
+// input in any window of the program as activity and performs the lock.
 class AutoLockWrapper : public QWidget {
     Q_OBJECT
 public:
@@ -18,9 +18,12 @@ public:
     ~AutoLockWrapper() override;
 
     bool isDisposed() const { return _disposed; }
+    // The wrapper the widget sits in, if any.
+    static AutoLockWrapper* around(QWidget* widget);
+    // Locks at once, as the idle timer would.
+    void lockNow() { _lockApp(); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -34,19 +37,15 @@ private:
     bool _disposed = false;
 };
 
-// Counts key presses and repeats inside the home page as activity (not key
-// releases), through the process-wide auto-lock slot.
+// Publishes the home route's auto-lock service in the process-wide slot and
+// gives the page the keyboard focus once it shows.
 class AutoLockKeyboardListener : public QWidget {
     Q_OBJECT
 public:
     AutoLockKeyboardListener(Registry& registry, QWidget* child, QWidget* parent = nullptr);
     ~AutoLockKeyboardListener() override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void _handleKeyEvent(QEvent* event);
     void _afterFirstFrame();
 
     Registry& _registry;

@@ -16,6 +16,7 @@
 #include "ui/foundation/Icons.h"
 #include "ui/foundation/NoticeOverlay.h"
 #include "ui/widgets/BusyButton.h"
+#include "ui/widgets/FieldIcon.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/LabeledField.h"
 
@@ -26,10 +27,8 @@ namespace {
 LabeledField* passwordField(const QString& label, QWidget* parent) {
     auto* field = new LabeledField(label, parent);
     field->setSecret(true, true);
-    auto* lock = new QAction(field->edit());
-    lock->setEnabled(false);
-    lock->setIcon(Icons::icon(QStringLiteral("lock"), AppTheme::current().colors.onSurfaceVariant, 20));
-    field->edit()->addAction(lock, QLineEdit::LeadingPosition);
+    addDecorativeIcon(field->edit(),
+                      Icons::icon(QStringLiteral("lock"), AppTheme::current().colors.onSurfaceVariant, 20));
     return field;
 }
 

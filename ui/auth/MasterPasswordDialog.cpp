@@ -53,6 +53,8 @@ MasterPasswordDialog::MasterPasswordDialog(QString title, QString hint, Check ch
     _field = new LabeledField(QStringLiteral("主密码"), this);
     _field->setSecret(true, true);
     _field->setPlaceholder(hint);
+    // The hint says what the password is for; screen readers hear it too.
+    _field->edit()->setAccessibleDescription(hint);
     layout->addWidget(_field);
 
     auto* note =
@@ -84,6 +86,22 @@ MasterPasswordDialog::MasterPasswordDialog(QString title, QString hint, Check ch
     _field->edit()->setFocus();
 }
 
+void MasterPasswordDialog::requireConfirmation() {
+    if (_again != nullptr) {
+        return;
+    }
+    _again = new LabeledField(QStringLiteral("确认密码"), this);
+    _again->setSecret(true, true);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertWidget(column->indexOf(_field) + 1, _again);
+    setTabOrder(_field->edit(), _again->edit());
+    connect(_again, &LabeledField::submitted, this, [this] {
+        if (!_loading) {
+            _verify();
+        }
+    });
+}
+
 QString MasterPasswordDialog::password() const {
     return _field->text();
 }
@@ -100,6 +118,9 @@ QPushButton* MasterPasswordDialog::cancelButton() const {
 void MasterPasswordDialog::_setLoading(bool loading) {
     _loading = loading;
     _field->edit()->setEnabled(!loading);
+    if (_again != nullptr) {
+        _again->edit()->setEnabled(!loading);
+    }
     _cancel->setEnabled(!loading);
     _confirm->setBusy(loading);
 }
@@ -115,6 +136,14 @@ QCoro::Task<> MasterPasswordDialog::_verify() {
         co_return;
     }
     _field->setError({});
+    if (_again != nullptr) {
+        if (_again->text() != _field->text()) {
+            _again->setError(QStringLiteral("两次输入的密码不一致"));
+            _again->edit()->setFocus();
+            co_return;
+        }
+        _again->setError({});
+    }
     const QString typed = _field->text();
     _setLoading(true);
     _setError({});
@@ -137,14 +166,20 @@ QCoro::Task<> MasterPasswordDialog::_verify() {
     } else {
         self->_setError(QStringLiteral("密码错误，无法解密数据"));
         self->_setLoading(false);
+        // Back where the next attempt is typed, the wrong one selected.
+        self->_field->edit()->setFocus(Qt::OtherFocusReason);
+        self->_field->edit()->selectAll();
     }
 }
 
 QCoro::Task<std::optional<QString>> showMasterPasswordDialog(QWidget* screen, QString hint,
-                                                             MasterPasswordDialog::Check check,
-                                                             QString title) {
+                                                             MasterPasswordDialog::Check check, QString title,
+                                                             bool typedTwice) {
     auto* dialog = new MasterPasswordDialog(std::move(title), std::move(hint), std::move(check),
                                             screen != nullptr ? screen->window() : nullptr);
+    if (typedTwice) {
+        dialog->requireConfirmation();
+    }
     QPointer<MasterPasswordDialog> guard(dialog);
     const int result = co_await DialogSeam::exec(dialog);
     if (result == QDialog::Accepted && guard) {

@@ -28,6 +28,10 @@ public:
     QString errorMessage() const;
     QString fieldError() const;
     LabeledField* field() const { return _field; }
+    // A new password (one that seals data) is typed twice: adds "确认密码",
+    // and a mismatch keeps the dialog open.
+    void requireConfirmation();
+    LabeledField* confirmationField() const { return _again; }
     QPushButton* cancelButton() const;
     BusyButton* confirmButton() const { return _confirm; }
 
@@ -39,6 +43,7 @@ private:
     Check _check;
     bool _loading = false;
     LabeledField* _field;
+    LabeledField* _again = nullptr;
     QWidget* _errorBox;
     QLabel* _errorLabel;
     QPushButton* _cancel;
@@ -46,9 +51,10 @@ private:
 };
 
 // Shows the dialog window-modal over the screen's window; the accepted
-// password, or nothing when it was closed any other way.
+// password, or nothing when it was closed any other way. typedTwice asks for
+// it a second time.
 QCoro::Task<std::optional<QString>> showMasterPasswordDialog(QWidget* screen, QString hint,
-                                                             MasterPasswordDialog::Check check,
-                                                             QString title);
+                                                             MasterPasswordDialog::Check check, QString title,
+                                                             bool typedTwice = false);
 
 }  // namespace qm

@@ -12,6 +12,7 @@
 #include "core/security/MasterPasswordRules.h"
 #include "state/SecurityProviders.h"
 #include "ui/foundation/AppTheme.h"
+#include "ui/foundation/InitialFocus.h"
 #include "ui/foundation/Mounted.h"
 #include "ui/foundation/Navigator.h"
 #include "ui/foundation/NoticeOverlay.h"
@@ -121,7 +122,7 @@ SetupPasswordScreen::SetupPasswordScreen(Registry& registry, QWidget* parent)
             _setup();
         }
     });
-    _password->edit()->setFocus();
+    focusWhenShown(this, _password->edit());
     QTimer::singleShot(0, this, [this] { _checkBiometricAvailability(); });
 }
 

@@ -7,6 +7,7 @@
 
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/PlainText.h"
+#include "ui/widgets/CaptionedValue.h"
 #include "ui/widgets/IconLabel.h"
 
 namespace qm {
@@ -46,7 +47,7 @@ ExportSuccessDialog::ExportSuccessDialog(const QString& filePath, QWidget* paren
     _path->setAlignment(Qt::AlignCenter);
     _path->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     _path->setFocusPolicy(Qt::StrongFocus);
-    _path->setAccessibleName(QStringLiteral("备份文件路径"));
+    markCaptionedValue(_path, QStringLiteral("备份文件路径"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(font().pointSizeF());
     _path->setFont(mono);

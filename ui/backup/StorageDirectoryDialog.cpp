@@ -19,7 +19,9 @@
 #include "ui/foundation/NoticeOverlay.h"
 #include "ui/foundation/PlainText.h"
 #include "ui/widgets/BusyButton.h"
+#include "ui/widgets/CaptionedValue.h"
 #include "ui/widgets/DialogHeader.h"
+#include "ui/widgets/FieldIcon.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/LabeledField.h"
 
@@ -76,7 +78,7 @@ StorageDirectoryDialog::StorageDirectoryDialog(Registry& registry, QString curre
     _current->setWordWrap(true);
     _current->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     _current->setFocusPolicy(Qt::StrongFocus);
-    _current->setAccessibleName(QStringLiteral("当前目录"));
+    markCaptionedValue(_current, QStringLiteral("当前目录"));
     _current->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     _current->setStyleSheet(QStringLiteral("background: transparent;"));
     boxLayout->addWidget(_current);
@@ -86,8 +88,7 @@ StorageDirectoryDialog::StorageDirectoryDialog(Registry& registry, QString curre
     _field->setHelperText(QStringLiteral("请输入绝对路径，留空则使用默认目录"));
     _field->setPlaceholder(QStringLiteral("C:\\Users\\YourName\\QuillmereData"));
     _field->edit()->setText(currentDirectory);
-    _field->edit()->addAction(Icons::icon(QStringLiteral("folder_open"), c.onSurfaceVariant, 20),
-                              QLineEdit::LeadingPosition);
+    addDecorativeIcon(_field->edit(), Icons::icon(QStringLiteral("folder_open"), c.onSurfaceVariant, 20));
     layout->addWidget(_field);
 
     auto* buttons = new QHBoxLayout;

@@ -7,9 +7,11 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/auth/AutoLockWrapper.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"
 #include "ui/home/NavigationMenu.h"
@@ -109,6 +111,20 @@ HomeScreen::HomeScreen(Registry& registry, QWidget* parent) : QWidget(parent), _
         side->addWidget(item);
     }
     side->addStretch(1);
+    _lock = new QToolButton(_sideBar);
+    _lock->setObjectName(QStringLiteral("qmLockNow"));
+    _lock->setFixedHeight(44);
+    _lock->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _lock->setIconSize(QSize(22, 22));
+    _lock->setAutoRaise(true);
+    _lock->setCursor(Qt::PointingHandCursor);
+    _lock->setToolTip(QStringLiteral("立即锁定 (Ctrl+L)"));
+    _lock->setAccessibleName(QStringLiteral("立即锁定"));
+    connect(_lock, &QToolButton::clicked, this, &HomeScreen::lockNow);
+    side->addWidget(_lock);
+    auto* lockKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    lockKeys->setContext(Qt::WindowShortcut);
+    connect(lockKeys, &QShortcut::activated, this, &HomeScreen::lockNow);
     side->addWidget(new AppVersionLabel(true, _sideBar));
     _toggle = new QToolButton(_sideBar);
     _toggle->setObjectName(QStringLiteral("qmCollapseToggle"));
@@ -158,6 +174,16 @@ void HomeScreen::_applyCollapsed(bool animate) {
         Icons::icon(_collapsed ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"),
                     AppTheme::current().colors.onSurfaceVariant, 22));
     _toggle->setToolTip(_collapsed ? QStringLiteral("展开") : QStringLiteral("收起"));
+    _toggle->setAccessibleName(_toggle->toolTip());
+    _lock->setIcon(Icons::icon(QStringLiteral("lock"), AppTheme::current().colors.onSurfaceVariant, 22));
+    _lock->setText(QStringLiteral("锁定"));
+    _lock->setToolButtonStyle(_collapsed ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+}
+
+void HomeScreen::lockNow() {
+    if (AutoLockWrapper* wrapper = AutoLockWrapper::around(this)) {
+        wrapper->lockNow();
+    }
 }
 
 void HomeScreen::toggleCollapsed() {

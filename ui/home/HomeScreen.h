@@ -37,10 +37,13 @@ public:
     bool isCollapsed() const { return _collapsed; }
     void selectSection(int index);
     void toggleCollapsed();
+    // Locks the vault now (the side bar's lock button, Ctrl+L).
+    void lockNow();
 
     QWidget* currentPage() const { return _page; }
     QList<NavigationMenu*> menuItems() const { return _items; }
     QToolButton* collapseToggle() const { return _toggle; }
+    QToolButton* lockButton() const { return _lock; }
     QWidget* sideBar() const;
     QLabel* productName() const { return _productName; }
 
@@ -62,6 +65,7 @@ private:
     QLabel* _productName;
     QList<NavigationMenu*> _items;
     QToolButton* _toggle;
+    QToolButton* _lock;
     QWidget* _host;
     QVBoxLayout* _hostLayout;
     QPointer<QWidget> _page;

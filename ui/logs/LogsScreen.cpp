@@ -27,6 +27,7 @@
 #include "ui/foundation/Mounted.h"
 #include "ui/foundation/NoticeOverlay.h"
 #include "ui/logs/LogListModel.h"
+#include "ui/widgets/FieldIcon.h"
 #include "ui/widgets/IconLabel.h"
 
 namespace qm {
@@ -184,8 +185,8 @@ LogsScreen::LogsScreen(Registry& registry, QWidget* parent) : QWidget(parent), _
     _search = new QLineEdit(summary);
     _search->setPlaceholderText(QStringLiteral("搜索日志..."));
     _search->setAccessibleName(QStringLiteral("搜索日志"));
-    _search->addAction(Icons::icon(QStringLiteral("search"), AppTheme::current().colors.onSurfaceVariant, 20),
-                       QLineEdit::LeadingPosition);
+    addDecorativeIcon(_search,
+                      Icons::icon(QStringLiteral("search"), AppTheme::current().colors.onSurfaceVariant, 20));
     _clearSearch = _search->addAction(
         Icons::icon(QStringLiteral("close"), AppTheme::current().colors.onSurfaceVariant, 20),
         QLineEdit::TrailingPosition);

@@ -91,7 +91,7 @@ void GroupChipsRow::show(const PasswordGroupsState& groups, const QString& filte
     _layout->addWidget(_all);
     QWidget* refocus = hadFocus && focusedId.isEmpty() ? _all : nullptr;
 
-    for (const PasswordGroup& group : *list) {
+    for (const PasswordGroup& group : groupRules::inListOrder(*list)) {
         auto* chip = new QPushButton(mnemonicSafe(group.name), _content);
         chip->setProperty("chip", true);
         chip->setCheckable(true);

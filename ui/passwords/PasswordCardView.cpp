@@ -25,7 +25,9 @@ PasswordCardView::PasswordCardView(PasswordCardDelegate* delegate, QWidget* pare
     setBatchSize(300);
     // Half the gap around every card: cards stand a full gap apart.
     setSpacing(PasswordCardDelegate::gap / 2);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    // The page owns the selection; the view mirrors it (setSelectedRows) so
+    // screen readers hear which cards are selected, and never changes it itself.
+    setSelectionMode(QAbstractItemView::MultiSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -124,8 +126,33 @@ void PasswordCardView::_openMenuForCurrent() {
     }
 }
 
+QItemSelectionModel::SelectionFlags PasswordCardView::selectionCommand(const QModelIndex&,
+                                                                       const QEvent*) const {
+    return QItemSelectionModel::NoUpdate;
+}
+
+void PasswordCardView::setSelectedRows(const QList<int>& rows) {
+    QItemSelection selection;
+    for (int row : rows) {
+        const QModelIndex index = model()->index(row, 0);
+        selection.select(index, index);
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
 void PasswordCardView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex current = currentIndex();
+    // The card's password, never the view's own copy of its display text.
+    if (event->matches(QKeySequence::Copy)) {
+        if (current.isValid()) {
+            emit copyRequested(current.row());
+        }
+        return;
+    }
+    // Selecting belongs to the page (its "全选"), not to the view's mirror.
+    if (event->matches(QKeySequence::SelectAll)) {
+        return;
+    }
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

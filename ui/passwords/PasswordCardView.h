@@ -20,6 +20,8 @@ public:
 
     // The card's rectangle in viewport coordinates.
     QRect cardRect(int row) const;
+    // Marks exactly these rows selected (what the page has selected).
+    void setSelectedRows(const QList<int>& rows);
 
 signals:
     void cardClicked(int row);
@@ -37,6 +39,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
     // Tabbing into the list lands on its first card.
     void focusInEvent(QFocusEvent* event) override;
 

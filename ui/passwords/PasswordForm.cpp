@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "ui/foundation/NoticeOverlay.h"
 #include "ui/foundation/PlainText.h"
 #include "ui/widgets/BusyButton.h"
+#include "ui/widgets/FieldIcon.h"
 #include "ui/widgets/LabeledField.h"
 #include "ui/widgets/SecretAccessible.h"
 
@@ -37,10 +39,8 @@ QLabel* fieldLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-// A decorative icon; screen readers hear what it stands for.
-void addLeadingIcon(QLineEdit* edit, const QString& icon, const QString& meaning) {
-    const QColor color = AppTheme::current().colors.onSurfaceVariant;
-    edit->addAction(Icons::icon(icon, color, 20), QLineEdit::LeadingPosition)->setText(meaning);
+void addLeadingIcon(QLineEdit* edit, const QString& icon) {
+    addDecorativeIcon(edit, Icons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 20));
 }
 
 // Lines of a plain text edit at its current font, plus its frame.
@@ -83,14 +83,14 @@ PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> edit
 
     _title = new LabeledField(QStringLiteral("标题"), this);
     _title->setPlaceholder(QStringLiteral("例如：Google 账号"));
-    addLeadingIcon(_title->edit(), QStringLiteral("title"), QStringLiteral("标题"));
+    addLeadingIcon(_title->edit(), QStringLiteral("title"));
     _address = new LabeledField(QString(), this);
-    addLeadingIcon(_address->edit(), QStringLiteral("language"), QStringLiteral("地址"));
+    addLeadingIcon(_address->edit(), QStringLiteral("language"));
     _username = new LabeledField(QString(), this);
     _username->setObjectName(QStringLiteral("qmUsernameField"));
     _secret = new LabeledField(QString(), this);
     _secret->setSecret(true, true);
-    addLeadingIcon(_secret->edit(), QStringLiteral("lock"), QStringLiteral("密钥"));
+    addLeadingIcon(_secret->edit(), QStringLiteral("lock"));
     _generate = _secret->edit()->addAction(
         Icons::icon(QStringLiteral("refresh"), colors.onSurfaceVariant, 20), QLineEdit::TrailingPosition);
     _generate->setObjectName(QStringLiteral("qmGeneratePassword"));
@@ -179,17 +179,6 @@ PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> edit
     layout->addStretch(1);
     connect(_save, &QPushButton::clicked, this, [this] { save(); });
 
-    // Enter moves on through title, address and user name.
-    connect(_title, &LabeledField::submitted, this, [this] { _address->edit()->setFocus(); });
-    connect(_address, &LabeledField::submitted, this, [this] { _username->edit()->setFocus(); });
-    connect(_username, &LabeledField::submitted, this, [this] {
-        if (chosenType() == PasswordEntryType::certificate) {
-            _certificate->setFocus();
-        } else {
-            _secret->edit()->setFocus();
-        }
-    });
-
     if (_editing) {
         _title->edit()->setText(_editing->title);
         _address->edit()->setText(_editing->website);
@@ -252,12 +241,7 @@ void PasswordForm::_applyType() {
     _certificate->setAccessibleName(labels.secret);
     const QString userIcon =
         type == PasswordEntryType::wifi ? QStringLiteral("wifi") : QStringLiteral("person");
-    const QList<QAction*> userActions = _username->edit()->actions();
-    for (QAction* action : userActions) {
-        _username->edit()->removeAction(action);
-        action->deleteLater();
-    }
-    addLeadingIcon(_username->edit(), userIcon, QStringLiteral("用户"));
+    addLeadingIcon(_username->edit(), userIcon);
     _secret->setVisible(!certificate);
     _certificateBox->setVisible(certificate);
     // Messages of the earlier type's rules no longer apply.
@@ -336,6 +320,20 @@ void PasswordForm::_clearTexts() {
 
 namespace qm {
 
+void PasswordForm::keyPressEvent(QKeyEvent* event) {
+    // Enter saves from every one-line field, list and switch and from the save
+    // button (the notes keep it for new lines); on "取消" it cancels.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (_cancel != nullptr && _cancel->hasFocus()) {
+            _cancel->click();
+        } else if (!_save->isBusy()) {
+            save();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 QCoro::Task<> PasswordForm::save() {
     if (!_validate()) {
         co_return;
@@ -353,7 +351,7 @@ QCoro::Task<> PasswordForm::save() {
         QCoro::Task<> saving = isEdit() ? entries->updateEntry(entry) : entries->addEntry(entry);
         co_await saving;
         if (self) {
-            emit self->saved();
+            emit self->saved(entry.id);
             NoticeOverlay::show(self, isEdit() ? QStringLiteral("密码已更新") : QStringLiteral("密码已保存"),
                                 NoticeKind::success);
             if (!self->isEdit()) {

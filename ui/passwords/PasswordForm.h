@@ -58,8 +58,12 @@ public:
     QCoro::Task<> save();
 
 signals:
-    void saved();
+    // The stored entry's id.
+    void saved(const QString& id);
     void cancelled();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void _applyType();

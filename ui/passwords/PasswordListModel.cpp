@@ -33,6 +33,15 @@ const PasswordEntry& PasswordListModel::entryAt(int row) const {
     return _index->entry(_rows[static_cast<size_t>(row)]);
 }
 
+std::vector<PasswordEntry> PasswordListModel::shownEntries() const {
+    std::vector<PasswordEntry> shown;
+    shown.reserve(_rows.size());
+    for (int row : _rows) {
+        shown.push_back(_index->entry(row));
+    }
+    return shown;
+}
+
 QVariant PasswordListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};

@@ -32,8 +32,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
     const PasswordEntry& entryAt(int row) const;
-    // Every entry of the group view, before the search (the selection bar's "全选").
-    const std::vector<PasswordEntry>& groupEntries() const { return _index->entries(); }
+    // The entries of the visible rows, in row order (the selection bar's "全选").
+    std::vector<PasswordEntry> shownEntries() const;
 
 private:
     const PasswordsPageState& _page;

@@ -1,7 +1,10 @@
 #include "ui/passwords/PasswordsScreen.h"
 
+#include <algorithm>
+
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +40,7 @@
 #include "ui/passwords/PasswordForm.h"
 #include "ui/passwords/PasswordListModel.h"
 #include "ui/widgets/ActionMenu.h"
+#include "ui/widgets/FieldIcon.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/LabeledField.h"
 #include "ui/widgets/ProgressRing.h"
@@ -51,6 +55,10 @@ QPushButton* toolButton(const QString& text, const QString& icon, QWidget* paren
         new QPushButton(Icons::icon(icon, destructive ? colors.error : colors.primary, 18), text, parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(38);
+    // Named by its label also when a narrow window shows the icon alone.
+    button->setAccessibleName(text);
+    button->setToolTip(text);
+    button->setProperty("qmLabel", text);
     if (destructive) {
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-color: %1; }")
                                   .arg(colors.errorContainer.name(), colors.onErrorContainer.name()));
@@ -89,7 +97,8 @@ PasswordsScreen::PasswordsScreen(Registry& registry, QWidget* parent)
     _buildArea(column);
     root->addWidget(column, 1);
     _buildPanel();
-    root->addWidget(_panel);
+    // Beside the list when there is room for both, over it otherwise.
+    _panel->raise();
     _installShortcuts();
 
     connect(&_page, &PasswordsPageState::listChanged, this, [this] {
@@ -97,6 +106,7 @@ PasswordsScreen::PasswordsScreen(Registry& registry, QWidget* parent)
             _followGroupView();
         } else {
             _model->refresh();
+            _mirrorSelection();
             _updateArea();
         }
         _chips->show(_registry.read(passwordGroupsProvider)->state(), _page.groupFilter());
@@ -112,6 +122,7 @@ PasswordsScreen::PasswordsScreen(Registry& registry, QWidget* parent)
     // Items whose password does not open are listed with a mark; this says so once.
     _registry.read(passwordEntriesProvider)->listen(this, [this](const PasswordEntriesState& state) {
         if (const PasswordEntryList* entries = state.dataOrNull()) {
+            _page.entriesLoaded(*entries);
             if (const std::optional<QString> text = _unreadable.after(unreadableRecords::count(*entries))) {
                 _notice(*text, NoticeKind::hint);
             }
@@ -128,11 +139,14 @@ PasswordsScreen::PasswordsScreen(Registry& registry, QWidget* parent)
 
     _panelAnimation.setDuration(panelAnimationMs);
     _panelAnimation.setEasingCurve(QEasingCurve::InOutCubic);
-    connect(&_panelAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { _panel->setFixedWidth(value.toInt()); });
+    connect(&_panelAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        _panel->setFixedWidth(value.toInt());
+        _placePanel();
+    });
     connect(&_panelAnimation, &QVariantAnimation::finished, this, [this] {
         if (!_page.isPanelOpen()) {
             _panel->hide();
+            _placePanel();
         }
     });
 }
@@ -156,17 +170,23 @@ void PasswordsScreen::_buildToolbar(QWidget* column) {
 
     _search = new QLineEdit(column);
     _search->setObjectName(QStringLiteral("qmPasswordSearch"));
-    _search->setFixedWidth(300);
+    _search->setMinimumWidth(140);
+    _search->setMaximumWidth(300);
+    _search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _search->setMinimumHeight(40);
     _search->setPlaceholderText(QStringLiteral("搜索密码..."));
     _search->setAccessibleName(QStringLiteral("搜索密码"));
     _search->setClearButtonEnabled(true);
-    _search
-        ->addAction(Icons::icon(QStringLiteral("search"), colors.onSurfaceVariant, 20),
-                    QLineEdit::LeadingPosition)
-        ->setText(QStringLiteral("搜索"));
+    addDecorativeIcon(_search, Icons::icon(QStringLiteral("search"), colors.onSurfaceVariant, 20));
     connect(_search, &QLineEdit::textChanged, &_page, &PasswordsPageState::setSearchText);
-    bar->addWidget(_search);
+    // Down goes from the search into the results.
+    _search->installEventFilter(this);
+    bar->addWidget(_search, 3);
+    _resultCount = new QLabel(column);
+    _resultCount->setObjectName(QStringLiteral("qmSearchResultCount"));
+    _resultCount->setProperty("muted", true);
+    _resultCount->hide();
+    bar->addWidget(_resultCount);
 
     _sort = new QToolButton(column);
     _sort->setObjectName(QStringLiteral("qmSortButton"));
@@ -240,9 +260,9 @@ void PasswordsScreen::_buildSelectionBar(QWidget* column) {
     layout->addWidget(_cancelSelection);
     layout->addWidget(_selectionDelete);
     connect(_selectAll, &QPushButton::clicked, this, [this] {
-        // The group view, not narrowed by the search text; only when it holds data.
+        // The cards shown: the group narrowed by the search text.
         if (_groupView && _groupView->state().hasData()) {
-            _page.selectAll(_model->groupEntries());
+            _page.selectAll(_model->shownEntries());
         }
     });
     connect(_cancelSelection, &QPushButton::clicked, &_page, &PasswordsPageState::clearSelection);
@@ -265,9 +285,10 @@ void PasswordsScreen::_buildArea(QWidget* column) {
     auto* icon = new IconLabel(
         QStringLiteral("lock_open"), 56, [] { return AppTheme::current().colors.outline; }, _empty);
     emptyLayout->addWidget(icon, 0, Qt::AlignCenter);
-    auto* headline = centred(QStringLiteral("还没有密码"), _empty, "title");
-    emptyLayout->addWidget(headline);
-    emptyLayout->addWidget(centred(QStringLiteral("点击右侧按钮添加第一个密码"), _empty, "muted"));
+    _emptyHeadline = centred(QString(), _empty, "title");
+    emptyLayout->addWidget(_emptyHeadline);
+    _emptyHint = centred(QString(), _empty, "muted");
+    emptyLayout->addWidget(_emptyHint);
     emptyLayout->addStretch(2);
     _view = new PasswordCardView(_delegate, _area);
     _view->setModel(_model);
@@ -285,7 +306,14 @@ void PasswordsScreen::_buildArea(QWidget* column) {
     connect(_view, &PasswordCardView::copyRequested, this,
             [this](int row) { copyFromCard(_model->entryAt(row)); });
     connect(_view, &PasswordCardView::contextMenuRequested, this, &PasswordsScreen::_showContextMenu);
-    connect(_view, &PasswordCardView::deleteRequested, this, [this] { deleteSelection(); });
+    // Delete acts on the selection while selecting, otherwise on the focused card.
+    connect(_view, &PasswordCardView::deleteRequested, this, [this] {
+        if (_page.selectionMode()) {
+            deleteSelection();
+        } else if (_view->currentIndex().isValid()) {
+            deleteEntry(_model->entryAt(_view->currentIndex().row()));
+        }
+    });
 }
 
 void PasswordsScreen::_buildPanel() {
@@ -363,7 +391,9 @@ void PasswordsScreen::_installShortcuts() {
     shortcut(
         QKeySequence(Qt::Key_Escape),
         [this] {
-            if (_page.isPanelOpen()) {
+            if (_search->hasFocus() && !_search->text().isEmpty()) {
+                _search->clear();
+            } else if (_page.isPanelOpen()) {
                 _page.closePanel();
                 _view->setFocus(Qt::OtherFocusReason);
             } else if (_page.selectionMode()) {
@@ -371,6 +401,33 @@ void PasswordsScreen::_installShortcuts() {
             }
         },
         Qt::WidgetWithChildrenShortcut);
+}
+
+void PasswordsScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _placePanel();
+}
+
+QSize PasswordsScreen::minimumSizeHint() const {
+    // The room kept for the panel beside the list is not needed: narrower,
+    // the panel covers the list.
+    const QSize hint = QWidget::minimumSizeHint();
+    return {hint.width() - layout()->contentsMargins().right(), hint.height()};
+}
+
+void PasswordsScreen::_placePanel() {
+    const int shown = std::min(_panel->isVisible() ? _panel->width() : 0, width());
+    if (_panel->isVisible()) {
+        _panel->setGeometry(width() - shown, 0, shown, height());
+    }
+    const bool beside = width() >= panelWidth + minimumListWidth;
+    layout()->setContentsMargins(0, 0, beside ? shown : 0, 0);
+    // A narrow list keeps the toolbar's icons and drops their labels.
+    const int listWidth = width() - (beside ? shown : 0);
+    const bool compact = listWidth < compactToolbarWidth;
+    for (QPushButton* button : {_health, _add, _selectMode, _delete}) {
+        button->setText(compact ? QString() : button->property("qmLabel").toString());
+    }
 }
 
 void PasswordsScreen::showEvent(QShowEvent* event) {
@@ -405,6 +462,7 @@ void PasswordsScreen::_onIndexChanged() {
     } else {
         _model->setIndex(nullptr);
     }
+    _mirrorSelection();
     _updateArea();
 }
 
@@ -416,10 +474,29 @@ void PasswordsScreen::_updateArea() {
         _error->setText(QStringLiteral("错误: ") + state.failure().message);
         _area->setCurrentWidget(_error);
     } else if (_model->rowCount() == 0) {
+        // An empty vault invites the first item; a search that found nothing says so.
+        const bool searching = !_page.searchText().isEmpty();
+        _emptyHeadline->setText(searching ? QStringLiteral("没有匹配的密码") : QStringLiteral("还没有密码"));
+        _emptyHint->setText(searching ? QStringLiteral("换个关键词试试，按 Esc 清除搜索")
+                                      : QStringLiteral("点击右侧按钮添加第一个密码"));
         _area->setCurrentWidget(_empty);
     } else {
         _area->setCurrentWidget(_view);
     }
+    _takePendingFocus();
+    const bool counted = state.hasData() && !_page.searchText().isEmpty();
+    _resultCount->setText(QStringLiteral("%1 个结果").arg(_model->rowCount()));
+    _resultCount->setVisible(counted);
+}
+
+bool PasswordsScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _search && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && _model->rowCount() > 0) {
+        _view->setCurrentIndex(_model->index(0));
+        _view->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PasswordsScreen::_onSelectionChanged() {
@@ -431,7 +508,20 @@ void PasswordsScreen::_onSelectionChanged() {
     _delete->setVisible(count > 0);
     _selectionDelete->setVisible(count > 0);
     _model->selectionChanged();
+    _mirrorSelection();
     _view->viewport()->update();
+}
+
+void PasswordsScreen::_mirrorSelection() {
+    QList<int> rows;
+    if (_page.selectedCount() > 0) {
+        for (int row = 0; row < _model->rowCount(); ++row) {
+            if (_page.isSelected(_model->entryAt(row).id)) {
+                rows << row;
+            }
+        }
+    }
+    _view->setSelectedRows(rows);
 }
 
 void PasswordsScreen::_onPanelChanged() {
@@ -451,11 +541,15 @@ void PasswordsScreen::_onPanelChanged() {
         _panelBody->layout()->addWidget(_form);
         connect(_form, &PasswordForm::cancelled, &_page, &PasswordsPageState::closePanel);
         if (edit) {
-            connect(_form, &PasswordForm::saved, this, [this] { _reloadThenClose(); });
+            connect(_form, &PasswordForm::saved, this, [this](const QString& id) { _reloadThenClose(id); });
         } else {
-            connect(_form, &PasswordForm::saved, &_page, &PasswordsPageState::closePanel);
+            connect(_form, &PasswordForm::saved, this, [this](const QString& id) {
+                _page.closePanel();
+                _focusCard(id);
+            });
         }
         _panel->show();
+        _placePanel();
         setTabOrder(_panelClose, _form);
     }
     const int target = open ? panelWidth : 0;
@@ -530,12 +624,35 @@ void PasswordsScreen::_putSecretOnClipboard(const QString& secret) {
     _registry.read(clipboardProvider)->setSecretText(secret);
 }
 
-QCoro::Task<> PasswordsScreen::_reloadThenClose() {
+QCoro::Task<> PasswordsScreen::_reloadThenClose(QString id) {
     QPointer<PasswordsScreen> self(this);
     auto entries = _registry.read(passwordEntriesProvider);
     co_await entries->loadEntries();
     if (isMounted(self)) {
         self->_page.closePanel();
+        self->_focusCard(id);
+    }
+}
+
+void PasswordsScreen::_focusCard(const QString& id) {
+    // The saved item's card takes the focus, so Ctrl+C copies what was just
+    // saved; a card not listed yet takes it when the list shows it.
+    _pendingFocus = id;
+    _takePendingFocus();
+}
+
+void PasswordsScreen::_takePendingFocus() {
+    if (_pendingFocus.isEmpty() || _area->currentWidget() != _view) {
+        return;
+    }
+    for (int row = 0; row < _model->rowCount(); ++row) {
+        if (_model->entryAt(row).id == _pendingFocus) {
+            _pendingFocus.clear();
+            _view->setCurrentIndex(_model->index(row));
+            _view->scrollTo(_model->index(row));
+            _view->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
 }
 
@@ -570,20 +687,32 @@ QCoro::Task<> PasswordsScreen::openHealth() {
     }
 }
 
-QCoro::Task<> PasswordsScreen::copyPasswordVerified(PasswordEntry entry) {
+QCoro::Task<std::optional<QString>> PasswordsScreen::_verifiedSecret(PasswordEntry entry, QString title) {
     QPointer<PasswordsScreen> self(this);
-    const QString title = QStringLiteral("复制密码");
     const bool allowed = co_await requestPasswordVerification(this, _registry, title);
     if (!allowed || !isMounted(self)) {
-        co_return;
+        co_return std::nullopt;
     }
-    const SecretOutcome outcome = decryptEntrySecret(*self->_registry.read(authServiceProvider), entry);
+    SecretOutcome outcome = decryptEntrySecret(*self->_registry.read(authServiceProvider), entry);
     if (!outcome.secret) {
         self->_notice(outcome.failure, NoticeKind::failure);
+    }
+    co_return outcome.secret;
+}
+
+QCoro::Task<> PasswordsScreen::copyPasswordVerified(PasswordEntry entry) {
+    return _copyVerified(std::move(entry), QStringLiteral("已复制密码到剪贴板"));
+}
+
+QCoro::Task<> PasswordsScreen::_copyVerified(PasswordEntry entry, QString done) {
+    QPointer<PasswordsScreen> self(this);
+    QCoro::Task<std::optional<QString>> opening = _verifiedSecret(entry, QStringLiteral("复制密码"));
+    const std::optional<QString> secret = co_await opening;
+    if (!secret || !self) {
         co_return;
     }
-    self->_putSecretOnClipboard(*outcome.secret);
-    self->_notice(QStringLiteral("已复制密码到剪贴板"), NoticeKind::success);
+    self->_putSecretOnClipboard(*secret);
+    self->_notice(done, NoticeKind::success);
 }
 
 void PasswordsScreen::copyUsername(const PasswordEntry& entry) {
@@ -591,16 +720,16 @@ void PasswordsScreen::copyUsername(const PasswordEntry& entry) {
     _notice(QStringLiteral("已复制用户名: ") + isolated(entry.username), NoticeKind::success);
 }
 
-void PasswordsScreen::reveal(const PasswordEntry& entry) {
-    const SecretOutcome outcome = decryptEntrySecret(*_registry.read(authServiceProvider), entry);
-    if (!outcome.secret) {
-        _notice(outcome.failure, NoticeKind::failure);
-        return;
+QCoro::Task<> PasswordsScreen::reveal(PasswordEntry entry) {
+    QPointer<PasswordsScreen> self(this);
+    QCoro::Task<std::optional<QString>> opening = _verifiedSecret(entry, QStringLiteral("显示密码"));
+    const std::optional<QString> shown = co_await opening;
+    if (!shown || !self) {
+        co_return;
     }
     // The secret lives only in the notice and its action until the notice goes.
-    QPointer<PasswordsScreen> self(this);
-    const QString secret = *outcome.secret;
-    NoticeOverlay::showWithAction(this, QStringLiteral("密码: ") + secret, NoticeKind::info, revealNoticeMs,
+    const QString secret = *shown;
+    NoticeOverlay::showWithAction(self, QStringLiteral("密码: ") + secret, NoticeKind::info, revealNoticeMs,
                                   QStringLiteral("复制"), [self, secret] {
                                       if (!self) {
                                           return;
@@ -610,15 +739,9 @@ void PasswordsScreen::reveal(const PasswordEntry& entry) {
                                   });
 }
 
-void PasswordsScreen::copyFromCard(const PasswordEntry& entry) {
-    const SecretOutcome outcome = decryptEntrySecret(*_registry.read(authServiceProvider), entry);
-    if (!outcome.secret) {
-        _notice(outcome.failure, NoticeKind::failure);
-        return;
-    }
-    _putSecretOnClipboard(*outcome.secret);
-    _notice(QStringLiteral("已复制 ") + isolated(entry.title) + QStringLiteral(" 的密码"),
-            NoticeKind::success);
+QCoro::Task<> PasswordsScreen::copyFromCard(PasswordEntry entry) {
+    const QString done = QStringLiteral("已复制 ") + isolated(entry.title) + QStringLiteral(" 的密码");
+    return _copyVerified(std::move(entry), done);
 }
 
 QCoro::Task<> PasswordsScreen::deleteEntry(PasswordEntry entry) {

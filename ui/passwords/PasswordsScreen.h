@@ -39,6 +39,10 @@ public:
     static constexpr int panelWidth = 450;
     static constexpr int panelAnimationMs = 300;
     static constexpr int revealNoticeMs = 3000;
+    // Narrower than the panel plus this, the panel covers the list.
+    static constexpr int minimumListWidth = 420;
+    // Below this the toolbar buttons show their icons only.
+    static constexpr int compactToolbarWidth = 720;
 
     explicit PasswordsScreen(Registry& registry, QWidget* parent = nullptr);
     ~PasswordsScreen() override;
@@ -72,8 +76,10 @@ public:
     QCoro::Task<> openForEdit(PasswordEntry entry);
     QCoro::Task<> copyPasswordVerified(PasswordEntry entry);
     void copyUsername(const PasswordEntry& entry);
-    void reveal(const PasswordEntry& entry);
-    void copyFromCard(const PasswordEntry& entry);
+    // Both ask for the master password when the last proof is too old, as
+    // every reveal and copy of a password does.
+    QCoro::Task<> reveal(PasswordEntry entry);
+    QCoro::Task<> copyFromCard(PasswordEntry entry);
     QCoro::Task<> deleteEntry(PasswordEntry entry);
     QCoro::Task<> deleteSelection();
     QCoro::Task<> addGroup();
@@ -81,8 +87,13 @@ public:
     // The health report; an item chosen there opens in the edit form.
     QCoro::Task<> openHealth();
 
+    QLabel* resultCount() const { return _resultCount; }
+    QSize minimumSizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _buildToolbar(QWidget* column);
@@ -94,16 +105,27 @@ private:
     void _onIndexChanged();
     void _updateArea();
     void _onSelectionChanged();
+    // The view marks the selected cards too, for assistive technology.
+    void _mirrorSelection();
     void _onPanelChanged();
+    void _placePanel();
     void _showContextMenu(int row, const QPoint& globalPos);
     void _onCardClicked(int row);
     void _updateSortButton();
     void _putSecretOnClipboard(const QString& secret);
+    // The entry's password once the master password was proved recently
+    // enough (asking under this title otherwise); nothing when refused or
+    // unreadable, which was then said.
+    QCoro::Task<std::optional<QString>> _verifiedSecret(PasswordEntry entry, QString title);
+    // Puts the password on the clipboard behind that gate, then says done.
+    QCoro::Task<> _copyVerified(PasswordEntry entry, QString done);
     void _notice(const QString& text, NoticeKind kind);
     // Waits for a change of stored data: true when it went through and the
     // page is still there; a failure is shown ("错误: " + its error, red).
     QCoro::Task<bool> _change(QCoro::Task<> change);
-    QCoro::Task<> _reloadThenClose();
+    QCoro::Task<> _reloadThenClose(QString id);
+    void _focusCard(const QString& id);
+    void _takePendingFocus();
 
     Registry& _registry;
     PasswordsPageState _page;
@@ -133,12 +155,16 @@ private:
     QWidget* _loading;
     QLabel* _error;
     QWidget* _empty;
+    QLabel* _emptyHeadline;
+    QLabel* _emptyHint;
+    QLabel* _resultCount;
     QWidget* _panel;
     QLabel* _panelIcon;
     QLabel* _panelTitle;
     QToolButton* _panelClose;
     QWidget* _panelBody;
     QPointer<PasswordForm> _form;
+    QString _pendingFocus;
     QPointer<QMenu> _menu;
     QVariantAnimation _panelAnimation;
 };

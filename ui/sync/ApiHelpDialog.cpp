@@ -10,6 +10,7 @@
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/DialogSeam.h"
 #include "ui/foundation/PlainText.h"
+#include "ui/widgets/CaptionedValue.h"
 #include "ui/widgets/DialogHeader.h"
 #include "ui/widgets/IconLabel.h"
 
@@ -163,7 +164,7 @@ QWidget* ApiHelpDialog::_endpoint(const QString& method, const QColor& badge, co
     block->setFont(monospace(font().pointSizeF() - 0.5));
     block->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     block->setFocusPolicy(Qt::StrongFocus);
-    block->setAccessibleName(heading + QStringLiteral(" 示例"));
+    markCaptionedValue(block, heading + QStringLiteral(" 示例"));
     block->setStyleSheet(
         QStringLiteral("QLabel#qmApiExample { background: #1E2430; color: #E6EDF3; "
                        "border-radius: 10px; padding: 12px; }"));

@@ -103,8 +103,9 @@ QCoro::Task<> SyncButtons::_uploadData() {
 
     SyncUploadOptions options;
     if (custom) {
-        QCoro::Task<std::optional<QString>> asking = showMasterPasswordDialog(
-            self, QStringLiteral("此密码将用于加密备份数据"), acceptNonEmpty, QStringLiteral("输入加密密码"));
+        QCoro::Task<std::optional<QString>> asking =
+            showMasterPasswordDialog(self, QStringLiteral("此密码将用于加密备份数据"), acceptNonEmpty,
+                                     QStringLiteral("输入加密密码"), true);
         options.customPassword = co_await asking;
         if (!options.customPassword || !isMounted(self)) {
             co_return;

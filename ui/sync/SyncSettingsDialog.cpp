@@ -22,6 +22,7 @@
 #include "ui/sync/ApiHelpDialog.h"
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/DialogHeader.h"
+#include "ui/widgets/FieldIcon.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/LabeledField.h"
 
@@ -30,8 +31,7 @@ namespace qm {
 namespace {
 
 void addLeadingIcon(LabeledField* field, const QString& icon) {
-    field->edit()->addAction(Icons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 20),
-                             QLineEdit::LeadingPosition);
+    addDecorativeIcon(field->edit(), Icons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 20));
 }
 
 // A drop-down with its label above (the label is its buddy and name).
@@ -70,7 +70,7 @@ SyncSettingsDialog::SyncSettingsDialog(Registry& registry, QWidget* parent)
     scroll->setWidget(content);
     outer->addWidget(scroll);
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setContentsMargins(24, 20, 24, 8);
     layout->setSpacing(10);
 
     auto* header = new DialogHeader(QStringLiteral("cloud_sync"), QStringLiteral("同步设置"), this);
@@ -129,18 +129,20 @@ SyncSettingsDialog::SyncSettingsDialog(Registry& registry, QWidget* parent)
         _interval->addItem(syncIntervalLabel(interval), static_cast<int>(interval));
     }
 
-    layout->addSpacing(8);
-    auto* buttons = new QHBoxLayout;
+    // The buttons stay in sight below the scrolling fields, whatever the height.
+    auto* buttonBar = new QWidget(this);
+    auto* buttons = new QHBoxLayout(buttonBar);
+    buttons->setContentsMargins(24, 8, 24, 20);
     buttons->setSpacing(12);
-    _test = new BusyButton(QStringLiteral("测试连接"), content);
+    _test = new BusyButton(QStringLiteral("测试连接"), buttonBar);
     _test->setIcon(Icons::icon(QStringLiteral("wifi_find"), c.primary, 20));
     _test->setAutoDefault(false);
-    _saveButton = new QPushButton(QStringLiteral("保存设置"), content);
+    _saveButton = new QPushButton(QStringLiteral("保存设置"), buttonBar);
     _saveButton->setProperty("variant", "filled");
     _saveButton->setAutoDefault(false);
     buttons->addWidget(_test, 1);
     buttons->addWidget(_saveButton, 1);
-    layout->addLayout(buttons);
+    outer->addWidget(buttonBar);
 
     connect(_help, &QToolButton::clicked, this, [this] { showApiHelpDialog(this); });
     connect(_authType, &QComboBox::currentIndexChanged, this, [this] {

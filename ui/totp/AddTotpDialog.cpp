@@ -25,6 +25,8 @@
 #include "ui/foundation/NoticeOverlay.h"
 #include "ui/foundation/PlainText.h"
 #include "ui/widgets/BusyButton.h"
+#include "ui/widgets/FieldIcon.h"
+#include "ui/widgets/FilePicker.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/LabeledField.h"
 #include "ui/widgets/ProgressRing.h"
@@ -106,6 +108,13 @@ AddTotpDialog::AddTotpDialog(Registry& registry, QWidget* parent)
     layout->addWidget(_tabs);
     layout->addStretch(1);
     _updateQrArea();
+    // Opens on its first control; closing comes last in the Tab order. Enter
+    // belongs to the tab shown (a field adds), never to a dialog-wide default.
+    setTabOrder(_linkAdd, _close);
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+    }
+    _upload->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* AddTotpDialog::_buildQrTab() {
@@ -175,11 +184,8 @@ QWidget* AddTotpDialog::_buildManualTab() {
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(8, 16, 8, 0);
     layout->setSpacing(12);
-    // The leading icon is decoration; its button reads as the field's label.
     const auto iconAction = [](LabeledField* field, const QString& icon) {
-        QAction* action = field->edit()->addAction(
-            Icons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
-        action->setText(field->findChild<QLabel*>()->text());
+        addDecorativeIcon(field->edit(), Icons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 20));
     };
     _issuer = new LabeledField(QStringLiteral("发行者（可选）"), tab);
     _issuer->setPlaceholder(QStringLiteral("例如：Google、GitHub"));
@@ -310,7 +316,7 @@ bool AddTotpDialog::_reportImport(int imported, int skipped) {
 
 QCoro::Task<> AddTotpDialog::uploadImage() {
     QPointer<AddTotpDialog> self(this);
-    auto* picker = new QFileDialog(this, QStringLiteral("选择二维码图片"), QString(),
+    auto* picker = new QFileDialog(this, QStringLiteral("选择二维码图片"), fileDialogStartFolder(),
                                    QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
     picker->setFileMode(QFileDialog::ExistingFile);
     picker->setAcceptMode(QFileDialog::AcceptOpen);

@@ -15,6 +15,7 @@
 #include "ui/foundation/Icons.h"
 #include "ui/foundation/PlainText.h"
 #include "ui/totp/TotpDisplay.h"
+#include "ui/widgets/CaptionedValue.h"
 #include "ui/widgets/IconLabel.h"
 
 namespace qm {
@@ -161,7 +162,7 @@ TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&Totp
         auto* value = new PlainLabel(rowsCard);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setStyleSheet(QStringLiteral("font-weight: 600;"));
-        value->setAccessibleName(row.caption);
+        markCaptionedValue(value, row.caption);
         caption->setBuddy(value);
         line->addWidget(value);
         rowsLayout->addLayout(line);

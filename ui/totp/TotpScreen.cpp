@@ -129,6 +129,8 @@ TotpScreen::TotpScreen(Registry& registry, QWidget* parent)
 
     _panel = new TotpDetailPanel(this);
     _panel->setFixedWidth(0);
+    // A closed panel is hidden, not only narrow: its buttons leave the Tab order.
+    _panel->hide();
     root->addWidget(_panel);
     connect(_panel, &TotpDetailPanel::closeRequested, this, &TotpScreen::closePanel);
     connect(_panel, &TotpDetailPanel::copyRequested, this, &TotpScreen::_copyCode);
@@ -139,6 +141,11 @@ TotpScreen::TotpScreen(Registry& registry, QWidget* parent)
     _panelAnimation.setEasingCurve(QEasingCurve::InOutCubic);
     connect(&_panelAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { _panel->setFixedWidth(value.toInt()); });
+    connect(&_panelAnimation, &QVariantAnimation::finished, this, [this] {
+        if (!_panelOpen) {
+            _panel->hide();
+        }
+    });
 
     // Add works from anywhere in the window while this page shows; copy only
     // inside the page, so it never takes Ctrl+C from a text field elsewhere.
@@ -212,6 +219,7 @@ void TotpScreen::openEntry(const TotpEntry& entry) {
     _model->setHighlightedId(entry.id);
     if (!_panelOpen) {
         _panelOpen = true;
+        _panel->show();
         _animatePanel(true);
     }
 }
@@ -229,6 +237,7 @@ void TotpScreen::_animatePanel(bool open) {
     const int target = open ? panelWidth : 0;
     if (!isVisible()) {
         _panel->setFixedWidth(target);
+        _panel->setVisible(open);
         return;
     }
     _panelAnimation.setStartValue(_panel->width());

@@ -1,8 +1,10 @@
 #include "ui/widgets/FilePicker.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QStandardPaths>
 
 #include "ui/foundation/DialogSeam.h"
 
@@ -25,11 +27,22 @@ QCoro::Task<std::optional<QString>> pick(QFileDialog* dialog) {
 
 }  // namespace
 
+QString fileDialogStartFolder() {
+    for (const auto location : {QStandardPaths::DownloadLocation, QStandardPaths::DocumentsLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty() && QDir(folder).exists()) {
+            return folder;
+        }
+    }
+    return QDir::homePath();
+}
+
 QCoro::Task<std::optional<QString>> pickExistingFile(QWidget* parent, QString title, QStringList nameFilters,
                                                      QString objectName) {
     auto* dialog = new QFileDialog(parent->window(), title);
     dialog->setObjectName(objectName);
     dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setDirectory(fileDialogStartFolder());
     dialog->setNameFilters(nameFilters);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     QCoro::Task<std::optional<QString>> picking = pick(dialog);

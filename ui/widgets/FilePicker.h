@@ -9,6 +9,10 @@ class QWidget;
 
 namespace qm {
 
+// Where file dialogs start: the Downloads folder (where exports go and files
+// usually arrive), else the documents folder, else home.
+QString fileDialogStartFolder();
+
 // The platform's file-open dialog over parent's window, shown through the
 // dialog seam so tests can answer it. The chosen existing file, or nothing
 // when the person cancelled.

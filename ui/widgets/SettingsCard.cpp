@@ -1,5 +1,6 @@
 #include "ui/widgets/SettingsCard.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,7 +14,40 @@
 
 namespace qm {
 
+namespace {
+
+class SettingsRowAccessible : public QAccessibleWidget {
+public:
+    explicit SettingsRowAccessible(SettingsRow* row) : QAccessibleWidget(row, QAccessible::PushButton) {}
+
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) {
+            static_cast<SettingsRow*>(widget())->activate();
+        } else {
+            QAccessibleWidget::doAction(name);
+        }
+    }
+};
+
+QAccessibleInterface* settingsRowFactory(const QString&, QObject* object) {
+    auto* row = qobject_cast<SettingsRow*>(object);
+    if (row != nullptr && row->isActionable()) {
+        return new SettingsRowAccessible(row);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 SettingsRow::SettingsRow(const SettingsItem& item, QWidget* parent) : QFrame(parent), _onTap(item.onTap) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(settingsRowFactory);
+        return true;
+    }();
+    (void)accessible;
     setObjectName(QStringLiteral("qmSettingsRow"));
     setProperty("settingsRow", true);
     setAccessibleName(item.title);

@@ -38,6 +38,8 @@ public:
     ToggleSwitch* toggle() const { return _switch; }
     // Shows the value without running the switch's callback.
     void setSwitchValue(bool on);
+    // Rows with a tap action read as buttons whose press runs it.
+    bool isActionable() const { return static_cast<bool>(_onTap); }
     void activate();
 
 protected:

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -35,6 +36,9 @@ TEST_F(AuthScreenTest, FirstStartGoesToSetupWithoutBiometricPrompt) {
     EXPECT_TRUE(biometrics->reasons.isEmpty());
     EXPECT_TRUE(setup->passwordField()->edit()->echoMode() == QLineEdit::Password);
     EXPECT_TRUE(setup->passwordField()->edit()->inputMethodHints().testFlag(Qt::ImhSensitiveData));
+    // What is typed first goes into the first field.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::focusWidget() == setup->passwordField()->edit(); }, 2000));
 }
 
 struct SetupCase {

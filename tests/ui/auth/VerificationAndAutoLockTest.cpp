@@ -1,4 +1,6 @@
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -76,6 +78,9 @@ TEST_F(UnlockedShellTest, VerificationRightAfterUnlockAsksNothingThenDialogRefus
     EXPECT_EQ(dialog->errorMessage(), QStringLiteral("密码错误，无法解密数据"));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->password(), QStringLiteral("wrong password"));
+    // The next attempt is typed over the wrong one.
+    EXPECT_EQ(QApplication::focusWidget(), dialog->field()->edit());
+    EXPECT_EQ(dialog->field()->edit()->selectedText(), QStringLiteral("wrong password"));
 
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(QCoro::waitFor(std::move(cancelled)));
@@ -99,52 +104,60 @@ TEST_F(UnlockedShellTest, ChangePasswordRequestAlwaysShowsTheDialog) {
     EXPECT_EQ(DialogSeam::pendingHooks(), 0);
 }
 
-TEST_F(UnlockedShellTest, OnlyPressesHeldMovesAndKeyPressesCountAsActivity) {
+TEST_F(UnlockedShellTest, OnlyPressesHeldMovesAndKeyPressesCountAsActivityInEveryWindow) {
     HomeScreen* home = unlock();
     ASSERT_NE(home, nullptr);
     ASSERT_TRUE(lockService->isEnabled());
-    QWidget* target = home->currentPage();
     const auto lastActivity = [&] { return lockService->lastActivityTime()->microsSinceEpoch(); };
     QTest::qWait(10);  // the keyboard listener registers after the first frame
 
+    // A dialog is a window of its own: typing a long token into it is activity too.
+    QDialog dialog(home->window());
+    auto* field = new QLineEdit(&dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
     struct Input {
         const char* name;
-        std::function<void()> send;
+        std::function<void(QWidget*)> send;
         bool counts;
     };
-    const QPoint at(40, 40);
+    const QPoint at(5, 5);
     const Input inputs[] = {
-        {"hover", [&] { QTest::mouseMove(target, at); }, false},
+        {"hover", [&](QWidget* target) { QTest::mouseMove(target, at); }, false},
         {"wheel",
-         [&] {
+         [&](QWidget* target) {
              QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
                                Qt::NoModifier, Qt::NoScrollPhase, false);
              QApplication::sendEvent(target, &wheel);
          },
          false},
-        {"key release", [&] { QTest::keyRelease(target, Qt::Key_A); }, false},
-        {"click", [&] { QTest::mouseClick(target, Qt::LeftButton, {}, at); }, true},
+        {"key release", [&](QWidget* target) { QTest::keyRelease(target, Qt::Key_A); }, false},
+        {"click", [&](QWidget* target) { QTest::mouseClick(target, Qt::LeftButton, {}, at); }, true},
         {"drag",
-         [&] {
+         [&](QWidget* target) {
              QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
                               Qt::NoModifier);
              QApplication::sendEvent(target, &move);
          },
          true},
-        {"key press", [&] { QTest::keyPress(target, Qt::Key_A); }, true},
+        {"key press", [&](QWidget* target) { QTest::keyPress(target, Qt::Key_A); }, true},
         {"key repeat",
-         [&] {
+         [&](QWidget* target) {
              QKeyEvent repeat(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
              QApplication::sendEvent(target, &repeat);
          },
          true},
     };
-    for (const Input& input : inputs) {
-        SCOPED_TRACE(input.name);
-        const qint64 before = lastActivity();
-        clock->advance(std::chrono::seconds(5));
-        input.send();
-        EXPECT_EQ(lastActivity() != before, input.counts);
+    const std::pair<const char*, QWidget*> targets[] = {{"page", home->currentPage()}, {"dialog", field}};
+    for (const auto& [where, target] : targets) {
+        for (const Input& input : inputs) {
+            SCOPED_TRACE(std::string(where) + ": " + input.name);
+            const qint64 before = lastActivity();
+            clock->advance(std::chrono::seconds(5));
+            input.send(target);
+            EXPECT_EQ(lastActivity() != before, input.counts);
+        }
     }
 }
 
@@ -164,6 +177,41 @@ TEST_F(UnlockedShellTest, FiringTimerReArmsForTheMissingTimeAndLocksAfterAQuietP
     EXPECT_FALSE(auth->masterKey().has_value());
 }
 
+// However the vault locks, the unlock field has the keyboard: what is typed
+// next unlocks it again.
+TEST_F(UnlockedShellTest, EveryLockLeavesTheKeyboardInTheUnlockField) {
+    HomeScreen* home = unlock();
+    ASSERT_NE(home, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void(HomeScreen*)> lock;
+    };
+    const Case cases[] = {
+        {"idle timer",
+         [&](HomeScreen*) {
+             clock->advance(std::chrono::minutes(2));
+             lockService->checkAndLock();
+         }},
+        {"lock button", [](HomeScreen* h) { QTest::mouseClick(h->lockButton(), Qt::LeftButton); }},
+        {"Ctrl+L", [](HomeScreen* h) { QTest::keyClick(h->window(), Qt::Key_L, Qt::ControlModifier); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.lock(home);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return nav().currentRouteName() == QStringLiteral("/auth"); }, 3000));
+        EXPECT_FALSE(auth->masterKey().has_value());
+        auto* screen = page<AuthScreen>();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QApplication::focusWidget() == screen->passwordField()->edit(); }, 2000));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("right password"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        home = page<HomeScreen>();
+        ASSERT_NE(home, nullptr);
+    }
+}
+
 TEST_F(ShellFixture, LockAfterThePeriodClosesTheOpenDialogAndLandsOnAuth) {
     store->values().insert(QStringLiteral("auto_lock_timeout"), QStringLiteral("1"));
     setUpPassword(QStringLiteral("right password"));
@@ -178,7 +226,7 @@ TEST_F(ShellFixture, LockAfterThePeriodClosesTheOpenDialogAndLandsOnAuth) {
     registry->read(passwordVerificationServiceProvider)->clearVerification();
     auto request = requestPasswordVerification(home, *registry, QStringLiteral("编辑密码"));
     ASSERT_TRUE(QTest::qWaitFor([] { return !DialogSeam::visibleDialogs().isEmpty(); }, 3000));
-    // Typing inside the dialog is not activity for the page below.
+    // Without any input the lock comes, over an open dialog too.
     ASSERT_TRUE(QTest::qWaitFor([&] { return nav().currentRouteName() == QStringLiteral("/auth"); }, 4000));
     EXPECT_TRUE(DialogSeam::visibleDialogs().isEmpty());
     EXPECT_FALSE(QCoro::waitFor(std::move(request)));

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -127,7 +128,11 @@ TEST_F(BackupHelperTest, SuccessDialogClosesWithEnterAndOffersThePathForCopying)
     dialog.show();
     EXPECT_TRUE(dialog.pathLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_TRUE(dialog.pathLabel()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
-    EXPECT_FALSE(dialog.pathLabel()->accessibleName().isEmpty());
+    // A screen reader hears the caption as the name and the path itself as the value.
+    QAccessibleInterface* path = QAccessible::queryAccessibleInterface(dialog.pathLabel());
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->text(QAccessible::Name), QStringLiteral("备份文件路径"));
+    EXPECT_EQ(path->text(QAccessible::Value), QStringLiteral("/tmp/quillmere_backup_x.json"));
     QTest::keyClick(&dialog, Qt::Key_Return);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());

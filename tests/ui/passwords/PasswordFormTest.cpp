@@ -258,17 +258,61 @@ TEST_F(PasswordFormTest, AFailedSaveKeepsTheFormWithEverythingTyped) {
     EXPECT_EQ(screen->model()->entryAt(0).title, QStringLiteral("GitHub"));
 }
 
-TEST_F(PasswordFormTest, EnterMovesThroughTitleAddressAndUserName) {
+// Enter saves from wherever the keyboard is in the form, except in the notes
+// (a new line there) and on "取消" (which it presses).
+TEST_F(PasswordFormTest, EnterSavesFromEveryOneLineControlAndTheSaveButton) {
     open();
-    PasswordForm* form = openAdd(screen);
     window->activateWindow();
-    form->titleField()->edit()->setFocus();
-    QTest::keyClick(form->titleField()->edit(), Qt::Key_Return);
-    EXPECT_TRUE(form->addressField()->edit()->hasFocus());
-    QTest::keyClick(form->addressField()->edit(), Qt::Key_Return);
-    EXPECT_TRUE(form->usernameField()->edit()->hasFocus());
-    QTest::keyClick(form->usernameField()->edit(), Qt::Key_Return);
-    EXPECT_TRUE(form->secretField()->edit()->hasFocus());
+    struct Case {
+        const char* name;
+        std::function<QWidget*(PasswordForm*)> focus;
+    };
+    const Case cases[] = {
+        {"title", [](PasswordForm* f) { return f->titleField()->edit(); }},
+        {"address", [](PasswordForm* f) { return f->addressField()->edit(); }},
+        {"user name", [](PasswordForm* f) { return f->usernameField()->edit(); }},
+        {"password", [](PasswordForm* f) { return f->secretField()->edit(); }},
+        {"type list", [](PasswordForm* f) { return f->typeBox(); }},
+        {"group list", [](PasswordForm* f) { return f->groupBox(); }},
+        {"sync switch", [](PasswordForm* f) { return f->syncSwitch(); }},
+        {"save button", [](PasswordForm* f) { return f->saveButton(); }},
+    };
+    std::size_t stored = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PasswordForm* form = openAdd(screen);
+        ASSERT_NE(form, nullptr);
+        form->titleField()->edit()->setText(QString::fromUtf8(c.name));
+        form->addressField()->edit()->setText(QStringLiteral("https://example.org"));
+        form->usernameField()->edit()->setText(QStringLiteral("me"));
+        form->secretField()->edit()->setText(QStringLiteral("pa55word!"));
+        QWidget* target = c.focus(form);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return testing::awaitTask(storage->getPasswordEntries()).size() == stored + 1; }, 5000));
+        ++stored;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->pageState().isPanelOpen(); }, 2000));
+    }
+
+    PasswordForm* form = openAdd(screen);
+    form->notesEdit()->setFocus();
+    QTest::keyClick(form->notesEdit(), Qt::Key_Return);
+    EXPECT_EQ(form->notesEdit()->toPlainText(), QStringLiteral("\n"));
+    EXPECT_TRUE(screen->pageState().isPanelOpen());
+
+    QCoro::waitFor(screen->openForEdit(screen->model()->entryAt(0)));
+    PasswordForm* edit = screen->form();
+    ASSERT_NE(edit, nullptr);
+    edit->titleField()->edit()->setText(QStringLiteral("not kept"));
+    edit->cancelButton()->setFocus();
+    QTest::keyClick(edit->cancelButton(), Qt::Key_Return);
+    EXPECT_FALSE(screen->pageState().isPanelOpen());
+    QTest::qWait(50);
+    EXPECT_EQ(testing::awaitTask(storage->getPasswordEntries()).size(), stored);
+    for (const PasswordEntry& e : testing::awaitTask(storage->getPasswordEntries())) {
+        EXPECT_NE(e.title, QStringLiteral("not kept"));
+    }
 }
 
 }  // namespace

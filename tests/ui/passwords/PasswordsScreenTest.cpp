@@ -13,12 +13,14 @@
 
 #include "crypto/SecureRandom.h"
 #include "tests/ui/passwords/PasswordsTestSupport.h"
+#include "ui/auth/MasterPasswordDialog.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/passwords/AddGroupDialog.h"
 #include "ui/passwords/GroupChipsRow.h"
 #include "ui/passwords/PasswordCardView.h"
 #include "ui/passwords/PasswordForm.h"
 #include "ui/passwords/PasswordListModel.h"
+#include "ui/widgets/BusyButton.h"
 #include "ui/widgets/LabeledField.h"
 
 namespace qm::test {
@@ -155,7 +157,7 @@ TEST_F(PasswordsScreenTest, DeletingTheChosenGroupsChipReturnsToAllAndAnotherKee
     EXPECT_EQ(screen->model()->rowCount(), 1);
 }
 
-TEST_F(PasswordsScreenTest, SelectAllTakesEntriesHiddenBySearchButNotOtherGroups) {
+TEST_F(PasswordsScreenTest, SelectAllTakesTheShownCardsOnly) {
     storeGroup(QStringLiteral("g1"), QStringLiteral("工作"));
     save(entry(QStringLiteral("a"), QStringLiteral("Mail"), QStringLiteral("x"), QStringLiteral("g1")));
     save(entry(QStringLiteral("b"), QStringLiteral("Jira"), QStringLiteral("y"), QStringLiteral("g1")));
@@ -166,6 +168,11 @@ TEST_F(PasswordsScreenTest, SelectAllTakesEntriesHiddenBySearchButNotOtherGroups
     ASSERT_EQ(screen->model()->rowCount(), 1);
     QTest::mouseClick(screen->selectModeButton(), Qt::LeftButton);
     ASSERT_TRUE(screen->selectionBar()->isVisible());
+    QTest::mouseClick(screen->selectAllButton(), Qt::LeftButton);
+    EXPECT_EQ(screen->pageState().selectedIds(), (QStringList{QStringLiteral("a")}));
+    EXPECT_EQ(screen->selectionCount()->text(), QStringLiteral("已选择 1 项"));
+    // Without the search every card of the group shows, and all of them are taken.
+    screen->searchField()->clear();
     QTest::mouseClick(screen->selectAllButton(), Qt::LeftButton);
     EXPECT_EQ(screen->pageState().selectedIds(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(screen->selectionCount()->text(), QStringLiteral("已选择 2 项"));
@@ -195,6 +202,17 @@ TEST_F(PasswordsScreenTest, DeletingTheSelectionRemovesEachIdAndLeavesSelectionM
     clickCard(rowOf(QStringLiteral("条目c")));
     EXPECT_EQ(screen->selectionCount()->text(), QStringLiteral("已选择 2 项"));
     EXPECT_TRUE(screen->deleteButton()->isVisible());
+    // Screen readers hear which cards are selected.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(screen->cardView());
+    ASSERT_NE(list, nullptr);
+    QStringList heardSelected;
+    for (int i = 0; i < list->childCount(); ++i) {
+        if (list->child(i)->state().selected) {
+            heardSelected << list->child(i)->text(QAccessible::Name);
+        }
+    }
+    heardSelected.sort();
+    EXPECT_EQ(heardSelected, (QStringList{QStringLiteral("条目a"), QStringLiteral("条目c")}));
     DialogSeam::answerNext(QDialog::Accepted);
     screen->cardView()->setFocus();
     QTest::keyClick(screen->cardView(), Qt::Key_Delete);
@@ -204,6 +222,30 @@ TEST_F(PasswordsScreenTest, DeletingTheSelectionRemovesEachIdAndLeavesSelectionM
     EXPECT_EQ(left[0].id, QStringLiteral("b"));
     EXPECT_FALSE(screen->pageState().selectionMode());
     EXPECT_FALSE(screen->selectionBar()->isVisible());
+}
+
+TEST_F(PasswordsScreenTest, DeletingTheEditedItemClosesItsPanelSoSavingCannotBringItBack) {
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    save(entry(QStringLiteral("b"), QStringLiteral("GitLab"), QStringLiteral("fox")));
+    open();
+    QCoro::waitFor(screen->openForEdit(screen->model()->entryAt(rowOf(QStringLiteral("GitHub")))));
+    ASSERT_EQ(screen->pageState().panel(), PasswordsPageState::Panel::edit);
+
+    struct Case {
+        const char* deleted;
+        bool panelStays;
+    };
+    const Case cases[] = {{"GitLab", true}, {"GitHub", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deleted);
+        const PasswordEntry gone = screen->model()->entryAt(rowOf(QString::fromUtf8(c.deleted)));
+        DialogSeam::answerNext(QDialog::Accepted);
+        QCoro::waitFor(screen->deleteEntry(gone));
+        EXPECT_EQ(screen->pageState().isPanelOpen(), c.panelStays);
+        EXPECT_EQ(screen->form() != nullptr, c.panelStays);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(testing::awaitTask(storage->getPasswordEntries()).empty());
 }
 
 // A full disk: each change says why it failed in red instead of its success,
@@ -276,24 +318,81 @@ TEST_F(PasswordsScreenTest, ASelectionDeleteStoppedByAFailureKeepsTheRestSelecte
     EXPECT_EQ(screen->pageState().selectedIds(), chosen.mid(1));
 }
 
-TEST_F(PasswordsScreenTest, SearchWithoutMatchShowsTheEmptyStateAlthoughEntriesExist) {
-    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
-    open();
-    EXPECT_EQ(screen->entryArea()->currentWidget(), screen->cardView());
-    QTest::keyClicks(screen->searchField(), QStringLiteral("zzz"));
-    EXPECT_EQ(screen->entryArea()->currentWidget(), screen->emptyState());
-    const QStringList texts = [&] {
+// The empty area tells an empty vault from a search that found nothing; the
+// toolbar counts what a search found.
+TEST_F(PasswordsScreenTest, SearchSaysWhatItFoundAndAnEmptyVaultInvitesTheFirstItem) {
+    const auto emptyTexts = [&] {
         QStringList t;
         for (QLabel* label : screen->emptyState()->findChildren<QLabel*>()) {
-            t << label->text();
+            if (!label->text().isEmpty()) {
+                t << label->text();
+            }
         }
         return t;
-    }();
-    EXPECT_TRUE(texts.contains(QStringLiteral("还没有密码")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("点击右侧按钮添加第一个密码")));
+    };
+    open();
+    EXPECT_EQ(screen->entryArea()->currentWidget(), screen->emptyState());
+    EXPECT_EQ(emptyTexts(), (QStringList{"还没有密码", "点击右侧按钮添加第一个密码"}));
+    EXPECT_FALSE(screen->resultCount()->isVisible());
+
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    save(entry(QStringLiteral("b"), QStringLiteral("GitLab"), QStringLiteral("fox")));
+    testing::awaitTask(registry->read(passwordEntriesProvider)->loadEntries());
+    EXPECT_EQ(screen->entryArea()->currentWidget(), screen->cardView());
+    struct Case {
+        QString search;
+        int found;
+    };
     // Capitals find small letters, and the user name is searched too.
-    screen->searchField()->setText(QStringLiteral("OCT"));
-    EXPECT_EQ(screen->model()->rowCount(), 1);
+    const Case cases[] = {{"git", 2}, {"OCT", 1}, {"zzz", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search.toStdString());
+        screen->searchField()->setText(c.search);
+        EXPECT_EQ(screen->model()->rowCount(), c.found);
+        EXPECT_TRUE(screen->resultCount()->isVisible());
+        EXPECT_EQ(screen->resultCount()->text(), QStringLiteral("%1 个结果").arg(c.found));
+        EXPECT_EQ(screen->entryArea()->currentWidget(),
+                  c.found == 0 ? screen->emptyState() : static_cast<QWidget*>(screen->cardView()));
+    }
+    EXPECT_EQ(emptyTexts(), (QStringList{"没有匹配的密码", "换个关键词试试，按 Esc 清除搜索"}));
+}
+
+// Escape empties the search, Down goes into the results, Delete removes the
+// focused card after asking.
+TEST_F(PasswordsScreenTest, SearchAndCardsAnswerEscapeDownAndDelete) {
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    save(entry(QStringLiteral("b"), QStringLiteral("GitLab"), QStringLiteral("fox")));
+    open();
+    window->activateWindow();
+    screen->searchField()->setFocus();
+    QTest::keyClicks(screen->searchField(), QStringLiteral("gitl"));
+    ASSERT_EQ(screen->model()->rowCount(), 1);
+    QTest::keyClick(screen->searchField(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), screen->cardView());
+    EXPECT_EQ(screen->cardView()->currentIndex().row(), 0);
+
+    screen->searchField()->setFocus();
+    QTest::keyClick(screen->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(screen->searchField()->text().isEmpty());
+    EXPECT_EQ(screen->model()->rowCount(), 2);
+
+    screen->cardView()->setFocus();
+    screen->cardView()->setCurrentIndex(screen->model()->index(rowOf(QStringLiteral("GitLab"))));
+    QString asked;
+    DialogSeam::onNextDialog([&](QDialog* dialog) {
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->text().startsWith(QStringLiteral("确定要删除"))) {
+                asked = label->text();
+            }
+        }
+        dialog->accept();
+    });
+    QTest::keyClick(screen->cardView(), Qt::Key_Delete);
+    ASSERT_TRUE(noticeShown(QStringLiteral("已删除: GitLab")));
+    EXPECT_EQ(asked, QStringLiteral("确定要删除 \"GitLab\" 吗？"));
+    const auto left = testing::awaitTask(storage->getPasswordEntries());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].id, QStringLiteral("a"));
 }
 
 TEST_F(PasswordsScreenTest, LongPressSelectsAndRightClickInSelectionModeStillOpensTheMenu) {
@@ -418,6 +517,51 @@ TEST_F(PasswordsScreenTest, ALockedVaultPutsNothingOnTheClipboard) {
     EXPECT_TRUE(clipboard->writes.empty());
 }
 
+// The card's buttons pass the same gate as the menu's "复制密码": a stale proof
+// asks again, and a refusal shows and copies nothing.
+TEST_F(PasswordsScreenTest, CardRevealAndCopyAskForTheMasterPasswordOnceTheProofIsStale) {
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    open();
+    NoticeOverlay* overlay = NoticeOverlay::forWindow(window.get());
+    struct Case {
+        PasswordCardDelegate::Button button;
+        QString title;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {PasswordCardDelegate::Button::reveal, QStringLiteral("显示密码"),
+         [&] { return overlay->currentText() == QStringLiteral("密码: secret-a"); }},
+        {PasswordCardDelegate::Button::copy, QStringLiteral("复制密码"),
+         [&] { return noticeShown(QStringLiteral("已复制 GitHub 的密码"), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        const QPoint at =
+            PasswordCardDelegate::buttonRect(screen->cardView()->cardRect(0), c.button).center();
+        QString asked;
+        registry->read(passwordVerificationServiceProvider)->clearVerification();
+        DialogSeam::onNextDialog([&](QDialog* dialog) {
+            asked = dialog->windowTitle();
+            dialog->reject();
+        });
+        QTest::mouseClick(screen->cardView()->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(QTest::qWaitFor([] { return DialogSeam::pendingHooks() == 0; }, 3000));
+        QTest::qWait(0);
+        EXPECT_EQ(asked, c.title);
+        EXPECT_TRUE(clipboard->writes.empty());
+        EXPECT_FALSE(c.done());
+
+        DialogSeam::onNextDialog([](QDialog* dialog) {
+            auto* prompt = qobject_cast<MasterPasswordDialog*>(dialog);
+            ASSERT_NE(prompt, nullptr);
+            prompt->field()->edit()->setText(QStringLiteral("right password"));
+            prompt->confirmButton()->click();
+        });
+        QTest::mouseClick(screen->cardView()->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(QTest::qWaitFor(c.done, 5000));
+    }
+}
+
 TEST_F(PasswordsScreenTest, KeyboardReachesSearchAddFormCardsAndEscape) {
     save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
     open();
@@ -457,6 +601,39 @@ TEST_F(PasswordsScreenTest, PanelOpensToFullWidthOverItsAnimationAndAddClosesIt)
     QTest::mouseClick(screen->addButton(), Qt::LeftButton);
     EXPECT_FALSE(screen->pageState().isPanelOpen());
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->panel()->width() == 0; }, 2000));
+}
+
+// From the smallest window up nothing leaves the window: wide, the panel sits
+// beside the cards; narrow, it covers them and the toolbar keeps named icons.
+TEST_F(PasswordsScreenTest, TheAddPanelStaysInsideTheWindowAtEverySize) {
+    save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
+    open();
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    struct Case {
+        QSize page;
+        bool beside;
+        bool labels;
+    };
+    const Case cases[] = {{{648, 520}, false, false}, {{1128, 728}, true, false}, {{1328, 828}, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page.width());
+        window->resize(c.page);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return screen->panel()->width() == PasswordsScreen::panelWidth && window->size() == c.page;
+            },
+            2000))
+            << window->width();
+        QTest::qWait(20);  // the layout follows the new margins
+        EXPECT_TRUE(screen->rect().contains(screen->panel()->geometry()));
+        const int cardsRight = screen->cardView()->mapTo(screen, QPoint(screen->cardView()->width(), 0)).x();
+        EXPECT_EQ(cardsRight <= screen->panel()->x(), c.beside);
+        for (QPushButton* button :
+             {screen->healthButton(), screen->addButton(), screen->selectModeButton()}) {
+            EXPECT_EQ(button->text().isEmpty(), !c.labels);
+            EXPECT_FALSE(button->accessibleName().isEmpty());
+        }
+    }
 }
 
 TEST_F(PasswordsScreenTest, SortMenuTicksTheCurrentOrderAndReordersTheCards) {

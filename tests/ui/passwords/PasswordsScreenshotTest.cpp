@@ -111,6 +111,14 @@ TEST_F(PasswordsScreenshotTest, PasswordsPage) {
 
     QTest::mouseClick(screen->addButton(), Qt::LeftButton);
     saveShot(window.get(), QStringLiteral("passwords-add-panel.png"));
+    // The smallest common window and a wide one.
+    const QSize defaultSize = window->size();
+    for (const QSize size : {QSize(800, 600), QSize(1400, 900)}) {
+        window->resize(size);
+        saveShot(window.get(),
+                 QStringLiteral("passwords-add-panel-%1x%2.png").arg(size.width()).arg(size.height()));
+    }
+    window->resize(defaultSize);
     screen->pageState().closePanel();
 
     PasswordEntry certificate;

@@ -288,6 +288,40 @@ TEST_F(SyncScreenTest, CancellingAnyPromptEndsTheFlowQuietly) {
     }
 }
 
+// A typo in a custom upload password would leave the server copy sealed
+// under a password nobody knows: it is typed twice.
+TEST_F(SyncScreenTest, ACustomUploadPasswordIsTypedTwiceAndAMismatchKeepsTheDialog) {
+    configure(*vault, server.url());
+    auto* screen = vault->show<SyncScreen>();
+    DialogSeam::onNextDialog(
+        [](QDialog* d) { qobject_cast<EncryptionChoiceDialog*>(d)->customButton()->click(); });
+    DialogSeam::onNextDialog([](QDialog* d) {
+        auto* prompt = qobject_cast<MasterPasswordDialog*>(d);
+        ASSERT_NE(prompt, nullptr);
+        LabeledField* again = prompt->confirmationField();
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(again->edit())->text(QAccessible::Name),
+                  QStringLiteral("确认密码"));
+        QTest::keyClicks(prompt->field()->edit(), QStringLiteral("sealing pw"));
+        QTest::keyClicks(again->edit(), QStringLiteral("sealing pq"));
+        QTest::keyClick(again->edit(), Qt::Key_Return);
+        EXPECT_EQ(again->errorText(), QStringLiteral("两次输入的密码不一致"));
+        EXPECT_TRUE(prompt->isVisible());
+        again->edit()->clear();
+        QTest::keyClicks(again->edit(), QStringLiteral("sealing pw"));
+        QTest::keyClick(again->edit(), Qt::Key_Return);
+    });
+    DialogSeam::onNextDialog([](QDialog* d) { buttonNamed(d, QStringLiteral("上传"))->click(); });
+    QTest::mouseClick(screen->syncButtons()->uploadButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForNotice(QStringLiteral("数据上传成功"), NoticeKind::success));
+    waitIdle(screen->syncButtons());
+    ASSERT_TRUE(server.stored().has_value());
+    // Sealed with the password typed twice, not the master password's salt.
+    const auto document = nlohmann::json::parse(server.stored()->toStdString());
+    EXPECT_NE(QString::fromStdString(document["salt"].get<std::string>()),
+              *testing::awaitTask(vault->store->read(QStringLiteral("master_salt"))));
+}
+
 TEST_F(SyncScreenTest, LockedVaultUploadsNothingAndDownloadReportsTheState) {
     configure(*vault, server.url());
     auto* screen = vault->show<SyncScreen>();

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QDir>
 #include <QFileDialog>
 
@@ -56,6 +58,17 @@ TEST(SyncScreenshots, SyncPageAndItsDialogs) {
         dialog.show();
         save(&dialog, QString::fromLatin1(shot.file));
     }
+
+    // The dialog as a window of that size leaves room for it.
+    for (const QSize size : {QSize(800, 600), QSize(1400, 900)}) {
+        vault.window->resize(size);
+        SyncSettingsDialog dialog(*vault.registry, vault.window.get());
+        dialog.adjustSize();
+        dialog.resize(dialog.width(), std::min(dialog.height(), size.height() - 40));
+        dialog.show();
+        save(&dialog, QStringLiteral("sync-settings-%1x%2.png").arg(size.width()).arg(size.height()));
+    }
+    vault.window->resize(1000, 760);
 
     ApiHelpDialog help(vault.window.get());
     help.show();

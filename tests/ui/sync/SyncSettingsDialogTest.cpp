@@ -199,6 +199,18 @@ TEST_F(SyncSettingsDialogTest, CustomHeaderFieldsEditTheFirstHeaderAndKeepTheRes
     }
 }
 
+// On a small screen, with the plain-http warning shown, the fields scroll and
+// the buttons stay whole in sight.
+TEST_F(SyncSettingsDialogTest, ButtonsStayInSightWhenTheDialogIsShort) {
+    auto dialog = open();
+    type(dialog->addressField(), QStringLiteral("http://sync.example.org/api"));
+    dialog->resize(dialog->width(), 420);
+    QTest::qWait(20);
+    for (QPushButton* button : {static_cast<QPushButton*>(dialog->testButton()), dialog->saveButton()}) {
+        EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << button->text().toStdString();
+    }
+}
+
 TEST_F(SyncSettingsDialogTest, PlainHttpWarningAppearsOnlyWhenCredentialsLeaveTheMachineUnencrypted) {
     auto dialog = open();
     struct Case {

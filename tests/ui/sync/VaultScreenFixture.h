@@ -139,6 +139,10 @@ inline void answerPassword(QDialog* dialog, const QString& password) {
     ASSERT_NE(prompt, nullptr);
     prompt->field()->edit()->clear();
     QTest::keyClicks(prompt->field()->edit(), password);
+    if (LabeledField* again = prompt->confirmationField()) {
+        again->edit()->clear();
+        QTest::keyClicks(again->edit(), password);
+    }
     QTest::keyClick(prompt->field()->edit(), Qt::Key_Return);
 }
 

@@ -1,9 +1,12 @@
 #include "ui/totp/AddTotpDialog.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -50,6 +53,9 @@ protected:
 
 TEST_F(AddTotpDialogTest, OpensOnTheQrTabWithItsHint) {
     AddTotpDialog* dialog = open();
+    // The keyboard starts on the first control, not on closing.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    EXPECT_EQ(QApplication::focusWidget(), dialog->uploadButton());
     EXPECT_EQ(dialog->tabs()->currentIndex(), AddTotpDialog::qrTab);
     EXPECT_EQ(dialog->tabs()->tabText(0), QStringLiteral("二维码"));
     EXPECT_EQ(dialog->tabs()->tabText(1), QStringLiteral("手动输入"));
@@ -170,6 +176,22 @@ TEST_F(AddTotpDialogTest, ClipboardImages) {
     EXPECT_EQ(stored()[0].secret, QStringLiteral("JBSWY3DPEHPK3PXP"));
 }
 
+// Screenshots and downloaded codes arrive in Downloads: the image dialog starts there.
+TEST_F(AddTotpDialogTest, TheImageDialogOpensInDownloads) {
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    AddTotpDialog* dialog = open();
+    QString shown;
+    DialogSeam::onNextDialog([&shown](QDialog* d) {
+        auto* picker = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(picker, nullptr) << d->metaObject()->className();
+        shown = picker->directory().absolutePath();
+        d->reject();
+    });
+    QCoro::waitFor(dialog->uploadImage());
+    EXPECT_EQ(shown, QDir(downloads).absolutePath());
+}
+
 TEST_F(AddTotpDialogTest, CancellingTheImageDialogChangesNothing) {
     AddTotpDialog* dialog = open();
     pickFile(blankImageFile());
@@ -220,8 +242,15 @@ TEST_F(AddTotpDialogTest, ManualEntryWithoutIssuerIsNamedByItsAccount) {
     EXPECT_EQ(dialog->secretField()->text(), QStringLiteral("JBSW Y3DP"));
     EXPECT_EQ(dialog->secretField()->edit()->cursorPosition(), 9);
     QTest::keyClicks(dialog->secretField()->edit(), QStringLiteral(" ehpk 3pxp"));
+    DialogSeam::onNextDialog([](QDialog* d) {
+        ADD_FAILURE() << "Enter opened " << d->metaObject()->className();
+        d->reject();
+    });
     QTest::keyClick(dialog->secretField()->edit(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(DialogSeam::pendingHooks(), 1) << "Enter added and opened nothing else";
+    DialogSeam::clearHooks();
     const std::vector<TotpEntry> entries = stored();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, QStringLiteral("me@example.com"));

@@ -1,5 +1,6 @@
 #include "ui/totp/TotpScreen.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -96,6 +97,12 @@ TEST_F(TotpScreenTest, EntryWithoutIssuerShowsQuestionMarkAndName) {
     EXPECT_FALSE(model->index(1).data(TotpListModel::HighlightedRole).toBool());
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel->width() == TotpScreen::panelWidth; }, 2000));
     EXPECT_EQ(unnamedButtons(screen), QStringList());
+    // The details read as caption and value.
+    QAccessibleInterface* algorithm =
+        QAccessible::queryAccessibleInterface(panel->infoValue(QStringLiteral("算法")));
+    ASSERT_NE(algorithm, nullptr);
+    EXPECT_EQ(algorithm->text(QAccessible::Name), QStringLiteral("算法"));
+    EXPECT_EQ(algorithm->text(QAccessible::Value), QStringLiteral("SHA1"));
 }
 
 TEST_F(TotpScreenTest, CodesAreFormattedByLengthAndCopiedWithoutSpaces) {
@@ -268,6 +275,9 @@ TEST_F(TotpScreenTest, KeyboardReachesEveryAction) {
     EXPECT_EQ(clipboard->secret, QStringLiteral("081804"));
     QTest::keyClick(screen->listView(), Qt::Key_Escape);
     EXPECT_FALSE(screen->isPanelOpen());
+    // Closed, the panel's buttons are out of the Tab order.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->panel()->isHidden(); }, 2000));
+    EXPECT_FALSE(screen->panel()->closeButton()->isVisibleTo(screen));
 
     bool opened = false;
     DialogSeam::onNextDialog([&opened](QDialog* dialog) {

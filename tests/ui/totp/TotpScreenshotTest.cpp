@@ -91,6 +91,11 @@ TEST_F(TotpScreenshotTest, AuthenticatorPage) {
     screen->openEntry(*screen->model()->entryAt(0));
     screen->tick();
     save(QStringLiteral("totp-panel"));
+    for (const QSize size : {QSize(800, 600), QSize(1400, 900)}) {
+        app->window()->resize(size);
+        save(QStringLiteral("totp-panel-%1x%2").arg(size.width()).arg(size.height()));
+    }
+    app->window()->resize(1280, 800);
     now += 16;  // 4 s left
     screen->tick();
     save(QStringLiteral("totp-panel-warning"));

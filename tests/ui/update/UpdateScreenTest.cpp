@@ -103,9 +103,14 @@ TEST_F(UpdateScreenTest, EachStatusShowsItsTextsAndButtons) {
           {"下载更新", UpdateStatus::downloaded, {"下载完成", "更新已下载，点击安装"}, {"安装更新"}},
           {"安装更新", UpdateStatus::installed, {"更新安装成功", "请重启应用以完成更新"}, {"完成"}}},
          true},
+        // Nothing was asked, so the page cannot claim the version is the newest.
         {"no update server configured",
          [](UpdateScreenTest&) { return QString(); },
-         {{{}, UpdateStatus::upToDate, {"已是最新版本", "您当前使用的是最新版本"}, {}}}},
+         {{{},
+           UpdateStatus::error,
+           {"未配置更新服务器", "系统未配置在线更新服务\n\n如需使用在线更新功能，请联系管理员配置服务器地址"},
+           {"知道了"}}},
+         true},
         {"server answers 404",
          [](UpdateScreenTest& t) { return t.missingServer.url(); },
          {{{},
@@ -148,9 +153,10 @@ TEST_F(UpdateScreenTest, EachStatusShowsItsTextsAndButtons) {
             EXPECT_EQ(screen->statusTexts(), stage.texts);
             EXPECT_EQ(buttonTexts(screen), stage.buttons);
         }
-        EXPECT_EQ(screen->currentVersionText(), c.stages.first().status == UpdateStatus::error
-                                                    ? QStringLiteral("未知版本")
-                                                    : QStringLiteral("1.4.2"));
+        const bool failedRequest =
+            c.stages.first().status == UpdateStatus::error && !c.server(*this).isEmpty();
+        EXPECT_EQ(screen->currentVersionText(),
+                  failedRequest ? QStringLiteral("未知版本") : QStringLiteral("1.4.2"));
         if (c.closesPage) {
             QTest::mouseClick(screen->statusButtons().last(), Qt::LeftButton);
             EXPECT_EQ(navigator->depth(), 1);
@@ -183,6 +189,38 @@ TEST_F(UpdateScreenTest, DownloadShowsProgressAndCancelEndsCancelled) {
     EXPECT_EQ(buttonTexts(screen), QStringList{"关闭"});
     QTest::qWait(300);  // the stopped download does not turn it into an error
     EXPECT_EQ(screen->shownStatus(), UpdateStatus::cancelled);
+}
+
+// Leaving the page does not stop a download; coming back shows it (never a
+// second "下载更新"), and after it finished the install step waits there.
+TEST_F(UpdateScreenTest, ReopeningThePageKeepsTheRunningOrFinishedDownload) {
+    downloadServer.setScript({.body = installer, .chunkSize = 1024, .intervalMs = 25});
+    UpdateScreen* screen = open(checkServer.url());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->shownStatus() == UpdateStatus::available; }, 5000));
+    QTest::mouseClick(screen->statusButton(QStringLiteral("下载更新")), Qt::LeftButton);
+    ASSERT_EQ(notifier->state().status, UpdateStatus::downloading);
+    const qsizetype checks = checkServer.requests().size();
+
+    const struct {
+        const char* name;
+        UpdateStatus status;
+        QStringList buttons;
+    } visits[] = {
+        {"while downloading", UpdateStatus::downloading, {"取消"}},
+        {"after the download", UpdateStatus::downloaded, {"安装更新"}},
+    };
+    for (const auto& visit : visits) {
+        SCOPED_TRACE(visit.name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notifier->state().status == visit.status; }, 8000));
+        navigator->pop();
+        auto* again = new UpdateScreen(*registry);
+        navigator->push(again, QStringLiteral("检查更新"));
+        QTest::qWait(50);  // the check a visit starts has had its turn
+        EXPECT_EQ(again->shownStatus(), visit.status);
+        EXPECT_EQ(buttonTexts(again), visit.buttons);
+    }
+    EXPECT_EQ(checkServer.requests().size(), checks);
+    EXPECT_EQ(downloadServer.connections(), 1);
 }
 
 TEST_F(UpdateScreenTest, RefusedInstallationShowsItsMessageInTheErrorBox) {
