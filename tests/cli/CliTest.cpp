@@ -2067,6 +2067,14 @@ TEST_F(CliTest, ClipLetsGoOfTheVaultOnceTheClipboardIsSet) {
            line.startsWith(QLatin1String("QStandardPaths"))) {
         line = nextLine(clip);
     }
+    if (line.startsWith(QLatin1String("=="))) {
+        // A sanitizer's report: all of it, not its first line.
+        clip.waitForFinished(60000);
+        const QString report = line + QString::fromUtf8(clip.readAll());
+        x.terminate();
+        x.waitForFinished();
+        FAIL() << report.toStdString();
+    }
     EXPECT_EQ(line, QStringLiteral("已复制到剪贴板，300 秒后清除"));
     EXPECT_EQ(clip.state(), QProcess::Running);
     add({"--title", "Second"}, "second-secret");
