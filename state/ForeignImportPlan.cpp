@@ -36,9 +36,12 @@ void addPart(QCryptographicHash& hash, QStringView part) {
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(part.utf16()), part.size() * 2));
 }
 
-Digest digestOf(std::initializer_list<QStringView> parts) {
+Digest digestOf(std::initializer_list<QStringView> parts, const QStringList& moreParts = {}) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const QStringView part : parts) {
+        addPart(hash, part);
+    }
+    for (const QString& part : moreParts) {
         addPart(hash, part);
     }
     return hash.result().left(16);
@@ -56,15 +59,7 @@ Digest formDigest(const std::optional<QString>& secret, const QString& notes, co
     if (!secret) {
         return {};
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QStringView part : {QStringView(*secret), QStringView(notes), QStringView(groupId),
-                                   QStringView(passwordEntryType::value(type))}) {
-        addPart(hash, part);
-    }
-    for (const QString& part : fieldParts) {
-        addPart(hash, part);
-    }
-    return hash.result().left(16);
+    return digestOf({*secret, notes, groupId, passwordEntryType::value(type)}, fieldParts);
 }
 
 // The custom fields an item of the file would be stored with, clear.
