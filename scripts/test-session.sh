@@ -20,4 +20,17 @@ fi
 if [[ -x "$ROOT/scripts/fuzz.sh" ]]; then
   "$ROOT/scripts/fuzz.sh" || status=$?
 fi
+# The end of a long log is what a reader sees first: name what failed there.
+for dir in "$BUILD" ${ASAN_BUILD:+"$ASAN_BUILD"}; do
+  failed="$dir/Testing/Temporary/LastTestsFailed.log"
+  if [[ $status != 0 && -s "$failed" ]]; then
+    echo "test: failed in $dir:"
+    sed 's/^/test:   /' "$failed"
+    while IFS=: read -r _ name; do
+      echo "test: the end of what $name printed:"
+      awk -v t="Test: $name" '$0 ~ t"$" {on=1} on {print} on && /^<end of output>/ {exit}' \
+        "$dir/Testing/Temporary/LastTest.log" | tail -40
+    done <"$failed"
+  fi
+done
 exit $status
