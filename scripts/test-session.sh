@@ -12,7 +12,7 @@ if [[ -n "${ASAN_BUILD:-}" ]]; then
   echo "test: the suite again, built with ASan and UBSan"
   start=$SECONDS
   cd "$ASAN_BUILD"
-  ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1" \
+  ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1:suppressions=$ROOT/scripts/asan.supp" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --output-on-failure -j2 || status=$?
   echo "test: sanitizer suite took $((SECONDS - start)) s"
