@@ -374,6 +374,22 @@ std::optional<BoxValue> Box::get(const BoxKey& key) const {
     return _valueOf(it->second);
 }
 
+std::vector<std::pair<BoxKey, std::optional<BoxValue>>> Box::fieldOfEach(const QString& field) const {
+    _requireOpen();
+    std::vector<std::pair<BoxKey, std::optional<BoxValue>>> result;
+    result.reserve(_index.size());
+    for (const auto& [key, entry] : _index) {
+        if (entry.value) {
+            const BoxValue* found = entry.value->find(field);
+            result.emplace_back(key, found ? std::optional<BoxValue>(*found) : std::nullopt);
+        } else {
+            result.emplace_back(key, boxframe::decodeMapField(_content.constData() + entry.offset,
+                                                              entry.length, *_adapters, field));
+        }
+    }
+    return result;
+}
+
 const BoxValue& Box::_valueOf(const Entry& entry) const {
     if (!entry.value) {
         // Every frame in _content was checked when it was read or written.

@@ -106,6 +106,10 @@ public:
     std::vector<BoxValue> values() const;
     // The key's value, or nothing.
     std::optional<BoxValue> get(const BoxKey& key) const;
+    // Every key, in key order, with one field of its map value (nothing when
+    // the value is not a map or lacks the field), decoding only that field:
+    // a scan for names should not build every record.
+    std::vector<std::pair<BoxKey, std::optional<BoxValue>>> fieldOfEach(const QString& field) const;
     bool containsKey(const BoxKey& key) const;
     int length() const;
 

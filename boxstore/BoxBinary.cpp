@@ -218,6 +218,25 @@ void BoxReader::skipValue() {
     _value<false>();
 }
 
+std::optional<BoxValue> BoxReader::readMapField(const QString& name) {
+    if (remaining() == 0 || quint8(_data[_pos]) != codeMap) {
+        skipValue();
+        return std::nullopt;
+    }
+    ++_pos;
+    const quint32 n = readUint32();
+    std::optional<BoxValue> found;
+    for (quint32 i = 0; i < n; ++i) {
+        const BoxValue key = readValue();
+        if (key.isText() && key.toText() == name) {
+            found = readValue();
+        } else {
+            skipValue();
+        }
+    }
+    return found;
+}
+
 // One walk over the encoding serves both reading (build) and checking (!build),
 // so the two cannot disagree about what is readable. When checking, nothing is
 // allocated and a null value is returned.

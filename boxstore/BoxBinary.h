@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <optional>
 
 namespace qm {
 
@@ -29,6 +30,10 @@ public:
     QString readText();  // uint32 byte length, then UTF-8
     BoxKey readKey();
     BoxValue readValue();  // type code, then payload
+    // The value under a text key of a map value, without building the rest
+    // (a repeated key gives its last value, as readValue keeps it); nullopt
+    // when the value is not a map or has no such key.
+    std::optional<BoxValue> readMapField(const QString& name);
     // Checks a key or a value exactly as reading it would, without building
     // it: whatever these accept, readKey and readValue accept too.
     void skipKey();

@@ -156,4 +156,11 @@ BoxValue decodeValue(const char* frame, quint32 length, const TypeAdapterRegistr
     return reader.readValue();
 }
 
+std::optional<BoxValue> decodeMapField(const char* frame, quint32 length, const TypeAdapterRegistry& adapters,
+                                       const QString& name) {
+    BoxReader reader(frame + 4, length - minimumLength, adapters);
+    reader.skipKey();
+    return reader.readMapField(name);
+}
+
 }  // namespace qm::boxframe

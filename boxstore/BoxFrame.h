@@ -71,6 +71,9 @@ int framesIn(const char* data, qint64 from, qint64 to);
 
 // The value of a value frame that scan accepted (frame points at its length field).
 BoxValue decodeValue(const char* frame, quint32 length, const TypeAdapterRegistry& adapters);
+// One field of such a frame's map value (see BoxReader::readMapField).
+std::optional<BoxValue> decodeMapField(const char* frame, quint32 length, const TypeAdapterRegistry& adapters,
+                                       const QString& name);
 
 // CRC-32 (IEEE 802.3, as zlib).
 quint32 crc32(const char* data, qint64 size);

@@ -267,28 +267,38 @@ TotpEntriesNotifier& CommandContext::totpEntries() {
 
 namespace {
 
-// The record name stands for (see recordIndexFor); title gives a record's title.
-template <typename Record, typename Title>
-Record takeByName(std::vector<Record>& records, const QString& name, Title title) {
+// The id of the record name stands for (see recordIndexFor), found among the
+// stored names alone; read reads that one record.
+template <typename Read>
+auto readByName(const std::vector<StorageService::RecordName>& names, const QString& name, Read read) {
     QStringList ids;
     QStringList titles;
-    for (const Record& record : records) {
+    ids.reserve(qsizetype(names.size()));
+    titles.reserve(qsizetype(names.size()));
+    for (const StorageService::RecordName& record : names) {
         ids << record.id;
-        titles << title(record);
+        titles << record.name;
     }
-    return std::move(records[static_cast<size_t>(recordIndexFor(name, ids, titles))]);
+    const QString id = ids[recordIndexFor(name, ids, titles)];
+    auto record = read(id);
+    if (!record) {
+        throw Failure(QStringLiteral("条目不存在: ") + id);  // stored, but does not open
+    }
+    return std::move(*record);
 }
 
 }  // namespace
 
 QCoro::Task<PasswordEntry> CommandContext::findEntry(QString name) {
-    std::vector<PasswordEntry> entries = co_await _services.storage->getPasswordEntries();
-    co_return takeByName(entries, name, [](const PasswordEntry& entry) { return entry.title; });
+    StorageService& storage = *_services.storage;
+    co_return readByName(storage.passwordTitles(), name,
+                         [&storage](const QString& id) { return storage.getPasswordEntry(id); });
 }
 
 QCoro::Task<TotpEntry> CommandContext::findTotpEntry(QString name) {
-    std::vector<TotpEntry> entries = co_await _services.storage->getTotpEntries();
-    co_return takeByName(entries, name, [](const TotpEntry& entry) { return entry.name; });
+    StorageService& storage = *_services.storage;
+    co_return readByName(storage.totpNames(), name,
+                         [&storage](const QString& id) { return storage.getTotpEntry(id); });
 }
 
 QCoro::Task<QString> CommandContext::fieldOf(QString name, QString field) {

@@ -332,6 +332,43 @@ QCoro::Task<std::vector<T>> StorageService::_readRecords(const char* boxName, bo
     co_return records;
 }
 
+template <class T, class Decode>
+std::optional<T> StorageService::_readRecord(const char* boxName, bool mapsOnly, const QString& id,
+                                             Decode decode) {
+    Box& box = _box(boxName);
+    box.refresh();  // other processes may have written since
+    const BoxKey key(id);
+    const std::optional<BoxValue> value = box.get(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (mapsOnly) {
+        recordcodec::requireMapOrNull(*value, boxName, key);
+    }
+    if (value->isNull()) {
+        return std::nullopt;
+    }
+    try {
+        return decode(*value);
+    } catch (const std::exception&) {
+        return std::nullopt;  // unreadable: as the whole list leaves it out
+    }
+}
+
+std::vector<StorageService::RecordName> StorageService::_recordNames(const char* boxName,
+                                                                     const QString& field) {
+    Box& box = _box(boxName);
+    box.refresh();
+    std::vector<RecordName> names;
+    for (const auto& [key, name] : box.fieldOfEach(field)) {
+        if (!key.isText()) {
+            continue;  // records are stored under their text id
+        }
+        names.push_back({key.text(), name && name->isText() ? name->toText() : QString()});
+    }
+    return names;
+}
+
 QCoro::Task<std::vector<PasswordEntry>> StorageService::getPasswordEntries() {
     ensureInitialized();
     const std::optional<SecureBytes> key = _masterKey();
@@ -340,6 +377,19 @@ QCoro::Task<std::vector<PasswordEntry>> StorageService::getPasswordEntries() {
         [&key](const BoxValue& record) { return recordcodec::openPasswordRecord(record, key); });
     std::vector<PasswordEntry> entries = co_await reading;
     co_return entries;
+}
+
+std::optional<PasswordEntry> StorageService::getPasswordEntry(const QString& id) {
+    ensureInitialized();
+    const std::optional<SecureBytes> key = _masterKey();
+    return _readRecord<PasswordEntry>(passwordsBox, false, id, [&key](const BoxValue& record) {
+        return recordcodec::openPasswordRecord(record, key);
+    });
+}
+
+std::vector<StorageService::RecordName> StorageService::passwordTitles() {
+    ensureInitialized();
+    return _recordNames(passwordsBox, QStringLiteral("title"));
 }
 
 QCoro::Task<> StorageService::savePasswordEntry(PasswordEntry entry) {
@@ -382,6 +432,19 @@ QCoro::Task<std::vector<TotpEntry>> StorageService::getTotpEntries() {
         totpBox, true, [&key](const BoxValue& record) { return recordcodec::openTotpRecord(record, key); });
     std::vector<TotpEntry> entries = co_await reading;
     co_return entries;
+}
+
+std::optional<TotpEntry> StorageService::getTotpEntry(const QString& id) {
+    ensureInitialized();
+    const std::optional<SecureBytes> key = _masterKey();
+    return _readRecord<TotpEntry>(totpBox, true, id, [&key](const BoxValue& record) {
+        return recordcodec::openTotpRecord(record, key);
+    });
+}
+
+std::vector<StorageService::RecordName> StorageService::totpNames() {
+    ensureInitialized();
+    return _recordNames(totpBox, QStringLiteral("name"));
 }
 
 QCoro::Task<> StorageService::saveTotpEntry(TotpEntry entry) {

@@ -86,6 +86,8 @@ public:
     // While unlocked, an entry whose password does not open with the vault
     // key is returned marked unreadable.
     QCoro::Task<std::vector<PasswordEntry>> getPasswordEntries();
+    // The entry with that id as getPasswordEntries gives it, or nothing.
+    std::optional<PasswordEntry> getPasswordEntry(const QString& id);
     // Writes under entry.id (replacing a stored entry with that id).
     QCoro::Task<> savePasswordEntry(PasswordEntry entry);
     // No effect for an id that is not stored.
@@ -101,11 +103,23 @@ public:
     // unreadable, with an empty secret. Plain-text secrets written by earlier
     // versions are returned as they are.
     QCoro::Task<std::vector<TotpEntry>> getTotpEntries();
+    // The entry with that id as getTotpEntries gives it, or nothing.
+    std::optional<TotpEntry> getTotpEntry(const QString& id);
     // Raises "Master key not available. User must be unlocked first." while
     // locked, and refuses an entry marked unreadable; otherwise stores the
     // secret encrypted under the vault key.
     QCoro::Task<> saveTotpEntry(TotpEntry entry);
     QCoro::Task<> deleteTotpEntry(QString id);
+
+    // Every stored item's id and title, or authenticator entry's id and name,
+    // ascending by id, read without opening the records: finding one record
+    // by its name costs a scan of names, not of whole records.
+    struct RecordName {
+        QString id;
+        QString name;
+    };
+    std::vector<RecordName> passwordTitles();
+    std::vector<RecordName> totpNames();
 
     // {"version": "1.0", "exportedAt": now, "passwords": [...], "groups": [...],
     //  "totpEntries": [...]} with TOTP secrets as Base32 text. Raises when an
@@ -156,6 +170,9 @@ private:
     std::optional<SecureBytes> _masterKey() const;
     template <class T, class Decode>
     QCoro::Task<std::vector<T>> _readRecords(const char* boxName, bool mapsOnly, Decode decode);
+    template <class T, class Decode>
+    std::optional<T> _readRecord(const char* boxName, bool mapsOnly, const QString& id, Decode decode);
+    std::vector<RecordName> _recordNames(const char* boxName, const QString& field);
     // Gives the event loop a turn once the slice is used up, so reading or
     // merging thousands of records keeps the window answering; raises when
     // the store closed during the pause.

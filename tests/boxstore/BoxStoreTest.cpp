@@ -118,6 +118,41 @@ TEST_F(BoxStoreTest, ValuesRoundTripThroughTheFile) {
     EXPECT_EQ(box->get(12u)->toMap().front().first.toText(), QStringLiteral("z"));
 }
 
+// A field read alone is what reading the whole value gives, before and
+// after the value was read whole (once read, a value is kept decoded).
+TEST_F(BoxStoreTest, OneFieldOfEachRecordReadsAsTheWholeValueGivesIt) {
+    BoxValue::Map nested{{BoxValue("title"), BoxValue("inner")}};
+    auto box = store->openBox("vault");
+    box->put(BoxKey("record"),
+             BoxValue(BoxValue::Map{{BoxValue("notes"), BoxValue(nested)},
+                                    {BoxValue(7), BoxValue("seven")},
+                                    {BoxValue("title"), BoxValue("first")},
+                                    {BoxValue("tags"), BoxValue::textList({"a"})},
+                                    {BoxValue("title"), BoxValue(QStringLiteral("标题"))}}));
+    box->put(BoxKey("text"), BoxValue("title"));
+    box = reopen();
+    for (bool readWholeFirst : {false, true}) {
+        if (readWholeFirst) {
+            (void)box->get(BoxKey("record"));
+            (void)box->get(BoxKey("text"));
+        }
+        const auto fieldOf = [&](const QString& field) {
+            std::map<QString, std::optional<BoxValue>> byKey;
+            for (const auto& [key, value] : box->fieldOfEach(field)) {
+                byKey[key.toString()] = value;
+            }
+            EXPECT_EQ(byKey.size(), 2u);
+            return byKey;
+        };
+        // A repeated key gives its last value, as the whole value keeps it.
+        EXPECT_TRUE(fieldOf("title")["record"] == BoxValue(QStringLiteral("标题")));
+        EXPECT_FALSE(fieldOf("title")["text"]);  // not a map
+        EXPECT_TRUE(fieldOf("tags")["record"] == BoxValue::textList({"a"}));
+        EXPECT_TRUE(fieldOf("notes")["record"] == BoxValue(nested));
+        EXPECT_FALSE(fieldOf("missing")["record"]);
+    }
+}
+
 TEST_F(BoxStoreTest, IntegersAreStoredAsNumbersAndTruncatedOnReading) {
     writeFile(dataPath(), frame(textKey("a") + QByteArray("\x01", 1) + le64Double(-2.9)) +
                               frame(textKey("b") + QByteArray("\x03\x07", 2)));
