@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,7 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 #include <functional>
 
 #include "crypto/SecureRandom.h"
@@ -190,6 +193,48 @@ TEST_F(PasswordsScreenTest, SelectAllTakesTheShownCardsOnly) {
     QCoro::waitFor(screen->deleteSelection());
     EXPECT_EQ(message, QStringLiteral("确定要删除选中的 2 个密码吗？"));
     EXPECT_EQ(testing::awaitTask(storage->getPasswordEntries()).size(), 3u);
+}
+
+// Two long titles that share their start must not look alike when cut, and
+// hovering or a screen reader gets the whole title.
+TEST_F(PasswordsScreenTest, CutTitlesStayApartAndReadInFull) {
+    const QString shared = QStringLiteral("公司内部系统统一身份认证平台账户");
+    const QString work = shared + QStringLiteral("工作邮箱");
+    const QString home = shared + QStringLiteral("个人网盘");
+    save(entry(QStringLiteral("w"), work, QStringLiteral("same")));
+    save(entry(QStringLiteral("h"), home, QStringLiteral("same")));
+    open();
+    screen->searchField()->setFocus();  // no focus frame on either card
+    QCoreApplication::processEvents();
+    PasswordCardView* view = screen->cardView();
+    const int workRow = rowOf(work);
+    const int homeRow = rowOf(home);
+    ASSERT_GE(workRow, 0);
+    ASSERT_GE(homeRow, 0);
+
+    // Same type, same user name: only the shown titles can differ.
+    const QImage workCard = view->viewport()->grab(view->cardRect(workRow)).toImage();
+    const QImage homeCard = view->viewport()->grab(view->cardRect(homeRow)).toImage();
+    EXPECT_NE(workCard, homeCard);
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(list, nullptr);
+    QStringList heard;
+    for (int i = 0; i < list->childCount(); ++i) {
+        heard << list->child(i)->text(QAccessible::Name);
+    }
+    EXPECT_TRUE(heard.contains(work));
+    EXPECT_TRUE(heard.contains(home));
+
+    // Hovering the title shows it whole, with the user name.
+    const QPoint titleSpot = view->cardRect(workRow).topLeft() + QPoint(80, 24);
+    QHelpEvent hover(QEvent::ToolTip, titleSpot, view->viewport()->mapToGlobal(titleSpot));
+    QApplication::sendEvent(view->viewport(), &hover);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    EXPECT_EQ(shown.toPlainText(), work + QStringLiteral("\nsame"));
+    QToolTip::hideText();
 }
 
 TEST_F(PasswordsScreenTest, DeletingTheSelectionRemovesEachIdAndLeavesSelectionMode) {
