@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -5,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <functional>
 
 #include "core/security/PasswordGenerator.h"
 #include "tests/ui/passwords/PasswordsTestSupport.h"
@@ -114,6 +116,54 @@ TEST_F(PasswordFormTest, PassphraseButtonFillsWordsAndShowsTheirStrength) {
     form->generateAction()->trigger();
     EXPECT_EQ(form->secretField()->text().size(), PasswordGenerator::length);
     EXPECT_TRUE(form->secretField()->helperText().isEmpty());
+}
+
+// A screen reader hears what the screen shows: bullets for a hidden
+// password, the text once the eye shows it, the certificate's lines (never
+// hidden) as they stand.
+TEST_F(PasswordFormTest, SecretFieldsReadAsShown) {
+    open();
+    PasswordForm* form = openAdd(screen);
+    const QString bullets(12, QChar(0x2022));
+    const QString pem = QStringLiteral("-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----");
+    QTest::keyClicks(form->secretField()->edit(), QStringLiteral("typed-secret"));
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> show;
+        QString value;
+        bool passwordRole;
+    };
+    const std::vector<Case> cases = {
+        {"hidden password", [&]() -> QWidget* { return form->secretField()->edit(); }, bullets, true},
+        {"password shown by the eye",
+         [&]() -> QWidget* {
+             form->secretField()->toggleObscured();
+             return form->secretField()->edit();
+         },
+         QStringLiteral("typed-secret"), false},
+        {"hidden again",
+         [&]() -> QWidget* {
+             form->secretField()->toggleObscured();
+             return form->secretField()->edit();
+         },
+         bullets, true},
+        {"certificate",
+         [&]() -> QWidget* {
+             chooseType(form, PasswordEntryType::certificate);
+             form->certificateEdit()->setPlainText(pem);
+             return form->certificateEdit();
+         },
+         pem, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(c.show());
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(QAccessible::Value), c.value);
+        EXPECT_EQ(field->state().passwordEdit, c.passwordRole);
+        EXPECT_FALSE(field->text(QAccessible::Name).isEmpty());
+        EXPECT_NE(field->text(QAccessible::Name), c.value);
+    }
 }
 
 TEST_F(PasswordFormTest, CertificateIsClearMultiLineWithoutGeneratorAndOthersGenerate) {
