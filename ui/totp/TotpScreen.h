@@ -49,10 +49,15 @@ public:
     // Opens the add dialog and reloads when it added something.
     QCoro::Task<> openAddDialog();
 
+    QSize minimumSizeHint() const override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Beside the cards when both fit, over them in a narrow window.
+    void _placePanel();
     void _render();
     void _copyCode();
     QCoro::Task<> _confirmDelete();
@@ -64,6 +69,7 @@ private:
     std::shared_ptr<Clipboard> _clipboard;
     QTimer _ticker;
     bool _panelOpen = false;
+    QWidget* _content = nullptr;
     UnreadableNotice _unreadable{unreadableRecords::totpEntries};
 
     QPushButton* _add;

@@ -67,6 +67,33 @@ protected:
     TotpScreen* screen = nullptr;
 };
 
+// From the smallest window up the panel stays inside the page with its close
+// button whole: beside the cards when both fit, over them otherwise.
+TEST_F(TotpScreenTest, ThePanelStaysInsideThePageAtEverySize) {
+    store(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octocat")));
+    openScreen();
+    openRow(0, 1'700'000'000);
+    struct Case {
+        QSize page;
+        bool beside;
+    };
+    // Pages of the smallest window, of 800x600 and of 1400x900 (side bar aside).
+    const Case cases[] = {{{648, 520}, false}, {{728, 600}, false}, {{1328, 900}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page.width());
+        screen->resize(c.page);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return screen->panel()->width() == TotpScreen::panelWidth; }, 2000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(screen->rect().contains(screen->panel()->geometry()));
+        QWidget* close = screen->panel()->closeButton();
+        EXPECT_TRUE(screen->rect().contains(QRect(close->mapTo(screen, QPoint(0, 0)), close->size())));
+        const int cardsRight = screen->listView()->mapTo(screen, QPoint(screen->listView()->width(), 0)).x();
+        EXPECT_EQ(cardsRight <= screen->panel()->x(), c.beside);
+    }
+    EXPECT_LE(screen->minimumSizeHint().width(), 648);
+}
+
 TEST_F(TotpScreenTest, EmptyListShowsItsHint) {
     openScreen();
     EXPECT_EQ(screen->entryArea()->currentIndex(), 2);
