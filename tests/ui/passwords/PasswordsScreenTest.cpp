@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextDocument>
 #include <QToolButton>
@@ -678,6 +679,30 @@ TEST_F(PasswordsScreenTest, TheAddPanelStaysInsideTheWindowAtEverySize) {
             EXPECT_EQ(button->text().isEmpty(), !c.labels);
             EXPECT_FALSE(button->accessibleName().isEmpty());
         }
+    }
+}
+
+// More chips than fit: the row scrolls, and its scroll bar sits below the
+// chips instead of over them.
+TEST_F(PasswordsScreenTest, TheChipRowScrollBarLeavesTheChipsWhole) {
+    for (int i = 1; i <= 5; ++i) {
+        storeGroup(QStringLiteral("g%1").arg(i), QStringLiteral("Work group number %1").arg(i));
+    }
+    open();
+    window->resize(648, 520);
+    GroupChipsRow* row = screen->groupChips();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->horizontalScrollBar()->isVisible(); }, 2000));
+    QCoreApplication::processEvents();
+    const QRect bar(row->horizontalScrollBar()->mapTo(row, QPoint(0, 0)), row->horizontalScrollBar()->size());
+    const QList<QAbstractButton*> chips = row->widget()->findChildren<QAbstractButton*>();
+    ASSERT_GE(chips.size(), 6);
+    for (QAbstractButton* chip : chips) {
+        if (!chip->isVisible()) {
+            continue;
+        }
+        const QRect shown(chip->mapTo(row, QPoint(0, 0)), chip->size());
+        EXPECT_GE(shown.top(), 0) << chip->text().toStdString();
+        EXPECT_LE(shown.bottom(), bar.top() - 1) << chip->text().toStdString();
     }
 }
 
