@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
@@ -164,6 +165,38 @@ TEST_F(PasswordFormTest, SecretFieldsReadAsShown) {
         EXPECT_FALSE(field->text(QAccessible::Name).isEmpty());
         EXPECT_NE(field->text(QAccessible::Name), c.value);
     }
+}
+
+// The save button stays in sight below the scrolling fields from the
+// smallest window up, and the type list opens with every type, "其他" too.
+TEST_F(PasswordFormTest, SaveButtonAndEveryTypeStayInSight) {
+    open();
+    PasswordForm* form = openAdd(screen);
+    // Pages of the smallest window, of 800x600 and of the default 1200x800.
+    for (const QSize page : {QSize(648, 520), QSize(728, 600), QSize(1128, 800)}) {
+        SCOPED_TRACE(page.width());
+        window->resize(page);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return screen->panel()->width() == PasswordsScreen::panelWidth && window->size() == page; },
+            2000));
+        QCoreApplication::processEvents();
+        BusyButton* save = form->saveButton();
+        const QRect shown(save->mapTo(window.get(), QPoint(0, 0)), save->size());
+        EXPECT_TRUE(window->rect().contains(shown)) << shown.y() << "+" << shown.height();
+        EXPECT_EQ(save->visibleRegion().boundingRect(), save->rect());
+    }
+
+    form->typeBox()->showPopup();
+    QAbstractItemView* list = form->typeBox()->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
+    const int last = form->typeBox()->count() - 1;
+    EXPECT_EQ(form->typeBox()->itemText(last), QStringLiteral("其他"));
+    for (int row = 0; row <= last; ++row) {
+        const QRect item = list->visualRect(list->model()->index(row, 0));
+        EXPECT_TRUE(item.top() >= 0 && item.bottom() < list->viewport()->height())
+            << form->typeBox()->itemText(row).toStdString();
+    }
+    form->typeBox()->hidePopup();
 }
 
 TEST_F(PasswordFormTest, CertificateIsClearMultiLineWithoutGeneratorAndOthersGenerate) {
