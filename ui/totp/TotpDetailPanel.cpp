@@ -40,9 +40,10 @@ QPushButton* actionButton(const QString& text, const QString& icon, const QColor
 TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&TotpService::nowSeconds) {
     setObjectName(QStringLiteral("qmTotpPanel"));
     const ThemeColors& c = AppTheme::current().colors;
-    setStyleSheet(QStringLiteral("QFrame#qmTotpPanel { background: rgba(255, 255, 255, 0.85); border: none;"
-                                 " border-left: 1px solid %1; }")
-                      .arg(c.outlineVariant.name()));
+    // Opaque: in a narrow window the panel lies over the cards.
+    setStyleSheet(QStringLiteral("QFrame#qmTotpPanel { background: %1; border: none;"
+                                 " border-left: 1px solid %2; }")
+                      .arg(c.surface.name(), c.outlineVariant.name()));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

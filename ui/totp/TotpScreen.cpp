@@ -1,5 +1,7 @@
 #include "ui/totp/TotpScreen.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -246,7 +248,8 @@ QSize TotpScreen::minimumSizeHint() const {
 }
 
 void TotpScreen::_placePanel() {
-    placeSidePanel(this, _panel, panelWidth + _content->minimumSizeHint().width());
+    placeSidePanel(this, _panel,
+                   panelWidth + std::max(minimumListWidth, _content->minimumSizeHint().width()));
 }
 
 void TotpScreen::_animatePanel(bool open) {

@@ -28,6 +28,9 @@ class TotpScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int panelWidth = 400;
+    // Narrower than this beside the panel, the cards and the add button get
+    // cramped: the panel covers them instead.
+    static constexpr int minimumListWidth = 420;
 
     explicit TotpScreen(Registry& registry, QWidget* parent = nullptr);
     ~TotpScreen() override;

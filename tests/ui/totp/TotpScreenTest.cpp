@@ -70,7 +70,11 @@ protected:
 // From the smallest window up the panel stays inside the page with its close
 // button whole: beside the cards when both fit, over them otherwise.
 TEST_F(TotpScreenTest, ThePanelStaysInsideThePageAtEverySize) {
-    store(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octocat")));
+    AppTheme::apply(AppTheme::current());  // the window's look: transparent pages, styled panel
+    for (const QString& id :
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}) {
+        store(entry(id, QStringLiteral("Issuer ") + id, QStringLiteral("someone@example.com")));
+    }
     openScreen();
     openRow(0, 1'700'000'000);
     struct Case {
@@ -90,6 +94,15 @@ TEST_F(TotpScreenTest, ThePanelStaysInsideThePageAtEverySize) {
         EXPECT_TRUE(screen->rect().contains(QRect(close->mapTo(screen, QPoint(0, 0)), close->size())));
         const int cardsRight = screen->listView()->mapTo(screen, QPoint(screen->listView()->width(), 0)).x();
         EXPECT_EQ(cardsRight <= screen->panel()->x(), c.beside);
+        // Nothing below shows through the panel: its left margin is one colour.
+        const QImage shot = screen->grab().toImage();
+        const int x = screen->panel()->x() + 6;
+        const QRgb margin = shot.pixel(x, shot.height() / 2);
+        int foreign = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            foreign += shot.pixel(x, y) != margin ? 1 : 0;
+        }
+        EXPECT_EQ(foreign, 0);
     }
     EXPECT_LE(screen->minimumSizeHint().width(), 648);
 }
