@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -298,7 +299,13 @@ void TotpDetailPanel::showQr(const QImage& image) {
     _qrImage->setPixmap(QPixmap::fromImage(image));
     _qrImage->show();
     _qr->setText(QStringLiteral("隐藏二维码"));
-    _scroll->ensureWidgetVisible(_qrImage);
+    // Scrolled to once the layout placed it; right after show() it has no
+    // place yet and would stay below the fold.
+    QTimer::singleShot(0, this, [this] {
+        if (isQrShown()) {
+            _scroll->ensureWidgetVisible(_qrImage, 0, 24);
+        }
+    });
 }
 
 void TotpDetailPanel::hideQr() {

@@ -366,6 +366,9 @@ TEST_F(TotpScreenTest, QrDisplayAfterVerification) {
     QTest::mouseClick(panel->qrButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isQrShown(); }, 5000));
     EXPECT_EQ(panel->qrButton()->text(), QStringLiteral("隐藏二维码"));
+    // It comes into view instead of opening below the panel's fold.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return panel->qrLabel()->visibleRegion().boundingRect() == panel->qrLabel()->rect(); }, 2000));
     const QImage shown = panel->qrLabel()->pixmap().toImage();
     const std::optional<QString> text = ZXingQrDecoder().decodeImage(shown);
     ASSERT_TRUE(text.has_value());
