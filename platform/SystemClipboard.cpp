@@ -27,6 +27,8 @@ QString windowsFormat(const QString& name) {
 SystemClipboard::SystemClipboard(std::chrono::milliseconds secretLifetime, QObject* parent)
     : QObject(parent) {
     _secretTimer.setSingleShot(true);
+    // Precise: the window counts the time down to the second.
+    _secretTimer.setTimerType(Qt::PreciseTimer);
     _secretTimer.setInterval(secretLifetime);
     connect(&_secretTimer, &QTimer::timeout, this, &SystemClipboard::_clearSecretIfStillThere);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
