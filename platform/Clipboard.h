@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 namespace qm {
@@ -16,6 +17,9 @@ public:
     virtual std::optional<QString> text() const = 0;
     // The clipboard image encoded as PNG, absent when there is none.
     virtual std::optional<QByteArray> imageBytes() const = 0;
+    // Time left until the secret copied last is cleared; absent when no secret
+    // waits (none copied, already cleared, or replaced by something else).
+    virtual std::optional<std::chrono::milliseconds> secretTimeLeft() const { return std::nullopt; }
 };
 
 }  // namespace qm

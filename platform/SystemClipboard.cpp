@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <algorithm>
 
 namespace qm {
 
@@ -26,8 +27,12 @@ QString windowsFormat(const QString& name) {
 SystemClipboard::SystemClipboard(std::chrono::milliseconds secretLifetime, QObject* parent)
     : QObject(parent) {
     _secretTimer.setSingleShot(true);
+    // Precise: the window counts the time down to the second.
+    _secretTimer.setTimerType(Qt::PreciseTimer);
     _secretTimer.setInterval(secretLifetime);
     connect(&_secretTimer, &QTimer::timeout, this, &SystemClipboard::_clearSecretIfStillThere);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &SystemClipboard::_forgetSecretIfReplaced);
 }
 
 void SystemClipboard::setText(const QString& text) {
@@ -47,6 +52,8 @@ void SystemClipboard::setSecretText(const QString& text) {
 #else
     mime->setData(windowsExcludeFromMonitor, QByteArray());
 #endif
+    _secretData = mime;
+    _secretHeld = true;
     QGuiApplication::clipboard()->setMimeData(mime);
     _pendingSecret = text;
     _secretTimer.start();
@@ -74,6 +81,22 @@ std::optional<QByteArray> SystemClipboard::imageBytes() const {
     return bytes;
 }
 
+std::optional<std::chrono::milliseconds> SystemClipboard::secretTimeLeft() const {
+    if (!_secretHeld || !_secretTimer.isActive()) {
+        return std::nullopt;
+    }
+    return std::max(_secretTimer.remainingTimeAsDuration(), std::chrono::milliseconds(0));
+}
+
+void SystemClipboard::_forgetSecretIfReplaced() {
+    // Comparing the data object, not its text: reading another program's
+    // clipboard is a round trip that may hang on a stuck owner.
+    if (_secretHeld && QGuiApplication::clipboard()->mimeData() != _secretData) {
+        _secretHeld = false;
+        _secretData = nullptr;
+    }
+}
+
 void SystemClipboard::_clearSecretIfStillThere() {
     // Whatever the user copied since then stays.
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -81,6 +104,8 @@ void SystemClipboard::_clearSecretIfStillThere() {
         clipboard->clear();
     }
     _pendingSecret.clear();
+    _secretHeld = false;
+    _secretData = nullptr;
 }
 
 }  // namespace qm

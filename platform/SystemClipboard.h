@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <chrono>
 
+class QMimeData;
+
 #include "platform/Clipboard.h"
 
 namespace qm {
@@ -22,6 +24,7 @@ public:
     void setSecretText(const QString& text) override;
     std::optional<QString> text() const override;
     std::optional<QByteArray> imageBytes() const override;
+    std::optional<std::chrono::milliseconds> secretTimeLeft() const override;
 
     // MIME formats that mark clipboard content as sensitive.
     static const QString kdePasswordHint;            // "x-kde-passwordManagerHint"
@@ -29,9 +32,14 @@ public:
 
 private:
     void _clearSecretIfStillThere();
+    void _forgetSecretIfReplaced();
 
     QTimer _secretTimer;
     QString _pendingSecret;
+    // The data this object put there, to tell a replacement without reading
+    // another program's clipboard.
+    const QMimeData* _secretData = nullptr;
+    bool _secretHeld = false;
 };
 
 }  // namespace qm

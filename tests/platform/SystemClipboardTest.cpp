@@ -67,6 +67,50 @@ TEST_F(SystemClipboardTest, SecretIsClearedAfterItsLifetimeOnlyIfStillThere) {
     }
 }
 
+// The countdown the window shows: only while the copied secret is still there.
+TEST_F(SystemClipboardTest, SecretTimeLeftOnlyWhileTheSecretIsThere) {
+    struct Case {
+        const char* name;
+        std::function<void(SystemClipboard&)> act;
+        bool counting;
+    };
+    const std::vector<Case> cases = {
+        {"nothing copied", [](SystemClipboard&) {}, false},
+        {"plain text copied", [](SystemClipboard& c) { c.setText(QStringLiteral("name")); }, false},
+        {"secret copied", [](SystemClipboard& c) { c.setSecretText(QStringLiteral("s3cret")); }, true},
+        {"secret then plain text",
+         [](SystemClipboard& c) {
+             c.setSecretText(QStringLiteral("s3cret"));
+             c.setText(QStringLiteral("name"));
+         },
+         false},
+        {"secret then another program's copy",
+         [](SystemClipboard& c) {
+             c.setSecretText(QStringLiteral("s3cret"));
+             QGuiApplication::clipboard()->setText(QStringLiteral("elsewhere"));
+         },
+         false},
+        {"secret then the clipboard emptied",
+         [](SystemClipboard& c) {
+             c.setSecretText(QStringLiteral("s3cret"));
+             QGuiApplication::clipboard()->clear();
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QGuiApplication::clipboard()->clear();
+        SystemClipboard clipboard(30s);
+        c.act(clipboard);
+        const auto left = clipboard.secretTimeLeft();
+        EXPECT_EQ(left.has_value(), c.counting);
+        if (left) {
+            EXPECT_GT(*left, 25s);
+            EXPECT_LE(*left, 30s);
+        }
+    }
+}
+
 TEST_F(SystemClipboardTest, DefaultLifetimeIsThirtySeconds) {
     EXPECT_EQ(SystemClipboard::defaultSecretLifetime, 30s);
 }

@@ -67,6 +67,15 @@ QImage noise() {
     return image;
 }
 
+// A QR code at (x, y) of a large light-grey picture, as in a full-screen
+// screenshot.
+QImage inLargePicture(const QImage& qr, QSize size, QPoint at) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(236, 236, 236));
+    QPainter(&picture).drawImage(at, qr);
+    return picture;
+}
+
 const QString link = QStringLiteral(
     "otpauth://totp/"
     "Example:alice@example.com?secret=JBSWY3DPEHPK3PXP&issuer=Example&algorithm=SHA1&digits=6&period=30");
@@ -91,6 +100,11 @@ TEST(ZXingQrDecoderTest, DecodesQrCodesAndAnswersAbsentOtherwise) {
         {"transparent background", encoded(onTransparent(qr), "PNG"), link},
         {"non-ASCII text", encoded(qrImage(QStringLiteral("otpauth://totp/银行:张三?secret=ABC")), "PNG"),
          QStringLiteral("otpauth://totp/银行:张三?secret=ABC")},
+        {"large code in a large screenshot", encoded(inLargePicture(qr, {2560, 1646}, {900, 500}), "PNG"),
+         link},
+        // Its modules shrink below a pixel on a reduced copy: the full image must be read.
+        {"small code in a large picture",
+         encoded(inLargePicture(qrImage(link, 100), {4000, 3000}, {3000, 2400}), "PNG"), link},
         {"blank image", encoded(blank(), "PNG"), std::nullopt},
         {"noise", encoded(noise(), "PNG"), std::nullopt},
         {"not an image", QByteArray("otpauth://totp/x?secret=ABC"), std::nullopt},

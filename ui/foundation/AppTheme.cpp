@@ -114,11 +114,16 @@ QCheckBox::indicator { width: 18px; height: 18px; border-radius: 4px; border: 2p
 QCheckBox::indicator:checked { background: @primary; border-color: @primary; image: url(:/qm/ui/check.svg); }
 
 QDialog { background: @surface; }
+QMenu, QComboBox QAbstractItemView {
+    selection-background-color: @primaryContainer; selection-color: @onPrimaryContainer;
+}
 QProgressBar { border: none; background: @primaryContainer; border-radius: 2px; max-height: 4px; }
 QProgressBar::chunk { background: @primary; border-radius: 2px; }
 
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
 QScrollBar::handle:vertical { background: @outlineVariant; border-radius: 3px; min-height: 30px; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
+QScrollBar::handle:horizontal { background: @outlineVariant; border-radius: 3px; min-width: 30px; }
 QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 
@@ -201,7 +206,8 @@ ThemeData AppTheme::light(const QColor& seed) {
     c.errorContainer = QColor(0xFFFFDAD6);
     c.onErrorContainer = QColor(0xFF410002);
     c.success = QColor(0xFF2E7D32);
-    c.warning = QColor(0xFFEF6C00);
+    // Deep enough for white text on it and for text on the surfaces (4.5:1).
+    c.warning = QColor(0xFFB35000);
     c.accent = QColor(0xFF004878);
     theme.styleSheet = buildStyleSheet(c);
     theme.font = QFont();

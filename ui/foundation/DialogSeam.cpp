@@ -2,6 +2,7 @@
 
 #include <qcorosignal.h>
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +18,56 @@ namespace {
 QList<DialogSeam::Hook>& hooks() {
     static QList<DialogSeam::Hook> list;
     return list;
+}
+
+// A veil over the window a dialog covers, so what lies below reads as out of
+// reach while the dialog is up. It follows the window's size and goes with
+// the dialog.
+class DialogScrim : public QWidget {
+public:
+    DialogScrim(QWidget* below, QDialog* dialog) : QWidget(below) {
+        setObjectName(QStringLiteral("qmDialogScrim"));
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("QWidget#qmDialogScrim { background: rgba(0, 0, 0, 82); }"));
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(below->rect());
+        below->installEventFilter(this);
+        dialog->installEventFilter(this);
+        QObject::connect(dialog, &QDialog::finished, this, &QObject::deleteLater);
+        QObject::connect(dialog, &QObject::destroyed, this, &QObject::deleteLater);
+        show();
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+        } else if (watched != parentWidget() && event->type() == QEvent::Hide) {
+            deleteLater();  // the dialog went without finishing
+        }
+        return false;
+    }
+};
+
+// The window the dialog opens over. A dialog asked for while another one is
+// up belongs to that one: modal to it and drawn above it, one at a time.
+QWidget* windowBelow(QDialog* dialog) {
+    QWidget* parent = dialog->parentWidget();
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    auto* top = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (top != nullptr && top != dialog && top->isVisible() && top != parent->window()) {
+        // Only a dialog that itself stands over this dialog's window.
+        for (QWidget* w = top->parentWidget(); w != nullptr; w = w->parentWidget()) {
+            if (w == parent->window()) {
+                dialog->setParent(top, dialog->windowFlags());
+                return top;
+            }
+        }
+    }
+    return parent->window();
 }
 }  // namespace
 
@@ -37,6 +88,9 @@ int DialogSeam::pendingHooks() {
 }
 
 void DialogSeam::present(QDialog* dialog) {
+    if (QWidget* below = windowBelow(dialog)) {
+        new DialogScrim(below, dialog);
+    }
     dialog->setWindowModality(Qt::WindowModal);
     dialog->show();
     dialog->raise();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"
 #include "ui/foundation/PlainText.h"
 
@@ -16,11 +17,11 @@ namespace {
 QColor background(NoticeKind kind) {
     switch (kind) {
         case NoticeKind::success:
-            return QColor(0xFF2E7D32);
+            return AppTheme::current().colors.success;
         case NoticeKind::failure:
             return QColor(0xFFC62828);
         case NoticeKind::hint:
-            return QColor(0xFFEF6C00);
+            return AppTheme::current().colors.warning;
         case NoticeKind::info:
             break;
     }

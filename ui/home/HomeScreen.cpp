@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "state/PlatformProviders.h"
+#include "state/Registry.h"
 #include "ui/auth/AutoLockWrapper.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"
@@ -21,6 +23,7 @@
 #include "ui/sync/SyncScreen.h"
 #include "ui/totp/TotpScreen.h"
 #include "ui/widgets/AppVersionLabel.h"
+#include "ui/widgets/ClipboardCountdown.h"
 #include "ui/widgets/IconLabel.h"
 
 namespace qm {
@@ -140,6 +143,12 @@ HomeScreen::HomeScreen(Registry& registry, QWidget* parent) : QWidget(parent), _
     _host->setObjectName(QStringLiteral("qmSectionHost"));
     _hostLayout = new QVBoxLayout(_host);
     _hostLayout->setContentsMargins(0, 0, 0, 0);
+    _hostLayout->setSpacing(0);
+    // Below every page, apart from the notices: a copied secret's time left.
+    _clipboardCountdown = new ClipboardCountdown(registry.read(clipboardProvider), _host);
+    _clipboardCountdown->setContentsMargins(16, 2, 16, 6);
+    _clipboardCountdown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _hostLayout->addWidget(_clipboardCountdown);
     root->addWidget(_host, 1);
 
     _widthAnimation.setDuration(200);
@@ -204,7 +213,7 @@ void HomeScreen::selectSection(int index) {
     }
     _page = _buildPage(index);
     _page->setParent(_host);
-    _hostLayout->addWidget(_page);
+    _hostLayout->insertWidget(0, _page, 1);
     _page->show();
 }
 

@@ -16,6 +16,7 @@ namespace qm {
 class Registry;
 class NavigationMenu;
 class IconLabel;
+class ClipboardCountdown;
 
 // The unlocked vault: a side bar with five sections and the page of the
 // selected one. Section pages are rebuilt each time they are selected.
@@ -46,6 +47,7 @@ public:
     QToolButton* lockButton() const { return _lock; }
     QWidget* sideBar() const;
     QLabel* productName() const { return _productName; }
+    ClipboardCountdown* clipboardCountdown() const { return _clipboardCountdown; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -69,6 +71,7 @@ private:
     QWidget* _host;
     QVBoxLayout* _hostLayout;
     QPointer<QWidget> _page;
+    ClipboardCountdown* _clipboardCountdown;
     QVariantAnimation _widthAnimation;
 };
 

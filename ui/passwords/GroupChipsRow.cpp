@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "state/GroupRules.h"
@@ -15,6 +16,7 @@ namespace qm {
 namespace {
 
 const char* groupIdProperty = "qmGroupId";
+constexpr int chipsHeight = 48;
 
 QString chipStyle() {
     const ThemeColors& c = AppTheme::current().colors;
@@ -35,7 +37,12 @@ GroupChipsRow::GroupChipsRow(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFixedHeight(48);
+    setFixedHeight(chipsHeight);
+    // Room for the scroll bar below the chips while it shows, so it never
+    // covers them.
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        setFixedHeight(chipsHeight + (maximum > 0 ? horizontalScrollBar()->sizeHint().height() : 0));
+    });
     _content = new QWidget(this);
     _content->setObjectName(QStringLiteral("qmGroupChipsContent"));
     _content->setStyleSheet(chipStyle());

@@ -11,6 +11,7 @@
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"
 #include "ui/passwords/PasswordListModel.h"
+#include "ui/widgets/CardText.h"
 
 namespace qm {
 
@@ -113,9 +114,9 @@ void PasswordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
     painter->setFont(titleFont);
     painter->setPen(colors.onSurface);
-    painter->drawText(
-        QRect(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
+    painter->drawText(QRect(textLeft, top, textWidth, titleMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      cardTitle(titleMetrics, index.data(Qt::DisplayRole).toString(), textWidth));
     painter->setFont(userFont);
     painter->setPen(index.data(PasswordListModel::UnreadableRole).toBool() ? colors.error
                                                                            : colors.onSurfaceVariant);

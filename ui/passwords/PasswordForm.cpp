@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "common/QmError.h"
@@ -54,9 +55,27 @@ PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> edit
     : QWidget(parent), _registry(registry), _editing(std::move(editing)) {
     setObjectName(isEdit() ? QStringLiteral("qmEditPasswordForm") : QStringLiteral("qmAddPasswordForm"));
     const ThemeColors& colors = AppTheme::current().colors;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 8, 20, 20);
+    // The fields scroll; the save buttons stay in sight below them at any
+    // window height.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    _fieldsScroll = new QScrollArea(this);
+    _fieldsScroll->setObjectName(QStringLiteral("qmFormFields"));
+    _fieldsScroll->setWidgetResizable(true);
+    _fieldsScroll->setFrameShape(QFrame::NoFrame);
+    _fieldsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* fields = new QWidget(_fieldsScroll);
+    fields->setObjectName(QStringLiteral("qmFormFieldsBody"));
+    auto* layout = new QVBoxLayout(fields);
+    layout->setContentsMargins(20, 8, 20, 8);
     layout->setSpacing(12);
+    _fieldsScroll->setWidget(fields);
+    _fieldsScroll->viewport()->setAutoFillBackground(false);
+    fields->setAutoFillBackground(false);
+    outer->addWidget(_fieldsScroll, 1);
+    auto* actions = new QVBoxLayout;
+    actions->setContentsMargins(20, 8, 20, 20);
 
     _chosenGroup = _editing ? std::optional<QString>(_editing->groupId) : std::nullopt;
     auto* groupLabel = fieldLabel(QStringLiteral("分组"), this);
@@ -77,6 +96,8 @@ PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> edit
         _type->addItem(Icons::icon(passwordEntryType::iconName(type), colors.primary, 20),
                        passwordEntryType::displayName(type), static_cast<int>(type));
     }
+    // Every type in sight when the list opens, "其他" last.
+    _type->setMaxVisibleItems(_type->count());
     typeLabel->setBuddy(_type);
     layout->addWidget(typeLabel);
     layout->addWidget(_type);
@@ -168,15 +189,16 @@ PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> edit
         _save->setMinimumHeight(44);
         row->addWidget(_cancel, 1);
         row->addWidget(_save, 1);
-        layout->addLayout(row);
+        actions->addLayout(row);
         connect(_cancel, &QPushButton::clicked, this, &PasswordForm::cancelled);
     } else {
         _save = new BusyButton(QStringLiteral("保存密码"), this);
         _save->setProperty("variant", "filled");
         _save->setMinimumHeight(44);
-        layout->addWidget(_save);
+        actions->addWidget(_save);
     }
     layout->addStretch(1);
+    outer->addLayout(actions);
     connect(_save, &QPushButton::clicked, this, [this] { save(); });
 
     if (_editing) {

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace qm {
 
@@ -78,6 +79,7 @@ private:
     std::optional<QString> _chosenGroup;  // none: "无分组"
     QComboBox* _group;
     QComboBox* _type;
+    QScrollArea* _fieldsScroll;
     LabeledField* _title;
     LabeledField* _address;
     LabeledField* _username;

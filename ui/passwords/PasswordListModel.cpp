@@ -2,6 +2,7 @@
 
 #include "state/PasswordsPageState.h"
 #include "state/UnreadableRecords.h"
+#include "ui/widgets/CardText.h"
 
 namespace qm {
 
@@ -51,6 +52,8 @@ QVariant PasswordListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
             return entry.title;
+        case Qt::ToolTipRole:
+            return cardToolTip(entry.title, entry.unreadable ? unreadableRecords::mark : entry.username);
         case Qt::AccessibleDescriptionRole:
         case UsernameRole:
             return entry.unreadable ? unreadableRecords::mark : entry.username;

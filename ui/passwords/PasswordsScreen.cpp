@@ -44,6 +44,7 @@
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/LabeledField.h"
 #include "ui/widgets/ProgressRing.h"
+#include "ui/widgets/SidePanel.h"
 
 namespace qm {
 
@@ -409,21 +410,12 @@ void PasswordsScreen::resizeEvent(QResizeEvent* event) {
 }
 
 QSize PasswordsScreen::minimumSizeHint() const {
-    // The room kept for the panel beside the list is not needed: narrower,
-    // the panel covers the list.
-    const QSize hint = QWidget::minimumSizeHint();
-    return {hint.width() - layout()->contentsMargins().right(), hint.height()};
+    return minimumSizeBesidePanel(this, QWidget::minimumSizeHint());
 }
 
 void PasswordsScreen::_placePanel() {
-    const int shown = std::min(_panel->isVisible() ? _panel->width() : 0, width());
-    if (_panel->isVisible()) {
-        _panel->setGeometry(width() - shown, 0, shown, height());
-    }
-    const bool beside = width() >= panelWidth + minimumListWidth;
-    layout()->setContentsMargins(0, 0, beside ? shown : 0, 0);
+    const int listWidth = placeSidePanel(this, _panel, panelWidth + minimumListWidth);
     // A narrow list keeps the toolbar's icons and drops their labels.
-    const int listWidth = width() - (beside ? shown : 0);
     const bool compact = listWidth < compactToolbarWidth;
     for (QPushButton* button : {_health, _add, _selectMode, _delete}) {
         button->setText(compact ? QString() : button->property("qmLabel").toString());

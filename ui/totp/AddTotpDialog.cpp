@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/async/WorkerTask.h"
 #include "core/totp/OtpMigrationLink.h"
 #include "core/totp/TotpService.h"
 #include "state/PlatformProviders.h"
@@ -139,7 +140,17 @@ QWidget* AddTotpDialog::_buildQrTab() {
                                .arg(AppTheme::current().colors.outlineVariant.name()));
     auto* decoding = new QWidget(_qrArea);
     auto* decodingLayout = new QVBoxLayout(decoding);
-    decodingLayout->addWidget(new ProgressRing(36, decoding), 0, Qt::AlignCenter);
+    decodingLayout->addStretch(1);
+    decodingLayout->addWidget(new ProgressRing(36, decoding), 0, Qt::AlignHCenter);
+    auto* decodingText = new QLabel(QStringLiteral("正在识别二维码…"), decoding);
+    decodingText->setProperty("muted", true);
+    decodingLayout->addWidget(decodingText, 0, Qt::AlignHCenter);
+    _cancelDecoding = new QPushButton(QStringLiteral("取消"), decoding);
+    _cancelDecoding->setObjectName(QStringLiteral("qmCancelDecoding"));
+    _cancelDecoding->setAccessibleName(QStringLiteral("取消识别"));
+    connect(_cancelDecoding, &QPushButton::clicked, this, &AddTotpDialog::cancelDecoding);
+    decodingLayout->addWidget(_cancelDecoding, 0, Qt::AlignHCenter);
+    decodingLayout->addStretch(1);
     _qrArea->addWidget(decoding);
 
     auto* message = new QWidget(_qrArea);
@@ -363,11 +374,36 @@ QCoro::Task<> AddTotpDialog::pasteScreenshot() {
     co_await _decodeBytes(std::move(*bytes));
 }
 
+void AddTotpDialog::cancelDecoding() {
+    if (!_decoding) {
+        return;
+    }
+    ++_decodeRun;
+    _pickedImage.clear();
+    _setDecoding(false);
+    _upload->setFocus(Qt::OtherFocusReason);
+}
+
+void AddTotpDialog::done(int result) {
+    // A result that arrives after the dialog closed must not add anything.
+    ++_decodeRun;
+    QDialog::done(result);
+}
+
 QCoro::Task<> AddTotpDialog::_decodeBytes(QByteArray bytes) {
     QPointer<AddTotpDialog> self(this);
+    const quint64 run = ++_decodeRun;
     std::optional<QString> failure;
     try {
-        std::optional<QString> decoded = _decoder->decode(bytes);
+        // Reading a large picture takes seconds: off the interface thread, so
+        // the dialog keeps answering and can be cancelled.
+        std::shared_ptr<QrDecoder> decoder = _decoder;
+        QCoro::Task<std::optional<QString>> reading = runOnWorker<std::optional<QString>>(
+            [decoder, bytes = std::move(bytes)] { return decoder->decode(bytes); });
+        std::optional<QString> decoded = co_await reading;
+        if (!self || self->_decodeRun != run) {
+            co_return;
+        }
         if (!decoded || decoded->isEmpty()) {
             _setQrMessage(QStringLiteral("未能在图片中识别到二维码"));
             _setDecoding(false);
@@ -412,7 +448,7 @@ QCoro::Task<> AddTotpDialog::_decodeBytes(QByteArray bytes) {
     } catch (const std::exception& error) {
         failure = QStringLiteral("二维码解析失败: ") + errorDisplayText(error);
     }
-    if (self) {
+    if (self && self->_decodeRun == run) {
         _setQrMessage(failure);
         _setDecoding(false);
     }

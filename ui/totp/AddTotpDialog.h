@@ -38,6 +38,7 @@ public:
     QPushButton* uploadButton() const { return _upload; }
     QPushButton* pasteImageButton() const { return _pasteImage; }
     QStackedWidget* qrArea() const { return _qrArea; }
+    QPushButton* cancelDecodingButton() const { return _cancelDecoding; }
     QLabel* qrMessageLabel() const { return _qrMessageLabel; }
     LabeledField* issuerField() const { return _issuer; }
     LabeledField* accountField() const { return _account; }
@@ -53,6 +54,10 @@ public:
 
     QCoro::Task<> uploadImage();
     QCoro::Task<> pasteScreenshot();
+    // Stops waiting for the image being read; its result is dropped when it
+    // comes (the decoder itself cannot be interrupted).
+    void cancelDecoding();
+    void done(int result) override;
     QCoro::Task<> addManual();
     QCoro::Task<> addLink();
 
@@ -80,6 +85,8 @@ private:
     std::shared_ptr<Clipboard> _clipboard;
     std::shared_ptr<QrDecoder> _decoder;
     bool _decoding = false;
+    // Bumped by a cancel or a close: a decode started under another number is stale.
+    quint64 _decodeRun = 0;
     bool _adding = false;
     std::optional<QString> _qrMessage;
     QString _pickedImage;
@@ -89,6 +96,7 @@ private:
     QPushButton* _upload;
     QPushButton* _pasteImage;
     QStackedWidget* _qrArea;
+    QPushButton* _cancelDecoding;
     QLabel* _qrMessageLabel;
     QLabel* _preview;
     LabeledField* _issuer;

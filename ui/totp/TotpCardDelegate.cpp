@@ -5,6 +5,7 @@
 
 #include "ui/foundation/AppTheme.h"
 #include "ui/totp/TotpListModel.h"
+#include "ui/widgets/CardText.h"
 
 namespace qm {
 
@@ -52,9 +53,9 @@ void TotpCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         option.rect.center().y() - (titleMetrics.height() + accountMetrics.height() + 2) / 2 + 1;
     painter->setFont(titleFont);
     painter->setPen(c.onSurface);
-    painter->drawText(
-        QRect(textLeft, textTop, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
+    painter->drawText(QRect(textLeft, textTop, textWidth, titleMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      cardTitle(titleMetrics, index.data(Qt::DisplayRole).toString(), textWidth));
     painter->setFont(accountFont);
     painter->setPen(index.data(TotpListModel::UnreadableRole).toBool() ? c.error : c.onSurfaceVariant);
     painter->drawText(

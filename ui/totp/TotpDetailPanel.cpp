@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,9 +41,10 @@ QPushButton* actionButton(const QString& text, const QString& icon, const QColor
 TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&TotpService::nowSeconds) {
     setObjectName(QStringLiteral("qmTotpPanel"));
     const ThemeColors& c = AppTheme::current().colors;
-    setStyleSheet(QStringLiteral("QFrame#qmTotpPanel { background: rgba(255, 255, 255, 0.85); border: none;"
-                                 " border-left: 1px solid %1; }")
-                      .arg(c.outlineVariant.name()));
+    // Opaque: in a narrow window the panel lies over the cards.
+    setStyleSheet(QStringLiteral("QFrame#qmTotpPanel { background: %1; border: none;"
+                                 " border-left: 1px solid %2; }")
+                      .arg(c.surface.name(), c.outlineVariant.name()));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -297,7 +299,13 @@ void TotpDetailPanel::showQr(const QImage& image) {
     _qrImage->setPixmap(QPixmap::fromImage(image));
     _qrImage->show();
     _qr->setText(QStringLiteral("隐藏二维码"));
-    _scroll->ensureWidgetVisible(_qrImage);
+    // Scrolled to once the layout placed it; right after show() it has no
+    // place yet and would stay below the fold.
+    QTimer::singleShot(0, this, [this] {
+        if (isQrShown()) {
+            _scroll->ensureWidgetVisible(_qrImage, 0, 24);
+        }
+    });
 }
 
 void TotpDetailPanel::hideQr() {

@@ -3,6 +3,7 @@
 #include "state/UnreadableRecords.h"
 #include "ui/foundation/PlainText.h"
 #include "ui/totp/TotpDisplay.h"
+#include "ui/widgets/CardText.h"
 
 namespace qm {
 
@@ -56,7 +57,7 @@ QVariant TotpListModel::data(const QModelIndex& index, int role) const {
         case Qt::AccessibleTextRole:
             return isolated(TotpDisplay::title(*entry)) + QStringLiteral(", ") + isolated(second);
         case Qt::ToolTipRole:
-            return plainToolTip(second);
+            return cardToolTip(TotpDisplay::title(*entry), second);
         case AccountRole:
             return second;
         case UnreadableRole:

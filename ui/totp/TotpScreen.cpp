@@ -1,5 +1,7 @@
 #include "ui/totp/TotpScreen.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include "ui/totp/TotpListModel.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/ProgressRing.h"
+#include "ui/widgets/SidePanel.h"
 
 namespace qm {
 
@@ -51,6 +54,7 @@ TotpScreen::TotpScreen(Registry& registry, QWidget* parent)
     root->setSpacing(0);
 
     auto* main = new QWidget(this);
+    _content = main;
     auto* column = new QVBoxLayout(main);
     column->setContentsMargins(32, 24, 24, 16);
     column->setSpacing(16);
@@ -131,7 +135,6 @@ TotpScreen::TotpScreen(Registry& registry, QWidget* parent)
     _panel->setFixedWidth(0);
     // A closed panel is hidden, not only narrow: its buttons leave the Tab order.
     _panel->hide();
-    root->addWidget(_panel);
     connect(_panel, &TotpDetailPanel::closeRequested, this, &TotpScreen::closePanel);
     connect(_panel, &TotpDetailPanel::copyRequested, this, &TotpScreen::_copyCode);
     connect(_panel, &TotpDetailPanel::deleteRequested, this, [this] { _confirmDelete(); });
@@ -139,12 +142,15 @@ TotpScreen::TotpScreen(Registry& registry, QWidget* parent)
 
     _panelAnimation.setDuration(300);
     _panelAnimation.setEasingCurve(QEasingCurve::InOutCubic);
-    connect(&_panelAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { _panel->setFixedWidth(value.toInt()); });
+    connect(&_panelAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        _panel->setFixedWidth(value.toInt());
+        _placePanel();
+    });
     connect(&_panelAnimation, &QVariantAnimation::finished, this, [this] {
         if (!_panelOpen) {
             _panel->hide();
         }
+        _placePanel();
     });
 
     // Add works from anywhere in the window while this page shows; copy only
@@ -232,12 +238,27 @@ void TotpScreen::closePanel() {
     _list->setFocus();
 }
 
+void TotpScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _placePanel();
+}
+
+QSize TotpScreen::minimumSizeHint() const {
+    return minimumSizeBesidePanel(this, QWidget::minimumSizeHint());
+}
+
+void TotpScreen::_placePanel() {
+    placeSidePanel(this, _panel,
+                   panelWidth + std::max(minimumListWidth, _content->minimumSizeHint().width()));
+}
+
 void TotpScreen::_animatePanel(bool open) {
     _panelAnimation.stop();
     const int target = open ? panelWidth : 0;
     if (!isVisible()) {
         _panel->setFixedWidth(target);
         _panel->setVisible(open);
+        _placePanel();
         return;
     }
     _panelAnimation.setStartValue(_panel->width());

@@ -28,6 +28,9 @@ class TotpScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int panelWidth = 400;
+    // Narrower than this beside the panel, the cards and the add button get
+    // cramped: the panel covers them instead.
+    static constexpr int minimumListWidth = 420;
 
     explicit TotpScreen(Registry& registry, QWidget* parent = nullptr);
     ~TotpScreen() override;
@@ -49,10 +52,15 @@ public:
     // Opens the add dialog and reloads when it added something.
     QCoro::Task<> openAddDialog();
 
+    QSize minimumSizeHint() const override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Beside the cards when both fit, over them in a narrow window.
+    void _placePanel();
     void _render();
     void _copyCode();
     QCoro::Task<> _confirmDelete();
@@ -64,6 +72,7 @@ private:
     std::shared_ptr<Clipboard> _clipboard;
     QTimer _ticker;
     bool _panelOpen = false;
+    QWidget* _content = nullptr;
     UnreadableNotice _unreadable{unreadableRecords::totpEntries};
 
     QPushButton* _add;

@@ -26,14 +26,28 @@ QString labelText(QWidget* field) {
     return {};
 }
 
-int typedLength(QObject* field) {
+// The field shows its text: an eye button switched it to clear text, or it
+// is a multi-line field, which has no hidden mode.
+bool shownInClear(QObject* field) {
     if (auto* line = qobject_cast<QLineEdit*>(field)) {
-        return static_cast<int>(line->text().size());
+        return line->echoMode() == QLineEdit::Normal;
+    }
+    return qobject_cast<QPlainTextEdit*>(field) != nullptr;
+}
+
+QString shownText(QObject* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        return line->text();
     }
     if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
-        return static_cast<int>(plain->document()->characterCount()) - 1;
+        return plain->toPlainText();
     }
-    return 0;
+    return {};
+}
+
+int typedLength(QObject* field) {
+    auto* line = qobject_cast<QLineEdit*>(field);
+    return line != nullptr ? static_cast<int>(line->text().size()) : 0;
 }
 
 class SecretFieldAccessible : public QAccessibleWidget {
@@ -45,8 +59,10 @@ public:
             case QAccessible::Name:
                 return labelText(widget());
             case QAccessible::Value:
-                // How much was typed, never what.
-                return QString(typedLength(widget()), QChar(0x2022));
+                // What the screen shows: the text once it is shown in clear,
+                // otherwise how much was typed, never what.
+                return shownInClear(widget()) ? shownText(widget())
+                                              : QString(typedLength(widget()), QChar(0x2022));
             case QAccessible::Description:
             case QAccessible::Help:
                 return widget()->accessibleDescription();
@@ -57,7 +73,7 @@ public:
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
-        s.passwordEdit = true;
+        s.passwordEdit = !shownInClear(widget());
         s.editable = true;
         s.focusable = true;
         return s;

@@ -1,3 +1,5 @@
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -5,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <functional>
 
 #include "core/security/PasswordGenerator.h"
 #include "tests/ui/passwords/PasswordsTestSupport.h"
@@ -114,6 +117,86 @@ TEST_F(PasswordFormTest, PassphraseButtonFillsWordsAndShowsTheirStrength) {
     form->generateAction()->trigger();
     EXPECT_EQ(form->secretField()->text().size(), PasswordGenerator::length);
     EXPECT_TRUE(form->secretField()->helperText().isEmpty());
+}
+
+// A screen reader hears what the screen shows: bullets for a hidden
+// password, the text once the eye shows it, the certificate's lines (never
+// hidden) as they stand.
+TEST_F(PasswordFormTest, SecretFieldsReadAsShown) {
+    open();
+    PasswordForm* form = openAdd(screen);
+    const QString bullets(12, QChar(0x2022));
+    const QString pem = QStringLiteral("-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----");
+    QTest::keyClicks(form->secretField()->edit(), QStringLiteral("typed-secret"));
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> show;
+        QString value;
+        bool passwordRole;
+    };
+    const std::vector<Case> cases = {
+        {"hidden password", [&]() -> QWidget* { return form->secretField()->edit(); }, bullets, true},
+        {"password shown by the eye",
+         [&]() -> QWidget* {
+             form->secretField()->toggleObscured();
+             return form->secretField()->edit();
+         },
+         QStringLiteral("typed-secret"), false},
+        {"hidden again",
+         [&]() -> QWidget* {
+             form->secretField()->toggleObscured();
+             return form->secretField()->edit();
+         },
+         bullets, true},
+        {"certificate",
+         [&]() -> QWidget* {
+             chooseType(form, PasswordEntryType::certificate);
+             form->certificateEdit()->setPlainText(pem);
+             return form->certificateEdit();
+         },
+         pem, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(c.show());
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(QAccessible::Value), c.value);
+        EXPECT_EQ(field->state().passwordEdit, c.passwordRole);
+        EXPECT_FALSE(field->text(QAccessible::Name).isEmpty());
+        EXPECT_NE(field->text(QAccessible::Name), c.value);
+    }
+}
+
+// The save button stays in sight below the scrolling fields from the
+// smallest window up, and the type list opens with every type, "其他" too.
+TEST_F(PasswordFormTest, SaveButtonAndEveryTypeStayInSight) {
+    open();
+    PasswordForm* form = openAdd(screen);
+    // Pages of the smallest window, of 800x600 and of the default 1200x800.
+    for (const QSize page : {QSize(648, 520), QSize(728, 600), QSize(1128, 800)}) {
+        SCOPED_TRACE(page.width());
+        window->resize(page);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return screen->panel()->width() == PasswordsScreen::panelWidth && window->size() == page; },
+            2000));
+        QCoreApplication::processEvents();
+        BusyButton* save = form->saveButton();
+        const QRect shown(save->mapTo(window.get(), QPoint(0, 0)), save->size());
+        EXPECT_TRUE(window->rect().contains(shown)) << shown.y() << "+" << shown.height();
+        EXPECT_EQ(save->visibleRegion().boundingRect(), save->rect());
+    }
+
+    form->typeBox()->showPopup();
+    QAbstractItemView* list = form->typeBox()->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
+    const int last = form->typeBox()->count() - 1;
+    EXPECT_EQ(form->typeBox()->itemText(last), QStringLiteral("其他"));
+    for (int row = 0; row <= last; ++row) {
+        const QRect item = list->visualRect(list->model()->index(row, 0));
+        EXPECT_TRUE(item.top() >= 0 && item.bottom() < list->viewport()->height())
+            << form->typeBox()->itemText(row).toStdString();
+    }
+    form->typeBox()->hidePopup();
 }
 
 TEST_F(PasswordFormTest, CertificateIsClearMultiLineWithoutGeneratorAndOthersGenerate) {

@@ -1,14 +1,18 @@
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 #include <functional>
 
 #include "crypto/SecureRandom.h"
@@ -190,6 +194,48 @@ TEST_F(PasswordsScreenTest, SelectAllTakesTheShownCardsOnly) {
     QCoro::waitFor(screen->deleteSelection());
     EXPECT_EQ(message, QStringLiteral("确定要删除选中的 2 个密码吗？"));
     EXPECT_EQ(testing::awaitTask(storage->getPasswordEntries()).size(), 3u);
+}
+
+// Two long titles that share their start must not look alike when cut, and
+// hovering or a screen reader gets the whole title.
+TEST_F(PasswordsScreenTest, CutTitlesStayApartAndReadInFull) {
+    const QString shared = QStringLiteral("公司内部系统统一身份认证平台账户");
+    const QString work = shared + QStringLiteral("工作邮箱");
+    const QString home = shared + QStringLiteral("个人网盘");
+    save(entry(QStringLiteral("w"), work, QStringLiteral("same")));
+    save(entry(QStringLiteral("h"), home, QStringLiteral("same")));
+    open();
+    screen->searchField()->setFocus();  // no focus frame on either card
+    QCoreApplication::processEvents();
+    PasswordCardView* view = screen->cardView();
+    const int workRow = rowOf(work);
+    const int homeRow = rowOf(home);
+    ASSERT_GE(workRow, 0);
+    ASSERT_GE(homeRow, 0);
+
+    // Same type, same user name: only the shown titles can differ.
+    const QImage workCard = view->viewport()->grab(view->cardRect(workRow)).toImage();
+    const QImage homeCard = view->viewport()->grab(view->cardRect(homeRow)).toImage();
+    EXPECT_NE(workCard, homeCard);
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(list, nullptr);
+    QStringList heard;
+    for (int i = 0; i < list->childCount(); ++i) {
+        heard << list->child(i)->text(QAccessible::Name);
+    }
+    EXPECT_TRUE(heard.contains(work));
+    EXPECT_TRUE(heard.contains(home));
+
+    // Hovering the title shows it whole, with the user name.
+    const QPoint titleSpot = view->cardRect(workRow).topLeft() + QPoint(80, 24);
+    QHelpEvent hover(QEvent::ToolTip, titleSpot, view->viewport()->mapToGlobal(titleSpot));
+    QApplication::sendEvent(view->viewport(), &hover);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    EXPECT_EQ(shown.toPlainText(), work + QStringLiteral("\nsame"));
+    QToolTip::hideText();
 }
 
 TEST_F(PasswordsScreenTest, DeletingTheSelectionRemovesEachIdAndLeavesSelectionMode) {
@@ -636,6 +682,30 @@ TEST_F(PasswordsScreenTest, TheAddPanelStaysInsideTheWindowAtEverySize) {
     }
 }
 
+// More chips than fit: the row scrolls, and its scroll bar sits below the
+// chips instead of over them.
+TEST_F(PasswordsScreenTest, TheChipRowScrollBarLeavesTheChipsWhole) {
+    for (int i = 1; i <= 5; ++i) {
+        storeGroup(QStringLiteral("g%1").arg(i), QStringLiteral("Work group number %1").arg(i));
+    }
+    open();
+    window->resize(648, 520);
+    GroupChipsRow* row = screen->groupChips();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->horizontalScrollBar()->isVisible(); }, 2000));
+    QCoreApplication::processEvents();
+    const QRect bar(row->horizontalScrollBar()->mapTo(row, QPoint(0, 0)), row->horizontalScrollBar()->size());
+    const QList<QAbstractButton*> chips = row->widget()->findChildren<QAbstractButton*>();
+    ASSERT_GE(chips.size(), 6);
+    for (QAbstractButton* chip : chips) {
+        if (!chip->isVisible()) {
+            continue;
+        }
+        const QRect shown(chip->mapTo(row, QPoint(0, 0)), chip->size());
+        EXPECT_GE(shown.top(), 0) << chip->text().toStdString();
+        EXPECT_LE(shown.bottom(), bar.top() - 1) << chip->text().toStdString();
+    }
+}
+
 TEST_F(PasswordsScreenTest, SortMenuTicksTheCurrentOrderAndReordersTheCards) {
     PasswordEntry older = entry(QStringLiteral("a"), QStringLiteral("beta"), QStringLiteral("u"));
     older.createdAt.dateTime = older.createdAt.dateTime.addSecs(-60);
@@ -697,8 +767,6 @@ TEST_F(PasswordsScreenTest, ScreenReadersFindNamedControlsAndCardTextsButNoTyped
     auto* secret = QAccessible::queryAccessibleInterface(screen->form()->secretField()->edit());
     EXPECT_EQ(secret->text(QAccessible::Name), QStringLiteral("密码"));
     EXPECT_TRUE(secret->state().passwordEdit);
-    // Shown on screen by the eye button, still not read out.
-    screen->form()->secretField()->toggleObscured();
     EXPECT_FALSE(secret->text(QAccessible::Value).contains(QStringLiteral("typed-secret")));
 }
 

@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
@@ -209,6 +210,17 @@ TEST_F(SyncSettingsDialogTest, ButtonsStayInSightWhenTheDialogIsShort) {
     for (QPushButton* button : {static_cast<QPushButton*>(dialog->testButton()), dialog->saveButton()}) {
         EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << button->text().toStdString();
     }
+    // The authentication list opens with its three choices in sight.
+    QComboBox* auth = dialog->authTypeBox();
+    auth->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return auth->view()->isVisible(); }, 2000));
+    ASSERT_EQ(auth->count(), 3);
+    for (int row = 0; row < auth->count(); ++row) {
+        const QRect item = auth->view()->visualRect(auth->model()->index(row, 0));
+        EXPECT_TRUE(item.top() >= 0 && item.bottom() < auth->view()->viewport()->height())
+            << auth->itemText(row).toStdString();
+    }
+    auth->hidePopup();
 }
 
 TEST_F(SyncSettingsDialogTest, PlainHttpWarningAppearsOnlyWhenCredentialsLeaveTheMachineUnencrypted) {

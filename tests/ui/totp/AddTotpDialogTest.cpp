@@ -5,10 +5,15 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QThread>
+#include <QThreadPool>
 #include <QToolButton>
+#include <atomic>
+#include <functional>
 
 #include "support/MigrationLinks.h"
 #include "tests/ui/totp/TotpUiFixture.h"
@@ -174,6 +179,82 @@ TEST_F(AddTotpDialogTest, ClipboardImages) {
     EXPECT_TRUE(dialog.isNull() || dialog->result() == QDialog::Accepted);
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored()[0].secret, QStringLiteral("JBSWY3DPEHPK3PXP"));
+}
+
+// A decoder that holds every read until the test lets it go, and tells on
+// which thread it ran. It gives up after a while so that a read on the
+// interface thread fails the test instead of hanging it.
+class HeldQrDecoder : public QrDecoder {
+public:
+    std::optional<QString> decode(const QByteArray&) const override {
+        thread = QThread::currentThread();
+        started.release();
+        (void)release.tryAcquire(1, 5000);
+        finished.release();
+        return plainLink;
+    }
+    mutable std::atomic<QThread*> thread = nullptr;
+    mutable QSemaphore started;
+    mutable QSemaphore release;
+    mutable QSemaphore finished;
+};
+
+// A large picture is read on a worker: the dialog answers meanwhile, and a
+// cancel or a close drops the result when it finally comes.
+TEST_F(AddTotpDialogTest, QrIsReadOffTheInterfaceThreadAndCancelDropsIt) {
+    struct Case {
+        const char* name;
+        std::function<void(AddTotpDialog*)> whileReading;
+        size_t storedAfter;
+    };
+    const std::vector<Case> cases = {
+        {"waited for", [](AddTotpDialog*) {}, 1},
+        {"cancelled",
+         [](AddTotpDialog* d) {
+             ASSERT_TRUE(d->cancelDecodingButton()->isVisible());
+             QTest::mouseClick(d->cancelDecodingButton(), Qt::LeftButton);
+             EXPECT_FALSE(d->isDecoding());
+             EXPECT_TRUE(d->uploadButton()->isEnabled());
+         },
+         0},
+        {"dialog closed", [](AddTotpDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, 0},
+    };
+    auto decoder = std::make_shared<HeldQrDecoder>();
+    registry->overrideWithValue(qrDecoderProvider, std::shared_ptr<QrDecoder>(decoder));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const TotpEntry& e : stored()) {
+            testing::awaitTask(notifier().deleteEntry(e.id));
+        }
+        QPointer<AddTotpDialog> dialog = open();
+        clipboard->image = QByteArray("image bytes");
+        QTest::mouseClick(dialog->pasteImageButton(), Qt::LeftButton);
+        // The click returned while the decoder still holds: the read is elsewhere.
+        ASSERT_TRUE(decoder->started.tryAcquire(1, 5000));
+        EXPECT_NE(decoder->thread.load(), QThread::currentThread());
+        EXPECT_TRUE(dialog->isDecoding());
+        c.whileReading(dialog);
+
+        decoder->release.release();
+        ASSERT_TRUE(decoder->finished.tryAcquire(1, 5000));
+        if (c.storedAfter > 0) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return stored().size() == c.storedAfter; }, 5000));
+        } else {
+            // Let the dropped result arrive and be handled.
+            ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+            for (int turn = 0; turn < 5; ++turn) {
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(stored().size(), 0u);
+            if (dialog) {
+                EXPECT_FALSE(dialog->isDecoding());
+                EXPECT_TRUE(dialog->qrMessage().isEmpty());
+            }
+        }
+        if (dialog) {
+            dialog->close();
+        }
+    }
 }
 
 // Screenshots and downloaded codes arrive in Downloads: the image dialog starts there.

@@ -67,6 +67,46 @@ protected:
     TotpScreen* screen = nullptr;
 };
 
+// From the smallest window up the panel stays inside the page with its close
+// button whole: beside the cards when both fit, over them otherwise.
+TEST_F(TotpScreenTest, ThePanelStaysInsideThePageAtEverySize) {
+    AppTheme::apply(AppTheme::current());  // the window's look: transparent pages, styled panel
+    for (const QString& id :
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}) {
+        store(entry(id, QStringLiteral("Issuer ") + id, QStringLiteral("someone@example.com")));
+    }
+    openScreen();
+    openRow(0, 1'700'000'000);
+    struct Case {
+        QSize page;
+        bool beside;
+    };
+    // Pages of the smallest window, of 800x600 and of 1400x900 (side bar aside).
+    const Case cases[] = {{{648, 520}, false}, {{728, 600}, false}, {{1328, 900}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page.width());
+        screen->resize(c.page);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return screen->panel()->width() == TotpScreen::panelWidth; }, 2000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(screen->rect().contains(screen->panel()->geometry()));
+        QWidget* close = screen->panel()->closeButton();
+        EXPECT_TRUE(screen->rect().contains(QRect(close->mapTo(screen, QPoint(0, 0)), close->size())));
+        const int cardsRight = screen->listView()->mapTo(screen, QPoint(screen->listView()->width(), 0)).x();
+        EXPECT_EQ(cardsRight <= screen->panel()->x(), c.beside);
+        // Nothing below shows through the panel: its left margin is one colour.
+        const QImage shot = screen->grab().toImage();
+        const int x = screen->panel()->x() + 6;
+        const QRgb margin = shot.pixel(x, shot.height() / 2);
+        int foreign = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            foreign += shot.pixel(x, y) != margin ? 1 : 0;
+        }
+        EXPECT_EQ(foreign, 0);
+    }
+    EXPECT_LE(screen->minimumSizeHint().width(), 648);
+}
+
 TEST_F(TotpScreenTest, EmptyListShowsItsHint) {
     openScreen();
     EXPECT_EQ(screen->entryArea()->currentIndex(), 2);
@@ -326,6 +366,9 @@ TEST_F(TotpScreenTest, QrDisplayAfterVerification) {
     QTest::mouseClick(panel->qrButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isQrShown(); }, 5000));
     EXPECT_EQ(panel->qrButton()->text(), QStringLiteral("隐藏二维码"));
+    // It comes into view instead of opening below the panel's fold.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return panel->qrLabel()->visibleRegion().boundingRect() == panel->qrLabel()->rect(); }, 2000));
     const QImage shown = panel->qrLabel()->pixmap().toImage();
     const std::optional<QString> text = ZXingQrDecoder().decodeImage(shown);
     ASSERT_TRUE(text.has_value());
