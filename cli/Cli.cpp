@@ -6,6 +6,7 @@
 #include "cli/CommandReference.h"
 #include "cli/GlobalOptions.h"
 #include "common/QmError.h"
+#include "core/security/AuthService.h"
 #include "platform/AppPackageInfo.h"
 
 namespace qm::cli {
@@ -124,6 +125,8 @@ QCoro::Task<int> Cli::_runReporting(QStringList words, bool global) {
                 QStringLiteral("quillmere-cli: the vault is busy: another process kept it locked for %1 s "
                                "(wait longer with --wait SECONDS)")
                     .arg(_context.lockWait().count()));
+        } else if (error.reason() == QmError::Reason::vaultKeyChanged) {
+            printErr(error.message());
         } else {
             printErr(error.displayText());
         }
@@ -141,6 +144,15 @@ QCoro::Task<int> Cli::_shell() {
         const QStringList words = shellWords(*line);
         if (words.isEmpty() || words.first().startsWith(QLatin1Char('#'))) {
             continue;
+        }
+        if (_context.auth().lockIfChangedElsewhere()) {
+            printErr(QString::fromUtf8(AuthService::changedElsewhereText));
+        }
+        if (!_context.auth().masterKey()) {
+            // The password changed elsewhere (noticed now or by the last
+            // command's write): this session's key opens nothing any more.
+            co_await _context.release();
+            co_return 1;
         }
         last = co_await _runReporting(words, false);
     }

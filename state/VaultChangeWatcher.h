@@ -23,10 +23,14 @@ public:
 
     // One look now: picks up what others wrote and reloads the lists when
     // anything changed (awaited, so a caller knows the lists are current).
+    // When another process changed the master password the session locks
+    // instead: the key this window holds no longer opens what is stored.
     QCoro::Task<bool> checkNow();
 
 private:
     static QCoro::Task<> _check(VaultChangeWatcher* watcher);
+    // Yes when the master password changed elsewhere and the session locked.
+    bool _lockIfKeyChanged();
 
     Registry& _registry;
     QTimer _timer;

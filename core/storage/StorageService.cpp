@@ -120,6 +120,13 @@ std::optional<SecureBytes> StorageService::_masterKey() const {
     return key;
 }
 
+void StorageService::_beforeWrite() const {
+    ensureInitialized();
+    if (_writeCheck) {
+        _writeCheck();
+    }
+}
+
 QString StorageService::_resolveDirectory(const QString& dataDirectory, bool* isDefault) const {
     *isDefault = dataDirectory.isEmpty();
     if (*isDefault) {
@@ -343,13 +350,13 @@ QCoro::Task<std::vector<PasswordEntry>> StorageService::getPasswordEntries() {
 }
 
 QCoro::Task<> StorageService::savePasswordEntry(PasswordEntry entry) {
-    ensureInitialized();
+    _beforeWrite();
     _passwords->put(BoxKey(entry.id), boxjson::toBoxValue(entry.toJson()));
     co_return;
 }
 
 QCoro::Task<> StorageService::deletePasswordEntry(QString id) {
-    ensureInitialized();
+    _beforeWrite();
     _passwords->remove(BoxKey(id));
     co_return;
 }
@@ -364,13 +371,13 @@ QCoro::Task<std::vector<PasswordGroup>> StorageService::getGroups() {
 }
 
 QCoro::Task<> StorageService::saveGroup(PasswordGroup group) {
-    ensureInitialized();
+    _beforeWrite();
     _groups->put(BoxKey(group.id), boxjson::toBoxValue(group.toJson()));
     co_return;
 }
 
 QCoro::Task<> StorageService::deleteGroup(QString id) {
-    ensureInitialized();
+    _beforeWrite();
     _groups->remove(BoxKey(id));
     co_return;
 }
@@ -385,13 +392,13 @@ QCoro::Task<std::vector<TotpEntry>> StorageService::getTotpEntries() {
 }
 
 QCoro::Task<> StorageService::saveTotpEntry(TotpEntry entry) {
-    ensureInitialized();
+    _beforeWrite();
     _totp->put(BoxKey(entry.id), recordcodec::sealedTotpRecord(entry, _masterKey()));
     co_return;
 }
 
 QCoro::Task<> StorageService::deleteTotpEntry(QString id) {
-    ensureInitialized();
+    _beforeWrite();
     _totp->remove(BoxKey(id));
     co_return;
 }
@@ -439,7 +446,7 @@ QCoro::Task<StorageService::Json> StorageService::exportData() {
 
 QCoro::Task<ImportResult> StorageService::importData(Json document, std::optional<SecureBytes> backupKey,
                                                      std::optional<SecureBytes> newKey) {
-    ensureInitialized();
+    _beforeWrite();
     const auto version = document.is_object() ? document.find("version") : document.end();
     if (!document.is_object() || version == document.end() || !version->is_string() ||
         version->get<std::string>() != documentVersion) {

@@ -62,6 +62,10 @@ public:
 
     // Start-up connects the service to the vault key of AuthService.
     void setMasterKeySource(MasterKeySource masterKey);
+    // Runs before every change of a record (save, delete, import) and raises
+    // to refuse it: start-up refuses changes sealed with a key another
+    // process has since replaced.
+    void setWriteCheck(std::function<void()> check) { _writeCheck = std::move(check); }
 
     // Opens the store in the directory (empty: defaultDataDirectory() of the
     // documents folder), after checking that files can be created there.
@@ -154,6 +158,8 @@ private:
     Box& _box(const char* name) const;
     // The vault key now, or nothing while locked.
     std::optional<SecureBytes> _masterKey() const;
+    // ensureInitialized, then the checks every change passes.
+    void _beforeWrite() const;
     template <class T, class Decode>
     QCoro::Task<std::vector<T>> _readRecords(const char* boxName, bool mapsOnly, Decode decode);
     // Gives the event loop a turn once the slice is used up, so reading or
@@ -165,6 +171,7 @@ private:
     std::shared_ptr<VaultMove> _planMove(const QString& directory) const;
 
     MasterKeySource _masterKeySource;
+    std::function<void()> _writeCheck;
     std::shared_ptr<BoxFileSystem> _files;
     QString _documentsDirectory;
     std::unique_ptr<BoxStore> _store;

@@ -98,8 +98,10 @@ protected:
         return finish(process, {});
     }
 
-    // offline without waiting for the end: the input is written and closed.
-    void startOffline(QProcess& process, const QStringList& args, const QString& input) {
+    // offline without waiting for the end: the input is written and, unless
+    // the test goes on writing, closed.
+    void startOffline(QProcess& process, const QStringList& args, const QString& input,
+                      bool closeInput = true) {
         QProcessEnvironment env = userEnvironment({});
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
         env.remove(QStringLiteral("DISPLAY"));
@@ -107,7 +109,9 @@ protected:
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(QM_CLI_PATH), args);
         process.write(input.toUtf8());
-        process.closeWriteChannel();
+        if (closeInput) {
+            process.closeWriteChannel();
+        }
     }
 
     QProcessEnvironment userEnvironment(const QMap<QString, QString>& extra) {
@@ -419,6 +423,35 @@ TEST_F(CliTest, ShellUnlocksOnceAndRunsOneCommandPerLine) {
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_EQ(wrong.out, QString());
     EXPECT_EQ(wrong.err.trimmed(), QStringLiteral("密码错误"));
+}
+
+// Another program changes the master password while a session is open: the
+// session's key would seal secrets the new password never opens, so the
+// session ends instead of running the next command.
+TEST_F(CliTest, ShellEndsWhenThePasswordIsChangedElsewhere) {
+    ASSERT_EQ(offline({"init"}, master + "\n").exitCode, 0);
+    QProcess session;
+    startOffline(session, {"shell"}, master + "\nadd --title Before\nbefore-secret\n", false);
+    ASSERT_FALSE(nextLine(session).isEmpty()) << session.readAllStandardError().constData();
+
+    const QString changed = QStringLiteral("changed elsewhere 1");
+    const CliRun passwd = offline({"passwd"}, master + "\n" + changed + "\n" + changed + "\n");
+    ASSERT_EQ(passwd.exitCode, 0) << passwd.err.toStdString();
+
+    session.write("add --title After\nafter-secret\n");
+    session.closeWriteChannel();
+    ASSERT_TRUE(session.waitForFinished(60000));
+    EXPECT_EQ(session.exitCode(), 1);
+    EXPECT_EQ(session.readAllStandardOutput(), QByteArray());
+    // Its last word (the first says it works without the system keyring).
+    EXPECT_EQ(QString::fromUtf8(session.readAllStandardError()).trimmed().split('\n').last(),
+              QStringLiteral("主密码已在另一个程序中更改，此处已锁定，请用新的主密码重新解锁"));
+
+    // Everything stored opens with the new password (list fails on an unreadable item).
+    const CliRun list = offline({"list", "--json"}, changed + "\n");
+    EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
+    EXPECT_TRUE(list.out.contains("Before"));
+    EXPECT_FALSE(list.out.contains("After"));
 }
 
 TEST_F(CliTest, ItemsOfEveryTypeListSearchSortShowEditRemove) {

@@ -2,9 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
+#include "common/QmError.h"
+#include "core/security/AuthService.h"
+#include "core/storage/VaultReencryptor.h"
+#include "doubles/InMemoryCredentialStore.h"
+#include "doubles/ScriptedBiometricAuthenticator.h"
+#include "platform/StandardFolders.h"
+#include "state/AppStartup.h"
 #include "state/PasswordEntriesNotifier.h"
 #include "state/PasswordGroupsNotifier.h"
 #include "state/Providers.h"
+#include "state/SecurityProviders.h"
 #include "state/VaultTestSupport.h"
 
 namespace qm {
@@ -53,6 +64,69 @@ TEST(VaultChangeWatcherTest, ListsFollowWhatAnotherProcessWrites) {
     awaitTask(other.deletePasswordEntry(QStringLiteral("e1")));
     EXPECT_TRUE(awaitTask(watcher.checkNow()));
     EXPECT_EQ(titlesOf(entries->state().data()), QStringList{QStringLiteral("From the window")});
+}
+
+// One program on the vault in the folder, started as the window starts it.
+AppStartup::Services startedOn(const QString& directory) {
+    AppStartup::Platform platform{std::make_shared<InMemoryCredentialStore>(),
+                                  std::make_shared<ScriptedBiometricAuthenticator>(),
+                                  std::make_shared<StandardFolders>()};
+    AppStartup::Options options;
+    options.dataDirectory = directory;
+    return awaitTask(AppStartup::run(platform, options));
+}
+
+// The window's key must go when another program changes the master password
+// (or is changing it): secrets it sealed afterwards would not open under the
+// new one. Its own change and others' ordinary writes keep it unlocked.
+TEST(VaultChangeWatcherTest, PasswordChangedElsewhereLocksTheSession) {
+    QTemporaryDir root;
+    const QString directory = root.filePath(QStringLiteral("vault"));
+    const AppStartup::Services window = startedOn(directory);
+    awaitTask(window.auth->setupMasterPassword(QStringLiteral("first password")));
+    const AppStartup::Services other = startedOn(directory);
+    ASSERT_TRUE(awaitTask(other.auth->verifyMasterPassword(QStringLiteral("first password"))));
+
+    Registry registry;
+    registry.overrideWithValue(storageServiceProvider, window.storage);
+    registry.overrideWithValue(authServiceProvider, window.auth);
+    int locks = 0;
+    registry.read(autoLockServiceProvider)->enableAutoLock(std::chrono::hours(1), [&locks] { ++locks; });
+    VaultChangeWatcher watcher(registry, std::chrono::hours(1));
+
+    awaitTask(other.storage->saveGroup(TestVault::group(QStringLiteral("g1"), QStringLiteral("Work"))));
+    EXPECT_TRUE(awaitTask(watcher.checkNow()));
+    ASSERT_TRUE(awaitTask(window.auth->changeMasterPassword(QStringLiteral("first password"),
+                                                            QStringLiteral("second password"))));
+    EXPECT_FALSE(awaitTask(watcher.checkNow()));
+    EXPECT_TRUE(window.auth->masterKey().has_value());
+    EXPECT_EQ(locks, 0);
+
+    // The other program's next write is refused and its key forgotten.
+    try {
+        awaitTask(other.storage->saveGroup(TestVault::group(QStringLiteral("g2"), QStringLiteral("Home"))));
+        ADD_FAILURE() << "a write with the replaced key went through";
+    } catch (const QmError& error) {
+        EXPECT_EQ(error.reason(), QmError::Reason::vaultKeyChanged);
+    }
+    EXPECT_FALSE(other.auth->masterKey().has_value());
+
+    ASSERT_TRUE(awaitTask(other.auth->verifyMasterPassword(QStringLiteral("second password"))));
+    ASSERT_TRUE(awaitTask(other.auth->changeMasterPassword(QStringLiteral("second password"),
+                                                           QStringLiteral("third password"))));
+    EXPECT_TRUE(awaitTask(watcher.checkNow()));
+    EXPECT_FALSE(window.auth->masterKey().has_value());
+    EXPECT_EQ(locks, 1);
+
+    // A change still running elsewhere (its journal is there) locks as well.
+    ASSERT_TRUE(awaitTask(window.auth->verifyMasterPassword(QStringLiteral("third password"))));
+    EXPECT_FALSE(awaitTask(watcher.checkNow()));
+    QFile journal(QDir(directory).filePath(QLatin1String(VaultReencryptor::journalFileName)));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.close();
+    EXPECT_TRUE(awaitTask(watcher.checkNow()));
+    EXPECT_FALSE(window.auth->masterKey().has_value());
+    EXPECT_EQ(locks, 2);
 }
 
 }  // namespace
