@@ -7,6 +7,7 @@
 #include "cli/GlobalOptions.h"
 #include "common/QmError.h"
 #include "core/security/AuthService.h"
+#include "core/storage/StorageService.h"
 #include "platform/AppPackageInfo.h"
 
 namespace qm::cli {
@@ -125,7 +126,8 @@ QCoro::Task<int> Cli::_runReporting(QStringList words, bool global) {
                 QStringLiteral("quillmere-cli: the vault is busy: another process kept it locked for %1 s "
                                "(wait longer with --wait SECONDS)")
                     .arg(_context.lockWait().count()));
-        } else if (error.reason() == QmError::Reason::vaultKeyChanged) {
+        } else if (error.reason() == QmError::Reason::vaultKeyChanged ||
+                   error.reason() == QmError::Reason::vaultMoved) {
             printErr(error.message());
         } else {
             printErr(error.displayText());
@@ -145,12 +147,15 @@ QCoro::Task<int> Cli::_shell() {
         if (words.isEmpty() || words.first().startsWith(QLatin1Char('#'))) {
             continue;
         }
-        if (_context.auth().lockIfChangedElsewhere()) {
+        if (const std::optional<QString> target = _context.storage().movedTo()) {
+            printErr(StorageService::movedText(*target));
+            _context.auth().lock();
+        } else if (_context.auth().lockIfChangedElsewhere()) {
             printErr(QString::fromUtf8(AuthService::changedElsewhereText));
         }
         if (!_context.auth().masterKey()) {
-            // The password changed elsewhere (noticed now or by the last
-            // command's write): this session's key opens nothing any more.
+            // The vault moved or its password changed elsewhere (noticed now
+            // or by the last command's write): this session is over.
             co_await _context.release();
             co_return 1;
         }

@@ -19,6 +19,9 @@ public:
         directoryNotWritable,
         // Another process changed the master password: this one's key is gone.
         vaultKeyChanged,
+        // Another process moved the vault to another directory: this one's
+        // directory is no longer read.
+        vaultMoved,
     };
 
     explicit QmError(QString message, Kind kind = Kind::general, QString trace = {});

@@ -30,7 +30,7 @@ QCoro::Task<bool> VaultChangeWatcher::checkNow() {
         bool& flag;
         ~Done() { flag = false; }
     } done{_checking};
-    if (_lockIfKeyChanged()) {
+    if (_lockIfVaultGone(*storage)) {
         co_return true;
     }
     if (storage->catchUp().isEmpty()) {
@@ -40,14 +40,20 @@ QCoro::Task<bool> VaultChangeWatcher::checkNow() {
     co_return true;
 }
 
-bool VaultChangeWatcher::_lockIfKeyChanged() {
+bool VaultChangeWatcher::_lockIfVaultGone(StorageService& storage) {
     std::shared_ptr<AuthService> auth;
     try {
         auth = _registry.read(authServiceProvider);
     } catch (const QmError&) {
         return false;  // no master password service installed: no key to lose
     }
-    if (!auth->lockIfChangedElsewhere()) {
+    if (!auth->masterKey()) {
+        return false;
+    }
+    if (storage.movedTo()) {
+        // Its writes are refused from now on, naming the new place.
+        auth->lock();
+    } else if (!auth->lockIfChangedElsewhere()) {
         return false;
     }
     // The key is already gone; the session's lock takes the screens back to

@@ -47,6 +47,9 @@ public:
     static constexpr const char* settingsBox = "settings";
     static constexpr const char* totpBox = "totp";
     static constexpr const char* writeProbeName = ".write_test";
+    // Left in a directory the vault was moved away from, holding the new
+    // directory: processes that still have the old one open stop writing there.
+    static constexpr const char* movedMarkerName = "vault_moved_to";
     // The probe file this process writes and deletes to check the directory.
     static QString writeProbeFileName();
     static constexpr const char* documentVersion = "1.0";
@@ -124,6 +127,13 @@ public:
     QCoro::Task<ImportResult> importData(Json document, std::optional<SecureBytes> backupKey = std::nullopt,
                                          std::optional<SecureBytes> newKey = std::nullopt);
 
+    // The directory another process moved the vault to since this one opened
+    // it (its marker appeared); nothing while it is still the vault's place.
+    // Every change refuses to write once there is one.
+    std::optional<QString> movedTo() const;
+    // What a process still on the old directory is told.
+    static QString movedText(const QString& target);
+
     // What a move to the directory would find there (off the interface thread).
     QCoro::Task<MoveTarget> inspectMoveTarget(QString directory);
     // Copies the vault into another directory and continues there, as one
@@ -160,6 +170,8 @@ private:
     std::optional<SecureBytes> _masterKey() const;
     // ensureInitialized, then the checks every change passes.
     void _beforeWrite() const;
+    QString _movedMarkerPath(const QString& directory) const;
+    void _writeMovedMarker(const QString& target) const;
     template <class T, class Decode>
     QCoro::Task<std::vector<T>> _readRecords(const char* boxName, bool mapsOnly, Decode decode);
     // Gives the event loop a turn once the slice is used up, so reading or
@@ -180,6 +192,9 @@ private:
     std::shared_ptr<Box> _settings;
     std::shared_ptr<Box> _totp;
     QString _dataDirectory;
+    // The move marker the directory held when it was opened: an earlier move
+    // away from it, which this process is not concerned by.
+    std::optional<FileIdentity> _movedMarkerAtOpen;
     QStringList _damageNotices;
     bool _initialized = false;
 };

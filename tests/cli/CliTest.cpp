@@ -22,6 +22,7 @@
 #include "boxstore/BoxStore.h"
 #include "common/FileLock.h"
 #include "core/import/CsvReader.h"
+#include "core/storage/StorageService.h"
 #include "core/sync/SyncService.h"
 #include "doubles/InMemoryCredentialStore.h"
 #include "support/AwaitTask.h"
@@ -449,6 +450,35 @@ TEST_F(CliTest, ShellEndsWhenThePasswordIsChangedElsewhere) {
 
     // Everything stored opens with the new password (list fails on an unreadable item).
     const CliRun list = offline({"list", "--json"}, changed + "\n");
+    EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
+    EXPECT_TRUE(list.out.contains("Before"));
+    EXPECT_FALSE(list.out.contains("After"));
+}
+
+// The window moves the vault while a session is open on it: the session stops
+// instead of writing into a directory nobody reads, and names the new one.
+TEST_F(CliTest, ShellEndsWhenTheVaultIsMovedElsewhere) {
+    ASSERT_EQ(offline({"init"}, master + "\n").exitCode, 0);
+    QProcess session;
+    startOffline(session, {"shell"}, master + "\nadd --title Before\nbefore-secret\n", false);
+    ASSERT_FALSE(nextLine(session).isEmpty()) << session.readAllStandardError().constData();
+
+    // This process moves it, as the window does.
+    const QString target = QDir(homePath).filePath(QStringLiteral("Moved vault"));
+    StorageService mover;
+    testing::awaitTask(mover.init(dataDir()));
+    testing::awaitTask(mover.changeDataDirectory(target));
+    testing::awaitTask(mover.close());
+
+    session.write("add --title After\nafter-secret\n");
+    session.closeWriteChannel();
+    ASSERT_TRUE(session.waitForFinished(60000));
+    EXPECT_EQ(session.exitCode(), 1);
+    EXPECT_EQ(session.readAllStandardOutput(), QByteArray());
+    EXPECT_EQ(QString::fromUtf8(session.readAllStandardError()).trimmed().split('\n').last(),
+              StorageService::movedText(target));
+
+    const CliRun list = offline({"--data-dir", target, "list", "--json"}, master + "\n");
     EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
     EXPECT_TRUE(list.out.contains("Before"));
     EXPECT_FALSE(list.out.contains("After"));

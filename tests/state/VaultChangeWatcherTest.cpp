@@ -129,5 +129,55 @@ TEST(VaultChangeWatcherTest, PasswordChangedElsewhereLocksTheSession) {
     EXPECT_EQ(locks, 2);
 }
 
+// Another program moved the vault away: the window stops writing into the old
+// directory (nobody reads it any more), says where the vault went and locks.
+// A move that failed changes nothing, and a program opening the old copy
+// later may use it.
+TEST(VaultChangeWatcherTest, VaultMovedElsewhereStopsWritesHereAndLocks) {
+    QTemporaryDir root;
+    const QString directory = root.filePath(QStringLiteral("vault"));
+    const QString moved = root.filePath(QStringLiteral("moved"));
+    const AppStartup::Services window = startedOn(directory);
+    awaitTask(window.auth->setupMasterPassword(QStringLiteral("first password")));
+    const AppStartup::Services other = startedOn(directory);
+    ASSERT_TRUE(awaitTask(other.auth->verifyMasterPassword(QStringLiteral("first password"))));
+    Registry registry;
+    registry.overrideWithValue(storageServiceProvider, window.storage);
+    registry.overrideWithValue(authServiceProvider, window.auth);
+    int locks = 0;
+    registry.read(autoLockServiceProvider)->enableAutoLock(std::chrono::hours(1), [&locks] { ++locks; });
+    VaultChangeWatcher watcher(registry, std::chrono::hours(1));
+
+    QFile notADirectory(root.filePath(QStringLiteral("a file")));
+    ASSERT_TRUE(notADirectory.open(QIODevice::WriteOnly));
+    notADirectory.close();
+    EXPECT_ANY_THROW(awaitTask(other.storage->changeDataDirectory(notADirectory.fileName())));
+    awaitTask(window.storage->saveGroup(TestVault::group(QStringLiteral("g1"), QStringLiteral("Work"))));
+    EXPECT_FALSE(awaitTask(watcher.checkNow()));
+    EXPECT_EQ(locks, 0);
+
+    awaitTask(other.storage->changeDataDirectory(moved));
+    try {
+        awaitTask(window.storage->saveGroup(TestVault::group(QStringLiteral("g2"), QStringLiteral("Home"))));
+        ADD_FAILURE() << "a write went into the directory the vault left";
+    } catch (const QmError& error) {
+        EXPECT_EQ(error.reason(), QmError::Reason::vaultMoved);
+        EXPECT_TRUE(error.message().contains(QDir::cleanPath(moved))) << error.message().toStdString();
+    }
+    EXPECT_TRUE(awaitTask(watcher.checkNow()));
+    EXPECT_FALSE(window.auth->masterKey().has_value());
+    EXPECT_EQ(locks, 1);
+
+    QStringList movedGroups;
+    for (const PasswordGroup& group : awaitTask(other.storage->getGroups())) {
+        movedGroups << group.id;
+    }
+    EXPECT_TRUE(movedGroups.contains(QStringLiteral("g1")));
+    EXPECT_FALSE(movedGroups.contains(QStringLiteral("g2")));
+    const AppStartup::Services later = startedOn(directory);
+    EXPECT_FALSE(later.storage->movedTo().has_value());
+    awaitTask(later.storage->saveGroup(TestVault::group(QStringLiteral("g3"), QStringLiteral("Old copy"))));
+}
+
 }  // namespace
 }  // namespace qm
