@@ -25,6 +25,11 @@
 #include "core/storage/StorageService.h"
 #include "core/sync/SyncService.h"
 #include "doubles/InMemoryCredentialStore.h"
+#include "doubles/ScriptedBiometricAuthenticator.h"
+#include "platform/StandardFolders.h"
+#include "state/AppStartup.h"
+#include "state/Providers.h"
+#include "state/VaultChangeWatcher.h"
 #include "support/AwaitTask.h"
 #include "support/MigrationLinks.h"
 #include "support/SyncServerProcess.h"
@@ -482,6 +487,44 @@ TEST_F(CliTest, ShellEndsWhenTheVaultIsMovedElsewhere) {
     EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
     EXPECT_TRUE(list.out.contains("Before"));
     EXPECT_FALSE(list.out.contains("After"));
+}
+
+// The window open while the command line adds: the new item reaches the
+// window's list of items by itself, and what the window adds reaches the
+// command line. The window's services and list holders run in this process
+// as the window runs them; the command line is the real program.
+TEST_F(CliTest, WindowListShowsWhatTheCommandLineAdds) {
+    ASSERT_EQ(offline({"init"}, master + "\n").exitCode, 0);
+    AppStartup::Platform platform{std::make_shared<InMemoryCredentialStore>(),
+                                  std::make_shared<ScriptedBiometricAuthenticator>(),
+                                  std::make_shared<StandardFolders>()};
+    AppStartup::Options options;
+    options.dataDirectory = dataDir();
+    const AppStartup::Services window = testing::awaitTask(AppStartup::run(platform, options));
+    ASSERT_TRUE(testing::awaitTask(window.auth->verifyMasterPassword(master)));
+    Registry registry;
+    registry.overrideWithValue(storageServiceProvider, window.storage);
+    registry.overrideWithValue(authServiceProvider, window.auth);
+    const auto entries = registry.read(passwordEntriesProvider);
+    testing::awaitTask(entries->loadEntries());
+    VaultChangeWatcher watcher(registry, std::chrono::hours(1));
+
+    const CliRun added = offline({"add", "--title", "From the CLI"}, master + "\ncli-secret\n");
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    EXPECT_TRUE(testing::awaitTask(watcher.checkNow()));
+    QStringList titles;
+    for (const PasswordEntry& entry : entries->state().data()) {
+        titles << entry.title;
+    }
+    EXPECT_EQ(titles, QStringList{QStringLiteral("From the CLI")});
+
+    PasswordEntry own = entries->state().data().front();
+    own.id = QStringLiteral("from-the-window");
+    own.title = QStringLiteral("From the window");
+    testing::awaitTask(entries->addEntry(own));
+    const CliRun list = offline({"list", "--json"}, master + "\n");
+    EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
+    EXPECT_TRUE(list.out.contains("From the window"));
 }
 
 TEST_F(CliTest, ItemsOfEveryTypeListSearchSortShowEditRemove) {
