@@ -140,12 +140,35 @@ QCoro::Task<int> Cli::_runReporting(QStringList words, bool global) {
 }
 
 QCoro::Task<int> Cli::_shell() {
+    // Nothing read ahead: the wait for the next line must see when it comes.
+    _context.readInputUnbuffered();
     co_await _context.unlock();
+    const std::chrono::milliseconds idleLimit = co_await _context.autoLockTime();
+    bool idleLocked = false;
+    const auto lockWhenIdle = [this, &idleLocked] {
+        _context.auth().lock();
+        idleLocked = true;
+        printErr(QStringLiteral("已锁定：超过自动锁定时间没有输入，下一条命令前需再次输入主密码"));
+    };
     int last = 0;
-    while (const std::optional<QString> line = _context.commandLine()) {
+    while (const std::optional<QString> line = _context.commandLine(idleLimit, lockWhenIdle)) {
         const QStringList words = shellWords(*line);
         if (words.isEmpty() || words.first().startsWith(QLatin1Char('#'))) {
             continue;
+        }
+        if (idleLocked) {
+            idleLocked = false;
+            bool unlocked = true;
+            try {
+                co_await _context.unlock();
+            } catch (const Failure& failure) {
+                printErr(failure.text());
+                unlocked = false;
+            }
+            if (!unlocked) {
+                co_await _context.release();
+                co_return 1;
+            }
         }
         if (const std::optional<QString> target = _context.storage().movedTo()) {
             printErr(StorageService::movedText(*target));

@@ -489,6 +489,42 @@ TEST_F(CliTest, ShellEndsWhenTheVaultIsMovedElsewhere) {
     EXPECT_FALSE(list.out.contains("After"));
 }
 
+// A session left without input for the auto-lock time of the settings locks
+// (said on standard error): the next command asks for the master password
+// again, and a wrong one ends the session.
+TEST_F(CliTest, ShellLocksAfterTheAutoLockTime) {
+    initVault();
+    QProcess session;
+    // One second, stored where the window keeps its settings.
+    startSession(session,
+                 QStringLiteral("printf 1 | secret-tool store --label=auto-lock user auto_lock_timeout "
+                                "server Quillmere type plaintext && exec \"$QM_CLI\" shell"));
+    QString err;
+    const auto waitForLock = [&session, &err] {
+        session.setReadChannel(QProcess::StandardError);
+        while (!err.contains(QStringLiteral("已锁定")) && session.waitForReadyRead(60000)) {
+            err += QString::fromUtf8(session.readAll());
+        }
+        session.setReadChannel(QProcess::StandardOutput);
+        const bool locked = err.contains(QStringLiteral("已锁定"));
+        err.clear();
+        return locked;
+    };
+    session.write((master + "\nlist --json\n").toUtf8());
+    EXPECT_EQ(nextLine(session), QStringLiteral("[]"));
+    ASSERT_TRUE(waitForLock()) << err.toStdString();
+    session.write(("list --json\n" + master + "\n").toUtf8());
+    EXPECT_EQ(nextLine(session), QStringLiteral("[]"));
+    ASSERT_TRUE(waitForLock()) << err.toStdString();
+
+    session.write("list --json\nnot the password\nlist --json\n");
+    session.closeWriteChannel();
+    ASSERT_TRUE(session.waitForFinished(60000));
+    EXPECT_EQ(session.exitCode(), 1);
+    EXPECT_EQ(session.readAllStandardOutput(), QByteArray());
+    EXPECT_TRUE(QString::fromUtf8(session.readAllStandardError()).contains(QStringLiteral("密码错误")));
+}
+
 // The window open while the command line adds: the new item reaches the
 // window's list of items by itself, and what the window adds reaches the
 // command line. The window's services and list holders run in this process
