@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "boxstore/BoxStore.h"
@@ -431,62 +432,66 @@ TEST_F(CliTest, ShellUnlocksOnceAndRunsOneCommandPerLine) {
     EXPECT_EQ(wrong.err.trimmed(), QStringLiteral("密码错误"));
 }
 
-// Another program changes the master password while a session is open: the
-// session's key would seal secrets the new password never opens, so the
-// session ends instead of running the next command.
-TEST_F(CliTest, ShellEndsWhenThePasswordIsChangedElsewhere) {
-    ASSERT_EQ(offline({"init"}, master + "\n").exitCode, 0);
-    QProcess session;
-    startOffline(session, {"shell"}, master + "\nadd --title Before\nbefore-secret\n", false);
-    ASSERT_FALSE(nextLine(session).isEmpty()) << session.readAllStandardError().constData();
-
+// Another program changes the master password, or the window moves the vault,
+// while a session is open: the session ends instead of sealing secrets the new
+// password never opens or writing into a directory nobody reads, and says why.
+TEST_F(CliTest, ShellEndsWhenTheVaultChangesElsewhere) {
     const QString changed = QStringLiteral("changed elsewhere 1");
-    const CliRun passwd = offline({"passwd"}, master + "\n" + changed + "\n" + changed + "\n");
-    ASSERT_EQ(passwd.exitCode, 0) << passwd.err.toStdString();
-
-    session.write("add --title After\nafter-secret\n");
-    session.closeWriteChannel();
-    ASSERT_TRUE(session.waitForFinished(60000));
-    EXPECT_EQ(session.exitCode(), 1);
-    EXPECT_EQ(session.readAllStandardOutput(), QByteArray());
-    // Its last word (the first says it works without the system keyring).
-    EXPECT_EQ(QString::fromUtf8(session.readAllStandardError()).trimmed().split('\n').last(),
-              QStringLiteral("主密码已在另一个程序中更改，此处已锁定，请用新的主密码重新解锁"));
-
-    // Everything stored opens with the new password (list fails on an unreadable item).
-    const CliRun list = offline({"list", "--json"}, changed + "\n");
-    EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
-    EXPECT_TRUE(list.out.contains("Before"));
-    EXPECT_FALSE(list.out.contains("After"));
-}
-
-// The window moves the vault while a session is open on it: the session stops
-// instead of writing into a directory nobody reads, and names the new one.
-TEST_F(CliTest, ShellEndsWhenTheVaultIsMovedElsewhere) {
-    ASSERT_EQ(offline({"init"}, master + "\n").exitCode, 0);
-    QProcess session;
-    startOffline(session, {"shell"}, master + "\nadd --title Before\nbefore-secret\n", false);
-    ASSERT_FALSE(nextLine(session).isEmpty()) << session.readAllStandardError().constData();
-
-    // This process moves it, as the window does.
     const QString target = QDir(homePath).filePath(QStringLiteral("Moved vault"));
-    StorageService mover;
-    testing::awaitTask(mover.init(dataDir()));
-    testing::awaitTask(mover.changeDataDirectory(target));
-    testing::awaitTask(mover.close());
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        QString lastError;
+        QStringList listArgs;  // what lists the vault afterwards
+        QString password;
+    };
+    const QList<Case> cases = {
+        {"password changed",
+         [&] {
+             const CliRun passwd = offline({"passwd"}, master + "\n" + changed + "\n" + changed + "\n");
+             ASSERT_EQ(passwd.exitCode, 0) << passwd.err.toStdString();
+         },
+         QStringLiteral("主密码已在另一个程序中更改，此处已锁定，请用新的主密码重新解锁"),
+         {"list", "--json"},
+         changed},
+        {"vault moved",
+         [&] {
+             // This process moves it, as the window does.
+             StorageService mover;
+             testing::awaitTask(mover.init(dataDir()));
+             testing::awaitTask(mover.changeDataDirectory(target));
+             testing::awaitTask(mover.close());
+         },
+         StorageService::movedText(target),
+         {"--data-dir", target, "list", "--json"},
+         master},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dataDir()).removeRecursively();
+        QDir(target).removeRecursively();
+        ASSERT_EQ(offline({"init"}, master + "\n").exitCode, 0);
+        QProcess session;
+        startOffline(session, {"shell"}, master + "\nadd --title Before\nbefore-secret\n", false);
+        ASSERT_FALSE(nextLine(session).isEmpty()) << session.readAllStandardError().constData();
+        c.change();
 
-    session.write("add --title After\nafter-secret\n");
-    session.closeWriteChannel();
-    ASSERT_TRUE(session.waitForFinished(60000));
-    EXPECT_EQ(session.exitCode(), 1);
-    EXPECT_EQ(session.readAllStandardOutput(), QByteArray());
-    EXPECT_EQ(QString::fromUtf8(session.readAllStandardError()).trimmed().split('\n').last(),
-              StorageService::movedText(target));
+        session.write("add --title After\nafter-secret\n");
+        session.closeWriteChannel();
+        ASSERT_TRUE(session.waitForFinished(60000));
+        EXPECT_EQ(session.exitCode(), 1);
+        EXPECT_EQ(session.readAllStandardOutput(), QByteArray());
+        // Its last word (the first says it works without the system keyring).
+        EXPECT_EQ(QString::fromUtf8(session.readAllStandardError()).trimmed().split('\n').last(),
+                  c.lastError);
 
-    const CliRun list = offline({"--data-dir", target, "list", "--json"}, master + "\n");
-    EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
-    EXPECT_TRUE(list.out.contains("Before"));
-    EXPECT_FALSE(list.out.contains("After"));
+        // Everything stored opens (list fails on an unreadable item); the
+        // refused item is nowhere.
+        const CliRun list = offline(c.listArgs, c.password + "\n");
+        EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
+        EXPECT_TRUE(list.out.contains("Before"));
+        EXPECT_FALSE(list.out.contains("After"));
+    }
 }
 
 // A session left without input for the auto-lock time of the settings locks

@@ -76,23 +76,36 @@ AppStartup::Services startedOn(const QString& directory) {
     return awaitTask(AppStartup::run(platform, options));
 }
 
+// The window (its services, a watcher and a session lock counting its locks)
+// and another program, both unlocked with "first password".
+struct TwoPrograms {
+    QTemporaryDir root;
+    QString directory = root.filePath(QStringLiteral("vault"));
+    AppStartup::Services window = startedOn(directory);
+    AppStartup::Services other = startedOn(directory);
+    Registry registry;
+    int locks = 0;
+    VaultChangeWatcher watcher{registry, std::chrono::hours(1)};
+
+    TwoPrograms() {
+        awaitTask(window.auth->setupMasterPassword(QStringLiteral("first password")));
+        EXPECT_TRUE(awaitTask(other.auth->verifyMasterPassword(QStringLiteral("first password"))));
+        registry.overrideWithValue(storageServiceProvider, window.storage);
+        registry.overrideWithValue(authServiceProvider, window.auth);
+        registry.read(autoLockServiceProvider)->enableAutoLock(std::chrono::hours(1), [this] { ++locks; });
+    }
+};
+
 // The window's key must go when another program changes the master password
 // (or is changing it): secrets it sealed afterwards would not open under the
 // new one. Its own change and others' ordinary writes keep it unlocked.
 TEST(VaultChangeWatcherTest, PasswordChangedElsewhereLocksTheSession) {
-    QTemporaryDir root;
-    const QString directory = root.filePath(QStringLiteral("vault"));
-    const AppStartup::Services window = startedOn(directory);
-    awaitTask(window.auth->setupMasterPassword(QStringLiteral("first password")));
-    const AppStartup::Services other = startedOn(directory);
-    ASSERT_TRUE(awaitTask(other.auth->verifyMasterPassword(QStringLiteral("first password"))));
-
-    Registry registry;
-    registry.overrideWithValue(storageServiceProvider, window.storage);
-    registry.overrideWithValue(authServiceProvider, window.auth);
-    int locks = 0;
-    registry.read(autoLockServiceProvider)->enableAutoLock(std::chrono::hours(1), [&locks] { ++locks; });
-    VaultChangeWatcher watcher(registry, std::chrono::hours(1));
+    TwoPrograms programs;
+    const QString& directory = programs.directory;
+    const AppStartup::Services& window = programs.window;
+    const AppStartup::Services& other = programs.other;
+    int& locks = programs.locks;
+    VaultChangeWatcher& watcher = programs.watcher;
 
     awaitTask(other.storage->saveGroup(TestVault::group(QStringLiteral("g1"), QStringLiteral("Work"))));
     EXPECT_TRUE(awaitTask(watcher.checkNow()));
@@ -134,19 +147,14 @@ TEST(VaultChangeWatcherTest, PasswordChangedElsewhereLocksTheSession) {
 // A move that failed changes nothing, and a program opening the old copy
 // later may use it.
 TEST(VaultChangeWatcherTest, VaultMovedElsewhereStopsWritesHereAndLocks) {
-    QTemporaryDir root;
-    const QString directory = root.filePath(QStringLiteral("vault"));
+    TwoPrograms programs;
+    QTemporaryDir& root = programs.root;
+    const QString& directory = programs.directory;
     const QString moved = root.filePath(QStringLiteral("moved"));
-    const AppStartup::Services window = startedOn(directory);
-    awaitTask(window.auth->setupMasterPassword(QStringLiteral("first password")));
-    const AppStartup::Services other = startedOn(directory);
-    ASSERT_TRUE(awaitTask(other.auth->verifyMasterPassword(QStringLiteral("first password"))));
-    Registry registry;
-    registry.overrideWithValue(storageServiceProvider, window.storage);
-    registry.overrideWithValue(authServiceProvider, window.auth);
-    int locks = 0;
-    registry.read(autoLockServiceProvider)->enableAutoLock(std::chrono::hours(1), [&locks] { ++locks; });
-    VaultChangeWatcher watcher(registry, std::chrono::hours(1));
+    const AppStartup::Services& window = programs.window;
+    const AppStartup::Services& other = programs.other;
+    int& locks = programs.locks;
+    VaultChangeWatcher& watcher = programs.watcher;
 
     QFile notADirectory(root.filePath(QStringLiteral("a file")));
     ASSERT_TRUE(notADirectory.open(QIODevice::WriteOnly));
