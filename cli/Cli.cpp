@@ -6,6 +6,8 @@
 #include "cli/CommandReference.h"
 #include "cli/GlobalOptions.h"
 #include "common/QmError.h"
+#include "core/security/AuthService.h"
+#include "core/storage/StorageService.h"
 #include "platform/AppPackageInfo.h"
 
 namespace qm::cli {
@@ -124,6 +126,9 @@ QCoro::Task<int> Cli::_runReporting(QStringList words, bool global) {
                 QStringLiteral("quillmere-cli: the vault is busy: another process kept it locked for %1 s "
                                "(wait longer with --wait SECONDS)")
                     .arg(_context.lockWait().count()));
+        } else if (error.reason() == QmError::Reason::vaultKeyChanged ||
+                   error.reason() == QmError::Reason::vaultMoved) {
+            printErr(error.message());
         } else {
             printErr(error.displayText());
         }
@@ -135,12 +140,47 @@ QCoro::Task<int> Cli::_runReporting(QStringList words, bool global) {
 }
 
 QCoro::Task<int> Cli::_shell() {
+    // Nothing read ahead: the wait for the next line must see when it comes.
+    _context.readInputUnbuffered();
     co_await _context.unlock();
+    const std::chrono::milliseconds idleLimit = co_await _context.autoLockTime();
+    bool idleLocked = false;
+    const auto lockWhenIdle = [this, &idleLocked] {
+        _context.auth().lock();
+        idleLocked = true;
+        printErr(QStringLiteral("已锁定：超过自动锁定时间没有输入，下一条命令前需再次输入主密码"));
+    };
     int last = 0;
-    while (const std::optional<QString> line = _context.commandLine()) {
+    while (const std::optional<QString> line = _context.commandLine(idleLimit, lockWhenIdle)) {
         const QStringList words = shellWords(*line);
         if (words.isEmpty() || words.first().startsWith(QLatin1Char('#'))) {
             continue;
+        }
+        if (idleLocked) {
+            idleLocked = false;
+            bool unlocked = true;
+            try {
+                co_await _context.unlock();
+            } catch (const Failure& failure) {
+                printErr(failure.text());
+                unlocked = false;
+            }
+            if (!unlocked) {
+                co_await _context.release();
+                co_return 1;
+            }
+        }
+        if (const std::optional<QString> target = _context.storage().movedTo()) {
+            printErr(StorageService::movedText(*target));
+            _context.auth().lock();
+        } else if (_context.auth().lockIfChangedElsewhere()) {
+            printErr(QString::fromUtf8(AuthService::changedElsewhereText));
+        }
+        if (!_context.auth().masterKey()) {
+            // The vault moved or its password changed elsewhere (noticed now
+            // or by the last command's write): this session is over.
+            co_await _context.release();
+            co_return 1;
         }
         last = co_await _runReporting(words, false);
     }

@@ -247,6 +247,14 @@ QCoro::Task<> CommandContext::unlock() {
     _unlocked = true;
 }
 
+QCoro::Task<std::chrono::milliseconds> CommandContext::autoLockTime() {
+    SettingsNotifier& settings = *_registry->read(settingsProvider);
+    co_await settings.loadSettings();
+    const AppSettings* loaded = settings.settingsOrNull();
+    const std::chrono::microseconds time = loaded ? loaded->autoLockTimeout : AppSettings().autoLockTimeout;
+    co_return std::chrono::duration_cast<std::chrono::milliseconds>(time);
+}
+
 QString CommandContext::remainingInput(const QString& what) {
     QString text = _secrets.rest(what);
     if (text.endsWith(QLatin1Char('\n'))) {

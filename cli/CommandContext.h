@@ -66,6 +66,15 @@ public:
     QString remainingInput(const QString& what);
     // The next command line of a shell session; nothing when input ended.
     std::optional<QString> commandLine() { return _secrets.line(QStringLiteral("quillmere> ")); }
+    // The same when no line comes within idle: onIdle runs and the wait goes
+    // on. Needs readInputUnbuffered before the first read.
+    std::optional<QString> commandLine(std::chrono::milliseconds idle, const std::function<void()>& onIdle) {
+        return _secrets.line(QStringLiteral("quillmere> "), idle, onIdle);
+    }
+    void readInputUnbuffered() { _secrets.readUnbuffered(); }
+    // After start: the auto-lock time of the settings (their default when
+    // the system keyring that keeps them cannot be read).
+    QCoro::Task<std::chrono::milliseconds> autoLockTime();
 
     Registry& registry() { return *_registry; }
     AuthService& auth() { return *_services.auth; }

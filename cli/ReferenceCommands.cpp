@@ -121,7 +121,9 @@ QList<Command> referenceCommands() {
          0,
          0,
          QStringLiteral("unlock once, then run one command per input line (secrets on the lines after "
-                        "it, as for single commands) until input ends; exits with the last command's code"),
+                        "it, as for single commands) until input ends; exits with the last command's code. "
+                        "Locks after the auto-lock time of the settings without input: the next command "
+                        "then reads the master password again"),
          {},
          nullptr},
         {QStringLiteral("completion"),

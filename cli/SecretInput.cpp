@@ -1,7 +1,11 @@
 #include "cli/SecretInput.h"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 
 #include <QStringDecoder>
 #include <string>
@@ -63,11 +67,38 @@ QString SecretInput::next(const QString& prompt) {
     return utf8Text(line, prompt);
 }
 
-std::optional<QString> SecretInput::line(const QString& prompt) {
+void SecretInput::readUnbuffered() {
+    std::setvbuf(_in, nullptr, _IONBF, 0);
+}
+
+void SecretInput::_prompt(const QString& prompt) const {
     if (_terminal) {
         std::fprintf(stderr, "%s", prompt.toUtf8().constData());
         std::fflush(stderr);
     }
+}
+
+std::optional<QString> SecretInput::line(const QString& prompt) {
+    _prompt(prompt);
+    return _readLine();
+}
+
+std::optional<QString> SecretInput::line(const QString& prompt, std::chrono::milliseconds idle,
+                                         const std::function<void()>& onIdle) {
+    _prompt(prompt);
+    pollfd input{fileno(_in), POLLIN, 0};
+    const int waitMs = static_cast<int>(std::min<std::chrono::milliseconds::rep>(idle.count(), INT_MAX));
+    int ready = 0;
+    do {
+        ready = ::poll(&input, 1, waitMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) {
+        onIdle();
+    }
+    return _readLine();
+}
+
+std::optional<QString> SecretInput::_readLine() {
     std::string line;
     int c = std::fgetc(_in);
     if (c == EOF) {

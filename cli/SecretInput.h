@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace qm::cli {
@@ -21,8 +23,18 @@ public:
     // The next line as typed (shown while typed on a terminal, after the
     // prompt); nothing when input ended.
     std::optional<QString> line(const QString& prompt);
+    // The same for input that may stay silent: when nothing arrives within
+    // idle, onIdle runs (once) and the wait goes on. Needs readUnbuffered.
+    std::optional<QString> line(const QString& prompt, std::chrono::milliseconds idle,
+                                const std::function<void()>& onIdle);
+    // Reads only what is asked for, so the system can tell whether input has
+    // arrived (nothing waits in a buffer). Call before the first read.
+    void readUnbuffered();
 
 private:
+    void _prompt(const QString& prompt) const;
+    std::optional<QString> _readLine();
+
     std::FILE* _in;
     bool _terminal;
 };

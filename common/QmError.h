@@ -13,7 +13,16 @@ public:
     enum class Kind { general, state, format, type };
     // Why it failed, for callers that answer the cause rather than show the
     // text; set where the error is raised.
-    enum class Reason { unspecified, vaultInUse, directoryNotWritable };
+    enum class Reason {
+        unspecified,
+        vaultInUse,
+        directoryNotWritable,
+        // Another process changed the master password: this one's key is gone.
+        vaultKeyChanged,
+        // Another process moved the vault to another directory: this one's
+        // directory is no longer read.
+        vaultMoved,
+    };
 
     explicit QmError(QString message, Kind kind = Kind::general, QString trace = {});
     // A general error with its reason.

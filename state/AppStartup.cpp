@@ -77,6 +77,15 @@ QCoro::Task<AppStartup::Services> AppStartup::run(Platform platform, Options opt
         const std::shared_ptr<AuthService> holder = auth.lock();
         return holder ? holder->masterKeyCopy() : std::nullopt;
     });
+    // A password changed by another process: nothing more is written with
+    // the key this one still holds.
+    services.storage->setWriteCheck([auth] {
+        const std::shared_ptr<AuthService> holder = auth.lock();
+        if (holder && holder->lockIfChangedElsewhere()) {
+            throw QmError(QmError::Reason::vaultKeyChanged,
+                          QString::fromUtf8(AuthService::changedElsewhereText));
+        }
+    });
     // A master password change re-seals every stored secret through the storage.
     services.reencryptor = std::make_shared<StorageVaultReencryptor>(*services.storage);
     services.auth->setVaultReencryptor(services.reencryptor.get());

@@ -4,8 +4,10 @@
 
 #include "common/QmError.h"
 #include "core/logging/LogService.h"
+#include "core/security/AuthService.h"
 #include "core/storage/StorageService.h"
 #include "state/Providers.h"
+#include "state/SecurityProviders.h"
 #include "state/VaultLists.h"
 
 namespace qm {
@@ -28,11 +30,36 @@ QCoro::Task<bool> VaultChangeWatcher::checkNow() {
         bool& flag;
         ~Done() { flag = false; }
     } done{_checking};
+    if (_lockIfVaultGone(*storage)) {
+        co_return true;
+    }
     if (storage->catchUp().isEmpty()) {
         co_return false;
     }
     co_await reloadVaultLists(_registry);
     co_return true;
+}
+
+bool VaultChangeWatcher::_lockIfVaultGone(StorageService& storage) {
+    std::shared_ptr<AuthService> auth;
+    try {
+        auth = _registry.read(authServiceProvider);
+    } catch (const QmError&) {
+        return false;  // no master password service installed: no key to lose
+    }
+    if (!auth->masterKey()) {
+        return false;
+    }
+    if (storage.movedTo()) {
+        // Its writes are refused from now on, naming the new place.
+        auth->lock();
+    } else if (!auth->lockIfChangedElsewhere()) {
+        return false;
+    }
+    // The key is already gone; the session's lock takes the screens back to
+    // the unlock page.
+    _registry.read(autoLockServiceProvider)->lockNow();
+    return true;
 }
 
 QCoro::Task<> VaultChangeWatcher::_check(VaultChangeWatcher* watcher) {

@@ -1,5 +1,7 @@
 #include "core/security/AuthService.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <exception>
 #include <nlohmann/json.hpp>
 
@@ -166,6 +168,7 @@ QCoro::Task<> AuthService::setupMasterPassword(QString password) {
     QCoro::Task<> recording = _recordProof(proof.stored, true);
     co_await recording;
     _masterKey = std::move(proof.key);
+    _unlockedWith = proof.stored;
 }
 
 QCoro::Task<> AuthService::setupMasterPasswordWithBiometric(QString password, bool enableBiometric) {
@@ -199,6 +202,7 @@ QCoro::Task<bool> AuthService::verifyMasterPassword(QString password) {
         }
         _masterKey = std::move(*key);
         _unlockTime = _clock();
+        _unlockedWith = proof->stored;
         QCoro::Task<> keeping = _keepCopiesInStep(*proof);
         co_await keeping;
         co_return true;
@@ -317,6 +321,7 @@ QCoro::Task<std::optional<bool>> AuthService::_finishChange(QString password, QB
     co_await _reencryptor->removeJournal();
     _masterKey = std::move(*key);
     _unlockTime = _clock();
+    _unlockedWith = VaultCredentials{salt, verifier};
     co_return std::optional<bool>(true);
 }
 
@@ -343,6 +348,12 @@ QCoro::Task<std::optional<QString>> AuthService::masterSaltHex() {
 }
 
 QCoro::Task<bool> AuthService::changeMasterPassword(QString currentPassword, QString newPassword) {
+    // Its own journal and new proof are no sign of a change made elsewhere.
+    struct Changing {
+        bool& flag;
+        explicit Changing(bool& f) : flag(f) { flag = true; }
+        ~Changing() { flag = false; }
+    } changing{_changing};
     // An unfinished earlier change is completed by this verification first.
     if (!co_await verifyMasterPassword(std::move(currentPassword))) {
         co_return false;
@@ -383,6 +394,7 @@ QCoro::Task<bool> AuthService::changeMasterPassword(QString currentPassword, QSt
 
     if (!failure) {
         _masterKey = std::move(proof.key);
+        _unlockedWith = proof.stored;
         // A journal left behind would let the old password take the change
         // back at the next unlock, so the change is only reported done once
         // it is gone.
@@ -473,6 +485,27 @@ void AuthService::lock() {
     }
     _masterKey.reset();
     _unlockTime.reset();
+    _unlockedWith.reset();
+}
+
+bool AuthService::lockIfChangedElsewhere() {
+    if (!_masterKey || _changing || !_folder || !_unlockedWith) {
+        return false;
+    }
+    bool changed =
+        QFileInfo::exists(QDir(*_folder).filePath(QLatin1String(VaultReencryptor::journalFileName)));
+    if (!changed) {
+        try {
+            const std::optional<VaultCredentials> now = VaultCredentialsFile(*_folder).read();
+            changed = now && *now != *_unlockedWith;
+        } catch (const QmError&) {
+            // An unreadable copy decides nothing (the next unlock rewrites it).
+        }
+    }
+    if (changed) {
+        lock();
+    }
+    return changed;
 }
 
 std::optional<SecureBytes> AuthService::masterKeyCopy() const {

@@ -89,6 +89,15 @@ public:
     bool isUnlockValid(std::chrono::microseconds timeout) const;
     // Forgets (and wipes) the vault key and the unlock time.
     void lock();
+    // Another process changed the master password since this one unlocked
+    // (the folder's proof is not the one the key was checked against) or is
+    // changing it now (its journal is there): secrets sealed from now on with
+    // this key would not open under the new one, so the key is forgotten.
+    // Yes when it locked now; no while locked, during this process's own
+    // change, and for a folder without its own proof (nothing to compare).
+    bool lockIfChangedElsewhere();
+    static constexpr const char* changedElsewhereText =
+        "主密码已在另一个程序中更改，此处已锁定，请用新的主密码重新解锁";
 
     // The vault key while unlocked; absent while locked.
     const std::optional<SecureBytes>& masterKey() const { return _masterKey; }
@@ -143,6 +152,9 @@ private:
     std::shared_ptr<BiometricAuthenticator> _biometrics;
     std::optional<SecureBytes> _masterKey;
     std::optional<Timestamp> _unlockTime;
+    // The proof the key was checked against (or made with), while unlocked.
+    std::optional<VaultCredentials> _unlockedWith;
+    bool _changing = false;  // this process's own password change is running
     Clock _clock;
     VaultReencryptor* _reencryptor = nullptr;
     std::optional<QString> _folder;

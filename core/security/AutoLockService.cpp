@@ -69,6 +69,15 @@ void AutoLockService::_startLockTimer(std::chrono::microseconds duration) {
     }
 }
 
+void AutoLockService::lockNow() {
+    if (!_enabled || !_onLock) {
+        return;
+    }
+    // The lock may disable this service and with it the stored function.
+    const std::function<void()> onLock = _onLock;
+    onLock();
+}
+
 void AutoLockService::checkAndLock() {
     if (!_enabled || !_lastActivityTime || !_period) {
         return;

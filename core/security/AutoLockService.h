@@ -32,6 +32,9 @@ public:
     // What the timer runs: locks once the period has passed since the last
     // activity, else arms the timer for the rest of it.
     void checkAndLock();
+    // Locks at once through the lock it was given, whatever the idle time
+    // (the key went stale); nothing while disabled.
+    void lockNow();
 
     bool isEnabled() const { return _enabled; }
     const std::optional<Timestamp>& lastActivityTime() const { return _lastActivityTime; }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
@@ -118,6 +119,50 @@ std::optional<SecureBytes> StorageService::_masterKey() const {
         return std::nullopt;
     }
     return key;
+}
+
+void StorageService::_beforeWrite() const {
+    ensureInitialized();
+    if (const std::optional<QString> target = movedTo()) {
+        throw QmError(QmError::Reason::vaultMoved, movedText(*target), QM_TRACE_HERE);
+    }
+    if (_writeCheck) {
+        _writeCheck();
+    }
+}
+
+QString StorageService::_movedMarkerPath(const QString& directory) const {
+    return QDir(directory).filePath(QLatin1String(movedMarkerName));
+}
+
+QString StorageService::movedText(const QString& target) {
+    return QStringLiteral("密码库已被另一个程序移动到 %1，此处不再写入；请重新打开程序以使用新位置")
+        .arg(target);
+}
+
+std::optional<QString> StorageService::movedTo() const {
+    if (!_initialized) {
+        return std::nullopt;
+    }
+    const QString path = _movedMarkerPath(_dataDirectory);
+    const std::optional<FileIdentity> marker = _files->identity(path);
+    if (!marker || marker == _movedMarkerAtOpen) {
+        return std::nullopt;
+    }
+    QFile file(path);
+    const QString target =
+        file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    return target.isEmpty() ? QStringLiteral("?") : target;
+}
+
+void StorageService::_writeMovedMarker(const QString& target) const {
+    // A new file renamed into place: a new identity even where an earlier
+    // marker stood, so every process that has the directory open sees it.
+    QSaveFile file(_movedMarkerPath(_dataDirectory));
+    if (!file.open(QIODevice::WriteOnly) || file.write(target.toUtf8()) < 0 || !file.commit()) {
+        throw QmError(QStringLiteral("Cannot write file \"%1\": %2").arg(file.fileName(), file.errorString()),
+                      QmError::Kind::general, QM_TRACE_HERE);
+    }
 }
 
 QString StorageService::_resolveDirectory(const QString& dataDirectory, bool* isDefault) const {
@@ -238,6 +283,7 @@ QCoro::Task<> StorageService::init(QString dataDirectory) {
             }
         }
 
+        _movedMarkerAtOpen = _files->identity(_movedMarkerPath(directory));
         _initialized = true;
         _dataDirectory = directory;
 
@@ -393,13 +439,13 @@ std::vector<StorageService::RecordName> StorageService::passwordTitles() {
 }
 
 QCoro::Task<> StorageService::savePasswordEntry(PasswordEntry entry) {
-    ensureInitialized();
+    _beforeWrite();
     _passwords->put(BoxKey(entry.id), boxjson::toBoxValue(entry.toJson()));
     co_return;
 }
 
 QCoro::Task<> StorageService::deletePasswordEntry(QString id) {
-    ensureInitialized();
+    _beforeWrite();
     _passwords->remove(BoxKey(id));
     co_return;
 }
@@ -414,13 +460,13 @@ QCoro::Task<std::vector<PasswordGroup>> StorageService::getGroups() {
 }
 
 QCoro::Task<> StorageService::saveGroup(PasswordGroup group) {
-    ensureInitialized();
+    _beforeWrite();
     _groups->put(BoxKey(group.id), boxjson::toBoxValue(group.toJson()));
     co_return;
 }
 
 QCoro::Task<> StorageService::deleteGroup(QString id) {
-    ensureInitialized();
+    _beforeWrite();
     _groups->remove(BoxKey(id));
     co_return;
 }
@@ -448,13 +494,13 @@ std::vector<StorageService::RecordName> StorageService::totpNames() {
 }
 
 QCoro::Task<> StorageService::saveTotpEntry(TotpEntry entry) {
-    ensureInitialized();
+    _beforeWrite();
     _totp->put(BoxKey(entry.id), recordcodec::sealedTotpRecord(entry, _masterKey()));
     co_return;
 }
 
 QCoro::Task<> StorageService::deleteTotpEntry(QString id) {
-    ensureInitialized();
+    _beforeWrite();
     _totp->remove(BoxKey(id));
     co_return;
 }
@@ -502,7 +548,7 @@ QCoro::Task<StorageService::Json> StorageService::exportData() {
 
 QCoro::Task<ImportResult> StorageService::importData(Json document, std::optional<SecureBytes> backupKey,
                                                      std::optional<SecureBytes> newKey) {
-    ensureInitialized();
+    _beforeWrite();
     const auto version = document.is_object() ? document.find("version") : document.end();
     if (!document.is_object() || version == document.end() || !version->is_string() ||
         version->get<std::string>() != documentVersion) {
@@ -615,6 +661,13 @@ QCoro::Task<> StorageService::changeDataDirectory(QString directory, bool replac
         throw QmError(QStringLiteral("目标目录中有此密码库的旧副本"), QmError::Kind::general, QM_TRACE_HERE);
     }
 
+    // Others writing here from now on are refused (they see the marker);
+    // what they wrote before it is picked up and travels with the copy.
+    const QString previous = _dataDirectory;
+    bool isDefault = false;
+    const QString target = _resolveDirectory(directory, &isDefault);
+    _writeMovedMarker(target);
+    catchUp();
     // The stored records themselves are carried over, not their decoded form:
     // authenticator secrets stay sealed (no vault key needed) and records this
     // version cannot read are not lost in the move. The old directory stays
@@ -624,13 +677,22 @@ QCoro::Task<> StorageService::changeDataDirectory(QString directory, bool replac
         boxes.push_back({QString::fromLatin1(box), recordsOf(_box(box))});
     }
     const std::shared_ptr<VaultMove> move = _planMove(directory);
-    QCoro::Task<bool> copying = runOnWorker<bool>([move, boxes = std::move(boxes)] {
-        move->run(boxes);
-        return true;
-    });
-    co_await copying;
+    std::exception_ptr copyFailure;
+    try {
+        QCoro::Task<bool> copying = runOnWorker<bool>([move, boxes = std::move(boxes)] {
+            move->run(boxes);
+            return true;
+        });
+        co_await copying;
+    } catch (...) {
+        copyFailure = std::current_exception();
+    }
+    if (copyFailure) {
+        // Still the vault's place: others may write here again.
+        QFile::remove(_movedMarkerPath(previous));
+        std::rethrow_exception(copyFailure);
+    }
 
-    const QString previous = _dataDirectory;
     co_await close();
     std::exception_ptr failure;
     try {
@@ -642,6 +704,7 @@ QCoro::Task<> StorageService::changeDataDirectory(QString directory, bool replac
     if (failure) {
         // Back to the directory that still holds everything.
         move->undo();
+        QFile::remove(_movedMarkerPath(previous));
         QCoro::Task<> reopening = init(previous);
         co_await reopening;
         std::rethrow_exception(failure);

@@ -47,6 +47,9 @@ public:
     static constexpr const char* settingsBox = "settings";
     static constexpr const char* totpBox = "totp";
     static constexpr const char* writeProbeName = ".write_test";
+    // Left in a directory the vault was moved away from, holding the new
+    // directory: processes that still have the old one open stop writing there.
+    static constexpr const char* movedMarkerName = "vault_moved_to";
     // The probe file this process writes and deletes to check the directory.
     static QString writeProbeFileName();
     static constexpr const char* documentVersion = "1.0";
@@ -62,6 +65,10 @@ public:
 
     // Start-up connects the service to the vault key of AuthService.
     void setMasterKeySource(MasterKeySource masterKey);
+    // Runs before every change of a record (save, delete, import) and raises
+    // to refuse it: start-up refuses changes sealed with a key another
+    // process has since replaced.
+    void setWriteCheck(std::function<void()> check) { _writeCheck = std::move(check); }
 
     // Opens the store in the directory (empty: defaultDataDirectory() of the
     // documents folder), after checking that files can be created there.
@@ -134,6 +141,13 @@ public:
     QCoro::Task<ImportResult> importData(Json document, std::optional<SecureBytes> backupKey = std::nullopt,
                                          std::optional<SecureBytes> newKey = std::nullopt);
 
+    // The directory another process moved the vault to since this one opened
+    // it (its marker appeared); nothing while it is still the vault's place.
+    // Every change refuses to write once there is one.
+    std::optional<QString> movedTo() const;
+    // What a process still on the old directory is told.
+    static QString movedText(const QString& target);
+
     // What a move to the directory would find there (off the interface thread).
     QCoro::Task<MoveTarget> inspectMoveTarget(QString directory);
     // Copies the vault into another directory and continues there, as one
@@ -168,6 +182,10 @@ private:
     Box& _box(const char* name) const;
     // The vault key now, or nothing while locked.
     std::optional<SecureBytes> _masterKey() const;
+    // ensureInitialized, then the checks every change passes.
+    void _beforeWrite() const;
+    QString _movedMarkerPath(const QString& directory) const;
+    void _writeMovedMarker(const QString& target) const;
     template <class T, class Decode>
     QCoro::Task<std::vector<T>> _readRecords(const char* boxName, bool mapsOnly, Decode decode);
     template <class T, class Decode>
@@ -182,6 +200,7 @@ private:
     std::shared_ptr<VaultMove> _planMove(const QString& directory) const;
 
     MasterKeySource _masterKeySource;
+    std::function<void()> _writeCheck;
     std::shared_ptr<BoxFileSystem> _files;
     QString _documentsDirectory;
     std::unique_ptr<BoxStore> _store;
@@ -190,6 +209,9 @@ private:
     std::shared_ptr<Box> _settings;
     std::shared_ptr<Box> _totp;
     QString _dataDirectory;
+    // The move marker the directory held when it was opened: an earlier move
+    // away from it, which this process is not concerned by.
+    std::optional<FileIdentity> _movedMarkerAtOpen;
     QStringList _damageNotices;
     bool _initialized = false;
 };

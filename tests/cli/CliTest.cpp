@@ -17,13 +17,20 @@
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "boxstore/BoxStore.h"
 #include "common/FileLock.h"
 #include "core/import/CsvReader.h"
+#include "core/storage/StorageService.h"
 #include "core/sync/SyncService.h"
 #include "doubles/InMemoryCredentialStore.h"
+#include "doubles/ScriptedBiometricAuthenticator.h"
+#include "platform/StandardFolders.h"
+#include "state/AppStartup.h"
+#include "state/Providers.h"
+#include "state/VaultChangeWatcher.h"
 #include "support/AwaitTask.h"
 #include "support/MigrationLinks.h"
 #include "support/SyncServerProcess.h"
@@ -98,8 +105,10 @@ protected:
         return finish(process, {});
     }
 
-    // offline without waiting for the end: the input is written and closed.
-    void startOffline(QProcess& process, const QStringList& args, const QString& input) {
+    // offline without waiting for the end: the input is written and, unless
+    // the test goes on writing, closed.
+    void startOffline(QProcess& process, const QStringList& args, const QString& input,
+                      bool closeInput = true) {
         QProcessEnvironment env = userEnvironment({});
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
         env.remove(QStringLiteral("DISPLAY"));
@@ -107,7 +116,9 @@ protected:
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(QM_CLI_PATH), args);
         process.write(input.toUtf8());
-        process.closeWriteChannel();
+        if (closeInput) {
+            process.closeWriteChannel();
+        }
     }
 
     QProcessEnvironment userEnvironment(const QMap<QString, QString>& extra) {
@@ -419,6 +430,142 @@ TEST_F(CliTest, ShellUnlocksOnceAndRunsOneCommandPerLine) {
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_EQ(wrong.out, QString());
     EXPECT_EQ(wrong.err.trimmed(), QStringLiteral("密码错误"));
+}
+
+// Another program changes the master password, or the window moves the vault,
+// while a session is open: the session ends instead of sealing secrets the new
+// password never opens or writing into a directory nobody reads, and says why.
+TEST_F(CliTest, ShellEndsWhenTheVaultChangesElsewhere) {
+    const QString changed = QStringLiteral("changed elsewhere 1");
+    const QString target = QDir(homePath).filePath(QStringLiteral("Moved vault"));
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        QString lastError;
+        QStringList listArgs;  // what lists the vault afterwards
+        QString password;
+    };
+    const QList<Case> cases = {
+        {"password changed",
+         [&] {
+             const CliRun passwd = offline({"passwd"}, master + "\n" + changed + "\n" + changed + "\n");
+             ASSERT_EQ(passwd.exitCode, 0) << passwd.err.toStdString();
+         },
+         QStringLiteral("主密码已在另一个程序中更改，此处已锁定，请用新的主密码重新解锁"),
+         {"list", "--json"},
+         changed},
+        {"vault moved",
+         [&] {
+             // This process moves it, as the window does.
+             StorageService mover;
+             testing::awaitTask(mover.init(dataDir()));
+             testing::awaitTask(mover.changeDataDirectory(target));
+             testing::awaitTask(mover.close());
+         },
+         StorageService::movedText(target),
+         {"--data-dir", target, "list", "--json"},
+         master},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dataDir()).removeRecursively();
+        QDir(target).removeRecursively();
+        ASSERT_EQ(offline({"init"}, master + "\n").exitCode, 0);
+        QProcess session;
+        startOffline(session, {"shell"}, master + "\nadd --title Before\nbefore-secret\n", false);
+        ASSERT_FALSE(nextLine(session).isEmpty()) << session.readAllStandardError().constData();
+        c.change();
+
+        session.write("add --title After\nafter-secret\n");
+        session.closeWriteChannel();
+        ASSERT_TRUE(session.waitForFinished(60000));
+        EXPECT_EQ(session.exitCode(), 1);
+        EXPECT_EQ(session.readAllStandardOutput(), QByteArray());
+        // Its last word (the first says it works without the system keyring).
+        EXPECT_EQ(QString::fromUtf8(session.readAllStandardError()).trimmed().split('\n').last(),
+                  c.lastError);
+
+        // Everything stored opens (list fails on an unreadable item); the
+        // refused item is nowhere.
+        const CliRun list = offline(c.listArgs, c.password + "\n");
+        EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
+        EXPECT_TRUE(list.out.contains("Before"));
+        EXPECT_FALSE(list.out.contains("After"));
+    }
+}
+
+// A session left without input for the auto-lock time of the settings locks
+// (said on standard error): the next command asks for the master password
+// again, and a wrong one ends the session.
+TEST_F(CliTest, ShellLocksAfterTheAutoLockTime) {
+    initVault();
+    QProcess session;
+    // One second, stored where the window keeps its settings.
+    startSession(session,
+                 QStringLiteral("printf 1 | secret-tool store --label=auto-lock user auto_lock_timeout "
+                                "server Quillmere type plaintext && exec \"$QM_CLI\" shell"));
+    QString err;
+    const auto waitForLock = [&session, &err] {
+        session.setReadChannel(QProcess::StandardError);
+        while (!err.contains(QStringLiteral("已锁定")) && session.waitForReadyRead(60000)) {
+            err += QString::fromUtf8(session.readAll());
+        }
+        session.setReadChannel(QProcess::StandardOutput);
+        const bool locked = err.contains(QStringLiteral("已锁定"));
+        err.clear();
+        return locked;
+    };
+    session.write((master + "\nlist --json\n").toUtf8());
+    EXPECT_EQ(nextLine(session), QStringLiteral("[]"));
+    ASSERT_TRUE(waitForLock()) << err.toStdString();
+    session.write(("list --json\n" + master + "\n").toUtf8());
+    EXPECT_EQ(nextLine(session), QStringLiteral("[]"));
+    ASSERT_TRUE(waitForLock()) << err.toStdString();
+
+    session.write("list --json\nnot the password\nlist --json\n");
+    session.closeWriteChannel();
+    ASSERT_TRUE(session.waitForFinished(60000));
+    EXPECT_EQ(session.exitCode(), 1);
+    EXPECT_EQ(session.readAllStandardOutput(), QByteArray());
+    EXPECT_TRUE(QString::fromUtf8(session.readAllStandardError()).contains(QStringLiteral("密码错误")));
+}
+
+// The window open while the command line adds: the new item reaches the
+// window's list of items by itself, and what the window adds reaches the
+// command line. The window's services and list holders run in this process
+// as the window runs them; the command line is the real program.
+TEST_F(CliTest, WindowListShowsWhatTheCommandLineAdds) {
+    ASSERT_EQ(offline({"init"}, master + "\n").exitCode, 0);
+    AppStartup::Platform platform{std::make_shared<InMemoryCredentialStore>(),
+                                  std::make_shared<ScriptedBiometricAuthenticator>(),
+                                  std::make_shared<StandardFolders>()};
+    AppStartup::Options options;
+    options.dataDirectory = dataDir();
+    const AppStartup::Services window = testing::awaitTask(AppStartup::run(platform, options));
+    ASSERT_TRUE(testing::awaitTask(window.auth->verifyMasterPassword(master)));
+    Registry registry;
+    registry.overrideWithValue(storageServiceProvider, window.storage);
+    registry.overrideWithValue(authServiceProvider, window.auth);
+    const auto entries = registry.read(passwordEntriesProvider);
+    testing::awaitTask(entries->loadEntries());
+    VaultChangeWatcher watcher(registry, std::chrono::hours(1));
+
+    const CliRun added = offline({"add", "--title", "From the CLI"}, master + "\ncli-secret\n");
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    EXPECT_TRUE(testing::awaitTask(watcher.checkNow()));
+    QStringList titles;
+    for (const PasswordEntry& entry : entries->state().data()) {
+        titles << entry.title;
+    }
+    EXPECT_EQ(titles, QStringList{QStringLiteral("From the CLI")});
+
+    PasswordEntry own = entries->state().data().front();
+    own.id = QStringLiteral("from-the-window");
+    own.title = QStringLiteral("From the window");
+    testing::awaitTask(entries->addEntry(own));
+    const CliRun list = offline({"list", "--json"}, master + "\n");
+    EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
+    EXPECT_TRUE(list.out.contains("From the window"));
 }
 
 TEST_F(CliTest, ItemsOfEveryTypeListSearchSortShowEditRemove) {
