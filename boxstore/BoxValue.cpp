@@ -33,7 +33,7 @@ BoxValue::BoxValue(Map value) : _kind(Kind::map), _payload(share(std::move(value
 BoxValue BoxValue::bytes(QByteArray value) {
     BoxValue v;
     v._kind = Kind::bytes;
-    v._bytes = std::move(value);
+    v._payload = share(std::move(value));
     return v;
 }
 
@@ -92,7 +92,7 @@ BoxValue BoxValue::object(std::shared_ptr<const BoxObject> value) {
     }
     BoxValue v;
     v._kind = Kind::object;
-    v._object = std::move(value);
+    v._payload = share(std::move(value));
     return v;
 }
 
@@ -135,7 +135,7 @@ const QString& BoxValue::toText() const {
 
 const QByteArray& BoxValue::toBytes() const {
     QM_REQUIRE_KIND(bytes);
-    return _bytes;
+    return *std::static_pointer_cast<const QByteArray>(_payload);
 }
 
 const std::vector<qint64>& BoxValue::toIntegerList() const {
@@ -185,7 +185,7 @@ const QString& BoxValue::toBigInteger() const {
 
 const std::shared_ptr<const BoxObject>& BoxValue::toObject() const {
     QM_REQUIRE_KIND(object);
-    return _object;
+    return *std::static_pointer_cast<const std::shared_ptr<const BoxObject>>(_payload);
 }
 
 #undef QM_REQUIRE_KIND
@@ -219,7 +219,7 @@ bool BoxValue::operator==(const BoxValue& other) const {
         case Kind::bigInteger:
             return _text == other._text;
         case Kind::bytes:
-            return _bytes == other._bytes;
+            return toBytes() == other.toBytes();
         case Kind::integerList:
             return toIntegerList() == other.toIntegerList();
         case Kind::numberList:
@@ -237,7 +237,7 @@ bool BoxValue::operator==(const BoxValue& other) const {
         case Kind::dateTime:
             return toDateTime() == other.toDateTime();
         case Kind::object:
-            return _object == other._object;
+            return toObject() == other.toObject();
     }
     return false;
 }

@@ -115,7 +115,8 @@ public:
     const std::shared_ptr<const BoxObject>& toObject() const;
     template <class T>
     const T* objectAs() const {
-        auto* wrapped = _kind == Kind::object ? dynamic_cast<const BoxObjectOf<T>*>(_object.get()) : nullptr;
+        auto* wrapped =
+            _kind == Kind::object ? dynamic_cast<const BoxObjectOf<T>*>(toObject().get()) : nullptr;
         return wrapped ? &wrapped->value : nullptr;
     }
 
@@ -135,9 +136,9 @@ private:
         bool _boolean;
     } _scalar{0};
     QString _text;  // text, big integer
-    QByteArray _bytes;
-    std::shared_ptr<const void> _payload;  // lists, maps, reference list, date-time
-    std::shared_ptr<const BoxObject> _object;
+    // Everything but scalars and texts behind one pointer keeps each value
+    // small: a vault holds hundreds of thousands of them.
+    std::shared_ptr<const void> _payload;
 };
 
 }  // namespace qm
