@@ -133,6 +133,8 @@ QString Startup::describeFailure(QmError::Reason reason, bool credentialStoreFai
             return QStringLiteral("数据目录正被另一个正在运行的 Quillmere 使用。请先关闭另一个窗口再启动。");
         case QmError::Reason::directoryNotWritable:
             return QStringLiteral("数据目录无法创建或写入。请检查该目录的权限。");
+        case QmError::Reason::vaultKeyChanged:  // raised by writes, not by an open
+        case QmError::Reason::vaultMoved:
         case QmError::Reason::unspecified:
             break;
     }
