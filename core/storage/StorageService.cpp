@@ -347,43 +347,15 @@ QCoro::Task<> StorageService::_turnWhenDue(EventLoopSlice& slice) const {
     }
 }
 
-// Every record of the box decoded with decode, in key order, giving the event
-// loop its turns in between. Null records are skipped, and so is a record
-// decode raises for (the others are still returned). With mapsOnly, a record
-// that is neither null nor a map raises: the box holds foreign data.
-template <class T, class Decode>
-QCoro::Task<std::vector<T>> StorageService::_readRecords(const char* boxName, bool mapsOnly, Decode decode) {
-    std::vector<T> records;
-    EventLoopSlice slice;
-    _box(boxName).refresh();  // other processes may have written since
-    for (const BoxKey& key : _box(boxName).keys()) {
-        QCoro::Task<> turn = _turnWhenDue(slice);
-        co_await turn;
-        const std::optional<BoxValue> value = _box(boxName).get(key);
-        if (!value) {
-            continue;
-        }
-        if (mapsOnly) {
-            recordcodec::requireMapOrNull(*value, boxName, key);
-        }
-        if (value->isNull()) {
-            continue;
-        }
-        try {
-            records.push_back(decode(*value));
-        } catch (const std::exception&) {
-            // Unreadable, or a secret sealed under a key that is not in memory.
-        }
-    }
-    co_return records;
-}
+namespace {
 
+// The record stored under key, decoded; nothing for an absent or null record
+// or one decode raises for (unreadable, or a secret sealed under a key that
+// is not in memory). With mapsOnly, a record that is neither null nor a map
+// raises: the box holds foreign data.
 template <class T, class Decode>
-std::optional<T> StorageService::_readRecord(const char* boxName, bool mapsOnly, const QString& id,
-                                             Decode decode) {
-    Box& box = _box(boxName);
-    box.refresh();  // other processes may have written since
-    const BoxKey key(id);
+std::optional<T> decodeStored(const Box& box, const char* boxName, const BoxKey& key, bool mapsOnly,
+                              Decode& decode) {
     const std::optional<BoxValue> value = box.get(key);
     if (!value) {
         return std::nullopt;
@@ -397,8 +369,36 @@ std::optional<T> StorageService::_readRecord(const char* boxName, bool mapsOnly,
     try {
         return decode(*value);
     } catch (const std::exception&) {
-        return std::nullopt;  // unreadable: as the whole list leaves it out
+        return std::nullopt;
     }
+}
+
+}  // namespace
+
+// Every record of the box decoded with decode, in key order, giving the event
+// loop its turns in between. Null records are skipped, and so is a record
+// decode raises for (the others are still returned). With mapsOnly, a record
+// that is neither null nor a map raises: the box holds foreign data.
+template <class T, class Decode>
+QCoro::Task<std::vector<T>> StorageService::_readRecords(const char* boxName, bool mapsOnly, Decode decode) {
+    std::vector<T> records;
+    EventLoopSlice slice;
+    _box(boxName).refresh();  // other processes may have written since
+    for (const BoxKey& key : _box(boxName).keys()) {
+        QCoro::Task<> turn = _turnWhenDue(slice);
+        co_await turn;
+        if (std::optional<T> record = decodeStored<T>(_box(boxName), boxName, key, mapsOnly, decode)) {
+            records.push_back(std::move(*record));
+        }
+    }
+    co_return records;
+}
+
+template <class T, class Decode>
+std::optional<T> StorageService::_readRecord(const char* boxName, bool mapsOnly, const QString& id,
+                                             Decode decode) {
+    _box(boxName).refresh();  // other processes may have written since
+    return decodeStored<T>(_box(boxName), boxName, BoxKey(id), mapsOnly, decode);
 }
 
 std::vector<StorageService::RecordName> StorageService::_recordNames(const char* boxName,
