@@ -7,7 +7,7 @@
 #include "platform/AppPackageInfo.h"
 #include "platform/LocalTimeZone.h"
 #include "platform/ProcessHardening.h"
-#include "state/Registry.h"
+#include "state/registry/Registry.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/shell/AppWindow.h"
 #include "ui/shell/QuillmereApp.h"

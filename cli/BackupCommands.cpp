@@ -1,7 +1,7 @@
 // Backup files: export, import.
 #include "cli/Command.h"
 #include "cli/CommandContext.h"
-#include "state/BackupFlows.h"
+#include "state/backup/BackupFlows.h"
 
 namespace qm::cli {
 

@@ -14,7 +14,7 @@
 #include "platform/KeychainCredentialStore.h"
 #include "platform/StandardFolders.h"
 #include "platform/UnavailableBiometricAuthenticator.h"
-#include "state/CredentialStoreProvider.h"
+#include "state/registry/CredentialStoreProvider.h"
 
 namespace qm::cli {
 

@@ -12,14 +12,14 @@
 #include "core/models/PasswordEntry.h"
 #include "core/models/PasswordGroup.h"
 #include "core/models/TotpEntry.h"
-#include "state/AppStartup.h"
-#include "state/BackupFlows.h"
-#include "state/FlowOutcome.h"
-#include "state/GroupRules.h"
-#include "state/Providers.h"
-#include "state/Registry.h"
-#include "state/SettingsNotifier.h"
-#include "state/UnreadableRecords.h"
+#include "state/backup/BackupFlows.h"
+#include "state/foundation/FlowOutcome.h"
+#include "state/foundation/UnreadableRecords.h"
+#include "state/passwords/GroupRules.h"
+#include "state/registry/Providers.h"
+#include "state/registry/Registry.h"
+#include "state/settings/SettingsNotifier.h"
+#include "state/shell/AppStartup.h"
 
 namespace qm::cli {
 

@@ -1,7 +1,7 @@
 // Commands on groups: group add, group list, group rm.
 #include "cli/Command.h"
 #include "cli/CommandContext.h"
-#include "state/GroupRules.h"
+#include "state/passwords/GroupRules.h"
 
 namespace qm::cli {
 

@@ -5,8 +5,8 @@
 #include "core/models/PasswordSortOrder.h"
 #include "core/security/AuthService.h"
 #include "core/storage/StorageService.h"
-#include "state/GroupRules.h"
-#include "state/PasswordEntryForm.h"
+#include "state/passwords/GroupRules.h"
+#include "state/passwords/PasswordEntryForm.h"
 
 namespace qm::cli {
 

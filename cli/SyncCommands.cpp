@@ -2,7 +2,7 @@
 #include "cli/Command.h"
 #include "cli/CommandContext.h"
 #include "core/sync/SyncConfigCheck.h"
-#include "state/SyncFlows.h"
+#include "state/sync/SyncFlows.h"
 
 namespace qm::cli {
 

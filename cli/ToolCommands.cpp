@@ -13,10 +13,10 @@
 #include "core/security/AuthService.h"
 #include "core/security/PasswordGenerator.h"
 #include "core/storage/StorageService.h"
-#include "state/ForeignImportFlow.h"
-#include "state/ForeignImportPlan.h"
-#include "state/PasswordEntriesNotifier.h"
-#include "state/PlainExportFlow.h"
+#include "state/imports/ForeignImportFlow.h"
+#include "state/imports/ForeignImportPlan.h"
+#include "state/imports/PlainExportFlow.h"
+#include "state/passwords/PasswordEntriesNotifier.h"
 
 namespace qm::cli {
 

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "bench/support/BenchMain.h"
-#include "state/LogListNotifier.h"
-#include "state/Registry.h"
+#include "state/logs/LogListNotifier.h"
+#include "state/registry/Registry.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/logs/LogListModel.h"
 #include "ui/logs/LogsScreen.h"

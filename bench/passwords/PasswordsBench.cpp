@@ -11,9 +11,9 @@
 
 #include "bench/support/BenchMain.h"
 #include "core/models/PasswordSortOrder.h"
-#include "state/PasswordEntriesNotifier.h"
-#include "state/PasswordGroupsNotifier.h"
-#include "state/Registry.h"
+#include "state/passwords/PasswordEntriesNotifier.h"
+#include "state/passwords/PasswordGroupsNotifier.h"
+#include "state/registry/Registry.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/passwords/PasswordCardView.h"
 #include "ui/passwords/PasswordsScreen.h"

@@ -12,8 +12,8 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/storage/StorageService.h"
 #include "crypto/SecureRandom.h"
-#include "state/Registry.h"
-#include "state/TotpEntriesNotifier.h"
+#include "state/registry/Registry.h"
+#include "state/totp/TotpEntriesNotifier.h"
 #include "tests/support/AwaitTask.h"
 #include "ui/totp/TotpScreen.h"
 

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "state/BackupFlows.h"
+#include "state/backup/BackupFlows.h"
 
 namespace qm::testing {
 

@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "state/SecurityProviders.h"
-#include "state/SettingsNotifier.h"
+#include "state/registry/SecurityProviders.h"
+#include "state/settings/SettingsNotifier.h"
 #include "ui/auth/SetupPasswordScreen.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/InitialFocus.h"

@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "state/SecurityProviders.h"
-#include "state/SettingsNotifier.h"
+#include "state/registry/SecurityProviders.h"
+#include "state/settings/SettingsNotifier.h"
 #include "ui/auth/AuthScreenPlaceholder.h"
 #include "ui/foundation/Mounted.h"
 #include "ui/foundation/Navigator.h"

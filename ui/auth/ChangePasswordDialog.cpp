@@ -10,7 +10,7 @@
 
 #include "common/QmError.h"
 #include "core/security/MasterPasswordRules.h"
-#include "state/ServiceProviders.h"
+#include "state/registry/ServiceProviders.h"
 #include "ui/auth/PasswordVerification.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"

@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "state/SecurityProviders.h"
-#include "state/SettingsNotifier.h"
+#include "state/registry/SecurityProviders.h"
+#include "state/settings/SettingsNotifier.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/foundation/Mounted.h"
 

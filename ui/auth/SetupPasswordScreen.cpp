@@ -10,7 +10,7 @@
 
 #include "core/logging/LogService.h"
 #include "core/security/MasterPasswordRules.h"
-#include "state/SecurityProviders.h"
+#include "state/registry/SecurityProviders.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/InitialFocus.h"
 #include "ui/foundation/Mounted.h"

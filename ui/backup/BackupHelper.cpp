@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "core/backup/BackupService.h"
-#include "state/Providers.h"
+#include "state/registry/Providers.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/backup/ExportSuccessDialog.h"
 #include "ui/backup/ImportConfirmDialog.h"

@@ -4,8 +4,8 @@
 #include <QString>
 #include <memory>
 
-#include "state/BackupFlows.h"
-#include "state/FlowOutcome.h"
+#include "state/backup/BackupFlows.h"
+#include "state/foundation/FlowOutcome.h"
 #include "ui/foundation/NoticeOverlay.h"
 
 class QWidget;

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "common/QmError.h"
-#include "state/DataDirectoryMove.h"
-#include "state/ServiceProviders.h"
+#include "state/registry/ServiceProviders.h"
+#include "state/settings/DataDirectoryMove.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/DialogSeam.h"
 #include "ui/foundation/Icons.h"

@@ -1,6 +1,6 @@
 #include "ui/health/HealthListModel.h"
 
-#include "state/HealthReport.h"
+#include "state/health/HealthReport.h"
 #include "ui/foundation/PlainText.h"
 
 namespace qm {

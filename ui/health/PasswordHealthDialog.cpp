@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "state/HealthReport.h"
+#include "state/health/HealthReport.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/DialogSeam.h"
 #include "ui/foundation/Icons.h"

@@ -11,8 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "state/PlatformProviders.h"
-#include "state/Registry.h"
+#include "state/registry/PlatformProviders.h"
+#include "state/registry/Registry.h"
 #include "ui/auth/AutoLockWrapper.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"

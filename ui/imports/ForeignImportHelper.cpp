@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include "state/ForeignImportFlow.h"
+#include "state/imports/ForeignImportFlow.h"
 #include "ui/backup/BackupHelper.h"
 #include "ui/foundation/DialogSeam.h"
 #include "ui/foundation/Mounted.h"

@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "state/ForeignImportPlan.h"
+#include "state/imports/ForeignImportPlan.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/PlainText.h"
 #include "ui/imports/ForeignImportPreviewModel.h"

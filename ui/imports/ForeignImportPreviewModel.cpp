@@ -1,6 +1,6 @@
 #include "ui/imports/ForeignImportPreviewModel.h"
 
-#include "state/ForeignImportPlan.h"
+#include "state/imports/ForeignImportPlan.h"
 
 namespace qm {
 

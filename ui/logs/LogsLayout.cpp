@@ -6,7 +6,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include "state/LogListNotifier.h"
+#include "state/logs/LogListNotifier.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/logs/LogListModel.h"
 #include "ui/logs/LogsScreen.h"

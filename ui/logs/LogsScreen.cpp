@@ -20,7 +20,7 @@
 
 #include "common/QmError.h"
 #include "core/logging/LogExport.h"
-#include "state/LogListNotifier.h"
+#include "state/logs/LogListNotifier.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/DialogSeam.h"
 #include "ui/foundation/Icons.h"

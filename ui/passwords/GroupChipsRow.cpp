@@ -5,7 +5,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 
-#include "state/GroupRules.h"
+#include "state/passwords/GroupRules.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"
 #include "ui/foundation/PlainText.h"

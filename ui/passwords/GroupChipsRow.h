@@ -4,7 +4,7 @@
 #include <QScrollArea>
 #include <QString>
 
-#include "state/PasswordGroupsNotifier.h"
+#include "state/passwords/PasswordGroupsNotifier.h"
 
 class QHBoxLayout;
 class QPushButton;

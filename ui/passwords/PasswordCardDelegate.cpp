@@ -7,7 +7,7 @@
 #include <QToolTip>
 
 #include "core/models/PasswordEntryType.h"
-#include "state/PasswordsPageState.h"
+#include "state/passwords/PasswordsPageState.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"
 #include "ui/passwords/PasswordListModel.h"

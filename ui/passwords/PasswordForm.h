@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/models/PasswordEntry.h"
-#include "state/PasswordEntryForm.h"
+#include "state/passwords/PasswordEntryForm.h"
 
 class QAction;
 class QCheckBox;

@@ -1,7 +1,7 @@
 #include "ui/passwords/PasswordListModel.h"
 
-#include "state/PasswordsPageState.h"
-#include "state/UnreadableRecords.h"
+#include "state/foundation/UnreadableRecords.h"
+#include "state/passwords/PasswordsPageState.h"
 #include "ui/widgets/CardText.h"
 
 namespace qm {

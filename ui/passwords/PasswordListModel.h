@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "state/PasswordListIndex.h"
+#include "state/passwords/PasswordListIndex.h"
 
 namespace qm {
 

@@ -17,14 +17,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "state/ChangeFailure.h"
-#include "state/GroupRules.h"
-#include "state/PasswordEntriesNotifier.h"
-#include "state/PasswordGroupsNotifier.h"
-#include "state/PasswordSecrets.h"
-#include "state/PlatformProviders.h"
-#include "state/ServiceProviders.h"
-#include "state/SettingsNotifier.h"
+#include "state/foundation/ChangeFailure.h"
+#include "state/passwords/GroupRules.h"
+#include "state/passwords/PasswordEntriesNotifier.h"
+#include "state/passwords/PasswordGroupsNotifier.h"
+#include "state/passwords/PasswordSecrets.h"
+#include "state/registry/PlatformProviders.h"
+#include "state/registry/ServiceProviders.h"
+#include "state/settings/SettingsNotifier.h"
 #include "ui/auth/PasswordVerification.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/DialogSeam.h"

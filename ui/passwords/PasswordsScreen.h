@@ -9,9 +9,9 @@
 
 #include "core/models/PasswordEntry.h"
 #include "core/models/PasswordGroup.h"
-#include "state/PasswordListIndex.h"
-#include "state/PasswordsPageState.h"
-#include "state/UnreadableRecords.h"
+#include "state/foundation/UnreadableRecords.h"
+#include "state/passwords/PasswordListIndex.h"
+#include "state/passwords/PasswordsPageState.h"
 #include "ui/foundation/NoticeOverlay.h"
 
 class QLabel;

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/settings/AppSettings.h"
-#include "state/ChangeFailure.h"
+#include "state/foundation/ChangeFailure.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"
 #include "ui/foundation/NoticeOverlay.h"

@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "common/QmError.h"
-#include "state/BiometricUnlockSettings.h"
-#include "state/ChangeFailure.h"
-#include "state/SecurityProviders.h"
-#include "state/SettingsNotifier.h"
+#include "state/auth/BiometricUnlockSettings.h"
+#include "state/foundation/ChangeFailure.h"
+#include "state/registry/SecurityProviders.h"
+#include "state/settings/SettingsNotifier.h"
 #include "ui/auth/ChangePasswordDialog.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/foundation/DialogSeam.h"

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "core/settings/AppSettings.h"
-#include "state/BiometricUnlockSettings.h"
-#include "state/LoadState.h"
+#include "state/auth/BiometricUnlockSettings.h"
+#include "state/foundation/LoadState.h"
 
 class QLabel;
 class QStackedLayout;

@@ -3,9 +3,9 @@
 #include <QDateTime>
 #include <QTimer>
 
-#include "state/AutoUpdateManagerProvider.h"
-#include "state/PendingNotices.h"
-#include "state/SettingsNotifier.h"
+#include "state/foundation/PendingNotices.h"
+#include "state/settings/SettingsNotifier.h"
+#include "state/update/AutoUpdateManagerProvider.h"
 #include "ui/auth/AuthScreen.h"
 #include "ui/auth/AutoLockWrapper.h"
 #include "ui/foundation/AppTheme.h"

@@ -1,7 +1,7 @@
 #include "ui/shell/Startup.h"
 
-#include "state/PendingNotices.h"
-#include "state/VaultChangeWatcher.h"
+#include "state/foundation/PendingNotices.h"
+#include "state/shell/VaultChangeWatcher.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -18,8 +18,8 @@
 #include "platform/KeychainCredentialStore.h"
 #include "platform/StandardFolders.h"
 #include "platform/UnavailableBiometricAuthenticator.h"
-#include "state/SecurityProviders.h"
-#include "state/ServiceProviders.h"
+#include "state/registry/SecurityProviders.h"
+#include "state/registry/ServiceProviders.h"
 #include "ui/auth/FingerprintPrompt.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/PlainText.h"

@@ -10,7 +10,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/Folders.h"
 #include "platform/PackageInfo.h"
-#include "state/AppStartup.h"
+#include "state/shell/AppStartup.h"
 #include "ui/shell/QuillmereApp.h"
 
 namespace qm {

@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <memory>
 
-#include "state/Providers.h"
-#include "state/SettingsNotifier.h"
-#include "state/SyncFlows.h"
+#include "state/registry/Providers.h"
+#include "state/settings/SettingsNotifier.h"
+#include "state/sync/SyncFlows.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/backup/BackupHelper.h"
 #include "ui/foundation/AppTheme.h"

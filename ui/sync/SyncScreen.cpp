@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "state/SettingsNotifier.h"
+#include "state/settings/SettingsNotifier.h"
 #include "ui/backup/BackupHelper.h"
 #include "ui/backup/StorageDirectoryDialog.h"
 #include "ui/foundation/AppTheme.h"

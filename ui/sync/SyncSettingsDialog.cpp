@@ -12,8 +12,8 @@
 
 #include "common/QmError.h"
 #include "core/sync/SyncConfigCheck.h"
-#include "state/SettingsNotifier.h"
-#include "state/SyncFlows.h"
+#include "state/settings/SettingsNotifier.h"
+#include "state/sync/SyncFlows.h"
 #include "ui/backup/BackupHelper.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/totp/TotpService.h"
-#include "state/UnreadableRecords.h"
+#include "state/foundation/UnreadableRecords.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"
 #include "ui/foundation/PlainText.h"

@@ -1,6 +1,6 @@
 #include "ui/totp/TotpListModel.h"
 
-#include "state/UnreadableRecords.h"
+#include "state/foundation/UnreadableRecords.h"
 #include "ui/foundation/PlainText.h"
 #include "ui/totp/TotpDisplay.h"
 #include "ui/widgets/CardText.h"

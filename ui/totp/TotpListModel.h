@@ -2,7 +2,7 @@
 
 #include <QAbstractListModel>
 
-#include "state/TotpEntriesNotifier.h"
+#include "state/totp/TotpEntriesNotifier.h"
 
 namespace qm {
 

@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 
 #include "core/totp/TotpEntryOtpAuth.h"
-#include "state/ChangeFailure.h"
-#include "state/PlatformProviders.h"
-#include "state/Registry.h"
+#include "state/foundation/ChangeFailure.h"
+#include "state/registry/PlatformProviders.h"
+#include "state/registry/Registry.h"
 #include "ui/auth/PasswordVerification.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/DialogSeam.h"

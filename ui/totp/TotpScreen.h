@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "state/TotpEntriesNotifier.h"
-#include "state/UnreadableRecords.h"
+#include "state/foundation/UnreadableRecords.h"
+#include "state/totp/TotpEntriesNotifier.h"
 #include "ui/totp/TotpDetailPanel.h"
 
 class QLabel;

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "state/UpdateNotifier.h"
+#include "state/update/UpdateNotifier.h"
 
 class QPushButton;
 class QVBoxLayout;

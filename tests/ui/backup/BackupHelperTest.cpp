@@ -7,7 +7,7 @@
 #include <QToolButton>
 
 #include "core/json/JsonText.h"
-#include "state/Providers.h"
+#include "state/registry/Providers.h"
 #include "ui/backup/BackupHelper.h"
 #include "ui/backup/ExportSuccessDialog.h"
 #include "ui/backup/ImportConfirmDialog.h"

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "core/health/PasswordHealth.h"
-#include "state/HealthReport.h"
+#include "state/health/HealthReport.h"
 #include "support/AccessibleChecks.h"
 #include "ui/health/HealthListModel.h"
 #include "ui/health/PasswordHealthDialog.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "platform/Clipboard.h"
-#include "state/PlatformProviders.h"
+#include "state/registry/PlatformProviders.h"
 #include "support/ShellFixture.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/home/HomeScreen.h"

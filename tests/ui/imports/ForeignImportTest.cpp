@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QToolButton>
 
-#include "state/Providers.h"
+#include "state/registry/Providers.h"
 #include "support/AccessibleChecks.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/backup/BackupHelper.h"

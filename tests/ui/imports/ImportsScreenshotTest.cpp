@@ -3,7 +3,7 @@
 #include <QFileDialog>
 
 #include "core/health/PasswordHealth.h"
-#include "state/HealthReport.h"
+#include "state/health/HealthReport.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/health/PasswordHealthDialog.h"
 #include "ui/imports/ForeignImportPreviewDialog.h"

@@ -18,7 +18,7 @@
 
 #include "core/logging/LogExport.h"
 #include "platform/Folders.h"
-#include "state/LogListNotifier.h"
+#include "state/logs/LogListNotifier.h"
 #include "support/DialogDriver.h"
 #include "ui/foundation/DialogSeam.h"
 #include "ui/foundation/NoticeOverlay.h"

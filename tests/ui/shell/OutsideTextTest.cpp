@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "core/logging/LogEntry.h"
-#include "state/ForeignImportPlan.h"
+#include "state/imports/ForeignImportPlan.h"
 #include "tests/ui/totp/TotpUiFixture.h"
 #include "ui/backup/ExportSuccessDialog.h"
 #include "ui/backup/ProgressDialog.h"

@@ -2,8 +2,8 @@
 
 #include <QTest>
 
-#include "state/AutoUpdateManagerProvider.h"
-#include "state/PendingNotices.h"
+#include "state/foundation/PendingNotices.h"
+#include "state/update/AutoUpdateManagerProvider.h"
 #include "support/ShellFixture.h"
 
 namespace qm::test {

@@ -6,7 +6,7 @@
 
 #include "core/sync/SyncConflict.h"
 #include "core/sync/SyncService.h"
-#include "state/AutoUpdateManagerProvider.h"
+#include "state/update/AutoUpdateManagerProvider.h"
 #include "support/InMemoryPreferences.h"
 #include "support/RawHttpServer.h"
 #include "support/TestSyncServer.h"

@@ -14,7 +14,7 @@
 #include "doubles/InMemoryCredentialStore.h"
 #include "platform/UnavailableBiometricAuthenticator.h"
 #include "platform/ZXingQrDecoder.h"
-#include "state/SecurityProviders.h"
+#include "state/registry/SecurityProviders.h"
 #include "tests/ui/totp/TotpUiFixture.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/totp/AddTotpDialog.h"

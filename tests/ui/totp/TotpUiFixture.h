@@ -13,10 +13,10 @@
 #include <memory>
 
 #include "platform/Clipboard.h"
-#include "state/PlatformProviders.h"
-#include "state/Registry.h"
-#include "state/TotpEntriesNotifier.h"
 #include "state/VaultTestSupport.h"
+#include "state/registry/PlatformProviders.h"
+#include "state/registry/Registry.h"
+#include "state/totp/TotpEntriesNotifier.h"
 #include "ui/foundation/DialogSeam.h"
 #include "ui/foundation/NoticeOverlay.h"
 

@@ -1,3 +1,0 @@
-#include "state/StateHolder.h"
-
-// The signal of StateHolderBase is generated from the header.

@@ -1,0 +1,3 @@
+#include "state/foundation/StateHolder.h"
+
+// The signal of StateHolderBase is generated from the header.

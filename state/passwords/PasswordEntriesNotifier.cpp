@@ -1,0 +1,75 @@
+#include "state/passwords/PasswordEntriesNotifier.h"
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+
+const QString providerSource = QStringLiteral("PasswordProvider");
+
+QString describe(const PasswordEntry& entry) {
+    return entry.title + QStringLiteral(" (") + entry.username + u')';
+}
+
+}  // namespace
+
+PasswordEntriesNotifier::PasswordEntriesNotifier(std::shared_ptr<StorageService> storage, LogService& log)
+    : StoredListNotifier(std::move(storage), log, &StorageService::getPasswordEntries) {}
+
+QCoro::Task<> PasswordEntriesNotifier::loadEntries() {
+    return _load();
+}
+
+void PasswordEntriesNotifier::_loaded(const PasswordEntryList& entries) {
+    _log.i(QStringLiteral("Loaded ") + QString::number(entries.size()) +
+               QStringLiteral(" password entries from database"),
+           providerSource);
+    for (std::size_t i = 0; i < std::min<std::size_t>(entries.size(), 5); ++i) {
+        _log.d(QStringLiteral("Entry: ") + describe(entries[i]), providerSource);
+    }
+}
+
+void PasswordEntriesNotifier::_shown(std::size_t count) {
+    _log.i(
+        QStringLiteral("Provider state updated with ") + QString::number(count) + QStringLiteral(" entries"),
+        providerSource);
+}
+
+void PasswordEntriesNotifier::_loadFailed(const std::exception& error) {
+    _log.e(QStringLiteral("Error loading entries"), providerSource, error);
+}
+
+QCoro::Task<> PasswordEntriesNotifier::addEntry(PasswordEntry entry) {
+    return _save(std::move(entry), QStringLiteral("新增密码: "));
+}
+
+QCoro::Task<> PasswordEntriesNotifier::updateEntry(PasswordEntry entry) {
+    return _save(std::move(entry), QStringLiteral("修改密码: "));
+}
+
+QCoro::Task<> PasswordEntriesNotifier::_save(PasswordEntry entry, QString logPrefix) {
+    const QString logLine = logPrefix + describe(entry);
+    return _change(
+        [entry = std::move(entry)](StorageService& storage) { return storage.savePasswordEntry(entry); },
+        logLine);
+}
+
+QCoro::Task<> PasswordEntriesNotifier::deleteEntry(QString id) {
+    return _delete(
+        id, [id](StorageService& storage) { return storage.deletePasswordEntry(id); },
+        [](const PasswordEntry& entry) { return QStringLiteral("删除密码: ") + describe(entry); });
+}
+
+PasswordEntriesState entriesOfGroup(const PasswordEntriesState& entries, const QString& groupId) {
+    const PasswordEntryList* list = entries.dataOrNull();
+    if (!list || groupId.isEmpty()) {
+        return entries;
+    }
+    PasswordEntryList inGroup;
+    std::copy_if(list->begin(), list->end(), std::back_inserter(inGroup),
+                 [&groupId](const PasswordEntry& entry) { return entry.groupId == groupId; });
+    return PasswordEntriesState::data(std::move(inGroup));
+}
+
+}  // namespace qm

@@ -1,0 +1,116 @@
+#include "state/passwords/PasswordEntryForm.h"
+
+#include <QUuid>
+
+#include "common/QmError.h"
+#include "core/encryption/EncryptionService.h"
+#include "state/passwords/GroupRules.h"
+
+namespace qm::passwordEntryForm {
+
+Labels labelsFor(PasswordEntryType type) {
+    const QString password = QStringLiteral("密码");
+    switch (type) {
+        case PasswordEntryType::website:
+            return {QStringLiteral("网站"), true, QStringLiteral("用户名 / 邮箱"), password};
+        case PasswordEntryType::application:
+            return {QStringLiteral("应用地址（可选）"), false, QStringLiteral("用户名"), password};
+        case PasswordEntryType::wifi:
+            return {QStringLiteral("SSID（可选）"), false, QStringLiteral("WiFi名称"),
+                    QStringLiteral("WiFi密码")};
+        case PasswordEntryType::bankCard:
+            return {QStringLiteral("地址（可选）"), false, QStringLiteral("卡号"), QStringLiteral("CVV/CVC")};
+        case PasswordEntryType::email:
+            return {QStringLiteral("地址（可选）"), false, QStringLiteral("邮箱地址"), password};
+        case PasswordEntryType::database:
+            return {QStringLiteral("数据库地址"), true, QStringLiteral("数据库名"), password};
+        case PasswordEntryType::server:
+            return {QStringLiteral("服务器地址"), true, QStringLiteral("用户名"), password};
+        case PasswordEntryType::ssh:
+            return {QStringLiteral("主机地址"), false, QStringLiteral("SSH用户名"),
+                    QStringLiteral("SSH密钥")};
+        case PasswordEntryType::apiKey:
+            return {QStringLiteral("API端点（可选）"), false, QStringLiteral("API标识"),
+                    QStringLiteral("API密钥")};
+        case PasswordEntryType::certificate:
+            return {QStringLiteral("颁发者（可选）"), false, QStringLiteral("证书名称"),
+                    QStringLiteral("证书内容（PEM格式）")};
+        case PasswordEntryType::other:
+            break;
+    }
+    return {QStringLiteral("地址（可选）"), false, QStringLiteral("用户名"), password};
+}
+
+Values Values::of(const PasswordEntry& entry, QString secret) {
+    Values values;
+    values.title = entry.title;
+    values.website = entry.website;
+    values.username = entry.username;
+    values.secret = std::move(secret);
+    values.notes = entry.notes.value_or(QString());
+    values.groupId = entry.groupId;
+    values.type = entry.type;
+    values.syncEnabled = entry.syncEnabled;
+    return values;
+}
+
+Problems validate(const Values& values) {
+    const Labels labels = labelsFor(values.type);
+    const QString ask = QStringLiteral("请输入");
+    Problems problems;
+    if (values.title.isEmpty()) {
+        problems.title = QStringLiteral("请输入标题");
+    }
+    if (labels.addressRequired && values.website.isEmpty()) {
+        problems.website = ask + labels.address;
+    }
+    if (values.username.isEmpty()) {
+        problems.username = ask + labels.username;
+    }
+    if (values.secret.isEmpty()) {
+        problems.secret = ask + labels.secret;
+    }
+    return problems;
+}
+
+namespace {
+
+EncryptedData seal(const QString& secret, const std::optional<SecureBytes>& key) {
+    if (!key) {
+        throw QmError(QStringLiteral("密码库已锁定"));
+    }
+    return EncryptionService::encrypt(secret, *key);
+}
+
+void takeValues(PasswordEntry& entry, const Values& values) {
+    entry.title = values.title;
+    entry.website = values.website;
+    entry.username = values.username;
+    entry.notes = values.notes.isEmpty() ? std::nullopt : std::optional<QString>(values.notes);
+    entry.groupId = values.groupId.value_or(QString::fromLatin1(groupRules::noGroupId));
+    entry.type = values.type;
+    entry.syncEnabled = values.syncEnabled;
+}
+
+}  // namespace
+
+PasswordEntry buildNew(const Values& values, const std::optional<SecureBytes>& key) {
+    PasswordEntry entry;
+    entry.encryptedPassword = seal(values.secret, key);
+    entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    takeValues(entry, values);
+    entry.createdAt = Timestamp::now();
+    entry.updatedAt = Timestamp::now();
+    return entry;
+}
+
+PasswordEntry buildEdited(const PasswordEntry& original, const Values& values,
+                          const std::optional<SecureBytes>& key) {
+    PasswordEntry entry = original;
+    entry.encryptedPassword = seal(values.secret, key);
+    takeValues(entry, values);
+    entry.updatedAt = Timestamp::now();
+    return entry;
+}
+
+}  // namespace qm::passwordEntryForm

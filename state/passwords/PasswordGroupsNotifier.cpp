@@ -1,0 +1,24 @@
+#include "state/passwords/PasswordGroupsNotifier.h"
+
+namespace qm {
+
+PasswordGroupsNotifier::PasswordGroupsNotifier(std::shared_ptr<StorageService> storage, LogService& log)
+    : StoredListNotifier(std::move(storage), log, &StorageService::getGroups) {}
+
+QCoro::Task<> PasswordGroupsNotifier::loadGroups() {
+    return _load();
+}
+
+QCoro::Task<> PasswordGroupsNotifier::addGroup(PasswordGroup group) {
+    const QString logLine = QStringLiteral("新增分组: ") + group.name;
+    return _change([group = std::move(group)](StorageService& storage) { return storage.saveGroup(group); },
+                   logLine);
+}
+
+QCoro::Task<> PasswordGroupsNotifier::deleteGroup(QString id) {
+    return _delete(
+        id, [id](StorageService& storage) { return storage.deleteGroup(id); },
+        [](const PasswordGroup& group) { return QStringLiteral("删除分组: ") + group.name; });
+}
+
+}  // namespace qm
