@@ -278,12 +278,12 @@ namespace {
 // The id of the record name stands for (see recordIndexFor), found among the
 // stored names alone; read reads that one record.
 template <typename Read>
-auto readByName(const std::vector<StorageService::RecordName>& names, const QString& name, Read read) {
+auto readByName(const std::vector<RecordName>& names, const QString& name, Read read) {
     QStringList ids;
     QStringList titles;
     ids.reserve(qsizetype(names.size()));
     titles.reserve(qsizetype(names.size()));
-    for (const StorageService::RecordName& record : names) {
+    for (const RecordName& record : names) {
         ids << record.id;
         titles << record.name;
     }

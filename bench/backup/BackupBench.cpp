@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bench/support/BenchMain.h"
+#include "boxstore/BoxFileSystem.h"
 #include "core/backup/BackupService.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/security/AuthService.h"

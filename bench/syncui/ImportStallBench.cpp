@@ -17,10 +17,12 @@
 #include <optional>
 
 #include "bench/support/BenchMain.h"
+#include "boxstore/BoxFileSystem.h"
 #include "core/backup/BackupService.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/security/AuthService.h"
 #include "core/storage/StorageService.h"
+#include "core/storage/VaultDocument.h"
 #include "doubles/InMemoryCredentialStore.h"
 #include "doubles/ScriptedBiometricAuthenticator.h"
 #include "state/registry/Providers.h"
@@ -105,7 +107,7 @@ struct Installation {
     // n items stored in one batch (one write of the box, not n flushed writes).
     void fill(int n) {
         const SecureBytes key = *auth->masterKeyCopy();
-        StorageService::Json passwords = StorageService::Json::array();
+        vaultdocument::Json passwords = vaultdocument::Json::array();
         for (int i = 0; i < n; ++i) {
             PasswordEntry entry;
             entry.id = QStringLiteral("entry-%1").arg(i, 6, 10, QLatin1Char('0'));
@@ -118,10 +120,10 @@ struct Installation {
             entry.updatedAt = entry.createdAt;
             passwords.push_back(entry.toJson());
         }
-        StorageService::Json document = StorageService::Json::object();
-        document["version"] = StorageService::documentVersion;
+        vaultdocument::Json document = vaultdocument::Json::object();
+        document["version"] = vaultdocument::version;
         document["passwords"] = std::move(passwords);
-        const ImportResult stored = awaitTask(storage->importData(std::move(document)));
+        const ImportResult stored = awaitTask(vaultdocument::importData(*storage, std::move(document)));
         if (stored.importedPasswords != n) {
             qFatal("filling the bench vault failed");
         }

@@ -19,6 +19,7 @@
 #include "core/models/PasswordEntry.h"
 #include "core/security/AuthService.h"
 #include "core/storage/StorageService.h"
+#include "core/storage/VaultDocument.h"
 #include "crypto/Digest.h"
 #include "platform/Folders.h"
 
@@ -233,7 +234,7 @@ QCoro::Task<BackupService::Json> BackupService::createEncryptedBackup(SecureByte
     }
     parseSalt(*salt);
 
-    Json payload = co_await _storage.exportData();
+    Json payload = co_await vaultdocument::exportData(_storage);
 
     // Seal every stored password with the backup key; the rest of each item
     // stays exactly as exported.
@@ -499,7 +500,7 @@ QCoro::Task<DecryptedBackup> BackupService::decryptBackup(Json document, SecureB
 
 QCoro::Task<ImportResult> BackupService::importDecryptedBackup(DecryptedBackup backup, SecureBytes newKey) {
     QCoro::Task<ImportResult> merging =
-        _storage.importData(std::move(backup.payload), std::move(backup.backupKey), std::move(newKey));
+        vaultdocument::importData(_storage, std::move(backup.payload), std::move(backup.backupKey), std::move(newKey));
     ImportResult result = co_await merging;
     co_return result;
 }

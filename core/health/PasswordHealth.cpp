@@ -4,6 +4,7 @@
 #include <QHash>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
 #include "core/encryption/EncryptionService.h"
 #include "core/health/BreachFile.h"
 

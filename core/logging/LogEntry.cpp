@@ -1,22 +1,25 @@
 #include "core/logging/LogEntry.h"
+#include <nlohmann/json.hpp>
 
 namespace qm {
 
 QString logLevelLabel(LogLevel level) {
     switch (level) {
-    case LogLevel::debug:
-        return QStringLiteral("DEBUG");
-    case LogLevel::info:
-        return QStringLiteral("INFO");
-    case LogLevel::warning:
-        return QStringLiteral("WARNING");
-    case LogLevel::error:
-        return QStringLiteral("ERROR");
+        case LogLevel::debug:
+            return QStringLiteral("DEBUG");
+        case LogLevel::info:
+            return QStringLiteral("INFO");
+        case LogLevel::warning:
+            return QStringLiteral("WARNING");
+        case LogLevel::error:
+            return QStringLiteral("ERROR");
     }
     return {};
 }
 
-int logLevelSeverity(LogLevel level) { return static_cast<int>(level); }
+int logLevelSeverity(LogLevel level) {
+    return static_cast<int>(level);
+}
 
 QString logLevelText(LogLevel level) {
     static const char* names[] = {"debug", "info", "warning", "error"};
@@ -29,7 +32,10 @@ QString logTypeText(LogType type) {
 }
 
 LogEntry::LogEntry(QString message, LogLevel level, Timestamp timestamp, QString source)
-    : _message(std::move(message)), _level(level), _timestamp(std::move(timestamp)), _source(std::move(source)) {}
+    : _message(std::move(message)),
+      _level(level),
+      _timestamp(std::move(timestamp)),
+      _source(std::move(source)) {}
 
 LogEntry LogEntry::debug(const QString& message, const QString& source) {
     return LogEntry(message, LogLevel::debug, Timestamp::now(), source);

@@ -5,7 +5,7 @@
 #include "core/models/PasswordEntryType.h"
 
 #include <QString>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <utility>
 #include <vector>

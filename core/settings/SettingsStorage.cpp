@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include <nlohmann/json.hpp>
 #include "core/security/CredentialKeys.h"
 #include "core/storage/DataDirectory.h"
 

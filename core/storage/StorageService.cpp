@@ -13,15 +13,11 @@
 #include "common/FilePermissions.h"
 #include "common/QmError.h"
 #include "common/TimeText.h"
-#include "core/async/EventLoopSlice.h"
 #include "core/async/WorkerTask.h"
-#include "core/encryption/EncryptionService.h"
-#include "core/encryption/SealedField.h"
 #include "core/logging/LogService.h"
-#include "core/storage/BoxJson.h"
+#include "core/storage/BoxVaultStore.h"
 #include "core/storage/DataDirectory.h"
-#include "core/storage/EncryptedDataAdapter.h"
-#include "core/storage/StorageRecordCodec.h"
+#include "core/storage/VaultMove.h"
 
 namespace qm {
 
@@ -33,72 +29,14 @@ QString notInitializedMessage() {
     return QStringLiteral("StorageService not initialized. Call init() first.");
 }
 
-std::string utf8(const QString& text) {
-    return text.toStdString();
-}
-
-// Converts every element of one document section with toRecord, which throws
-// for an element that cannot be imported (counted as failed), giving the
-// event loop its turns in between; then stores the good records with one
-// batched write: one flush for the whole section instead of one per record.
-// When that write fails, none of its records is stored and all of them count
-// as failed. Each element is released once converted, so the document is
-// freed along the way rather than in one go at the end.
-template <class ToRecord>
-QCoro::Task<> importSection(std::function<Box&()> openBox, StorageService::Json& section, int& imported,
-                            int& failed, EventLoopSlice& slice, ToRecord toRecord) {
-    BoxBatch batch = openBox().batch();
-    for (StorageService::Json& element : section) {
-        if (slice.used()) {
-            QCoro::Task<> pausing = slice.nextTurn();
-            co_await pausing;
-        }
-        try {
-            if (!element.is_object()) {
-                throw QmError::type(QStringLiteral("A record of the document is not a map"));
-            }
-            const auto [key, value] = toRecord(element);
-            batch.put(key, value);
-        } catch (const std::exception&) {
-            ++failed;
-        }
-        element = nullptr;
-    }
-    if (batch.isEmpty()) {
-        co_return;
-    }
-    // Raises when the store closed while the loop paused.
-    Box& box = openBox();
-    try {
-        box.putAll(batch);
-        imported += int(batch.size());
-    } catch (const std::exception&) {
-        failed += int(batch.size());
-    }
-    if (slice.used()) {  // the write took its time too
-        QCoro::Task<> pausing = slice.nextTurn();
-        co_await pausing;
-    }
-}
-
-std::vector<std::pair<BoxKey, BoxValue>> recordsOf(const Box& box) {
-    std::vector<std::pair<BoxKey, BoxValue>> records;
-    for (const BoxKey& key : box.keys()) {
-        if (auto value = box.get(key)) {
-            records.emplace_back(key, *value);
-        }
-    }
-    return records;
-}
-
 }  // namespace
 
 StorageService::StorageService(MasterKeySource masterKey, std::shared_ptr<BoxFileSystem> files,
                                QString documentsDirectory)
     : _masterKeySource(std::move(masterKey)),
-      _files(std::move(files)),
+      _files(files ? std::move(files) : BoxFileSystem::standard()),
       _documentsDirectory(std::move(documentsDirectory)),
-      _store(std::make_unique<BoxStore>(_files)) {
+      _store(std::make_unique<BoxVaultStore>(_files, [this] { return _masterKey(); })) {
     if (_documentsDirectory.isEmpty()) {
         _documentsDirectory = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     }
@@ -121,7 +59,7 @@ std::optional<SecureBytes> StorageService::_masterKey() const {
     return key;
 }
 
-void StorageService::_beforeWrite() const {
+void StorageService::ensureWritable() const {
     ensureInitialized();
     if (const std::optional<QString> target = movedTo()) {
         throw QmError(QmError::Reason::vaultMoved, movedText(*target), QM_TRACE_HERE);
@@ -256,31 +194,10 @@ QCoro::Task<> StorageService::init(QString dataDirectory) {
             throw;
         }
 
-        log.d(QStringLiteral("StorageService: 初始化 ") + QLatin1String(BoxStore::storeName) +
-                  QStringLiteral("..."),
-              logSource);
-        if (_store->home() != directory) {
-            // Boxes left open by an earlier failed attempt belong to another directory.
-            _store->closeAll();
-        }
-        _store->setHome(directory);
-
-        if (!_store->isAdapterRegistered(EncryptedDataAdapter::id)) {
-            log.d(QStringLiteral("StorageService: 注册 EncryptedDataAdapter"), logSource);
-            _store->registerAdapter(std::make_shared<EncryptedDataAdapter>());
-        }
-
-        log.d(QStringLiteral("StorageService: 打开 boxes..."), logSource);
-        _passwords = _store->openBox(QString::fromLatin1(passwordsBox));
-        _groups = _store->openBox(QString::fromLatin1(groupsBox));
-        _settings = _store->openBox(QString::fromLatin1(settingsBox));
-        _totp = _store->openBox(QString::fromLatin1(totpBox));
-        for (const auto* box : {&_passwords, &_groups, &_settings, &_totp}) {
-            if (const auto& damage = (*box)->damage()) {
-                const QString notice = damageNotice(damage->lostRecords, damage->copyPath);
-                log.e(notice, logSource);
-                _damageNotices.append(notice);
-            }
+        for (const StoreDamage& damage : _store->open(directory)) {
+            const QString notice = damageNotice(damage.lostRecords, damage.copyPath);
+            log.e(notice, logSource);
+            _damageNotices.append(notice);
         }
 
         _movedMarkerAtOpen = _files->identity(_movedMarkerPath(directory));
@@ -288,8 +205,8 @@ QCoro::Task<> StorageService::init(QString dataDirectory) {
         _dataDirectory = directory;
 
         log.i(QStringLiteral("StorageService: 初始化完成! 数据路径: ") + directory, logSource);
-        log.i(QStringLiteral("StorageService: 密码数量: ") + QString::number(_passwords->length()) +
-                  QStringLiteral(", 分组数量: ") + QString::number(_groups->length()),
+        log.i(QStringLiteral("StorageService: 密码数量: ") + QString::number(_store->passwords().size()) +
+                  QStringLiteral(", 分组数量: ") + QString::number(_store->groups().size()),
               logSource);
     } catch (const std::exception& error) {
         log.e(QStringLiteral("StorageService: 初始化失败!"), logSource, error);
@@ -302,19 +219,16 @@ QString StorageService::damageNotice(int lostRecords, const QString& copyPath) {
 }
 
 QStringList StorageService::catchUp() {
-    ensureInitialized();
-    QStringList changed;
-    for (Box* box : {_passwords.get(), _groups.get(), _settings.get(), _totp.get()}) {
-        if (box->refresh()) {
-            changed << box->name();
-        }
-    }
-    return changed;
+    return _vault().catchUp();
+}
+
+void StorageService::setLockWait(std::chrono::milliseconds wait) {
+    _store->setLockWait(wait);
 }
 
 bool StorageService::holdsRecords() const {
-    ensureInitialized();
-    return _passwords->length() > 0 || _groups->length() > 0 || _totp->length() > 0;
+    VaultStore& vault = _vault();
+    return vault.passwords().size() > 0 || vault.groups().size() > 0 || vault.totpEntries().size() > 0;
 }
 
 QStringList StorageService::takeDamageNotices() {
@@ -322,313 +236,99 @@ QStringList StorageService::takeDamageNotices() {
 }
 
 void StorageService::ensureInitialized() const {
-    const auto isOpen = [](const std::shared_ptr<Box>& box) { return box && box->isOpen(); };
-    if (!_initialized || !isOpen(_passwords) || !isOpen(_groups) || !isOpen(_settings) || !isOpen(_totp)) {
+    if (!_initialized || !_store->isOpen()) {
         throw QmError(notInitializedMessage(), QmError::Kind::general, QM_TRACE_HERE);
     }
 }
 
-Box& StorageService::_box(const char* name) const {
+VaultStore& StorageService::_vault() const {
     ensureInitialized();
-    const QString boxName = QString::fromLatin1(name);
-    for (const auto* box : {&_passwords, &_groups, &_settings, &_totp}) {
-        if ((*box)->name() == boxName) {
-            return **box;
-        }
-    }
-    throw QmError::state(QStringLiteral("No box named \"%1\"").arg(boxName));
-}
-
-QCoro::Task<> StorageService::_turnWhenDue(EventLoopSlice& slice) const {
-    if (slice.used()) {
-        QCoro::Task<> pausing = slice.nextTurn();
-        co_await pausing;
-        ensureInitialized();  // the store may have closed meanwhile
-    }
-}
-
-namespace {
-
-// The record stored under key, decoded; nothing for an absent or null record
-// or one decode raises for (unreadable, or a secret sealed under a key that
-// is not in memory). With mapsOnly, a record that is neither null nor a map
-// raises: the box holds foreign data.
-template <class T, class Decode>
-std::optional<T> decodeStored(const Box& box, const char* boxName, const BoxKey& key, bool mapsOnly,
-                              Decode& decode) {
-    const std::optional<BoxValue> value = box.get(key);
-    if (!value) {
-        return std::nullopt;
-    }
-    if (mapsOnly) {
-        recordcodec::requireMapOrNull(*value, boxName, key);
-    }
-    if (value->isNull()) {
-        return std::nullopt;
-    }
-    try {
-        return decode(*value);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-}  // namespace
-
-// Every record of the box decoded with decode, in key order, giving the event
-// loop its turns in between. Null records are skipped, and so is a record
-// decode raises for (the others are still returned). With mapsOnly, a record
-// that is neither null nor a map raises: the box holds foreign data.
-template <class T, class Decode>
-QCoro::Task<std::vector<T>> StorageService::_readRecords(const char* boxName, bool mapsOnly, Decode decode) {
-    std::vector<T> records;
-    EventLoopSlice slice;
-    _box(boxName).refresh();  // other processes may have written since
-    for (const BoxKey& key : _box(boxName).keys()) {
-        QCoro::Task<> turn = _turnWhenDue(slice);
-        co_await turn;
-        if (std::optional<T> record = decodeStored<T>(_box(boxName), boxName, key, mapsOnly, decode)) {
-            records.push_back(std::move(*record));
-        }
-    }
-    co_return records;
-}
-
-template <class T, class Decode>
-std::optional<T> StorageService::_readRecord(const char* boxName, bool mapsOnly, const QString& id,
-                                             Decode decode) {
-    _box(boxName).refresh();  // other processes may have written since
-    return decodeStored<T>(_box(boxName), boxName, BoxKey(id), mapsOnly, decode);
-}
-
-std::vector<StorageService::RecordName> StorageService::_recordNames(const char* boxName,
-                                                                     const QString& field) {
-    Box& box = _box(boxName);
-    box.refresh();
-    std::vector<RecordName> names;
-    for (const auto& [key, name] : box.fieldOfEach(field)) {
-        if (!key.isText()) {
-            continue;  // records are stored under their text id
-        }
-        names.push_back({key.text(), name && name->isText() ? name->toText() : QString()});
-    }
-    return names;
+    return *_store;
 }
 
 QCoro::Task<std::vector<PasswordEntry>> StorageService::getPasswordEntries() {
-    ensureInitialized();
-    const std::optional<SecureBytes> key = _masterKey();
-    QCoro::Task<std::vector<PasswordEntry>> reading = _readRecords<PasswordEntry>(
-        passwordsBox, false,
-        [&key](const BoxValue& record) { return recordcodec::openPasswordRecord(record, key); });
-    std::vector<PasswordEntry> entries = co_await reading;
-    co_return entries;
+    return _vault().passwords().all();
 }
 
 std::optional<PasswordEntry> StorageService::getPasswordEntry(const QString& id) {
-    ensureInitialized();
-    const std::optional<SecureBytes> key = _masterKey();
-    return _readRecord<PasswordEntry>(passwordsBox, false, id, [&key](const BoxValue& record) {
-        return recordcodec::openPasswordRecord(record, key);
-    });
+    return _vault().passwords().find(id);
 }
 
-std::vector<StorageService::RecordName> StorageService::passwordTitles() {
-    ensureInitialized();
-    return _recordNames(passwordsBox, QStringLiteral("title"));
+std::vector<RecordName> StorageService::passwordTitles() {
+    return _vault().passwords().names();
 }
 
 QCoro::Task<> StorageService::savePasswordEntry(PasswordEntry entry) {
-    _beforeWrite();
-    _passwords->put(BoxKey(entry.id), boxjson::toBoxValue(entry.toJson()));
+    ensureWritable();
+    _store->passwords().put(entry);
     co_return;
 }
 
 QCoro::Task<> StorageService::deletePasswordEntry(QString id) {
-    _beforeWrite();
-    _passwords->remove(BoxKey(id));
+    ensureWritable();
+    _store->passwords().remove(id);
     co_return;
 }
 
 QCoro::Task<std::vector<PasswordGroup>> StorageService::getGroups() {
-    ensureInitialized();
-    QCoro::Task<std::vector<PasswordGroup>> reading = _readRecords<PasswordGroup>(
-        groupsBox, true,
-        [](const BoxValue& record) { return PasswordGroup::fromJson(recordcodec::textKeyedRecord(record)); });
-    std::vector<PasswordGroup> groups = co_await reading;
-    co_return groups;
+    return _vault().groups().all();
 }
 
 QCoro::Task<> StorageService::saveGroup(PasswordGroup group) {
-    _beforeWrite();
-    _groups->put(BoxKey(group.id), boxjson::toBoxValue(group.toJson()));
+    ensureWritable();
+    _store->groups().put(group);
     co_return;
 }
 
 QCoro::Task<> StorageService::deleteGroup(QString id) {
-    _beforeWrite();
-    _groups->remove(BoxKey(id));
+    ensureWritable();
+    _store->groups().remove(id);
     co_return;
 }
 
 QCoro::Task<std::vector<TotpEntry>> StorageService::getTotpEntries() {
-    ensureInitialized();
-    const std::optional<SecureBytes> key = _masterKey();
-    QCoro::Task<std::vector<TotpEntry>> reading = _readRecords<TotpEntry>(
-        totpBox, true, [&key](const BoxValue& record) { return recordcodec::openTotpRecord(record, key); });
-    std::vector<TotpEntry> entries = co_await reading;
-    co_return entries;
+    return _vault().totpEntries().all();
 }
 
 std::optional<TotpEntry> StorageService::getTotpEntry(const QString& id) {
-    ensureInitialized();
-    const std::optional<SecureBytes> key = _masterKey();
-    return _readRecord<TotpEntry>(totpBox, true, id, [&key](const BoxValue& record) {
-        return recordcodec::openTotpRecord(record, key);
-    });
+    return _vault().totpEntries().find(id);
 }
 
-std::vector<StorageService::RecordName> StorageService::totpNames() {
-    ensureInitialized();
-    return _recordNames(totpBox, QStringLiteral("name"));
+std::vector<RecordName> StorageService::totpNames() {
+    return _vault().totpEntries().names();
 }
 
 QCoro::Task<> StorageService::saveTotpEntry(TotpEntry entry) {
-    _beforeWrite();
-    _totp->put(BoxKey(entry.id), recordcodec::sealedTotpRecord(entry, _masterKey()));
+    ensureWritable();
+    _store->totpEntries().put(entry);
     co_return;
 }
 
 QCoro::Task<> StorageService::deleteTotpEntry(QString id) {
-    _beforeWrite();
-    _totp->remove(BoxKey(id));
+    ensureWritable();
+    _store->totpEntries().remove(id);
     co_return;
 }
 
-QCoro::Task<StorageService::Json> StorageService::exportData() {
-    ensureInitialized();
-    const std::vector<PasswordEntry> entries = co_await getPasswordEntries();
-    const std::vector<PasswordGroup> groups = co_await getGroups();
-    const std::vector<TotpEntry> totpEntries = co_await getTotpEntries();
-    const auto unreadable = [](const auto& record) { return record.unreadable; };
-    const auto unreadableItems = std::count_if(entries.begin(), entries.end(), unreadable);
-    const auto unreadableTotp = std::count_if(totpEntries.begin(), totpEntries.end(), unreadable);
-    if (unreadableItems + unreadableTotp > 0) {
-        throw QmError(QStringLiteral("%1 个密码条目和 %2 个验证器无法用当前主密码解密，无法导出")
-                          .arg(unreadableItems)
-                          .arg(unreadableTotp),
-                      QmError::Kind::general, QM_TRACE_HERE);
-    }
-
-    Json document = Json::object();
-    document["version"] = documentVersion;
-    document["exportedAt"] = utf8(toTimeText(Timestamp::now()));
-    EventLoopSlice slice;
-    Json passwords = Json::array();
-    for (const PasswordEntry& entry : entries) {
-        QCoro::Task<> turn = _turnWhenDue(slice);
-        co_await turn;
-        passwords.push_back(entry.toJson());
-    }
-    Json groupList = Json::array();
-    for (const PasswordGroup& group : groups) {
-        groupList.push_back(group.toJson());
-    }
-    Json totpList = Json::array();
-    for (const TotpEntry& entry : totpEntries) {
-        QCoro::Task<> turn = _turnWhenDue(slice);
-        co_await turn;
-        totpList.push_back(entry.toJson());
-    }
-    document["passwords"] = std::move(passwords);
-    document["groups"] = std::move(groupList);
-    document["totpEntries"] = std::move(totpList);
-    co_return document;
+int StorageService::saveAll(const std::vector<PasswordEntry>& entries) {
+    ensureWritable();
+    return _store->passwords().putAll(entries);
 }
 
-QCoro::Task<ImportResult> StorageService::importData(Json document, std::optional<SecureBytes> backupKey,
-                                                     std::optional<SecureBytes> newKey) {
-    _beforeWrite();
-    const auto version = document.is_object() ? document.find("version") : document.end();
-    if (!document.is_object() || version == document.end() || !version->is_string() ||
-        version->get<std::string>() != documentVersion) {
-        throw QmError(QStringLiteral("不支持的备份数据版本"), QmError::Kind::format, QM_TRACE_HERE);
-    }
-    for (const char* section : {"passwords", "groups", "totpEntries"}) {
-        if (auto found = document.find(section); found != document.end() && !found->is_array()) {
-            throw QmError(
-                QStringLiteral("备份中的 ") + QLatin1String(section) + QStringLiteral(" 必须是列表"),
-                QmError::Kind::format, QM_TRACE_HERE);
-        }
-    }
-    Json noRecords = Json::array();
-    const auto sectionOf = [&document, &noRecords](const char* section) -> Json& {
-        const auto found = document.find(section);
-        return found == document.end() ? noRecords : *found;
-    };
-    using Record = std::pair<BoxKey, BoxValue>;
+int StorageService::saveAll(const std::vector<PasswordGroup>& groups) {
+    ensureWritable();
+    return _store->groups().putAll(groups);
+}
 
-    ImportResult result;
-    EventLoopSlice slice;
-    const auto passwordRecord = [&backupKey, &newKey](const Json& element) {
-        PasswordEntry entry = PasswordEntry::fromJson(element);
-        if (entry.id.isEmpty()) {
-            throw QmError(QStringLiteral("密码条目缺少 ID"));
-        }
-        if (backupKey) {
-            if (!newKey) {
-                throw QmError::state(QStringLiteral("No key to seal imported passwords with"));
-            }
-            const QString secret = EncryptionService::decrypt(entry.encryptedPassword, *backupKey);
-            entry.encryptedPassword = EncryptionService::encrypt(secret, *newKey);
-            if (entry.customFields) {
-                sealedfield::resealAll(*entry.customFields, *backupKey, *newKey);
-            }
-        }
-        return Record(BoxKey(entry.id), boxjson::toBoxValue(entry.toJson()));
-    };
-    QCoro::Task<> importingPasswords =
-        importSection([this]() -> Box& { return _box(passwordsBox); }, sectionOf("passwords"),
-                      result.importedPasswords, result.failedPasswords, slice, passwordRecord);
-    co_await importingPasswords;
-
-    const auto groupRecord = [](const Json& element) {
-        const PasswordGroup group = PasswordGroup::fromJson(element);
-        if (group.id.isEmpty()) {
-            throw QmError(QStringLiteral("分组缺少 ID"));
-        }
-        return Record(BoxKey(group.id), boxjson::toBoxValue(group.toJson()));
-    };
-    QCoro::Task<> importingGroups =
-        importSection([this]() -> Box& { return _box(groupsBox); }, sectionOf("groups"),
-                      result.importedGroups, result.failedGroups, slice, groupRecord);
-    co_await importingGroups;
-
-    const std::optional<SecureBytes> vaultKey = _masterKey();
-    const auto totpRecord = [&vaultKey](const Json& element) {
-        const TotpEntry entry = TotpEntry::fromJson(element);
-        if (entry.id.isEmpty()) {
-            throw QmError(QStringLiteral("TOTP 条目缺少 ID"));
-        }
-        return Record(BoxKey(entry.id), recordcodec::sealedTotpRecord(entry, vaultKey));
-    };
-    QCoro::Task<> importingTotp =
-        importSection([this]() -> Box& { return _box(totpBox); }, sectionOf("totpEntries"),
-                      result.importedTotp, result.failedTotp, slice, totpRecord);
-    co_await importingTotp;
-    result.success = result.failedTotal() == 0;
-    co_return result;
+int StorageService::saveAll(const std::vector<TotpEntry>& entries) {
+    ensureWritable();
+    return _store->totpEntries().putAll(entries);
 }
 
 std::shared_ptr<VaultMove> StorageService::_planMove(const QString& directory) const {
     bool isDefault = false;
     const QString target = _resolveDirectory(directory, &isDefault);
-    QStringList boxes;
-    for (const char* box : {passwordsBox, groupsBox, settingsBox, totpBox}) {
-        boxes << QString::fromLatin1(box);
-    }
-    return std::make_shared<VaultMove>(_files, _dataDirectory, target, boxes,
-                                       QStringList{QLatin1String(vaultCredentialsFileName)});
+    return _store->planMove(target, QStringList{QLatin1String(vaultCredentialsFileName)});
 }
 
 QCoro::Task<MoveTarget> StorageService::inspectMoveTarget(QString directory) {
@@ -668,19 +368,13 @@ QCoro::Task<> StorageService::changeDataDirectory(QString directory, bool replac
     const QString target = _resolveDirectory(directory, &isDefault);
     _writeMovedMarker(target);
     catchUp();
-    // The stored records themselves are carried over, not their decoded form:
-    // authenticator secrets stay sealed (no vault key needed) and records this
-    // version cannot read are not lost in the move. The old directory stays
-    // open and untouched until the copy has been written and read back.
-    std::vector<VaultMove::BoxRecords> boxes;
-    for (const char* box : {passwordsBox, groupsBox, settingsBox, totpBox}) {
-        boxes.push_back({QString::fromLatin1(box), recordsOf(_box(box))});
-    }
+    // The old directory stays open and untouched until the copy has been
+    // written and read back.
     const std::shared_ptr<VaultMove> move = _planMove(directory);
     std::exception_ptr copyFailure;
     try {
-        QCoro::Task<bool> copying = runOnWorker<bool>([move, boxes = std::move(boxes)] {
-            move->run(boxes);
+        QCoro::Task<bool> copying = runOnWorker<bool>([copy = _store->copyInto(move)] {
+            copy();
             return true;
         });
         co_await copying;
@@ -714,12 +408,7 @@ QCoro::Task<> StorageService::changeDataDirectory(QString directory, bool replac
 
 QCoro::Task<> StorageService::close() {
     if (_initialized) {
-        for (auto* box : {&_passwords, &_groups, &_settings, &_totp}) {
-            if (*box) {
-                (*box)->close();
-                box->reset();
-            }
-        }
+        _store->close();
         _initialized = false;
     }
     co_return;

@@ -6,58 +6,50 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
-#include "boxstore/Box.h"
-#include "boxstore/BoxFileSystem.h"
-#include "boxstore/BoxStore.h"
+#include "common/FileIdentity.h"
 #include "core/models/PasswordEntry.h"
 #include "core/models/PasswordGroup.h"
 #include "core/models/TotpEntry.h"
-#include "core/storage/ImportResult.h"
-#include "core/storage/VaultMove.h"
+#include "core/storage/MoveTarget.h"
+#include "core/storage/VaultStore.h"
 #include "crypto/SecureBytes.h"
 
 namespace qm {
 
-class EventLoopSlice;
+class BoxFileSystem;
 
-// The only component that touches the vault files: the box store in the data
-// directory with the boxes "passwords", "groups", "settings" and "totp".
+// The only component that touches the vault files: the data directory (which
+// one, whether it can be written, whether another process moved it) and the
+// records in it, through the vault store (BoxVaultStore: the box store).
 //
-// Records are stored as JSON-style maps under their id. Authenticator secrets
-// are kept encrypted under the vault key in the "totp" box and opened on read;
-// everything returned by this class holds them as Base32 text.
+// Authenticator secrets are kept sealed under the vault key and opened on
+// read; everything returned by this class holds them as Base32 text.
 //
-// One instance per process, used on the UI thread. The box store is
-// synchronous; the tasks that read, export or merge every record give the
-// event loop a turn every few milliseconds, so a large vault does not freeze
-// the window (a small one never suspends).
+// One instance per process, used on the UI thread. The store is synchronous;
+// the tasks that read every record give the event loop a turn every few
+// milliseconds, so a large vault does not freeze the window (a small one
+// never suspends). The whole vault as one document (backups, sync, imports)
+// is core/storage/VaultDocument.
 class StorageService {
 public:
-    using Json = nlohmann::ordered_json;
     // The vault key while unlocked (a copy), nothing while locked. Read by the
     // authenticator operations each time they run.
     using MasterKeySource = std::function<std::optional<SecureBytes>()>;
 
-    static constexpr const char* passwordsBox = "passwords";
-    static constexpr const char* groupsBox = "groups";
-    static constexpr const char* settingsBox = "settings";
-    static constexpr const char* totpBox = "totp";
     static constexpr const char* writeProbeName = ".write_test";
     // Left in a directory the vault was moved away from, holding the new
     // directory: processes that still have the old one open stop writing there.
     static constexpr const char* movedMarkerName = "vault_moved_to";
     // The probe file this process writes and deletes to check the directory.
     static QString writeProbeFileName();
-    static constexpr const char* documentVersion = "1.0";
 
+    // files: the file layer under the vault (nothing: the system's);
     // documentsDirectory: the user's documents folder (default directory and
     // base of relative directories); empty means the platform's.
-    explicit StorageService(MasterKeySource masterKey = {},
-                            std::shared_ptr<BoxFileSystem> files = BoxFileSystem::standard(),
+    explicit StorageService(MasterKeySource masterKey = {}, std::shared_ptr<BoxFileSystem> files = nullptr,
                             QString documentsDirectory = {});
     ~StorageService();
     StorageService(const StorageService&) = delete;
@@ -75,8 +67,11 @@ public:
     // Logs and raises on failure. A second call while open only logs.
     QCoro::Task<> init(QString dataDirectory);
     // Raises QmError "StorageService not initialized. Call init() first."
-    // unless initialised with all four boxes open.
+    // unless initialised with the store open.
     void ensureInitialized() const;
+    // ensureInitialized, then the checks every change passes (the vault was
+    // not moved away, the write check).
+    void ensureWritable() const;
 
     bool isInitialized() const { return _initialized; }
     // The user's notice for a box that lost records to damage when it was opened.
@@ -99,6 +94,11 @@ public:
     QCoro::Task<> savePasswordEntry(PasswordEntry entry);
     // No effect for an id that is not stored.
     QCoro::Task<> deletePasswordEntry(QString id);
+    // Writes every record that can be stored in one go (all of them, or none:
+    // raised); returns how many could not be stored and were left out.
+    int saveAll(const std::vector<PasswordEntry>& entries);
+    int saveAll(const std::vector<PasswordGroup>& groups);
+    int saveAll(const std::vector<TotpEntry>& entries);
 
     // A stored value that is neither null nor a map raises.
     QCoro::Task<std::vector<PasswordGroup>> getGroups();
@@ -121,25 +121,8 @@ public:
     // Every stored item's id and title, or authenticator entry's id and name,
     // ascending by id, read without opening the records: finding one record
     // by its name costs a scan of names, not of whole records.
-    struct RecordName {
-        QString id;
-        QString name;
-    };
     std::vector<RecordName> passwordTitles();
     std::vector<RecordName> totpNames();
-
-    // {"version": "1.0", "exportedAt": now, "passwords": [...], "groups": [...],
-    //  "totpEntries": [...]} with TOTP secrets as Base32 text. Raises when an
-    // item or authenticator entry does not open with the vault key: the
-    // document would lose it.
-    QCoro::Task<Json> exportData();
-    // Merges a vault document: records replace stored ones with the same id,
-    // nothing is deleted. A wrong version or a section that is not a list
-    // raises a format error before anything is written; a bad record only
-    // counts as failed. With backupKey, each entry's encryptedPassword is
-    // opened with backupKey and sealed again with newKey.
-    QCoro::Task<ImportResult> importData(Json document, std::optional<SecureBytes> backupKey = std::nullopt,
-                                         std::optional<SecureBytes> newKey = std::nullopt);
 
     // The directory another process moved the vault to since this one opened
     // it (its marker appeared); nothing while it is still the vault's place.
@@ -161,7 +144,7 @@ public:
     QCoro::Task<> changeDataDirectory(QString directory, bool replaceEarlierCopy = false);
 
     // How long a write waits for another process's write (default 5 s).
-    void setLockWait(std::chrono::milliseconds wait) { _store->setLockWait(wait); }
+    void setLockWait(std::chrono::milliseconds wait);
     // Picks up what other processes wrote to the vault since it was last read
     // (every read does this itself); returns the names of the boxes that changed.
     QStringList catchUp();
@@ -169,32 +152,20 @@ public:
     // Closes the four boxes; does nothing when not initialised.
     QCoro::Task<> close();
 
-    // The file layer under the boxes; files written next to them go through it too.
+    // The file layer under the vault; files written next to it go through it too.
     const std::shared_ptr<BoxFileSystem>& fileSystem() const { return _files; }
 
 private:
-    // The vault re-encryption rewrites stored records in place; tests look at
-    // the stored form.
+    // The re-encryption re-seals the stored records; tests look at the stored form.
     friend class StorageVaultReencryptor;
     friend struct StorageServiceTestAccess;
 
-    // The open box of that name (after ensureInitialized).
-    Box& _box(const char* name) const;
+    // The open store (after ensureInitialized).
+    VaultStore& _vault() const;
     // The vault key now, or nothing while locked.
     std::optional<SecureBytes> _masterKey() const;
-    // ensureInitialized, then the checks every change passes.
-    void _beforeWrite() const;
     QString _movedMarkerPath(const QString& directory) const;
     void _writeMovedMarker(const QString& target) const;
-    template <class T, class Decode>
-    QCoro::Task<std::vector<T>> _readRecords(const char* boxName, bool mapsOnly, Decode decode);
-    template <class T, class Decode>
-    std::optional<T> _readRecord(const char* boxName, bool mapsOnly, const QString& id, Decode decode);
-    std::vector<RecordName> _recordNames(const char* boxName, const QString& field);
-    // Gives the event loop a turn once the slice is used up, so reading or
-    // merging thousands of records keeps the window answering; raises when
-    // the store closed during the pause.
-    QCoro::Task<> _turnWhenDue(EventLoopSlice& slice) const;
     QString _resolveDirectory(const QString& dataDirectory, bool* isDefault) const;
     void _writeProbe(const QString& directory) const;
     std::shared_ptr<VaultMove> _planMove(const QString& directory) const;
@@ -203,11 +174,7 @@ private:
     std::function<void()> _writeCheck;
     std::shared_ptr<BoxFileSystem> _files;
     QString _documentsDirectory;
-    std::unique_ptr<BoxStore> _store;
-    std::shared_ptr<Box> _passwords;
-    std::shared_ptr<Box> _groups;
-    std::shared_ptr<Box> _settings;
-    std::shared_ptr<Box> _totp;
+    std::unique_ptr<VaultStore> _store;
     QString _dataDirectory;
     // The move marker the directory held when it was opened: an earlier move
     // away from it, which this process is not concerned by.

@@ -10,22 +10,10 @@
 #include "boxstore/BoxFileSystem.h"
 #include "boxstore/BoxKey.h"
 #include "boxstore/BoxValue.h"
+#include "core/storage/MoveTarget.h"
 #include "crypto/SecureBytes.h"
 
 namespace qm {
-
-// What a move of the vault would find in the target directory.
-enum class MoveTarget {
-    // The directory the vault is in now: nothing to move.
-    currentDirectory,
-    // No vault there (missing, empty, or only unrelated files).
-    empty,
-    // A copy of this same vault (its secrets open with this vault's key):
-    // replaceable after the user agreed.
-    earlierCopy,
-    // Another vault: never overwritten.
-    otherVault,
-};
 
 // Copies a vault's stored records into another directory as one transaction,
 // so a full disk or a refused write half way never leaves the user on a

@@ -1,5 +1,6 @@
 #include "core/sync/SyncConfig.h"
 
+#include <nlohmann/json.hpp>
 #include "common/QmError.h"
 
 namespace qm {

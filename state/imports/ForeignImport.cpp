@@ -6,6 +6,7 @@
 #include "core/encryption/SealedField.h"
 #include "core/logging/LogService.h"
 #include "core/storage/StorageService.h"
+#include "core/storage/VaultDocument.h"
 
 namespace qm {
 
@@ -93,7 +94,7 @@ QCoro::Task<ForeignImportOutcome> applyForeignImport(ForeignImportPlan plan, Sto
             passwords.push_back(storedEntry(planned.item, planned.groupId, vaultKey, now).toJson());
             planned.item = ForeignPassword();
         }
-        QCoro::Task<ImportResult> storing = storage.importData(std::exchange(document, Json::object()));
+        QCoro::Task<ImportResult> storing = vaultdocument::importData(storage, std::exchange(document, Json::object()));
         add(stored, co_await storing);
         document["version"] = "1.0";
         document["passwords"] = Json::array();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "boxstore/BoxStore.h"
+
 namespace qm {
 
 LogListNotifier::LogListNotifier(LogService& service) : StateHolder(reversedLogs(service.logs())) {

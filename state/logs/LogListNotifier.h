@@ -4,7 +4,6 @@
 #include <QPair>
 #include <memory>
 
-#include "boxstore/BoxStore.h"
 #include "core/logging/LogEntry.h"
 #include "core/logging/LogService.h"
 #include "state/foundation/StateHolder.h"

@@ -64,8 +64,8 @@ QCoro::Task<AppStartup::Services> AppStartup::run(Platform platform, Options opt
         co_await ConfigService::instance().setDataDirectory(dataDirectory);
     }
 
-    services.storage = std::make_shared<StorageService>(
-        StorageService::MasterKeySource{}, BoxFileSystem::standard(), platform.folders->documents());
+    services.storage = std::make_shared<StorageService>(StorageService::MasterKeySource{}, nullptr,
+                                                        platform.folders->documents());
     co_await services.storage->init(dataDirectory);
     services.dataDirectory = dataDirectory;
 

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "boxstore/BoxFileSystem.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/security/AuthService.h"
 #include "core/storage/StorageService.h"

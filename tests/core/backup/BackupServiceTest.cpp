@@ -17,11 +17,13 @@
 #include "core/logging/LogService.h"
 #include "core/security/AuthService.h"
 #include "core/storage/StorageService.h"
+#include "core/storage/VaultDocument.h"
 #include "doubles/InMemoryCredentialStore.h"
 #include "platform/Folders.h"
 #include "support/AwaitTask.h"
 
 #include <gmock/gmock.h>
+#include "boxstore/BoxFileSystem.h"
 
 #define EXPECT_PREFIX(text, prefix) \
     EXPECT_THAT((text).toStdString(), ::testing::StartsWith(std::string(prefix)))
@@ -202,7 +204,7 @@ TEST_F(BackupServiceTest, PasswordsAreResealedWithTheBackupKey) {
     EXPECT_EQ(EncryptionService::decrypt(sealedPassword, backupKey), QStringLiteral("s3cret-密码"));
     EXPECT_THROW(EncryptionService::decrypt(sealedPassword, masterKey), QmError);
     // Everything else about the item is as stored.
-    Json stored = awaitTask(storage.exportData())["passwords"][0];
+    Json stored = awaitTask(vaultdocument::exportData(storage))["passwords"][0];
     Json copy = payload["passwords"][0];
     stored.erase("encryptedPassword");
     copy.erase("encryptedPassword");
@@ -258,8 +260,8 @@ TEST_F(BackupServiceTest, VaultRoundTripThroughABackupFile) {
         awaitTask(restore.importDecryptedBackup(std::move(decrypted), masterKey.clone()));
     EXPECT_EQ(result.displayText(), QStringLiteral("导入成功: 2 个密码、1 个分组、1 个 TOTP"));
 
-    Json before = awaitTask(storage.exportData());
-    Json after = awaitTask(fresh.exportData());
+    Json before = awaitTask(vaultdocument::exportData(storage));
+    Json after = awaitTask(vaultdocument::exportData(fresh));
     for (Json* vault : {&before, &after}) {
         vault->erase("exportedAt");
         for (Json& entry : (*vault)["passwords"]) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <nlohmann/json.hpp>
 #include "common/QmError.h"
 #include "core/health/BreachFile.h"
 

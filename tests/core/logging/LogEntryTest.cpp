@@ -1,6 +1,7 @@
 #include "core/logging/LogEntry.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace qm {
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include "common/QmError.h"
 #include "core/models/PasswordEntry.h"
 

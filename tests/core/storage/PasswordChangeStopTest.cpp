@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "boxstore/BoxFileSystem.h"
 #include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/security/AuthService.h"

@@ -1,4 +1,5 @@
 #include "core/storage/StorageService.h"
+#include "core/storage/VaultDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -186,8 +187,8 @@ TEST_F(StorageFixture, EveryOperationNeedsInit) {
         [&] { awaitTask(storage.getPasswordEntries()); },
         [&] { awaitTask(storage.savePasswordEntry(makeEntry("a", "A", key))); },
         [&] { awaitTask(storage.deleteTotpEntry(QStringLiteral("a"))); },
-        [&] { awaitTask(storage.exportData()); },
-        [&] { awaitTask(storage.importData(Json::object())); },
+        [&] { awaitTask(vaultdocument::exportData(storage)); },
+        [&] { awaitTask(vaultdocument::importData(storage, Json::object())); },
         [&] { awaitTask(storage.changeDataDirectory(dir("other"))); },
     };
     for (const auto& operation : operations) {
@@ -199,6 +200,27 @@ TEST_F(StorageFixture, EveryOperationNeedsInit) {
         EXPECT_EQ(thrownText(operation), notInitialized);
     }
     awaitTask(storage.close());  // harmless when closed
+}
+
+// A long read gives the event loop turns; when the vault closes and opens
+// again meanwhile, the read ends with the error instead of reading on from
+// what was closed.
+TEST_F(StorageFixture, AReadPausedWhileTheVaultClosesEndsWithTheError) {
+    open();
+    std::vector<PasswordEntry> many;
+    for (int i = 0; i < 20000; ++i) {
+        many.push_back(
+            makeEntry(QStringLiteral("id-%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("T"), key));
+    }
+    storage.saveAll(many);
+    QCoro::Task<std::vector<PasswordEntry>> reading = storage.getPasswordEntries();
+    if (reading.isReady()) {
+        GTEST_SKIP() << "the read finished within one turn of the event loop";
+    }
+    awaitTask(storage.close());
+    open(QStringLiteral("other"));
+    EXPECT_EQ(thrownText([&] { awaitTask(std::move(reading)); }), notInitialized);
+    EXPECT_EQ(awaitTask(storage.getPasswordEntries()).size(), 0u);
 }
 
 TEST_F(StorageFixture, EntriesComeBackInIdOrderAndSurviveReopening) {
@@ -288,7 +310,7 @@ TEST_F(StorageFixture, TotpSecretIsSealedAtRestAndBase32Elsewhere) {
     EXPECT_EQ(entries[0].secret, secret);
     EXPECT_EQ(entries[0].name, QStringLiteral("name-t1"));
 
-    const Json document = awaitTask(storage.exportData());
+    const Json document = awaitTask(vaultdocument::exportData(storage));
     EXPECT_EQ(document["totpEntries"][0]["secret"], secret.toStdString());
 }
 
@@ -344,7 +366,7 @@ TEST_F(StorageFixture, SecretsThatDoNotOpenAreListedMarkedAndNeverOverwritten) {
     EXPECT_EQ(thrownText([&] { awaitTask(storage.saveTotpEntry(entries[1])); }),
               QStringLiteral("Bad state: 此验证器的密钥无法用当前主密码解密，不能保存"));
     EXPECT_EQ(recordcodec::toJson(raw("totp", "sealed")), before);
-    EXPECT_EQ(thrownText([&] { awaitTask(storage.exportData()); }),
+    EXPECT_EQ(thrownText([&] { awaitTask(vaultdocument::exportData(storage)); }),
               QStringLiteral("Exception: 1 个密码条目和 1 个验证器无法用当前主密码解密，无法导出"));
 
     key = ownKey.clone();
@@ -366,7 +388,7 @@ TEST_F(StorageFixture, ExportDocumentHasItsKeysInOrder) {
     const PasswordEntry entry = makeEntry("p", "P", key);
     awaitTask(storage.savePasswordEntry(entry));
     awaitTask(storage.saveGroup(makeGroup("g", "G")));
-    const Json document = awaitTask(storage.exportData());
+    const Json document = awaitTask(vaultdocument::exportData(storage));
     std::vector<std::string> keys;
     for (const auto& [k, v] : document.items()) {
         keys.push_back(k);
@@ -401,7 +423,7 @@ TEST_F(StorageFixture, ImportRejectsBadDocumentsBeforeWriting) {
          "FormatException: 备份中的 totpEntries 必须是列表"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(thrownText([&] { awaitTask(storage.importData(c.document)); }), c.error)
+        EXPECT_EQ(thrownText([&] { awaitTask(vaultdocument::importData(storage, c.document)); }), c.error)
             << c.document.dump();
     }
     EXPECT_EQ(StorageServiceTestAccess::box(storage, "passwords").length(), 0);
@@ -420,7 +442,7 @@ TEST_F(StorageFixture, ImportCountsBadRecordsAndMerges) {
         {"groups", Json::array({makeGroup("g1", "G").toJson(), badGroup, 5})},
         // no "totpEntries": an empty section
     };
-    const ImportResult result = awaitTask(storage.importData(document));
+    const ImportResult result = awaitTask(vaultdocument::importData(storage, document));
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.importedPasswords, 1);
     EXPECT_EQ(result.failedPasswords, 1);
@@ -443,7 +465,8 @@ TEST_F(StorageFixture, ImportSealsPasswordsAgainUnderTheNewKeyAndCountsLockedTot
         {"totpEntries", Json::array({makeTotp("t").toJson(), makeTotp("").toJson()})},
     };
     locked = true;
-    ImportResult result = awaitTask(storage.importData(document, backupKey.clone(), key.clone()));
+    ImportResult result =
+        awaitTask(vaultdocument::importData(storage, document, backupKey.clone(), key.clone()));
     EXPECT_EQ(result.importedPasswords, 1);  // q is not sealed under the backup key
     EXPECT_EQ(result.failedPasswords, 1);
     EXPECT_EQ(result.failedTotp, 2);  // locked: nothing to seal the secret with; and the empty id
@@ -452,7 +475,7 @@ TEST_F(StorageFixture, ImportSealsPasswordsAgainUnderTheNewKeyAndCountsLockedTot
     EXPECT_EQ(EncryptionService::decrypt(entries[0].encryptedPassword, key), QStringLiteral("from-backup"));
 
     locked = false;
-    result = awaitTask(storage.importData(document, backupKey.clone(), key.clone()));
+    result = awaitTask(vaultdocument::importData(storage, document, backupKey.clone(), key.clone()));
     EXPECT_EQ(result.importedTotp, 1);
     EXPECT_EQ(result.failedTotp, 1);
     EXPECT_EQ(awaitTask(storage.getTotpEntries())[0].secret, QStringLiteral("JBSWY3DPEHPK3PXP"));
@@ -483,13 +506,13 @@ TEST_F(StorageFixture, ChangeDataDirectoryCopiesTheVaultAndLeavesTheOldFiles) {
     awaitTask(storage.savePasswordEntry(makeEntry("p2", "Two", key)));
     awaitTask(storage.saveGroup(makeGroup("g", "G")));
     awaitTask(storage.saveTotpEntry(makeTotp("t")));
-    const Json before = awaitTask(storage.exportData());
+    const Json before = awaitTask(vaultdocument::exportData(storage));
 
     locked = true;  // sealed secrets move as they are, without the key
     awaitTask(storage.changeDataDirectory(dir("moved")));
     locked = false;
     EXPECT_EQ(storage.dataDirectory(), dir("moved"));
-    Json after = awaitTask(storage.exportData());
+    Json after = awaitTask(vaultdocument::exportData(storage));
     after["exportedAt"] = before["exportedAt"];
     EXPECT_EQ(after, before);
 
@@ -772,7 +795,7 @@ TEST(StorageImportWrites, EachSectionIsOneWriteAndAFailedWriteFailsItsWholeSecti
     };
 
     files->failingBox = QStringLiteral("groups");
-    ImportResult result = awaitTask(storage.importData(document));
+    ImportResult result = awaitTask(vaultdocument::importData(storage, document));
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.importedPasswords, 20);
     EXPECT_EQ(result.failedPasswords, 1);
@@ -787,7 +810,7 @@ TEST(StorageImportWrites, EachSectionIsOneWriteAndAFailedWriteFailsItsWholeSecti
     EXPECT_EQ(awaitTask(storage.getPasswordEntries()).size(), 20u);
 
     files->failingBox.clear();
-    result = awaitTask(storage.importData(document));
+    result = awaitTask(vaultdocument::importData(storage, document));
     EXPECT_EQ(result.importedGroups, 2);
     EXPECT_EQ(result.failedGroups, 1);
     EXPECT_EQ(idsOf(awaitTask(storage.getGroups())), (QStringList{"g0", "g1"}));
@@ -804,7 +827,7 @@ TEST(StorageImportWrites, IdTooLongToStoreFailsOnlyItsOwnRecord) {
         {"passwords", Json::array({makeEntry(QString(300, QChar(u'x')), "Long", key).toJson(),
                                    makeEntry("short", "Short", key).toJson()})},
     };
-    const ImportResult result = awaitTask(storage.importData(document));
+    const ImportResult result = awaitTask(vaultdocument::importData(storage, document));
     EXPECT_EQ(result.importedPasswords, 1);
     EXPECT_EQ(result.failedPasswords, 1);
     EXPECT_EQ(idsOf(awaitTask(storage.getPasswordEntries())), QStringList{"short"});

@@ -74,12 +74,12 @@ struct ReencryptFixture : ::testing::Test {
     // Secrets of every stored password entry and sealed TOTP secret, opened with the key.
     QMap<QString, std::optional<QString>> openedWith(const SecureBytes& with) {
         QMap<QString, std::optional<QString>> opened;
-        Box& passwords = StorageServiceTestAccess::box(storage, StorageService::passwordsBox);
+        Box& passwords = StorageServiceTestAccess::box(storage, BoxVaultStore::passwordsBox);
         for (const BoxKey& k : passwords.keys()) {
             const Json json = recordcodec::toJson(*passwords.get(k));
             opened.insert(k.text(), tryDecrypt(EncryptedData::fromJson(json["encryptedPassword"]), with));
         }
-        Box& totp = StorageServiceTestAccess::box(storage, StorageService::totpBox);
+        Box& totp = StorageServiceTestAccess::box(storage, BoxVaultStore::totpBox);
         for (const BoxKey& k : totp.keys()) {
             const Json json = recordcodec::toJson(*totp.get(k));
             if (json["secret"].is_object()) {
@@ -98,7 +98,7 @@ TEST_F(ReencryptFixture, MovesEverySecretAndCanRunBackwards) {
     awaitTask(storage.savePasswordEntry(makeEntry("p2", "two", oldKey)));
     awaitTask(storage.savePasswordEntry(makeEntry("stranger", "x", strangerKey)));
     awaitTask(storage.saveTotpEntry(makeTotp("t1", "JBSWY3DPEHPK3PXP")));
-    StorageServiceTestAccess::box(storage, StorageService::totpBox)
+    StorageServiceTestAccess::box(storage, BoxVaultStore::totpBox)
         .put(QStringLiteral("plain"), boxjson::toBoxValue(makeTotp("plain", "GEZDGNBV").toJson()));
 
     awaitTask(reencryptor.reencryptAll(oldKey.clone(), newKey.clone()));

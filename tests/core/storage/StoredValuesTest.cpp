@@ -11,6 +11,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/storage/BoxJson.h"
 #include "core/storage/StorageService.h"
+#include "core/storage/VaultDocument.h"
 #include "core/totp/TotpService.h"
 #include "crypto/SecureRandom.h"
 #include "support/AwaitTask.h"
@@ -57,7 +58,7 @@ struct StoredValuesTest : ::testing::Test {
     void storeTotp(const Json& record) {
         Json sealed = record;
         sealed["secret"] = EncryptionService::encrypt(QString::fromStdString(record["secret"]), key).toJson();
-        StorageServiceTestAccess::box(storage, StorageService::totpBox)
+        StorageServiceTestAccess::box(storage, BoxVaultStore::totpBox)
             .put(QString::fromStdString(record["id"]), boxjson::toBoxValue(sealed));
     }
 };
@@ -87,7 +88,7 @@ TEST_F(StoredValuesTest, AuthenticatorEntryWithUnusableNumbersIsListedExportedAn
     }
 
     // An export (and so a backup, which seals the same document) carries them as stored.
-    const Json exported = awaitTask(storage.exportData());
+    const Json exported = awaitTask(vaultdocument::exportData(storage));
     ASSERT_EQ(exported["totpEntries"].size(), std::size(cases));
     for (const auto& c : cases) {
         bool found = false;
@@ -105,7 +106,7 @@ TEST_F(StoredValuesTest, AuthenticatorEntryWithUnusableNumbersIsListedExportedAn
     StorageService restored{[this]() -> std::optional<SecureBytes> { return key.clone(); },
                             BoxFileSystem::standard(), QString()};
     awaitTask(restored.init(other.filePath(QStringLiteral("vault"))));
-    const ImportResult result = awaitTask(restored.importData(exported));
+    const ImportResult result = awaitTask(vaultdocument::importData(restored, exported));
     EXPECT_TRUE(result.success);
     EXPECT_EQ(awaitTask(restored.getTotpEntries()).size(), std::size(cases));
 }
@@ -150,7 +151,7 @@ TEST_F(StoredValuesTest, LocalTimeInASkippedDaylightSavingHourIsKeptAsWritten) {
     listed = awaitTask(storage.getPasswordEntries());
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(toTimeText(listed[0].createdAt), QStringLiteral("2026-03-29T02:30:00.000"));
-    const Json exported = awaitTask(storage.exportData());
+    const Json exported = awaitTask(vaultdocument::exportData(storage));
     EXPECT_EQ(exported["passwords"][0]["updatedAt"], "2026-03-29T02:45:10.500");
 }
 

@@ -16,6 +16,7 @@
 #include "support/TestSyncServer.h"
 
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 
 #define EXPECT_PREFIX(text, prefix) \
     EXPECT_THAT((text).toStdString(), ::testing::StartsWith(std::string(prefix)))

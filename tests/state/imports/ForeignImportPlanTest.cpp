@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "boxstore/BoxFileSystem.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/SealedField.h"
 #include "core/storage/StorageService.h"

@@ -4,6 +4,7 @@
 
 #include <QUuid>
 
+#include <nlohmann/json.hpp>
 #include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
 #include "crypto/SecureRandom.h"

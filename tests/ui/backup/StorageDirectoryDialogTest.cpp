@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "boxstore/BoxFileSystem.h"
 #include "ui/backup/StorageDirectoryDialog.h"
 #include "ui/sync/VaultScreenFixture.h"
 #include "ui/widgets/BusyButton.h"

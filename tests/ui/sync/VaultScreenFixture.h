@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "boxstore/BoxFileSystem.h"
 #include "core/backup/BackupService.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/models/PasswordEntry.h"
