@@ -249,7 +249,7 @@ void TotpDetailPanel::refresh() {
     bool warning = true;
     if (!valid) {
         const QString reason =
-            _entry->unreadable ? unreadableRecords::mark : QStringLiteral("无法生成验证码");
+            _entry->unreadable ? unreadableRecords::mark() : QStringLiteral("无法生成验证码");
         _code.clear();
         _codeLabel->setText(reason);
         _codeBox->setAccessibleName(reason);
