@@ -70,6 +70,7 @@ ChangePasswordDialog::ChangePasswordDialog(Registry& registry, QWidget* parent)
     auto* buttons = new DialogButtons(this);
     _cancel = buttons->cancelButton();
     _change = new BusyButton(tr("修改"), this);
+    _change->setObjectName(QStringLiteral("qmChangePassword"));
     _change->setAutoDefault(false);
     _change->setMinimumWidth(96);
     buttons->addConfirm(_change);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QAccessible>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include "support/DialogDriver.h"
+#include "ui/widgets/BusyButton.h"
+#include "ui/widgets/LabeledField.h"
+
+namespace qm::testing {
+
+// Screens and dialogs reached as a user reaches them: a field by its label
+// (the name a screen reader says), a button by its text (DialogDriver.h) or its object name.
+inline LabeledField* fieldLabelled(const QWidget* root, const QString& label) {
+    for (LabeledField* field : root->findChildren<LabeledField*>()) {
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(field->edit());
+        if (a11y != nullptr && a11y->text(QAccessible::Name) == label) {
+            return field;
+        }
+    }
+    return nullptr;
+}
+
+// The dialog that changes the master password.
+struct ChangePasswordPage {
+    const QWidget* dialog;
+
+    LabeledField* currentField() const { return fieldLabelled(dialog, QStringLiteral("当前密码")); }
+    LabeledField* newField() const { return fieldLabelled(dialog, QStringLiteral("新密码")); }
+    LabeledField* confirmField() const { return fieldLabelled(dialog, QStringLiteral("确认新密码")); }
+    QPushButton* cancelButton() const {
+        return qobject_cast<QPushButton*>(buttonWithText(dialog, QStringLiteral("取消")));
+    }
+    // Found by name: the button shows no text while the change runs.
+    QPushButton* changeButton() const {
+        return dialog->findChild<QPushButton*>(QStringLiteral("qmChangePassword"));
+    }
+    // The change is running: its button shows a spinner.
+    bool isLoading() const {
+        const auto* button = qobject_cast<const BusyButton*>(changeButton());
+        return button != nullptr && button->isBusy();
+    }
+};
+
+}  // namespace qm::testing
