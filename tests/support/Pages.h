@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAccessible>
+#include <QLabel>
 #include <QPushButton>
 #include <QString>
+#include <QToolButton>
 #include <QWidget>
 
 #include "support/DialogDriver.h"
@@ -23,6 +25,21 @@ inline LabeledField* fieldLabelled(const QWidget* root, const QString& label) {
     return nullptr;
 }
 
+// The close button of a dialog's header, named "关闭".
+inline QToolButton* closeButtonOf(const QWidget* dialog) {
+    for (QToolButton* button : dialog->findChildren<QToolButton*>()) {
+        if (button->accessibleName() == QStringLiteral("关闭")) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+inline bool isBusy(const QPushButton* button) {
+    const auto* busy = qobject_cast<const BusyButton*>(button);
+    return busy != nullptr && busy->isBusy();
+}
+
 // The dialog that changes the master password.
 struct ChangePasswordPage {
     const QWidget* dialog;
@@ -38,10 +55,21 @@ struct ChangePasswordPage {
         return dialog->findChild<QPushButton*>(QStringLiteral("qmChangePassword"));
     }
     // The change is running: its button shows a spinner.
-    bool isLoading() const {
-        const auto* button = qobject_cast<const BusyButton*>(changeButton());
-        return button != nullptr && button->isBusy();
+    bool isLoading() const { return isBusy(changeButton()); }
+};
+
+// The dialog that moves the data directory.
+struct StorageDirectoryPage {
+    const QWidget* dialog;
+
+    LabeledField* directoryField() const { return fieldLabelled(dialog, QStringLiteral("新存储目录")); }
+    QLabel* currentLabel() const { return dialog->findChild<QLabel*>(QStringLiteral("qmCurrentDirectory")); }
+    QPushButton* changeButton() const {
+        return dialog->findChild<QPushButton*>(QStringLiteral("qmChangeDirectory"));
     }
+    QToolButton* closeButton() const { return closeButtonOf(dialog); }
+    // A move is running: the change button shows a spinner.
+    bool isBusy() const { return testing::isBusy(changeButton()); }
 };
 
 }  // namespace qm::testing

@@ -65,6 +65,7 @@ StorageDirectoryDialog::StorageDirectoryDialog(Registry& registry, QString curre
     boxHeader->addWidget(boxTitle, 1);
     boxLayout->addLayout(boxHeader);
     _current = new PlainLabel(currentDirectory, box);
+    _current->setObjectName(QStringLiteral("qmCurrentDirectory"));
     _current->setWordWrap(true);
     _current->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     _current->setFocusPolicy(Qt::StrongFocus);
@@ -85,6 +86,7 @@ StorageDirectoryDialog::StorageDirectoryDialog(Registry& registry, QString curre
     _cancel = new QPushButton(tr("取消"), content);
     _cancel->setAutoDefault(false);
     _change = new BusyButton(tr("更改目录"), content);
+    _change->setObjectName(QStringLiteral("qmChangeDirectory"));
     _change->setProperty("variant", "filled");
     _change->setAutoDefault(false);
     buttons->addWidget(_cancel, 1);

@@ -21,13 +21,6 @@ class StorageDirectoryDialog : public ScrollingDialog {
 public:
     StorageDirectoryDialog(Registry& registry, QString currentDirectory, QWidget* parent = nullptr);
 
-    bool isBusy() const { return _busy; }
-    LabeledField* directoryField() const { return _field; }
-    QLabel* currentLabel() const { return _current; }
-    BusyButton* changeButton() const { return _change; }
-    QPushButton* cancelButton() const { return _cancel; }
-    QToolButton* closeButton() const { return _close; }
-
 private:
     QCoro::Task<> _changeDirectory();
     void _setBusy(bool busy);
