@@ -72,4 +72,24 @@ struct StorageDirectoryPage {
     bool isBusy() const { return testing::isBusy(changeButton()); }
 };
 
+// A button by the name a screen reader says (its text, or its accessible name
+// where it shows more than a text).
+inline QPushButton* buttonNamed(const QWidget* root, const QString& name) {
+    for (QPushButton* button : root->findChildren<QPushButton*>()) {
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(button);
+        if (a11y != nullptr && a11y->text(QAccessible::Name) == name) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+// The choice of the key an upload is sealed with.
+struct EncryptionChoicePage {
+    const QWidget* dialog;
+
+    QPushButton* masterButton() const { return buttonNamed(dialog, QStringLiteral("使用当前主密码")); }
+    QPushButton* customButton() const { return buttonNamed(dialog, QStringLiteral("使用自定义密码")); }
+};
+
 }  // namespace qm::testing
