@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -90,6 +91,21 @@ struct EncryptionChoicePage {
 
     QPushButton* masterButton() const { return buttonNamed(dialog, QStringLiteral("使用当前主密码")); }
     QPushButton* customButton() const { return buttonNamed(dialog, QStringLiteral("使用自定义密码")); }
+};
+
+// The choice of a format for a file that was not recognised (or for an export).
+struct ForeignFormatPage {
+    const QWidget* dialog;
+
+    QComboBox* formatBox() const {
+        for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+            if (box->accessibleName() == QStringLiteral("文件格式")) {
+                return box;
+            }
+        }
+        return nullptr;
+    }
+    QPushButton* continueButton() const { return buttonNamed(dialog, QStringLiteral("继续")); }
 };
 
 }  // namespace qm::testing
