@@ -1,4 +1,5 @@
 // Authenticator entries: totp add, totp list, totp code, totp rm.
+#include <QCoreApplication>
 #include "cli/Command.h"
 #include "cli/CommandContext.h"
 #include "core/storage/StorageService.h"
@@ -15,11 +16,12 @@ const QString secretsStayOffTheCommandLine =
 // The secret on input, refused with the reason when no entry could use it
 // (a key that decodes to nothing would still give codes, all of them wrong).
 QString acceptableSecret(CommandContext& cli) {
-    const QString secret = cli.secret(QStringLiteral("密钥"));
+    const QString secret = cli.secret(QCoreApplication::translate("TotpCommands", "密钥"));
     if (!TotpService::isAcceptableSecret(secret)) {
-        throw UsageError(
-            QStringLiteral("无效的密钥: the secret must be Base32 (letters A-Z, digits 2-7; spaces "
-                           "and \"=\" are ignored) and not empty"));
+        throw UsageError(QCoreApplication::translate(
+            "TotpCommands",
+            "无效的密钥: the secret must be Base32 (letters A-Z, digits 2-7; spaces "
+            "and \"=\" are ignored) and not empty"));
     }
     return secret;
 }
@@ -48,7 +50,7 @@ QCoro::Task<int> runAdd(CommandContext& cli, ParsedArgs args) {
     const QStringList before = co_await totpIds(cli);
     TotpEntriesNotifier& totp = cli.totpEntries();
     if (!manual) {
-        const QString link = cli.secret(QStringLiteral("otpauth 链接"));
+        const QString link = cli.secret(QCoreApplication::translate("TotpCommands", "otpauth 链接"));
         if (OtpMigrationLink::isMigrationLink(link)) {
             // An authenticator app's export: every account it carries, one summary line.
             QCoro::Task<MigrationImportResult> importing = totp.importMigration(link);
@@ -64,7 +66,7 @@ QCoro::Task<int> runAdd(CommandContext& cli, ParsedArgs args) {
         QCoro::Task<bool> adding = totp.addFromUri(link);
         const bool added = co_await adding;
         if (!added) {
-            throw Failure(QStringLiteral("无效的 otpauth 链接"));
+            throw Failure(QCoreApplication::translate("TotpCommands", "无效的 otpauth 链接"));
         }
     } else {
         const QString secret = acceptableSecret(cli);
@@ -107,7 +109,7 @@ QCoro::Task<int> runList(CommandContext& cli, ParsedArgs args) {
                                  entry));
         }
     }
-    co_return reportUnreadable(unreadableRecords::count(entries), unreadableRecords::totpEntries);
+    co_return reportUnreadable(unreadableRecords::count(entries), unreadableRecords::totpEntries());
 }
 
 int intOption(const ParsedArgs& args, const QString& name, int fallback) {
@@ -182,7 +184,7 @@ QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
     co_await totp.loadEntries();
     QCoro::Task<> deleting = totp.deleteEntry(entry.id);
     co_await deleting;
-    printNotice(QStringLiteral("已删除"));
+    printNotice(QCoreApplication::translate("TotpCommands", "已删除"));
     co_return 0;
 }
 

@@ -97,7 +97,7 @@ public:
     // change, and for a folder without its own proof (nothing to compare).
     bool lockIfChangedElsewhere();
     static constexpr const char* changedElsewhereText =
-        "主密码已在另一个程序中更改，此处已锁定，请用新的主密码重新解锁";
+        QT_TRANSLATE_NOOP("AuthService", "主密码已在另一个程序中更改，此处已锁定，请用新的主密码重新解锁");
 
     // The vault key while unlocked; absent while locked.
     const std::optional<SecureBytes>& masterKey() const { return _masterKey; }

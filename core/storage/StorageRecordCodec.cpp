@@ -1,5 +1,7 @@
 #include "core/storage/StorageRecordCodec.h"
 
+#include <QCoreApplication>
+
 #include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/storage/BoxJson.h"
@@ -75,8 +77,9 @@ void requireMapOrNull(const BoxValue& value, const char* boxName, const BoxKey& 
 
 BoxValue sealedTotpRecord(const TotpEntry& entry, const std::optional<SecureBytes>& key) {
     if (entry.unreadable) {
-        throw QmError(QStringLiteral("此验证器的密钥无法用当前主密码解密，不能保存"), QmError::Kind::state,
-                      QM_TRACE_HERE);
+        throw QmError(
+            QCoreApplication::translate("StorageRecordCodec", "此验证器的密钥无法用当前主密码解密，不能保存"),
+            QmError::Kind::state, QM_TRACE_HERE);
     }
     if (!key) {
         throw QmError(QStringLiteral("Master key not available. User must be unlocked first."),

@@ -136,7 +136,8 @@ QString StorageService::_movedMarkerPath(const QString& directory) const {
 }
 
 QString StorageService::movedText(const QString& target) {
-    return QStringLiteral("密码库已被另一个程序移动到 %1，此处不再写入；请重新打开程序以使用新位置")
+    return QCoreApplication::translate(
+               "StorageService", "密码库已被另一个程序移动到 %1，此处不再写入；请重新打开程序以使用新位置")
         .arg(target);
 }
 
@@ -298,7 +299,9 @@ QCoro::Task<> StorageService::init(QString dataDirectory) {
 }
 
 QString StorageService::damageNotice(int lostRecords, const QString& copyPath) {
-    return QStringLiteral("部分数据已损坏：%1 条记录无法读取，原文件已保存到 ").arg(lostRecords) + copyPath;
+    return QCoreApplication::translate("StorageService", "部分数据已损坏：%1 条记录无法读取，原文件已保存到 ")
+               .arg(lostRecords) +
+           copyPath;
 }
 
 QStringList StorageService::catchUp() {
@@ -514,7 +517,8 @@ QCoro::Task<StorageService::Json> StorageService::exportData() {
     const auto unreadableItems = std::count_if(entries.begin(), entries.end(), unreadable);
     const auto unreadableTotp = std::count_if(totpEntries.begin(), totpEntries.end(), unreadable);
     if (unreadableItems + unreadableTotp > 0) {
-        throw QmError(QStringLiteral("%1 个密码条目和 %2 个验证器无法用当前主密码解密，无法导出")
+        throw QmError(QCoreApplication::translate("StorageService",
+                                                  "%1 个密码条目和 %2 个验证器无法用当前主密码解密，无法导出")
                           .arg(unreadableItems)
                           .arg(unreadableTotp),
                       QmError::Kind::general, QM_TRACE_HERE);
@@ -552,13 +556,14 @@ QCoro::Task<ImportResult> StorageService::importData(Json document, std::optiona
     const auto version = document.is_object() ? document.find("version") : document.end();
     if (!document.is_object() || version == document.end() || !version->is_string() ||
         version->get<std::string>() != documentVersion) {
-        throw QmError(QStringLiteral("不支持的备份数据版本"), QmError::Kind::format, QM_TRACE_HERE);
+        throw QmError(QCoreApplication::translate("StorageService", "不支持的备份数据版本"),
+                      QmError::Kind::format, QM_TRACE_HERE);
     }
     for (const char* section : {"passwords", "groups", "totpEntries"}) {
         if (auto found = document.find(section); found != document.end() && !found->is_array()) {
-            throw QmError(
-                QStringLiteral("备份中的 ") + QLatin1String(section) + QStringLiteral(" 必须是列表"),
-                QmError::Kind::format, QM_TRACE_HERE);
+            throw QmError(QCoreApplication::translate("StorageService", "备份中的 %1 必须是列表")
+                              .arg(QLatin1String(section)),
+                          QmError::Kind::format, QM_TRACE_HERE);
         }
     }
     Json noRecords = Json::array();
@@ -573,7 +578,7 @@ QCoro::Task<ImportResult> StorageService::importData(Json document, std::optiona
     const auto passwordRecord = [&backupKey, &newKey](const Json& element) {
         PasswordEntry entry = PasswordEntry::fromJson(element);
         if (entry.id.isEmpty()) {
-            throw QmError(QStringLiteral("密码条目缺少 ID"));
+            throw QmError(QCoreApplication::translate("StorageService", "密码条目缺少 ID"));
         }
         if (backupKey) {
             if (!newKey) {
@@ -595,7 +600,7 @@ QCoro::Task<ImportResult> StorageService::importData(Json document, std::optiona
     const auto groupRecord = [](const Json& element) {
         const PasswordGroup group = PasswordGroup::fromJson(element);
         if (group.id.isEmpty()) {
-            throw QmError(QStringLiteral("分组缺少 ID"));
+            throw QmError(QCoreApplication::translate("StorageService", "分组缺少 ID"));
         }
         return Record(BoxKey(group.id), boxjson::toBoxValue(group.toJson()));
     };
@@ -608,7 +613,7 @@ QCoro::Task<ImportResult> StorageService::importData(Json document, std::optiona
     const auto totpRecord = [&vaultKey](const Json& element) {
         const TotpEntry entry = TotpEntry::fromJson(element);
         if (entry.id.isEmpty()) {
-            throw QmError(QStringLiteral("TOTP 条目缺少 ID"));
+            throw QmError(QCoreApplication::translate("StorageService", "TOTP 条目缺少 ID"));
         }
         return Record(BoxKey(entry.id), recordcodec::sealedTotpRecord(entry, vaultKey));
     };
@@ -655,10 +660,12 @@ QCoro::Task<> StorageService::changeDataDirectory(QString directory, bool replac
     if (found == MoveTarget::otherVault) {
         // Its records are sealed under another key: merging them in would
         // mix two vaults, overwriting them would lose one.
-        throw QmError(QStringLiteral("目标目录中已有密码库"), QmError::Kind::general, QM_TRACE_HERE);
+        throw QmError(QCoreApplication::translate("StorageService", "目标目录中已有密码库"),
+                      QmError::Kind::general, QM_TRACE_HERE);
     }
     if (found == MoveTarget::earlierCopy && !replaceEarlierCopy) {
-        throw QmError(QStringLiteral("目标目录中有此密码库的旧副本"), QmError::Kind::general, QM_TRACE_HERE);
+        throw QmError(QCoreApplication::translate("StorageService", "目标目录中有此密码库的旧副本"),
+                      QmError::Kind::general, QM_TRACE_HERE);
     }
 
     // Others writing here from now on are refused (they see the marker);

@@ -1,5 +1,6 @@
 #include "state/shell/AppStartup.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <exception>
 
@@ -83,7 +84,7 @@ QCoro::Task<AppStartup::Services> AppStartup::run(Platform platform, Options opt
         const std::shared_ptr<AuthService> holder = auth.lock();
         if (holder && holder->lockIfChangedElsewhere()) {
             throw QmError(QmError::Reason::vaultKeyChanged,
-                          QString::fromUtf8(AuthService::changedElsewhereText));
+                          QCoreApplication::translate("AuthService", AuthService::changedElsewhereText));
         }
     });
     // A master password change re-seals every stored secret through the storage.

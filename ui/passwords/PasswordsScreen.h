@@ -129,7 +129,7 @@ private:
 
     Registry& _registry;
     PasswordsPageState _page;
-    UnreadableNotice _unreadable{unreadableRecords::items};
+    UnreadableNotice _unreadable{unreadableRecords::items()};
     std::shared_ptr<PasswordIndexHolder> _groupView;
     QMetaObject::Connection _groupViewConnection;
     QString _followedGroup;

@@ -73,7 +73,7 @@ private:
     QTimer _ticker;
     bool _panelOpen = false;
     QWidget* _content = nullptr;
-    UnreadableNotice _unreadable{unreadableRecords::totpEntries};
+    UnreadableNotice _unreadable{unreadableRecords::totpEntries()};
 
     QPushButton* _add;
     QStackedWidget* _area;
