@@ -676,7 +676,7 @@ private:
 // --- JSON formats -----------------------------------------------------------
 
 // Custom fields (hidden ones sealed) and the password history (old
-// passwords, sealed, newest first as exported).
+// passwords, newest first as exported; kept in the item's history).
 void keepBitwardenFields(const Json& source, ForeignPassword& item) {
     if (const Json* fields = member(source, "fields"); fields && fields->is_array()) {
         for (const Json& field : *fields) {
@@ -702,9 +702,7 @@ void keepBitwardenFields(const Json& source, ForeignPassword& item) {
     }
     if (const Json* history = member(source, "passwordHistory"); history && history->is_array()) {
         for (const Json& old : *history) {
-            const QString when = text(old, "lastUsedDate").left(10);
-            keepField(item, when.isEmpty() ? QStringLiteral("历史密码") : QStringLiteral("历史密码 ") + when,
-                      text(old, "password"), true);
+            item.history.push_back({text(old, "password"), timeFromText(text(old, "lastUsedDate"))});
         }
     }
 }
