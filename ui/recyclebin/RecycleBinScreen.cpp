@@ -80,6 +80,8 @@ RecycleBinScreen::RecycleBinScreen(Registry& registry, QWidget* parent)
     _view->header()->setStretchLastSection(false);
     _view->header()->setSectionResizeMode(RecycleBinModel::nameColumn, QHeaderView::Stretch);
     _view->header()->setSectionResizeMode(RecycleBinModel::detailColumn, QHeaderView::Stretch);
+    _view->header()->setSectionResizeMode(RecycleBinModel::kindColumn, QHeaderView::ResizeToContents);
+    _view->header()->setSectionResizeMode(RecycleBinModel::deletedAtColumn, QHeaderView::ResizeToContents);
     _view->installEventFilter(this);
     _emptyState = new QWidget(_area);
     auto* emptyLayout = new QVBoxLayout(_emptyState);
