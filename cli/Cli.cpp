@@ -16,8 +16,8 @@ namespace qm::cli {
 QList<Command> allCommands() {
     QList<Command> all;
     for (const auto& group :
-         {vaultCommands(), itemCommands(), groupCommands(), totpCommands(), backupCommands(), syncCommands(),
-          toolCommands(), clipCommands(), referenceCommands()}) {
+         {vaultCommands(), itemCommands(), groupCommands(), totpCommands(), trashCommands(), backupCommands(),
+          syncCommands(), toolCommands(), clipCommands(), referenceCommands()}) {
         all += group;
     }
     return all;

@@ -1,5 +1,6 @@
 // Commands on password items: add, list, show, edit, rm.
 #include <QCoreApplication>
+
 #include "cli/Command.h"
 #include "cli/CommandContext.h"
 #include "core/encryption/EncryptionService.h"
@@ -234,9 +235,12 @@ QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
     co_await cli.unlock();
     const PasswordEntry entry = co_await cli.findEntry(args.positional().value(0));
     co_await cli.entries().loadEntries();
-    QCoro::Task<> deleting = cli.entries().deleteEntry(entry.id);
+    const bool pastBin = args.flag(QStringLiteral("forever"));
+    QCoro::Task<> deleting =
+        pastBin ? cli.entries().deleteEntryForever(entry.id) : cli.entries().deleteEntry(entry.id);
     co_await deleting;
-    printNotice(QCoreApplication::translate("ItemCommands", "已删除: ") + entry.id);
+    printNotice(pastBin ? QCoreApplication::translate("ItemCommands", "已永久删除: ") + entry.id
+                        : QCoreApplication::translate("ItemCommands", "已移到回收站: ") + entry.id);
     co_return 0;
 }
 
@@ -302,8 +306,8 @@ QList<Command> itemCommands() {
          QStringLiteral("ID"),
          1,
          1,
-         QStringLiteral("delete an item; ") + named,
-         {},
+         QStringLiteral("move an item to the recycle bin (trash restore puts it back); ") + named,
+         {{"forever", {}, "delete it for good, with its history, past the recycle bin"}},
          &runRemove},
     };
 }

@@ -1,5 +1,6 @@
 // Authenticator entries: totp add, totp list, totp code, totp rm.
 #include <QCoreApplication>
+
 #include "cli/Command.h"
 #include "cli/CommandContext.h"
 #include "core/storage/StorageService.h"
@@ -182,9 +183,11 @@ QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
     const TotpEntry entry = co_await cli.findTotpEntry(args.positional().value(0));
     TotpEntriesNotifier& totp = cli.totpEntries();
     co_await totp.loadEntries();
-    QCoro::Task<> deleting = totp.deleteEntry(entry.id);
+    const bool pastBin = args.flag(QStringLiteral("forever"));
+    QCoro::Task<> deleting = pastBin ? totp.deleteEntryForever(entry.id) : totp.deleteEntry(entry.id);
     co_await deleting;
-    printNotice(QCoreApplication::translate("TotpCommands", "已删除"));
+    printNotice(pastBin ? QCoreApplication::translate("TotpCommands", "已永久删除")
+                        : QCoreApplication::translate("TotpCommands", "已移到回收站"));
     co_return 0;
 }
 
@@ -227,8 +230,8 @@ QList<Command> totpCommands() {
          QStringLiteral("ID"),
          1,
          1,
-         QStringLiteral("delete an entry; ") + id,
-         {},
+         QStringLiteral("move an entry to the recycle bin (trash restore puts it back); ") + id,
+         {{"forever", {}, "delete it for good, past the recycle bin"}},
          &runRemove},
     };
 }

@@ -683,7 +683,7 @@ private:
 // --- JSON formats -----------------------------------------------------------
 
 // Custom fields (hidden ones sealed) and the password history (old
-// passwords, sealed, newest first as exported).
+// passwords, newest first as exported; kept in the item's history).
 void keepBitwardenFields(const Json& source, ForeignPassword& item) {
     if (const Json* fields = member(source, "fields"); fields && fields->is_array()) {
         for (const Json& field : *fields) {
@@ -711,11 +711,7 @@ void keepBitwardenFields(const Json& source, ForeignPassword& item) {
     }
     if (const Json* history = member(source, "passwordHistory"); history && history->is_array()) {
         for (const Json& old : *history) {
-            const QString when = text(old, "lastUsedDate").left(10);
-            keepField(item,
-                      when.isEmpty() ? QCoreApplication::translate("ForeignExport", "历史密码")
-                                     : QCoreApplication::translate("ForeignExport", "历史密码 %1").arg(when),
-                      text(old, "password"), true);
+            item.history.push_back({text(old, "password"), timeFromText(text(old, "lastUsedDate"))});
         }
     }
 }

@@ -54,6 +54,13 @@ struct ForeignPassword {
     PasswordEntry::CustomFields hiddenFields{};
     std::optional<Timestamp> createdAt{};
     std::optional<Timestamp> updatedAt{};
+    // Earlier passwords, newest first as exported, with the time each was
+    // last used: they go into the item's history (sealed), not its fields.
+    struct OldPassword {
+        QString secret;
+        std::optional<Timestamp> lastUsed;
+    };
+    std::vector<OldPassword> history{};
 };
 
 // Everything read from one export file, nothing stored yet.

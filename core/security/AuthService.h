@@ -46,6 +46,10 @@ public:
     // must outlive this service or be replaced first.
     void setVaultReencryptor(VaultReencryptor* reencryptor) { _reencryptor = reencryptor; }
 
+    // Runs after every successful verifyMasterPassword (an unlock, or a
+    // re-verification while unlocked); must not raise.
+    void setOnUnlocked(std::function<void()> onUnlocked) { _onUnlocked = std::move(onUnlocked); }
+
     // The data directory whose proof this service reads and writes.
     // userVault: the folder is the user's own vault (the data directory kept
     // in the credential store), whose proof the credential store mirrors and
@@ -157,6 +161,7 @@ private:
     bool _changing = false;  // this process's own password change is running
     Clock _clock;
     VaultReencryptor* _reencryptor = nullptr;
+    std::function<void()> _onUnlocked;
     std::optional<QString> _folder;
     bool _userVault = true;
 };

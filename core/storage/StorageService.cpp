@@ -21,6 +21,8 @@
 #include "core/storage/BoxJson.h"
 #include "core/storage/DataDirectory.h"
 #include "core/storage/EncryptedDataAdapter.h"
+#include "core/storage/ItemHistory.h"
+#include "core/storage/RecycleBin.h"
 #include "core/storage/StorageRecordCodec.h"
 
 namespace qm {
@@ -98,7 +100,9 @@ StorageService::StorageService(MasterKeySource masterKey, std::shared_ptr<BoxFil
     : _masterKeySource(std::move(masterKey)),
       _files(std::move(files)),
       _documentsDirectory(std::move(documentsDirectory)),
-      _store(std::make_unique<BoxStore>(_files)) {
+      _store(std::make_unique<BoxStore>(_files)),
+      _recycleBin(std::make_unique<RecycleBin>(*this)),
+      _itemHistory(std::make_unique<ItemHistory>(*this)) {
     if (_documentsDirectory.isEmpty()) {
         _documentsDirectory = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     }
@@ -276,8 +280,11 @@ QCoro::Task<> StorageService::init(QString dataDirectory) {
         _groups = _store->openBox(QString::fromLatin1(groupsBox));
         _settings = _store->openBox(QString::fromLatin1(settingsBox));
         _totp = _store->openBox(QString::fromLatin1(totpBox));
-        for (const auto* box : {&_passwords, &_groups, &_settings, &_totp}) {
-            if (const auto& damage = (*box)->damage()) {
+        _recycleBin->_open(*_store);
+        _itemHistory->_open(*_store);
+        for (const Box* box : {_passwords.get(), _groups.get(), _settings.get(), _totp.get(),
+                               &_recycleBin->_bin(), &_itemHistory->_box()}) {
+            if (const auto& damage = box->damage()) {
                 const QString notice = damageNotice(damage->lostRecords, damage->copyPath);
                 log.e(notice, logSource);
                 _damageNotices.append(notice);
@@ -287,6 +294,7 @@ QCoro::Task<> StorageService::init(QString dataDirectory) {
         _movedMarkerAtOpen = _files->identity(_movedMarkerPath(directory));
         _initialized = true;
         _dataDirectory = directory;
+        _recycleBin->_dropRestoredCopies();
 
         log.i(QStringLiteral("StorageService: 初始化完成! 数据路径: ") + directory, logSource);
         log.i(QStringLiteral("StorageService: 密码数量: ") + QString::number(_passwords->length()) +
@@ -307,7 +315,8 @@ QString StorageService::damageNotice(int lostRecords, const QString& copyPath) {
 QStringList StorageService::catchUp() {
     ensureInitialized();
     QStringList changed;
-    for (Box* box : {_passwords.get(), _groups.get(), _settings.get(), _totp.get()}) {
+    for (Box* box : {_passwords.get(), _groups.get(), _settings.get(), _totp.get(), &_recycleBin->_bin(),
+                     &_itemHistory->_box()}) {
         if (box->refresh()) {
             changed << box->name();
         }
@@ -317,7 +326,8 @@ QStringList StorageService::catchUp() {
 
 bool StorageService::holdsRecords() const {
     ensureInitialized();
-    return _passwords->length() > 0 || _groups->length() > 0 || _totp->length() > 0;
+    return _passwords->length() > 0 || _groups->length() > 0 || _totp->length() > 0 ||
+           _recycleBin->_bin().length() > 0 || _itemHistory->_box().length() > 0;
 }
 
 QStringList StorageService::takeDamageNotices() {
@@ -338,6 +348,12 @@ Box& StorageService::_box(const char* name) const {
         if ((*box)->name() == boxName) {
             return **box;
         }
+    }
+    if (boxName == QLatin1String(RecycleBin::boxName)) {
+        return _recycleBin->_bin();
+    }
+    if (boxName == QLatin1String(ItemHistory::boxName)) {
+        return _itemHistory->_box();
     }
     throw QmError::state(QStringLiteral("No box named \"%1\"").arg(boxName));
 }
@@ -629,7 +645,8 @@ std::shared_ptr<VaultMove> StorageService::_planMove(const QString& directory) c
     bool isDefault = false;
     const QString target = _resolveDirectory(directory, &isDefault);
     QStringList boxes;
-    for (const char* box : {passwordsBox, groupsBox, settingsBox, totpBox}) {
+    for (const char* box :
+         {passwordsBox, groupsBox, settingsBox, totpBox, RecycleBin::boxName, ItemHistory::boxName}) {
         boxes << QString::fromLatin1(box);
     }
     return std::make_shared<VaultMove>(_files, _dataDirectory, target, boxes,
@@ -680,7 +697,8 @@ QCoro::Task<> StorageService::changeDataDirectory(QString directory, bool replac
     // version cannot read are not lost in the move. The old directory stays
     // open and untouched until the copy has been written and read back.
     std::vector<VaultMove::BoxRecords> boxes;
-    for (const char* box : {passwordsBox, groupsBox, settingsBox, totpBox}) {
+    for (const char* box :
+         {passwordsBox, groupsBox, settingsBox, totpBox, RecycleBin::boxName, ItemHistory::boxName}) {
         boxes.push_back({QString::fromLatin1(box), recordsOf(_box(box))});
     }
     const std::shared_ptr<VaultMove> move = _planMove(directory);
@@ -727,6 +745,8 @@ QCoro::Task<> StorageService::close() {
                 box->reset();
             }
         }
+        _recycleBin->_close();
+        _itemHistory->_close();
         _initialized = false;
     }
     co_return;

@@ -23,6 +23,8 @@
 namespace qm {
 
 class EventLoopSlice;
+class ItemHistory;
+class RecycleBin;
 
 // The only component that touches the vault files: the box store in the data
 // directory with the boxes "passwords", "groups", "settings" and "totp".
@@ -84,7 +86,7 @@ public:
     // The notices of damage found by the opens so far, each returned once.
     QStringList takeDamageNotices();
     // Whether any password item, group or authenticator entry is stored,
-    // readable or not (after ensureInitialized).
+    // readable or not, also in the recycle bin or history (after ensureInitialized).
     bool holdsRecords() const;
     // Absolute path of the open data directory (empty before init).
     const QString& dataDirectory() const { return _dataDirectory; }
@@ -169,6 +171,11 @@ public:
     // Closes the four boxes; does nothing when not initialised.
     QCoro::Task<> close();
 
+    // Deleted items and authenticator entries, and earlier versions of
+    // items, each in a box of its own beside the four (after init).
+    RecycleBin& recycleBin() const { return *_recycleBin; }
+    ItemHistory& itemHistory() const { return *_itemHistory; }
+
     // The file layer under the boxes; files written next to them go through it too.
     const std::shared_ptr<BoxFileSystem>& fileSystem() const { return _files; }
 
@@ -176,6 +183,8 @@ private:
     // The vault re-encryption rewrites stored records in place; tests look at
     // the stored form.
     friend class StorageVaultReencryptor;
+    friend class RecycleBin;
+    friend class ItemHistory;
     friend struct StorageServiceTestAccess;
 
     // The open box of that name (after ensureInitialized).
@@ -208,6 +217,8 @@ private:
     std::shared_ptr<Box> _groups;
     std::shared_ptr<Box> _settings;
     std::shared_ptr<Box> _totp;
+    std::unique_ptr<RecycleBin> _recycleBin;
+    std::unique_ptr<ItemHistory> _itemHistory;
     QString _dataDirectory;
     // The move marker the directory held when it was opened: an earlier move
     // away from it, which this process is not concerned by.

@@ -6,6 +6,8 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/SealedField.h"
 #include "core/storage/BoxJson.h"
+#include "core/storage/ItemHistory.h"
+#include "core/storage/RecycleBin.h"
 #include "core/storage/StorageRecordCodec.h"
 #include "core/storage/StorageService.h"
 
@@ -92,35 +94,41 @@ void reencryptBox(Box& box, const char* field, const SecureBytes& from, const Se
                   bool customFields = false) {
     BoxBatch batch = box.batch();
     for (const BoxKey& key : box.keys()) {
-        std::optional<BoxValue> record = box.get(key);
-        if (!record) {
-            continue;
-        }
-        bool changed = false;
-        // Nothing sealed (plain legacy secret, unreadable record), already
-        // under `to`, or under neither key: the secret stays as it is.
-        if (const std::optional<EncryptedData> sealed = sealedField(*record, field)) {
-            try {
-                const QString secret = EncryptionService::decrypt(*sealed, from);
-                record = withField(*record, field, EncryptionService::encrypt(secret, to));
-                changed = true;
-            } catch (const std::exception&) {
+        if (const std::optional<BoxValue> record = box.get(key)) {
+            if (std::optional<BoxValue> resealed =
+                    StorageVaultReencryptor::resealRecord(*record, field, from, to, customFields)) {
+                batch.put(key, *resealed);
             }
-        }
-        if (customFields) {
-            if (std::optional<BoxValue> resealed = withResealedCustomFields(*record, from, to)) {
-                record = std::move(resealed);
-                changed = true;
-            }
-        }
-        if (changed) {
-            batch.put(key, *record);
         }
     }
     box.putAll(batch);
 }
 
 }  // namespace
+
+std::optional<BoxValue> StorageVaultReencryptor::resealRecord(const BoxValue& stored, const char* field,
+                                                              const SecureBytes& from, const SecureBytes& to,
+                                                              bool customFields) {
+    std::optional<BoxValue> record = stored;
+    bool changed = false;
+    // Nothing sealed (plain legacy secret, unreadable record), already
+    // under `to`, or under neither key: the secret stays as it is.
+    if (const std::optional<EncryptedData> sealed = sealedField(*record, field)) {
+        try {
+            const QString secret = EncryptionService::decrypt(*sealed, from);
+            record = withField(*record, field, EncryptionService::encrypt(secret, to));
+            changed = true;
+        } catch (const std::exception&) {
+        }
+    }
+    if (customFields) {
+        if (std::optional<BoxValue> resealed = withResealedCustomFields(*record, from, to)) {
+            record = std::move(resealed);
+            changed = true;
+        }
+    }
+    return changed ? record : std::nullopt;
+}
 
 StorageVaultReencryptor::StorageVaultReencryptor(StorageService& storage) : _storage(storage) {}
 
@@ -178,6 +186,8 @@ QCoro::Task<> StorageVaultReencryptor::reencryptAll(SecureBytes from, SecureByte
     _storage.ensureInitialized();
     reencryptBox(_storage._box(StorageService::passwordsBox), "encryptedPassword", from, to, true);
     reencryptBox(_storage._box(StorageService::totpBox), "secret", from, to);
+    _storage.recycleBin().reseal(from, to);
+    _storage.itemHistory().reseal(from, to);
     co_return;
 }
 

@@ -3,6 +3,9 @@
 #include "core/storage/VaultReencryptor.h"
 
 #include <QString>
+#include <optional>
+
+#include "boxstore/BoxValue.h"
 
 namespace qm {
 
@@ -10,8 +13,9 @@ class StorageService;
 
 // The vault side of a master password change: the journal file in the data
 // directory and the re-sealing of every stored secret (the encryptedPassword
-// of each entry, the sealed secret of each authenticator entry), each box
-// rewritten with one batched write.
+// of each entry, the sealed secret of each authenticator entry, and those of
+// the records in the recycle bin and the item history), each box rewritten
+// with one batched write.
 class StorageVaultReencryptor : public VaultReencryptor {
 public:
     // The storage service must outlive this object.
@@ -23,6 +27,14 @@ public:
     // Secrets that open under neither key (damaged, or from another vault)
     // are left as they are; they were unreadable before the change too.
     QCoro::Task<> reencryptAll(SecureBytes from, SecureBytes to) override;
+
+    // The stored record with its sealed secret under `field` (and, with
+    // customFields, its sealed custom field values) moved from `from` to
+    // `to`; nothing when nothing in it opens under `from`. The bin and the
+    // history re-seal the records they keep with it.
+    static std::optional<BoxValue> resealRecord(const BoxValue& record, const char* field,
+                                                const SecureBytes& from, const SecureBytes& to,
+                                                bool customFields);
 
     // Path of the journal in the current data directory.
     QString journalPath() const;

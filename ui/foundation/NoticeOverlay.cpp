@@ -110,6 +110,19 @@ void NoticeOverlay::show(const QWidget* context, const QString& text, NoticeKind
     overlay->_display(text, kind, durationMs);
 }
 
+void NoticeOverlay::showUndoable(const QWidget* context, const QString& text, std::function<void()> undo) {
+    history().append({text, NoticeKind::success, defaultDurationMs});
+    if (context == nullptr) {
+        return;
+    }
+    NoticeOverlay* overlay = forWindow(context->window());
+    overlay->_onAction = std::move(undo);
+    overlay->_action->setText(tr("撤销"));
+    overlay->_action->setAccessibleName(tr("撤销"));
+    overlay->_action->show();
+    overlay->_display(text, NoticeKind::success, defaultDurationMs);
+}
+
 void NoticeOverlay::showWithAction(const QWidget* context, const QString& text, NoticeKind kind,
                                    int durationMs, const QString& actionText, std::function<void()> action) {
     if (context == nullptr) {
@@ -118,6 +131,7 @@ void NoticeOverlay::showWithAction(const QWidget* context, const QString& text, 
     NoticeOverlay* overlay = forWindow(context->window());
     overlay->_onAction = std::move(action);
     overlay->_action->setText(actionText);
+    overlay->_action->setAccessibleName(actionText);
     overlay->_action->show();
     overlay->_display(text, kind, durationMs);
 }

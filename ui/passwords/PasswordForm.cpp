@@ -1,5 +1,7 @@
 #include "ui/passwords/PasswordForm.h"
 
+#include "ui/passwords/PasswordHistoryPanel.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -178,6 +180,11 @@ PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> edit
     layout->addWidget(_sync);
     layout->addWidget(syncNote);
     layout->addSpacing(8);
+    if (_editing) {
+        _history = new PasswordHistoryPanel(
+            _editing->id, _registry.read(passwordEntriesProvider)->history(_editing->id), this);
+        layout->addWidget(_history);
+    }
 
     if (isEdit()) {
         auto* row = new QHBoxLayout;

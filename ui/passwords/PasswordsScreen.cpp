@@ -38,7 +38,9 @@
 #include "ui/passwords/PasswordCardDelegate.h"
 #include "ui/passwords/PasswordCardView.h"
 #include "ui/passwords/PasswordForm.h"
+#include "ui/passwords/PasswordHistoryPanel.h"
 #include "ui/passwords/PasswordListModel.h"
+#include "ui/recyclebin/RecycleBinScreen.h"
 #include "ui/widgets/ActionMenu.h"
 #include "ui/widgets/FieldIcon.h"
 #include "ui/widgets/IconLabel.h"
@@ -226,6 +228,10 @@ void PasswordsScreen::_buildToolbar(QWidget* column) {
     _health->setAccessibleName(tr("密码健康"));
     _health->setToolTip(tr("密码健康 (Ctrl+Shift+H)"));
     connect(_health, &QPushButton::clicked, this, [this] { openHealth(); });
+    _bin = toolButton(tr("回收站"), QStringLiteral("delete"), column);
+    _bin->setObjectName(QStringLiteral("qmOpenRecycleBin"));
+    connect(_bin, &QPushButton::clicked, this, [this] { RecycleBinScreen::open(this, _registry); });
+    bar->addWidget(_bin);
     bar->addWidget(_health);
     bar->addWidget(_add);
     bar->addWidget(_selectMode);
@@ -405,7 +411,7 @@ void PasswordsScreen::_placePanel() {
     const int listWidth = placeSidePanel(this, _panel, panelWidth + minimumListWidth);
     // A narrow list keeps the toolbar's icons and drops their labels.
     const bool compact = listWidth < compactToolbarWidth;
-    for (QPushButton* button : {_health, _add, _selectMode, _delete}) {
+    for (QPushButton* button : {_bin, _health, _add, _selectMode, _delete}) {
         button->setText(compact ? QString() : button->property("qmLabel").toString());
     }
 }
@@ -522,6 +528,7 @@ void PasswordsScreen::_onPanelChanged() {
         connect(_form, &PasswordForm::cancelled, &_page, &PasswordsPageState::closePanel);
         if (edit) {
             connect(_form, &PasswordForm::saved, this, [this](const QString& id) { _reloadThenClose(id); });
+            _connectHistory(_form->historyPanel());
         } else {
             connect(_form, &PasswordForm::saved, this, [this](const QString& id) {
                 _page.closePanel();
@@ -737,7 +744,56 @@ QCoro::Task<> PasswordsScreen::deleteEntry(PasswordEntry entry) {
     if (!deleted) {
         co_return;
     }
-    self->_notice(tr("已删除: ") + isolated(entry.title), NoticeKind::success);
+    self->_noticeUndo(tr("已删除: ") + isolated(entry.title), {entry.id});
+}
+
+void PasswordsScreen::_noticeUndo(const QString& text, QStringList ids) {
+    // The deletion went to the recycle bin: "撤销" puts it back at once.
+    QPointer<PasswordsScreen> self(this);
+    NoticeOverlay::showUndoable(this, text, [self, ids] {
+        if (isMounted(self)) {
+            self->undoDelete(ids);
+        }
+    });
+}
+
+void PasswordsScreen::_connectHistory(PasswordHistoryPanel* history) {
+    if (history == nullptr) {
+        return;
+    }
+    // An earlier secret passes the same gate as the current one.
+    connect(history, &PasswordHistoryPanel::revealRequested, this,
+            [this](const PasswordEntry& version) { reveal(version); });
+    connect(history, &PasswordHistoryPanel::copyRequested, this,
+            [this](const PasswordEntry& version) { copyFromCard(version); });
+    connect(history, &PasswordHistoryPanel::restoreRequested, this,
+            [this](const QString& id, int index) { restoreVersion(id, index); });
+}
+
+QCoro::Task<> PasswordsScreen::restoreVersion(QString id, int index) {
+    QPointer<PasswordsScreen> self(this);
+    auto entries = _registry.read(passwordEntriesProvider);
+    QCoro::Task<bool> restoring = _change(entries->restoreVersion(id, index));
+    const bool restored = co_await restoring;
+    if (!restored) {
+        co_return;
+    }
+    self->_page.closePanel();
+    self->_focusCard(id);
+    self->_notice(tr("已恢复此版本"), NoticeKind::success);
+}
+
+QCoro::Task<> PasswordsScreen::undoDelete(QStringList ids) {
+    QPointer<PasswordsScreen> self(this);
+    auto entries = _registry.read(passwordEntriesProvider);
+    for (const QString& id : ids) {
+        QCoro::Task<bool> restoring = self->_change(entries->restoreDeleted(id));
+        const bool restored = co_await restoring;
+        if (!restored) {
+            co_return;
+        }
+    }
+    self->_notice(tr("已撤销删除"), NoticeKind::success);
 }
 
 QCoro::Task<> PasswordsScreen::deleteSelection() {
@@ -765,7 +821,7 @@ QCoro::Task<> PasswordsScreen::deleteSelection() {
         }
     }
     self->_page.clearSelection();
-    self->_notice(tr("已删除选中的密码"), NoticeKind::success);
+    self->_noticeUndo(tr("已删除选中的密码"), ids);
 }
 
 QCoro::Task<> PasswordsScreen::addGroup() {

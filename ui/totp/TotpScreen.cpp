@@ -1,5 +1,7 @@
 #include "ui/totp/TotpScreen.h"
 
+#include "ui/recyclebin/RecycleBinScreen.h"
+
 #include <algorithm>
 
 #include <QHBoxLayout>
@@ -68,6 +70,13 @@ TotpScreen::TotpScreen(Registry& registry, QWidget* parent)
     _add->setCursor(Qt::PointingHandCursor);
     _add->setToolTip(tr("添加验证器 (Ctrl+N)"));
     connect(_add, &QPushButton::clicked, this, [this] { openAddDialog(); });
+    _bin = new QPushButton(Icons::icon(QStringLiteral("delete"), c.primary, 18), tr("回收站"), main);
+    _bin->setObjectName(QStringLiteral("qmOpenRecycleBin"));
+    _bin->setAccessibleName(tr("回收站"));
+    _bin->setIconSize(QSize(18, 18));
+    _bin->setCursor(Qt::PointingHandCursor);
+    connect(_bin, &QPushButton::clicked, this, [this] { RecycleBinScreen::open(this, _registry); });
+    toolbar->addWidget(_bin);
     toolbar->addWidget(_add);
     column->addLayout(toolbar);
 
@@ -298,6 +307,27 @@ QCoro::Task<> TotpScreen::_confirmDelete() {
     if (self->_panel->entry() && self->_panel->entry()->id == entry.id) {
         self->closePanel();
     }
+    // The entry went to the recycle bin: "撤销" puts it back at once.
+    const QString id = entry.id;
+    NoticeOverlay::showUndoable(self, tr("已删除: ") + isolated(title), [self, id] {
+        if (isMounted(self)) {
+            self->undoDelete(id);
+        }
+    });
+}
+
+QCoro::Task<> TotpScreen::undoDelete(QString id) {
+    QPointer<TotpScreen> self(this);
+    QCoro::Task<std::optional<QString>> restoring = changeFailure(_notifier->restoreDeleted(id));
+    const std::optional<QString> failure = co_await restoring;
+    if (!isMounted(self)) {
+        co_return;
+    }
+    if (failure) {
+        NoticeOverlay::show(self, tr("错误: ") + *failure, NoticeKind::failure);
+        co_return;
+    }
+    NoticeOverlay::show(self, tr("已撤销删除"), NoticeKind::success);
 }
 
 QCoro::Task<> TotpScreen::_showQr() {
