@@ -34,6 +34,7 @@ public:
     // How long a write waits for another process's write to end before it
     // fails (QmError, reason vaultInUse), for open boxes and later ones.
     void setLockWait(std::chrono::milliseconds wait);
+    std::chrono::milliseconds lockWait() const { return _lockWait; }
 
     // Throws QmError for an identifier outside 0..223 or one already taken.
     void registerAdapter(std::shared_ptr<const TypeAdapter> adapter);

@@ -1,4 +1,5 @@
 // Backup files: export, import.
+#include <QCoreApplication>
 #include "cli/Command.h"
 #include "cli/CommandContext.h"
 #include "state/backup/BackupFlows.h"
@@ -28,7 +29,7 @@ QCoro::Task<int> runImport(CommandContext& cli, ParsedArgs args) {
     BackupFlows flows(cli.registry());
     PasswordPrompt prompt = cli.backupPasswordPrompt(args.flag(QStringLiteral("backup-password-stdin")));
     const FlowOutcome outcome = co_await flows.importFile(path, std::move(prompt));
-    cli.requireBackupPassword(outcome, QStringLiteral("导入失败: "));
+    cli.requireBackupPassword(outcome, QCoreApplication::translate("BackupCommands", "导入失败: "));
     co_return report(outcome);
 }
 

@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 
 #include "cli/Command.h"
@@ -15,8 +16,8 @@ namespace qm::cli {
 QList<Command> allCommands() {
     QList<Command> all;
     for (const auto& group :
-         {vaultCommands(), itemCommands(), groupCommands(), totpCommands(), backupCommands(), syncCommands(),
-          toolCommands(), clipCommands(), referenceCommands()}) {
+         {vaultCommands(), itemCommands(), groupCommands(), totpCommands(), trashCommands(), backupCommands(),
+          syncCommands(), toolCommands(), clipCommands(), referenceCommands()}) {
         all += group;
     }
     return all;
@@ -148,7 +149,8 @@ QCoro::Task<int> Cli::_shell() {
     const auto lockWhenIdle = [this, &idleLocked] {
         _context.auth().lock();
         idleLocked = true;
-        printErr(QStringLiteral("已锁定：超过自动锁定时间没有输入，下一条命令前需再次输入主密码"));
+        printErr(QCoreApplication::translate(
+            "Cli", "已锁定：超过自动锁定时间没有输入，下一条命令前需再次输入主密码"));
     };
     int last = 0;
     while (const std::optional<QString> line = _context.commandLine(idleLimit, lockWhenIdle)) {
@@ -174,7 +176,7 @@ QCoro::Task<int> Cli::_shell() {
             printErr(StorageService::movedText(*target));
             _context.auth().lock();
         } else if (_context.auth().lockIfChangedElsewhere()) {
-            printErr(QString::fromUtf8(AuthService::changedElsewhereText));
+            printErr(QCoreApplication::translate("AuthService", AuthService::changedElsewhereText));
         }
         if (!_context.auth().masterKey()) {
             // The vault moved or its password changed elsewhere (noticed now

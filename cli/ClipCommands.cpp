@@ -1,4 +1,5 @@
 // clip: an item's value or an authenticator code on the clipboard for a while.
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QGuiApplication>
 #include <QTimer>
@@ -68,7 +69,7 @@ QCoro::Task<int> runClip(CommandContext& cli, ParsedArgs args) {
     }
     const std::chrono::seconds lifetime = timeoutOption(args);
     if (!hasUsableClipboard()) {
-        throw Failure(QStringLiteral("没有可用的剪贴板（需要图形界面）"));
+        throw Failure(QCoreApplication::translate("ClipCommands", "没有可用的剪贴板（需要图形界面）"));
     }
     co_await cli.unlock();
     QString text = co_await cli.fieldOf(args.positional().value(0), field);
@@ -81,7 +82,8 @@ QCoro::Task<int> runClip(CommandContext& cli, ParsedArgs args) {
     SystemClipboard clipboard(lifetime);
     clipboard.setSecretText(text);
     text.fill(QLatin1Char(' '));
-    printErr(QStringLiteral("已复制到剪贴板，%1 秒后清除").arg(lifetime.count()));
+    printErr(
+        QCoreApplication::translate("ClipCommands", "已复制到剪贴板，%1 秒后清除").arg(lifetime.count()));
     QTimer done;
     done.setSingleShot(true);
     done.start(lifetime + std::chrono::milliseconds(500));

@@ -45,6 +45,8 @@ QList<Command> vaultCommands();
 QList<Command> itemCommands();
 QList<Command> groupCommands();
 QList<Command> totpCommands();
+// trash list/restore/purge, history, history restore.
+QList<Command> trashCommands();
 QList<Command> backupCommands();
 QList<Command> syncCommands();
 QList<Command> clipCommands();

@@ -1,6 +1,7 @@
 #include "cli/CommandContext.h"
 
 #include <unistd.h>
+#include <QCoreApplication>
 
 #include <cstdio>
 
@@ -89,7 +90,8 @@ void printValue(const QString& value) {
 
 int report(const FlowOutcome& outcome) {
     if (!outcome.done() || (outcome.imported && !outcome.imported->success)) {
-        throw Failure(outcome.notice ? outcome.notice->text : QStringLiteral("已取消"));
+        throw Failure(outcome.notice ? outcome.notice->text
+                                     : QCoreApplication::translate("CommandContext", "已取消"));
     }
     if (outcome.notice) {
         printNotice(outcome.notice->text);
@@ -101,8 +103,8 @@ int reportUnreadable(int count, const QString& kind) {
     if (count == 0) {
         return 0;
     }
-    printErr(QStringLiteral("警告: ") + unreadableRecords::summary(count, kind) +
-             QStringLiteral("，已在列表中标出"));
+    printErr(QCoreApplication::translate("CommandContext", "警告: %1，已在列表中标出")
+                 .arg(unreadableRecords::summary(count, kind)));
     return 1;
 }
 
@@ -122,7 +124,8 @@ QString uniqueIdFor(const QString& prefix, const QStringList& ids, const QString
         throw Failure(missingText + prefix);
     }
     if (matching.size() > 1) {
-        throw Failure(QStringLiteral("ID 前缀不唯一：") + matching.join(QStringLiteral(" ")));
+        throw Failure(QCoreApplication::translate("CommandContext", "ID 前缀不唯一：") +
+                      matching.join(QStringLiteral(" ")));
     }
     return matching.first();
 }
@@ -141,13 +144,13 @@ qsizetype recordIndexFor(const QString& name, const QStringList& ids, const QStr
         return titled.first();
     }
     if (titled.size() > 1) {
-        QString text = QStringLiteral("标题不唯一，请改用 ID：");
+        QString text = QCoreApplication::translate("CommandContext", "标题不唯一，请改用 ID：");
         for (const qsizetype i : titled) {
             text += QLatin1Char('\n') + ids[i] + QStringLiteral("  ") + terminalText(titles[i]);
         }
         throw Failure(text);
     }
-    return ids.indexOf(uniqueIdFor(name, ids, QStringLiteral("条目不存在: ")));
+    return ids.indexOf(uniqueIdFor(name, ids, QCoreApplication::translate("CommandContext", "条目不存在: ")));
 }
 
 CommandContext::CommandContext() = default;
@@ -167,8 +170,10 @@ QCoro::Task<> CommandContext::start() {
     _services = co_await starting;
     _services.storage->setLockWait(_lockWait);
     if (_services.credentialStoreFailure) {
-        printErr(QStringLiteral("无法连接系统密钥环，使用默认数据目录: %1（可用 --data-dir 指定其他目录）")
-                     .arg(_services.dataDirectory));
+        printErr(
+            QCoreApplication::translate(
+                "CommandContext", "无法连接系统密钥环，使用默认数据目录: %1（可用 --data-dir 指定其他目录）")
+                .arg(_services.dataDirectory));
     }
     // Damage found while opening the vault is reported; the command goes on.
     for (const QString& notice : _services.storage->takeDamageNotices()) {
@@ -213,9 +218,10 @@ QCoro::Task<> CommandContext::requireKeyring(QString need, QString instead) {
         reachable = false;  // the library's own text names no remedy
     }
     if (!reachable) {
-        throw Failure(
-            QStringLiteral("%1保存在系统密钥环中，但无法连接系统密钥环（没有可用的 Secret Service）。%2")
-                .arg(need, instead));
+        throw Failure(QCoreApplication::translate(
+                          "CommandContext",
+                          "%1保存在系统密钥环中，但无法连接系统密钥环（没有可用的 Secret Service）。%2")
+                          .arg(need, instead));
     }
 }
 
@@ -224,14 +230,16 @@ QCoro::Task<> CommandContext::requireMasterPassword() {
     const std::optional<bool> has = co_await hasMasterPassword();
     // An empty folder has no vault, whatever the keyring would say.
     if (!has && _services.storage->holdsRecords()) {
-        throw Failure(
-            QStringLiteral("无法打开密码库：此目录中还没有 %1，主密码只记录在系统密钥环中，而系统密钥环"
-                           "无法连接。请在能使用系统密钥环的会话中解锁一次，此后此目录仅凭主密码即可"
-                           "打开。")
-                .arg(QLatin1String(vaultCredentialsFileName)));
+        throw Failure(QCoreApplication::translate(
+                          "CommandContext",
+                          "无法打开密码库：此目录中还没有 %1，主密码只记录在系统密钥环中，而系统密钥环"
+                          "无法连接。请在能使用系统密钥环的会话中解锁一次，此后此目录仅凭主密码即可"
+                          "打开。")
+                          .arg(QLatin1String(vaultCredentialsFileName)));
     }
     if (!has.value_or(false)) {
-        throw Failure(QStringLiteral("尚未设置主密码，请先运行 quillmere-cli init"));
+        throw Failure(
+            QCoreApplication::translate("CommandContext", "尚未设置主密码，请先运行 quillmere-cli init"));
     }
 }
 
@@ -240,9 +248,9 @@ QCoro::Task<> CommandContext::unlock() {
         co_return;
     }
     co_await requireMasterPassword();
-    const QString password = _secrets.next(QStringLiteral("主密码"));
+    const QString password = _secrets.next(QCoreApplication::translate("CommandContext", "主密码"));
     if (!co_await _services.auth->verifyMasterPassword(password)) {
-        throw Failure(QStringLiteral("密码错误"));
+        throw Failure(QCoreApplication::translate("CommandContext", "密码错误"));
     }
     _unlocked = true;
 }
@@ -290,7 +298,8 @@ auto readByName(const std::vector<RecordName>& names, const QString& name, Read 
     const QString id = ids[recordIndexFor(name, ids, titles)];
     auto record = read(id);
     if (!record) {
-        throw Failure(QStringLiteral("条目不存在: ") + id);  // stored, but does not open
+        throw Failure(QCoreApplication::translate("CommandContext", "条目不存在: ") +
+                      id);  // stored, but does not open
     }
     return std::move(*record);
 }
@@ -338,14 +347,15 @@ QCoro::Task<PasswordGroup> CommandContext::findGroup(QString idOrName) {
     const std::vector<PasswordGroup> groups = co_await _services.storage->getGroups();
     std::optional<PasswordGroup> found = groupRules::find(groups, idOrName);
     if (!found) {
-        throw Failure(QStringLiteral("分组\"%1\"不存在").arg(idOrName));
+        throw Failure(QCoreApplication::translate("CommandContext", "分组\"%1\"不存在").arg(idOrName));
     }
     co_return std::move(*found);
 }
 
 QCoro::Task<std::optional<QString>> CommandContext::_typedBackupPassword(CommandContext* context,
                                                                          PasswordCheck check) {
-    const QString password = context->_secrets.next(QStringLiteral("备份密码"));
+    const QString password =
+        context->_secrets.next(QCoreApplication::translate("CommandContext", "备份密码"));
     const bool opens = co_await check(password);
     context->_backupPasswordRefused = !opens;
     if (!opens) {
@@ -366,7 +376,7 @@ void CommandContext::requireBackupPassword(const FlowOutcome& outcome, const QSt
         return;
     }
     if (_backupPasswordRefused) {
-        throw Failure(prefix + QStringLiteral("备份密码错误"));
+        throw Failure(prefix + QCoreApplication::translate("CommandContext", "备份密码错误"));
     }
     throw Failure(prefix + BackupPasswordRequired::text() + QStringLiteral(" (--backup-password-stdin)"));
 }

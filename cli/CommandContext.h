@@ -139,7 +139,7 @@ int report(const FlowOutcome& outcome);
 template <typename Record>
 void requireReadable(const Record& record) {
     if (record.unreadable) {
-        throw Failure(unreadableRecords::mark + QStringLiteral(": ") + record.id);
+        throw Failure(unreadableRecords::mark() + QStringLiteral(": ") + record.id);
     }
 }
 
@@ -147,7 +147,7 @@ void requireReadable(const Record& record) {
 template <typename Record>
 QString listingLine(QString line, const Record& record) {
     if (record.unreadable) {
-        line += QStringLiteral("  [") + unreadableRecords::mark + QLatin1Char(']');
+        line += QStringLiteral("  [") + unreadableRecords::mark() + QLatin1Char(']');
     }
     return line;
 }

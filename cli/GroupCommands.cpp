@@ -1,4 +1,5 @@
 // Commands on groups: group add, group list, group rm.
+#include <QCoreApplication>
 #include "cli/Command.h"
 #include "cli/CommandContext.h"
 #include "state/passwords/GroupRules.h"
@@ -52,11 +53,11 @@ QCoro::Task<int> runGroupRemove(CommandContext& cli, ParsedArgs args) {
     const QString wanted = args.positional().value(0);
     const std::optional<PasswordGroup> group = groupRules::find(groups, wanted);
     if (!group) {
-        throw Failure(QStringLiteral("分组不存在: ") + wanted);
+        throw Failure(QCoreApplication::translate("GroupCommands", "分组不存在: ") + wanted);
     }
     QCoro::Task<> deleting = cli.groups().deleteGroup(group->id);
     co_await deleting;
-    printNotice(QStringLiteral("已删除分组"));
+    printNotice(QCoreApplication::translate("GroupCommands", "已删除分组"));
     co_return 0;
 }
 

@@ -1,4 +1,6 @@
 // Commands on password items: add, list, show, edit, rm.
+#include <QCoreApplication>
+
 #include "cli/Command.h"
 #include "cli/CommandContext.h"
 #include "core/encryption/EncryptionService.h"
@@ -62,7 +64,7 @@ nlohmann::ordered_json entrySummary(const PasswordEntry& entry) {
     return json;
 }
 
-const QString notesWord = QStringLiteral("备注");
+const char* const notesWord = QT_TRANSLATE_NOOP("ItemCommands", "备注");
 
 void requireOneNotesSource(const ParsedArgs& args) {
     if (args.has(QStringLiteral("notes")) && args.flag(QStringLiteral("notes-stdin"))) {
@@ -86,13 +88,14 @@ QCoro::Task<int> runAdd(CommandContext& cli, ParsedArgs args) {
         const PasswordGroup found = co_await cli.findGroup(*group);
         values.groupId = found.id;
     }
-    values.secret = cli.secret(QStringLiteral("密码"));
+    values.secret = cli.secret(QCoreApplication::translate("ItemCommands", "密码"));
     if (values.secret.isEmpty() && !args.flag(QStringLiteral("allow-empty"))) {
         // An empty line is more often a script's missing variable than a choice.
-        throw Failure(QStringLiteral("密码为空；确需空密码时请加 --allow-empty"));
+        throw Failure(
+            QCoreApplication::translate("ItemCommands", "密码为空；确需空密码时请加 --allow-empty"));
     }
     if (args.flag(QStringLiteral("notes-stdin"))) {
-        values.notes = cli.remainingInput(notesWord);
+        values.notes = cli.remainingInput(QCoreApplication::translate("ItemCommands", notesWord));
     }
     const PasswordEntry entry = passwordEntryForm::buildNew(values, cli.auth().masterKey());
     QCoro::Task<> adding = cli.entries().addEntry(entry);
@@ -128,7 +131,7 @@ QCoro::Task<int> runList(CommandContext& cli, ParsedArgs args) {
                                  entry));
         }
     }
-    co_return reportUnreadable(unreadableRecords::count(visible), unreadableRecords::items);
+    co_return reportUnreadable(unreadableRecords::count(visible), unreadableRecords::items());
 }
 
 const QStringList showFields = {QStringLiteral("password"), QStringLiteral("username"), QStringLiteral("url"),
@@ -163,15 +166,19 @@ QCoro::Task<int> runShow(CommandContext& cli, ParsedArgs args) {
         co_return 0;
     }
     const std::vector<PasswordGroup> groups = co_await cli.allGroups();
-    printOut(QStringLiteral("标题: ") + terminalText(entry.title));
-    printOut(QStringLiteral("类型: ") + passwordEntryType::displayName(entry.type));
-    printOut(QStringLiteral("网址: ") + terminalText(entry.website));
-    printOut(QStringLiteral("用户名: ") + terminalText(entry.username));
-    printOut(QStringLiteral("密码: ") + (secret ? terminalText(*secret) : QStringLiteral("••••••••")));
-    printOut(QStringLiteral("备注: ") + terminalText(entry.notes.value_or(QString())));
-    printOut(QStringLiteral("分组: ") + terminalText(groupRules::nameOf(groups, entry.groupId)));
-    printOut(QStringLiteral("创建时间: ") + toTimeText(entry.createdAt));
-    printOut(QStringLiteral("更新时间: ") + toTimeText(entry.updatedAt));
+    printOut(QCoreApplication::translate("ItemCommands", "标题: ") + terminalText(entry.title));
+    printOut(QCoreApplication::translate("ItemCommands", "类型: ") +
+             passwordEntryType::displayName(entry.type));
+    printOut(QCoreApplication::translate("ItemCommands", "网址: ") + terminalText(entry.website));
+    printOut(QCoreApplication::translate("ItemCommands", "用户名: ") + terminalText(entry.username));
+    printOut(QCoreApplication::translate("ItemCommands", "密码: ") +
+             (secret ? terminalText(*secret) : QStringLiteral("••••••••")));
+    printOut(QCoreApplication::translate("ItemCommands", "备注: ") +
+             terminalText(entry.notes.value_or(QString())));
+    printOut(QCoreApplication::translate("ItemCommands", "分组: ") +
+             terminalText(groupRules::nameOf(groups, entry.groupId)));
+    printOut(QCoreApplication::translate("ItemCommands", "创建时间: ") + toTimeText(entry.createdAt));
+    printOut(QCoreApplication::translate("ItemCommands", "更新时间: ") + toTimeText(entry.updatedAt));
     co_return 0;
 }
 
@@ -192,14 +199,14 @@ QCoro::Task<int> runEdit(CommandContext& cli, ParsedArgs args) {
     const passwordEntryForm::Values before = passwordEntryForm::Values::of(entry, stored);
     passwordEntryForm::Values values = before;
     if (newSecret) {
-        values.secret = cli.secret(QStringLiteral("新密码"));
+        values.secret = cli.secret(QCoreApplication::translate("ItemCommands", "新密码"));
     }
     values.title = args.optional(QStringLiteral("title")).value_or(values.title);
     values.website = args.optional(QStringLiteral("url")).value_or(values.website);
     values.username = args.optional(QStringLiteral("username")).value_or(values.username);
     values.notes = args.optional(QStringLiteral("notes")).value_or(values.notes);
     if (args.flag(QStringLiteral("notes-stdin"))) {
-        values.notes = cli.remainingInput(notesWord);
+        values.notes = cli.remainingInput(QCoreApplication::translate("ItemCommands", notesWord));
     }
     values.type = type.value_or(values.type);
     if (const auto group = args.optional(QStringLiteral("group"))) {
@@ -228,9 +235,12 @@ QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
     co_await cli.unlock();
     const PasswordEntry entry = co_await cli.findEntry(args.positional().value(0));
     co_await cli.entries().loadEntries();
-    QCoro::Task<> deleting = cli.entries().deleteEntry(entry.id);
+    const bool pastBin = args.flag(QStringLiteral("forever"));
+    QCoro::Task<> deleting =
+        pastBin ? cli.entries().deleteEntryForever(entry.id) : cli.entries().deleteEntry(entry.id);
     co_await deleting;
-    printNotice(QStringLiteral("已删除: ") + entry.id);
+    printNotice(pastBin ? QCoreApplication::translate("ItemCommands", "已永久删除: ") + entry.id
+                        : QCoreApplication::translate("ItemCommands", "已移到回收站: ") + entry.id);
     co_return 0;
 }
 
@@ -296,8 +306,8 @@ QList<Command> itemCommands() {
          QStringLiteral("ID"),
          1,
          1,
-         QStringLiteral("delete an item; ") + named,
-         {},
+         QStringLiteral("move an item to the recycle bin (trash restore puts it back); ") + named,
+         {{"forever", {}, "delete it for good, with its history, past the recycle bin"}},
          &runRemove},
     };
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <string>
 
@@ -25,7 +26,8 @@ QString utf8Text(std::string& bytes, const QString& what) {
     std::fill(bytes.begin(), bytes.end(), '\0');
     if (!valid) {
         text.fill(QLatin1Char(' '));
-        throw Failure(QStringLiteral("标准输入中的%1不是有效的 UTF-8 文本").arg(what));
+        throw Failure(
+            QCoreApplication::translate("SecretInput", "标准输入中的%1不是有效的 UTF-8 文本").arg(what));
     }
     return text;
 }
@@ -59,7 +61,7 @@ QString SecretInput::next(const QString& prompt) {
         std::fputc('\n', stderr);
     }
     if (!gotAny) {
-        throw Failure(QStringLiteral("标准输入中缺少") + prompt);
+        throw Failure(QCoreApplication::translate("SecretInput", "标准输入中缺少") + prompt);
     }
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
@@ -110,7 +112,7 @@ std::optional<QString> SecretInput::_readLine() {
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
     }
-    return utf8Text(line, QStringLiteral("命令"));
+    return utf8Text(line, QCoreApplication::translate("SecretInput", "命令"));
 }
 
 QString SecretInput::rest(const QString& what) {

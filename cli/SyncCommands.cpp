@@ -1,4 +1,5 @@
 // The sync server: sync configure, sync test, sync upload, sync download.
+#include <QCoreApplication>
 #include "cli/Command.h"
 #include "cli/CommandContext.h"
 #include "core/sync/SyncConfigCheck.h"
@@ -15,7 +16,7 @@ const QString headerValuesFromInput = QStringLiteral(
 SyncConfig configFromOptions(const ParsedArgs& args) {
     const QString url = args.value(QStringLiteral("url"));
     if (url.trimmed().isEmpty()) {
-        throw UsageError(QStringLiteral("请输入服务器地址 (--url)"));
+        throw UsageError(QCoreApplication::translate("SyncCommands", "请输入服务器地址 (--url)"));
     }
     const QString auth = args.value(QStringLiteral("auth"));
     SyncConfig config;
@@ -60,12 +61,13 @@ void completeServer(CommandContext& cli, const ParsedArgs& args, SyncConfig& con
     }
     if (config.authType == SyncAuthType::basic) {
         config.username = args.value(QStringLiteral("username"));
-        config.password =
-            args.flag(QStringLiteral("password-stdin")) ? cli.secret(QStringLiteral("密码")) : QString();
+        config.password = args.flag(QStringLiteral("password-stdin"))
+                              ? cli.secret(QCoreApplication::translate("SyncCommands", "密码"))
+                              : QString();
     }
     if (config.customHeaders) {
         for (auto& [name, value] : *config.customHeaders) {
-            value = cli.secret(QStringLiteral("请求头 %1 的值").arg(name));
+            value = cli.secret(QCoreApplication::translate("SyncCommands", "请求头 %1 的值").arg(name));
         }
     }
     // Nothing unsafe is used or saved.
@@ -78,21 +80,23 @@ void completeServer(CommandContext& cli, const ParsedArgs& args, SyncConfig& con
     }
 }
 
-const QString storedSettings = QStringLiteral("同步设置和凭据");
-const QString serverForOneRun = QStringLiteral(
+const char* const storedSettings = QT_TRANSLATE_NOOP("SyncCommands", "同步设置和凭据");
+const char* const serverForOneRun = QT_TRANSLATE_NOOP(
+    "SyncCommands",
     "不保存设置也可以同步：在 sync test、sync upload 或 sync download 中用 --url 和 --auth 给出服务器，"
     "令牌或密码写在主密码之后的一行（--token-stdin、--password-stdin）。");
 
 QCoro::Task<int> runConfigure(CommandContext& cli, ParsedArgs args) {
     SyncConfig config = configFromOptions(args);
     co_await cli.unlock();
-    co_await cli.requireKeyring(storedSettings, serverForOneRun);
+    co_await cli.requireKeyring(QCoreApplication::translate("SyncCommands", storedSettings),
+                                QCoreApplication::translate("SyncCommands", serverForOneRun));
     completeServer(cli, args, config);
     SettingsNotifier& settings = *cli.registry().read(settingsProvider);
     co_await settings.loadSettings();
     co_await settings.updateSyncConfig(config);
     requireNoError(settings);
-    printNotice(QStringLiteral("同步设置已保存"));
+    printNotice(QCoreApplication::translate("SyncCommands", "同步设置已保存"));
     co_return 0;
 }
 
@@ -116,11 +120,12 @@ QCoro::Task<std::optional<SyncConfig>> serverForThisRun(CommandContext& cli, Par
 
 // The stored server; fails when there is none.
 QCoro::Task<SyncConfig> configured(CommandContext& cli) {
-    co_await cli.requireKeyring(storedSettings, serverForOneRun);
+    co_await cli.requireKeyring(QCoreApplication::translate("SyncCommands", storedSettings),
+                                QCoreApplication::translate("SyncCommands", serverForOneRun));
     SyncFlows flows(cli.registry());
     const std::optional<SyncConfig> stored = co_await flows.storedConfig();
     if (!stored) {
-        throw Failure(QStringLiteral("未配置同步服务器"));
+        throw Failure(QCoreApplication::translate("SyncCommands", "未配置同步服务器"));
     }
     co_return *stored;
 }
@@ -146,7 +151,7 @@ QCoro::Task<int> runUpload(CommandContext& cli, ParsedArgs args) {
         co_await configured(cli);
     }
     if (args.flag(QStringLiteral("custom-password-stdin"))) {
-        options.customPassword = cli.secret(QStringLiteral("加密密码"));
+        options.customPassword = cli.secret(QCoreApplication::translate("SyncCommands", "加密密码"));
     }
     // Replaces the server's document even when another device changed it since.
     options.overwrite = args.flag(QStringLiteral("force"));
@@ -165,7 +170,7 @@ QCoro::Task<int> runDownload(CommandContext& cli, ParsedArgs args) {
     PasswordPrompt prompt = cli.backupPasswordPrompt(args.flag(QStringLiteral("backup-password-stdin")));
     QCoro::Task<FlowOutcome> downloading = flows.download(std::move(prompt), std::move(server));
     const FlowOutcome outcome = co_await downloading;
-    cli.requireBackupPassword(outcome, QStringLiteral("下载失败: "));
+    cli.requireBackupPassword(outcome, QCoreApplication::translate("SyncCommands", "下载失败: "));
     co_return report(outcome);
 }
 

@@ -1,6 +1,7 @@
 // Commands that work on the vault as a whole: imports from other apps and
 // plain exports for them, the password health report, and the generator
 // with its options.
+#include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 
@@ -50,7 +51,8 @@ QCoro::Task<int> runGenerate(CommandContext&, ParsedArgs args) {
             const QString separator =
                 args.optional(QStringLiteral("separator")).value_or(QStringLiteral(" "));
             printOut(PassphraseGenerator::generate(words, separator));
-            printErr(QStringLiteral("熵约 %1 位").arg(PassphraseGenerator::entropyBits(words), 0, 'f', 1));
+            printErr(QCoreApplication::translate("ToolCommands", "熵约 %1 位")
+                         .arg(PassphraseGenerator::entropyBits(words), 0, 'f', 1));
             co_return 0;
         }
         PasswordOptions options;
@@ -78,13 +80,13 @@ QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw Failure(QStringLiteral("无法读取文件: ") + file.errorString());
+        throw Failure(QCoreApplication::translate("ToolCommands", "无法读取文件: ") + file.errorString());
     }
     ForeignExport source;
     try {
         source = readForeignExport(file, format);
     } catch (const QmError& error) {
-        throw Failure(QStringLiteral("导入失败: ") + error.message());
+        throw Failure(QCoreApplication::translate("ToolCommands", "导入失败: ") + error.message());
     }
     co_await cli.unlock();
     const std::vector<PasswordEntry> entries = co_await cli.storage().getPasswordEntries();
@@ -100,7 +102,8 @@ QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
         for (const QString& line : plan.previewLines()) {
             printOut(terminalText(line).replace(QStringLiteral("\\t"), QStringLiteral("\t")));
         }
-        printOut(QStringLiteral("预览（未保存任何内容）：") + plan.previewSummary());
+        printOut(QCoreApplication::translate("ToolCommands", "预览（未保存任何内容）：") +
+                 plan.previewSummary());
         co_return 0;
     }
     // The window's flow: a safety backup of the vault first, then the store.
@@ -109,7 +112,8 @@ QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
     const FlowOutcome outcome = co_await storing;
     // Anything that did not come in is a failure: its summary goes to standard error.
     if (!outcome.done() || !outcome.notice || outcome.notice->tone != FlowNotice::Tone::success) {
-        throw Failure(outcome.notice ? outcome.notice->text : QStringLiteral("导入失败"));
+        throw Failure(outcome.notice ? outcome.notice->text
+                                     : QCoreApplication::translate("ToolCommands", "导入失败"));
     }
     printNotice(outcome.notice->text);
     co_return 0;
@@ -126,15 +130,15 @@ QCoro::Task<int> runExportTo(CommandContext& cli, ParsedArgs args) {
     co_await cli.unlock();
     std::optional<SecureBytes> key = cli.auth().masterKeyCopy();
     if (!key) {
-        throw Failure(QStringLiteral("请先解锁 Quillmere"));
+        throw Failure(QCoreApplication::translate("ToolCommands", "请先解锁 Quillmere"));
     }
-    printErr(kPlainExportWarning);
+    printErr(plainExportWarning());
     QString written;
     try {
         QCoro::Task<QString> writing = exportForOtherApp(cli.storage(), std::move(*key), path, *format);
         written = co_await writing;
     } catch (const QmError& error) {
-        throw Failure(QStringLiteral("导出失败: ") + error.message());
+        throw Failure(QCoreApplication::translate("ToolCommands", "导出失败: ") + error.message());
     }
     printOut(written);
     co_return 0;
@@ -164,9 +168,11 @@ QCoro::Task<int> runHealth(CommandContext& cli, ParsedArgs args) {
     }
     for (const HealthFinding& finding : report) {
         printOut(finding.id + QLatin1Char('\t') + terminalText(finding.title) + QLatin1Char('\t') +
-                 finding.descriptions().join(QStringLiteral("；")));
+                 finding.descriptions().join(QCoreApplication::translate("ToolCommands", "；")));
     }
-    printNotice(QStringLiteral("需要注意的项目：%1 / %2").arg(report.size()).arg(entries.size()));
+    printNotice(QCoreApplication::translate("ToolCommands", "需要注意的项目：%1 / %2")
+                    .arg(report.size())
+                    .arg(entries.size()));
     co_return 0;
 }
 
@@ -177,7 +183,9 @@ QCoro::Task<int> setIgnored(CommandContext& cli, QString id, bool ignored) {
     const PasswordEntry changed = passwordHealth::withIgnored(entry, ignored);
     QCoro::Task<> saving = cli.entries().updateEntry(changed);
     co_await saving;
-    printNotice((ignored ? QStringLiteral("已忽略: ") : QStringLiteral("已取消忽略: ")) + entry.id);
+    printNotice((ignored ? QCoreApplication::translate("ToolCommands", "已忽略: ")
+                         : QCoreApplication::translate("ToolCommands", "已取消忽略: ")) +
+                entry.id);
     co_return 0;
 }
 

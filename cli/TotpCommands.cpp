@@ -1,4 +1,6 @@
 // Authenticator entries: totp add, totp list, totp code, totp rm.
+#include <QCoreApplication>
+
 #include "cli/Command.h"
 #include "cli/CommandContext.h"
 #include "core/storage/StorageService.h"
@@ -15,11 +17,12 @@ const QString secretsStayOffTheCommandLine =
 // The secret on input, refused with the reason when no entry could use it
 // (a key that decodes to nothing would still give codes, all of them wrong).
 QString acceptableSecret(CommandContext& cli) {
-    const QString secret = cli.secret(QStringLiteral("密钥"));
+    const QString secret = cli.secret(QCoreApplication::translate("TotpCommands", "密钥"));
     if (!TotpService::isAcceptableSecret(secret)) {
-        throw UsageError(
-            QStringLiteral("无效的密钥: the secret must be Base32 (letters A-Z, digits 2-7; spaces "
-                           "and \"=\" are ignored) and not empty"));
+        throw UsageError(QCoreApplication::translate(
+            "TotpCommands",
+            "无效的密钥: the secret must be Base32 (letters A-Z, digits 2-7; spaces "
+            "and \"=\" are ignored) and not empty"));
     }
     return secret;
 }
@@ -48,7 +51,7 @@ QCoro::Task<int> runAdd(CommandContext& cli, ParsedArgs args) {
     const QStringList before = co_await totpIds(cli);
     TotpEntriesNotifier& totp = cli.totpEntries();
     if (!manual) {
-        const QString link = cli.secret(QStringLiteral("otpauth 链接"));
+        const QString link = cli.secret(QCoreApplication::translate("TotpCommands", "otpauth 链接"));
         if (OtpMigrationLink::isMigrationLink(link)) {
             // An authenticator app's export: every account it carries, one summary line.
             QCoro::Task<MigrationImportResult> importing = totp.importMigration(link);
@@ -64,7 +67,7 @@ QCoro::Task<int> runAdd(CommandContext& cli, ParsedArgs args) {
         QCoro::Task<bool> adding = totp.addFromUri(link);
         const bool added = co_await adding;
         if (!added) {
-            throw Failure(QStringLiteral("无效的 otpauth 链接"));
+            throw Failure(QCoreApplication::translate("TotpCommands", "无效的 otpauth 链接"));
         }
     } else {
         const QString secret = acceptableSecret(cli);
@@ -107,7 +110,7 @@ QCoro::Task<int> runList(CommandContext& cli, ParsedArgs args) {
                                  entry));
         }
     }
-    co_return reportUnreadable(unreadableRecords::count(entries), unreadableRecords::totpEntries);
+    co_return reportUnreadable(unreadableRecords::count(entries), unreadableRecords::totpEntries());
 }
 
 int intOption(const ParsedArgs& args, const QString& name, int fallback) {
@@ -180,9 +183,11 @@ QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
     const TotpEntry entry = co_await cli.findTotpEntry(args.positional().value(0));
     TotpEntriesNotifier& totp = cli.totpEntries();
     co_await totp.loadEntries();
-    QCoro::Task<> deleting = totp.deleteEntry(entry.id);
+    const bool pastBin = args.flag(QStringLiteral("forever"));
+    QCoro::Task<> deleting = pastBin ? totp.deleteEntryForever(entry.id) : totp.deleteEntry(entry.id);
     co_await deleting;
-    printNotice(QStringLiteral("已删除"));
+    printNotice(pastBin ? QCoreApplication::translate("TotpCommands", "已永久删除")
+                        : QCoreApplication::translate("TotpCommands", "已移到回收站"));
     co_return 0;
 }
 
@@ -225,8 +230,8 @@ QList<Command> totpCommands() {
          QStringLiteral("ID"),
          1,
          1,
-         QStringLiteral("delete an entry; ") + id,
-         {},
+         QStringLiteral("move an entry to the recycle bin (trash restore puts it back); ") + id,
+         {{"forever", {}, "delete it for good, past the recycle bin"}},
          &runRemove},
     };
 }

@@ -1,4 +1,5 @@
 // Commands on the vault as a whole: init, passwd, box dump.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -19,43 +20,45 @@ QCoro::Task<int> runInit(CommandContext& cli, ParsedArgs) {
     co_await cli.start();
     const std::optional<bool> has = co_await cli.hasMasterPassword();
     if (has && *has) {
-        throw Failure(QStringLiteral("主密码已存在"));
+        throw Failure(QCoreApplication::translate("VaultCommands", "主密码已存在"));
     }
     // Records without a proof in the folder (from before it kept one) or in
     // this credential store: a new password would leave them unreadable.
     if (cli.storage().holdsRecords()) {
         if (!has) {
-            throw Failure(
-                QStringLiteral("此目录中已有密码库，它的主密码只记录在系统密钥环中，而系统密钥环无法连接。"
-                               "请在能使用系统密钥环的会话中解锁一次。"));
+            throw Failure(QCoreApplication::translate(
+                "VaultCommands",
+                "此目录中已有密码库，它的主密码只记录在系统密钥环中，而系统密钥环无法连接。"
+                "请在能使用系统密钥环的会话中解锁一次。"));
         }
-        throw Failure(QStringLiteral(
+        throw Failure(QCoreApplication::translate(
+            "VaultCommands",
             "此目录中已有密码库，但本机的凭据存储中没有它的主密码。请在新目录中初始化后导入备份。"));
     }
-    const QString password = cli.secret(QStringLiteral("主密码"));
+    const QString password = cli.secret(QCoreApplication::translate("VaultCommands", "主密码"));
     const QString problem = masterPasswordRules::passwordProblem(password, masterPasswordRules::Form::setup);
     if (!problem.isEmpty()) {
         throw Failure(problem);
     }
     co_await cli.auth().setupMasterPassword(password);
-    printNotice(QStringLiteral("密码库已创建: ") + cli.dataDirectory());
+    printNotice(QCoreApplication::translate("VaultCommands", "密码库已创建: ") + cli.dataDirectory());
     co_return 0;
 }
 
 QCoro::Task<int> runPasswd(CommandContext& cli, ParsedArgs) {
     co_await cli.requireMasterPassword();
-    const QString current = cli.secret(QStringLiteral("当前密码"));
-    const QString next = cli.secret(QStringLiteral("新密码"));
-    const QString confirmation = cli.secret(QStringLiteral("确认新密码"));
+    const QString current = cli.secret(QCoreApplication::translate("VaultCommands", "当前密码"));
+    const QString next = cli.secret(QCoreApplication::translate("VaultCommands", "新密码"));
+    const QString confirmation = cli.secret(QCoreApplication::translate("VaultCommands", "确认新密码"));
     const masterPasswordRules::Problems problems =
         masterPasswordRules::check(next, confirmation, masterPasswordRules::Form::change);
     if (!problems.ok()) {
         throw Failure(problems.password.isEmpty() ? problems.confirmation : problems.password);
     }
     if (!co_await cli.auth().changeMasterPassword(current, next)) {
-        throw Failure(QStringLiteral("当前密码不正确"));
+        throw Failure(QCoreApplication::translate("VaultCommands", "当前密码不正确"));
     }
-    printNotice(QStringLiteral("密码已成功修改"));
+    printNotice(QCoreApplication::translate("VaultCommands", "密码已成功修改"));
     co_return 0;
 }
 
@@ -81,7 +84,8 @@ QCoro::Task<int> runBoxDump(CommandContext&, ParsedArgs args) {
     // Read-only: a dump never locks, repairs or creates a box.
     auto box = store.openBoxReadOnly(name);
     if (const auto& damage = box->damage()) {
-        printErr(QStringLiteral("部分数据已损坏：%1 条记录无法读取").arg(damage->lostRecords));
+        printErr(QCoreApplication::translate("VaultCommands", "部分数据已损坏：%1 条记录无法读取")
+                     .arg(damage->lostRecords));
     }
     for (const BoxKey& key : box->keys()) {
         nlohmann::ordered_json line;

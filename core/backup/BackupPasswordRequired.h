@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <exception>
 #include <string>
@@ -11,7 +12,9 @@ namespace qm {
 // kind to ask for that password.
 class BackupPasswordRequired : public std::exception {
 public:
-    static QString text() { return QStringLiteral("请输入导出此备份时使用的密码"); }
+    static QString text() {
+        return QCoreApplication::translate("BackupPasswordRequired", "请输入导出此备份时使用的密码");
+    }
 
     QString displayText() const { return text(); }
     const char* what() const noexcept override;

@@ -1,5 +1,6 @@
 #include "core/backup/BackupService.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -93,10 +94,10 @@ Json openPayload(const EncryptedData& data, const SecureBytes& key, bool withPas
             throw BackupPasswordRequired();
         }
         if (!hasSalt) {
-            throw formatError(
-                QStringLiteral("旧备份无法使用当前密钥解密，且缺少加密盐；请在原设备恢复后重新导出备份"));
+            throw formatError(QCoreApplication::translate(
+                "BackupService", "旧备份无法使用当前密钥解密，且缺少加密盐；请在原设备恢复后重新导出备份"));
         }
-        throw formatError(QStringLiteral("备份密码不正确或备份文件已损坏"));
+        throw formatError(QCoreApplication::translate("BackupService", "备份密码不正确或备份文件已损坏"));
     }
 
     QByteArray plainBytes = plain->toUtf8();
@@ -105,7 +106,8 @@ Json openPayload(const EncryptedData& data, const SecureBytes& key, bool withPas
         if (!checksum.is_string() || QString::fromStdString(checksum.get<std::string>()) !=
                                          BackupService::calculateChecksum(plainBytes)) {
             wipeByteArray(plainBytes);
-            throw formatError(QStringLiteral("备份文件校验和不匹配，文件可能已损坏"));
+            throw formatError(
+                QCoreApplication::translate("BackupService", "备份文件校验和不匹配，文件可能已损坏"));
         }
     }
 
@@ -123,13 +125,13 @@ Json openPayload(const EncryptedData& data, const SecureBytes& key, bool withPas
                       QmError::Kind::type, QM_TRACE_HERE);
     }
     if (!isText(present(payload, "version"), BackupService::documentVersion)) {
-        throw formatError(QStringLiteral("不支持的备份数据版本"));
+        throw formatError(QCoreApplication::translate("BackupService", "不支持的备份数据版本"));
     }
     for (const char* list : {"passwords", "groups", "totpEntries"}) {
         const auto it = payload.find(list);
         if (it != payload.end() && !it->is_array()) {
-            throw formatError(QStringLiteral("备份中的 ") + QLatin1String(list) +
-                              QStringLiteral(" 必须是列表"));
+            throw formatError(QCoreApplication::translate("BackupService", "备份中的 %1 必须是列表")
+                                  .arg(QLatin1String(list)));
         }
     }
     return payload;
@@ -188,7 +190,7 @@ QByteArray BackupService::parseSalt(const QString& text) {
             return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
         });
     if (!wellFormed) {
-        throw formatError(QStringLiteral("备份加密盐格式错误"));
+        throw formatError(QCoreApplication::translate("BackupService", "备份加密盐格式错误"));
     }
     return QByteArray::fromHex(text.toLatin1());
 }
@@ -230,7 +232,7 @@ QCoro::Task<BackupService::Json> BackupService::createEncryptedBackup(SecureByte
         salt = co_await _auth.masterSaltHex();
     }
     if (!salt) {
-        throw formatError(QStringLiteral("无法获取加密盐，请先设置主密码"));
+        throw formatError(QCoreApplication::translate("BackupService", "无法获取加密盐，请先设置主密码"));
     }
     parseSalt(*salt);
 
@@ -425,26 +427,26 @@ QCoro::Task<std::optional<BackupInfo>> BackupService::getBackupInfo(QString file
 QCoro::Task<DecryptedBackup> BackupService::decryptBackup(Json document, SecureBytes key,
                                                           std::optional<QString> password) {
     if (!isText(present(document, "version"), documentVersion)) {
-        throw formatError(QStringLiteral("不支持的备份版本"));
+        throw formatError(QCoreApplication::translate("BackupService", "不支持的备份版本"));
     }
     const Json* encrypted = present(document, "encrypted");
     if (!encrypted || !encrypted->is_boolean() || !encrypted->get<bool>()) {
-        throw formatError(QStringLiteral("不是有效的 Quillmere 加密备份"));
+        throw formatError(QCoreApplication::translate("BackupService", "不是有效的 Quillmere 加密备份"));
     }
     if (const Json* format = present(document, "format"); format && !isText(format, formatName)) {
-        throw formatError(QStringLiteral("不是有效的 Quillmere 加密备份"));
+        throw formatError(QCoreApplication::translate("BackupService", "不是有效的 Quillmere 加密备份"));
     }
 
     std::optional<QByteArray> salt;
     if (const Json* saltText = present(document, "salt")) {
         if (!saltText->is_string()) {
-            throw formatError(QStringLiteral("备份加密盐格式错误"));
+            throw formatError(QCoreApplication::translate("BackupService", "备份加密盐格式错误"));
         }
         salt = parseSalt(QString::fromStdString(saltText->get<std::string>()));
     }
 
     if (const Json* kdf = present(document, "kdf")) {
-        const QString unsupported = QStringLiteral("不支持的备份密钥派生参数");
+        const QString unsupported = QCoreApplication::translate("BackupService", "不支持的备份密钥派生参数");
         if (!kdf->is_object() || !salt) {
             throw formatError(unsupported);
         }
@@ -475,7 +477,8 @@ QCoro::Task<DecryptedBackup> BackupService::decryptBackup(Json document, SecureB
     SecureBytes usedKey;
     if (password) {
         if (!salt) {
-            throw formatError(QStringLiteral("旧备份缺少加密盐，请在原设备恢复后重新导出备份"));
+            throw formatError(QCoreApplication::translate("BackupService",
+                                                          "旧备份缺少加密盐，请在原设备恢复后重新导出备份"));
         }
         QCoro::Task<SecureBytes> deriving = EncryptionService::deriveKeyAsync(*password, *salt);
         usedKey = co_await deriving;

@@ -1,6 +1,7 @@
 #include "core/health/BreachFile.h"
 
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <algorithm>
 
@@ -29,7 +30,8 @@ bool isDecimal(QByteArrayView digits) {
 }
 
 QmError badLine(qint64 number, const QString& why) {
-    return QmError::format(QStringLiteral("泄露密码文件第 %1 行%2").arg(number).arg(why));
+    return QmError::format(
+        QCoreApplication::translate("BreachFile", "泄露密码文件第 %1 行%2").arg(number).arg(why));
 }
 
 // Checks one line (without "\n") against the one before; keeps its hash.
@@ -38,18 +40,19 @@ void checkLine(QByteArrayView line, qint64 number, QByteArray& previousHash) {
         line.chop(1);
     }
     if (line.size() > BreachFile::longestLine) {
-        throw badLine(number, QStringLiteral("超过 %1 字节").arg(BreachFile::longestLine));
+        throw badLine(number,
+                      QCoreApplication::translate("BreachFile", "超过 %1 字节").arg(BreachFile::longestLine));
     }
     const QByteArrayView hash = line.first(std::min(line.size(), hashLength));
     if (hash.size() < hashLength || !std::all_of(hash.begin(), hash.end(), isHexDigit)) {
-        throw badLine(number, QStringLiteral("不是 40 位十六进制的 SHA-1 值"));
+        throw badLine(number, QCoreApplication::translate("BreachFile", "不是 40 位十六进制的 SHA-1 值"));
     }
     if (line.size() > hashLength && (line[hashLength] != ':' || !isDecimal(line.sliced(hashLength + 1)))) {
-        throw badLine(number, QStringLiteral("在哈希之后只能有 \":\" 和次数"));
+        throw badLine(number, QCoreApplication::translate("BreachFile", "在哈希之后只能有 \":\" 和次数"));
     }
     const QByteArray upper = hash.toByteArray().toUpper();
     if (!previousHash.isEmpty() && upper <= previousHash) {
-        throw badLine(number, QStringLiteral("没有按哈希升序排列"));
+        throw badLine(number, QCoreApplication::translate("BreachFile", "没有按哈希升序排列"));
     }
     previousHash = upper;
 }
@@ -58,7 +61,8 @@ void checkLine(QByteArrayView line, qint64 number, QByteArray& previousHash) {
 
 BreachFile::BreachFile(const QString& path) : _file(path) {
     if (!_file.open(QIODevice::ReadOnly)) {
-        throw QmError(QStringLiteral("无法打开泄露密码文件：") + _file.errorString());
+        throw QmError(QCoreApplication::translate("BreachFile", "无法打开泄露密码文件：") +
+                      _file.errorString());
     }
     _size = _file.size();
     _checkFormat();
@@ -94,7 +98,8 @@ void BreachFile::_checkFormat() {
         }
     }
     if (_file.error() != QFileDevice::NoError) {
-        throw QmError(QStringLiteral("无法读取泄露密码文件：") + _file.errorString());
+        throw QmError(QCoreApplication::translate("BreachFile", "无法读取泄露密码文件：") +
+                      _file.errorString());
     }
     if (!pending.isEmpty()) {
         checkLine(pending, ++number, previousHash);

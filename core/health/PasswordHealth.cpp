@@ -1,6 +1,7 @@
 #include "core/health/PasswordHealth.h"
 
 #include <zxcvbn.h>
+#include <QCoreApplication>
 #include <QHash>
 #include <cmath>
 
@@ -55,16 +56,18 @@ nlohmann::ordered_json HealthFinding::toJson() const {
 QStringList HealthFinding::descriptions() const {
     QStringList lines;
     if (weakBits) {
-        lines.append(QStringLiteral("强度约 %1 位").arg(*weakBits));
+        lines.append(QCoreApplication::translate("PasswordHealth", "强度约 %1 位").arg(*weakBits));
     }
     if (reusedBy) {
-        lines.append(QStringLiteral("与另外 %1 个项目使用相同的密码").arg(*reusedBy - 1));
+        lines.append(QCoreApplication::translate("PasswordHealth", "与另外 %1 个项目使用相同的密码")
+                         .arg(*reusedBy - 1));
     }
     if (oldDays) {
-        lines.append(QStringLiteral("%1 天未更改").arg(*oldDays));
+        lines.append(QCoreApplication::translate("PasswordHealth", "%1 天未更改").arg(*oldDays));
     }
     if (breachCount) {
-        lines.append(QStringLiteral("在泄露数据中出现 %1 次").arg(*breachCount));
+        lines.append(
+            QCoreApplication::translate("PasswordHealth", "在泄露数据中出现 %1 次").arg(*breachCount));
     }
     return lines;
 }

@@ -1,6 +1,7 @@
 #include "core/import/CsvReader.h"
 
 #include <csv.h>
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <utility>
 
@@ -42,7 +43,7 @@ int neverSpace(unsigned char) {
 }
 
 [[noreturn]] void raiseParseError(csv_parser& parser) {
-    throw QmError::format(QStringLiteral("CSV 文件格式错误：") +
+    throw QmError::format(QCoreApplication::translate("CsvReader", "CSV 文件格式错误：") +
                           QString::fromUtf8(csv_strerror(csv_error(&parser))));
 }
 
@@ -97,7 +98,7 @@ void Stream::finish() {
 
 void Stream::_deliver() {
     if (_state->badText) {
-        throw QmError::format(QStringLiteral("CSV 文件不是 UTF-8 编码"));
+        throw QmError::format(QCoreApplication::translate("CsvReader", "CSV 文件不是 UTF-8 编码"));
     }
     std::vector<QStringList> rows = std::move(_state->rows);
     _state->rows.clear();

@@ -1,6 +1,7 @@
 #include "core/import/ForeignExport.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
 #include <QUrl>
@@ -50,19 +51,19 @@ QString name(ForeignFormat format) {
 QString displayName(ForeignFormat format) {
     switch (format) {
         case ForeignFormat::browserCsv:
-            return QStringLiteral("浏览器 CSV（Chrome、Edge、Firefox）");
+            return QCoreApplication::translate("ForeignExport", "浏览器 CSV（Chrome、Edge、Firefox）");
         case ForeignFormat::keepassxcCsv:
             return QStringLiteral("KeePassXC / KeePassX CSV");
         case ForeignFormat::bitwardenJson:
-            return QStringLiteral("Bitwarden JSON（未加密）");
+            return QCoreApplication::translate("ForeignExport", "Bitwarden JSON（未加密）");
         case ForeignFormat::bitwardenCsv:
-            return QStringLiteral("Bitwarden CSV（个人或组织）");
+            return QCoreApplication::translate("ForeignExport", "Bitwarden CSV（个人或组织）");
         case ForeignFormat::aegisJson:
-            return QStringLiteral("Aegis JSON（未加密）");
+            return QCoreApplication::translate("ForeignExport", "Aegis JSON（未加密）");
         case ForeignFormat::twoFasJson:
-            return QStringLiteral("2FAS JSON（未加密）");
+            return QCoreApplication::translate("ForeignExport", "2FAS JSON（未加密）");
         case ForeignFormat::otpauthList:
-            return QStringLiteral("otpauth 链接列表（每行一个）");
+            return QCoreApplication::translate("ForeignExport", "otpauth 链接列表（每行一个）");
     }
     return {};
 }
@@ -216,13 +217,13 @@ std::optional<QString> typeProblem(const Json& object, std::initializer_list<con
     for (const char* key : texts) {
         const Json* value = member(object, key);
         if (value && !value->is_string()) {
-            return QStringLiteral("%1 应为文本").arg(QLatin1String(key));
+            return QCoreApplication::translate("ForeignExport", "%1 应为文本").arg(QLatin1String(key));
         }
     }
     for (const char* key : integers) {
         const Json* value = member(object, key);
         if (value && !value->is_number_integer()) {
-            return QStringLiteral("%1 应为整数").arg(QLatin1String(key));
+            return QCoreApplication::translate("ForeignExport", "%1 应为整数").arg(QLatin1String(key));
         }
     }
     return std::nullopt;
@@ -237,7 +238,7 @@ std::optional<QString> nestedTypeProblem(const Json& object, const char* key,
         return std::nullopt;
     }
     if (!nested->is_object()) {
-        return QStringLiteral("%1 应为对象").arg(QLatin1String(key));
+        return QCoreApplication::translate("ForeignExport", "%1 应为对象").arg(QLatin1String(key));
     }
     return typeProblem(*nested, texts, integers);
 }
@@ -254,22 +255,24 @@ std::optional<QString> firstProblem(std::initializer_list<std::optional<QString>
 
 std::optional<QString> bitwardenItemProblem(const Json& source) {
     if (!source.is_object()) {
-        return QStringLiteral("不是对象");
+        return QCoreApplication::translate("ForeignExport", "不是对象");
     }
     if (source.empty()) {
-        return QStringLiteral("空条目");
+        return QCoreApplication::translate("ForeignExport", "空条目");
     }
     if (!member(source, "type")) {
-        return QStringLiteral("缺少 type");
+        return QCoreApplication::translate("ForeignExport", "缺少 type");
     }
     std::optional<QString> uris;
     if (const Json* login = member(source, "login"); login && login->is_object()) {
         if (const Json* list = member(*login, "uris"); list && !list->is_array()) {
-            uris = QStringLiteral("uris 应为列表");
+            uris = QCoreApplication::translate("ForeignExport", "uris 应为列表");
         } else if (list) {
             for (const Json& uri : *list) {
-                uris = uris ? uris
-                            : (uri.is_object() ? typeProblem(uri, {"uri"}) : QStringLiteral("uris 应为对象"));
+                uris =
+                    uris ? uris
+                         : (uri.is_object() ? typeProblem(uri, {"uri"})
+                                            : QCoreApplication::translate("ForeignExport", "uris 应为对象"));
             }
         }
     }
@@ -335,17 +338,18 @@ std::optional<TotpEntry> totpFromField(const QString& field, const QString& issu
 }
 
 QString itemLabel(const QString& title, qsizetype index) {
-    return title.isEmpty() ? QStringLiteral("第 %1 项").arg(index + 1) : QStringLiteral("“%1”").arg(title);
+    return title.isEmpty() ? QCoreApplication::translate("ForeignExport", "第 %1 项").arg(index + 1)
+                           : QStringLiteral("“%1”").arg(title);
 }
 
-const QString kHotpReason = QStringLiteral("计数器验证器（HOTP）不支持");
+const char* const kHotpReason = QT_TRANSLATE_NOOP("ForeignExport", "计数器验证器（HOTP）不支持");
 // Steam Guard codes are five letters from their own alphabet: stored as an
 // ordinary authenticator the entry would show wrong codes.
-const QString kSteamReason =
-    QStringLiteral("Steam 令牌不支持（其验证码为 5 位字母，按普通验证器保存会显示错误的验证码）");
+const char* const kSteamReason = QT_TRANSLATE_NOOP(
+    "ForeignExport", "Steam 令牌不支持（其验证码为 5 位字母，按普通验证器保存会显示错误的验证码）");
 
 void addUnsupported(ForeignExport& result, const QString& label, const QString& reason) {
-    result.unsupported.append(label + QStringLiteral("：") + reason);
+    result.unsupported.append(label + QCoreApplication::translate("ForeignExport", "：") + reason);
 }
 
 bool isHotpLink(const QString& value) {
@@ -370,10 +374,10 @@ bool isSteamLink(const QString& value) {
 // The reason a link cannot be kept as an authenticator, or none.
 std::optional<QString> unsupportedLink(const QString& value) {
     if (isHotpLink(value)) {
-        return kHotpReason;
+        return QCoreApplication::translate("ForeignExport", kHotpReason);
     }
     if (isSteamLink(value)) {
-        return kSteamReason;
+        return QCoreApplication::translate("ForeignExport", kSteamReason);
     }
     return std::nullopt;
 }
@@ -386,13 +390,13 @@ void addTotp(ForeignExport& result, const QString& field, const QString& issuer,
         return;
     }
     if (const auto reason = unsupportedLink(value)) {
-        addUnsupported(result, label + QStringLiteral("的验证器"), *reason);
+        addUnsupported(result, label + QCoreApplication::translate("ForeignExport", "的验证器"), *reason);
         return;
     }
     if (auto entry = totpFromField(field, issuer, account)) {
         result.totpEntries.push_back(std::move(*entry));
     } else {
-        result.failures.append(label + QStringLiteral("：验证器密钥无效"));
+        result.failures.append(label + QCoreApplication::translate("ForeignExport", "：验证器密钥无效"));
     }
 }
 
@@ -406,12 +410,12 @@ bool onlyAuthenticator(const ForeignPassword& item, const QString& totp) {
 // The reason for an authenticator kind other than TOTP ("hotp", "steam", ...).
 QString kindReason(const QString& kind) {
     if (kind.compare(QLatin1String("hotp"), Qt::CaseInsensitive) == 0) {
-        return kHotpReason;
+        return QCoreApplication::translate("ForeignExport", kHotpReason);
     }
     if (kind.compare(QLatin1String("steam"), Qt::CaseInsensitive) == 0) {
-        return kSteamReason;
+        return QCoreApplication::translate("ForeignExport", kSteamReason);
     }
-    return QStringLiteral("验证器类型“%1”不支持").arg(kind);
+    return QCoreApplication::translate("ForeignExport", "验证器类型“%1”不支持").arg(kind);
 }
 
 std::optional<Timestamp> localTime(const QDateTime& time) {
@@ -546,7 +550,7 @@ void readKeePassXcRow(const CsvRow& row, ForeignExport& result) {
 // one map, where a second "PIN" would replace the first.
 QString freeFieldName(const ForeignPassword& item, QString wanted) {
     if (wanted.trimmed().isEmpty()) {
-        wanted = QStringLiteral("字段");
+        wanted = QCoreApplication::translate("ForeignExport", "字段");
     }
     const auto taken = [&item](const QString& name) {
         for (const auto* fields : {&item.fields, &item.hiddenFields}) {
@@ -575,7 +579,8 @@ void keepField(ForeignPassword& item, const QString& name, const QString& value,
 void keepFurtherAddresses(ForeignPassword& item, const QStringList& addresses) {
     for (qsizetype i = 1; i < addresses.size(); ++i) {
         if (!addresses[i].isEmpty()) {
-            keepField(item, QStringLiteral("网址 %1").arg(i + 1), addresses[i], false);
+            keepField(item, QCoreApplication::translate("ForeignExport", "网址 %1").arg(i + 1), addresses[i],
+                      false);
         }
     }
 }
@@ -592,7 +597,8 @@ void readBitwardenRow(const CsvRow& row, ForeignExport& result) {
         QStringList collections = f.value("collections").split(QLatin1Char(','), Qt::SkipEmptyParts);
         item.groupName = collections.isEmpty() ? QString() : groupPath(collections.takeFirst());
         if (!collections.isEmpty()) {
-            joinLine(item.notes, QStringLiteral("其他集合：") + collections.join(QLatin1Char(',')));
+            joinLine(item.notes, QCoreApplication::translate("ForeignExport", "其他集合：") +
+                                     collections.join(QLatin1Char(',')));
         }
     }
     // The CSV cannot tell hidden custom fields from others ("name: value"
@@ -615,7 +621,8 @@ void readBitwardenRow(const CsvRow& row, ForeignExport& result) {
     } else if (type == QLatin1String("note")) {
         item.type = PasswordEntryType::other;
     } else {
-        addUnsupported(result, itemLabel(item.title, row.index), QStringLiteral("类型“%1”不支持").arg(type));
+        addUnsupported(result, itemLabel(item.title, row.index),
+                       QCoreApplication::translate("ForeignExport", "类型“%1”不支持").arg(type));
         return;
     }
     result.passwords.push_back(std::move(item));
@@ -662,8 +669,8 @@ private:
     }
 
     [[noreturn]] void _refuseHeader() const {
-        throw QmError::format(QStringLiteral("文件的表头不是 ") + foreignFormat::name(_format) +
-                              QStringLiteral(" 格式"));
+        throw QmError::format(QCoreApplication::translate("ForeignExport", "文件的表头不是 %1 格式")
+                                  .arg(foreignFormat::name(_format)));
     }
 
     ForeignFormat _format;
@@ -676,7 +683,7 @@ private:
 // --- JSON formats -----------------------------------------------------------
 
 // Custom fields (hidden ones sealed) and the password history (old
-// passwords, sealed, newest first as exported).
+// passwords, newest first as exported; kept in the item's history).
 void keepBitwardenFields(const Json& source, ForeignPassword& item) {
     if (const Json* fields = member(source, "fields"); fields && fields->is_array()) {
         for (const Json& field : *fields) {
@@ -687,11 +694,13 @@ void keepBitwardenFields(const Json& source, ForeignPassword& item) {
                     break;
                 case 3: {
                     const qint64 linked = integer(field, "linkedId").value_or(0);
-                    keepField(item, name,
-                              linked == 100   ? QStringLiteral("（关联：用户名）")
-                              : linked == 101 ? QStringLiteral("（关联：密码）")
-                                              : QStringLiteral("（关联字段 %1）").arg(linked),
-                              false);
+                    keepField(
+                        item, name,
+                        linked == 100 ? QCoreApplication::translate("ForeignExport", "（关联：用户名）")
+                        : linked == 101
+                            ? QCoreApplication::translate("ForeignExport", "（关联：密码）")
+                            : QCoreApplication::translate("ForeignExport", "（关联字段 %1）").arg(linked),
+                        false);
                     break;
                 }
                 default:  // text, and booleans ("true"/"false")
@@ -702,9 +711,7 @@ void keepBitwardenFields(const Json& source, ForeignPassword& item) {
     }
     if (const Json* history = member(source, "passwordHistory"); history && history->is_array()) {
         for (const Json& old : *history) {
-            const QString when = text(old, "lastUsedDate").left(10);
-            keepField(item, when.isEmpty() ? QStringLiteral("历史密码") : QStringLiteral("历史密码 ") + when,
-                      text(old, "password"), true);
+            item.history.push_back({text(old, "password"), timeFromText(text(old, "lastUsedDate"))});
         }
     }
 }
@@ -714,7 +721,7 @@ void readBitwardenJson(const Json& json, ForeignExport& result) {
     const Json* passwordProtected = member(json, "passwordProtected");
     if ((encrypted && encrypted->is_boolean() && encrypted->get<bool>()) ||
         (passwordProtected && !(passwordProtected->is_boolean() && !passwordProtected->get<bool>()))) {
-        throw QmError::format(kEncryptedExportMessage);
+        throw QmError::format(QCoreApplication::translate("ForeignExport", kEncryptedExportMessage));
     }
     QHash<QString, QString> folders;
     if (const Json* list = member(json, "folders"); list && list->is_array()) {
@@ -724,13 +731,14 @@ void readBitwardenJson(const Json& json, ForeignExport& result) {
     }
     const Json* items = member(json, "items");
     if (!items || !items->is_array()) {
-        throw QmError::format(QStringLiteral("Bitwarden 导出文件缺少 items 列表"));
+        throw QmError::format(
+            QCoreApplication::translate("ForeignExport", "Bitwarden 导出文件缺少 items 列表"));
     }
     qsizetype index = 0;
     for (const Json& source : *items) {
         const QString label = itemLabel(text(source, "name"), index++);
         if (const auto problem = bitwardenItemProblem(source)) {
-            result.failures.append(label + QStringLiteral("：") + *problem);
+            result.failures.append(label + QCoreApplication::translate("ForeignExport", "：") + *problem);
             continue;
         }
         ForeignPassword item;
@@ -755,7 +763,9 @@ void readBitwardenJson(const Json& json, ForeignExport& result) {
                 }
                 if (const Json* passkeys = member(*login, "fido2Credentials");
                     passkeys && passkeys->is_array() && !passkeys->empty()) {
-                    joinLine(item.notes, QStringLiteral("通行密钥（passkey）无法导入，请在原应用中保留"));
+                    joinLine(item.notes,
+                             QCoreApplication::translate("ForeignExport",
+                                                         "通行密钥（passkey）无法导入，请在原应用中保留"));
                 }
                 item.username = text(*login, "username");
                 item.secret = text(*login, "password");
@@ -776,14 +786,17 @@ void readBitwardenJson(const Json& json, ForeignExport& result) {
                     item.secret = text(*card, "code");
                     joinLine(item.notes, text(*card, "cardholderName").isEmpty()
                                              ? QString()
-                                             : QStringLiteral("持卡人：") + text(*card, "cardholderName"));
+                                             : QCoreApplication::translate("ForeignExport", "持卡人：") +
+                                                   text(*card, "cardholderName"));
                     if (!text(*card, "brand").isEmpty()) {
-                        joinLine(item.notes, QStringLiteral("品牌：") + text(*card, "brand"));
+                        joinLine(item.notes, QCoreApplication::translate("ForeignExport", "品牌：") +
+                                                 text(*card, "brand"));
                     }
                     const QString month = text(*card, "expMonth");
                     const QString year = text(*card, "expYear");
                     if (!month.isEmpty() || !year.isEmpty()) {
-                        joinLine(item.notes, QStringLiteral("有效期：") + month + QLatin1Char('/') + year);
+                        joinLine(item.notes, QCoreApplication::translate("ForeignExport", "有效期：") +
+                                                 month + QLatin1Char('/') + year);
                     }
                 }
                 break;
@@ -795,19 +808,22 @@ void readBitwardenJson(const Json& json, ForeignExport& result) {
                     item.secret = text(*key, "privateKey");
                     joinLine(item.notes, text(*key, "publicKey").isEmpty()
                                              ? QString()
-                                             : QStringLiteral("公钥：") + text(*key, "publicKey"));
+                                             : QCoreApplication::translate("ForeignExport", "公钥：") +
+                                                   text(*key, "publicKey"));
                     joinLine(item.notes, text(*key, "keyFingerprint").isEmpty()
                                              ? QString()
-                                             : QStringLiteral("指纹：") + text(*key, "keyFingerprint"));
+                                             : QCoreApplication::translate("ForeignExport", "指纹：") +
+                                                   text(*key, "keyFingerprint"));
                 }
                 break;
             }
             case 4:
-                addUnsupported(result, label, QStringLiteral("身份信息不支持"));
+                addUnsupported(result, label, QCoreApplication::translate("ForeignExport", "身份信息不支持"));
                 continue;
             default:
                 addUnsupported(result, label,
-                               QStringLiteral("类型 %1 不支持").arg(integer(source, "type").value_or(0)));
+                               QCoreApplication::translate("ForeignExport", "类型 %1 不支持")
+                                   .arg(integer(source, "type").value_or(0)));
                 continue;
         }
         keepBitwardenFields(source, item);
@@ -820,18 +836,19 @@ void readAegisJson(const Json& json, ForeignExport& result) {
     const Json* keySlots = header ? member(*header, "slots") : nullptr;
     const Json* db = member(json, "db");
     if (keySlots || (db && db->is_string())) {
-        throw QmError::format(kEncryptedExportMessage);
+        throw QmError::format(QCoreApplication::translate("ForeignExport", kEncryptedExportMessage));
     }
     const Json* entries = db ? member(*db, "entries") : nullptr;
     if (!entries || !entries->is_array()) {
-        throw QmError::format(QStringLiteral("Aegis 导出文件缺少 entries 列表"));
+        throw QmError::format(
+            QCoreApplication::translate("ForeignExport", "Aegis 导出文件缺少 entries 列表"));
     }
     qsizetype index = 0;
     for (const Json& source : *entries) {
         const QString label = itemLabel(
             text(source, "issuer").isEmpty() ? text(source, "name") : text(source, "issuer"), index++);
         if (!source.is_object() || source.empty()) {
-            result.failures.append(label + QStringLiteral("：空条目"));
+            result.failures.append(label + QCoreApplication::translate("ForeignExport", "：空条目"));
             continue;
         }
         if (text(source, "type").compare(QLatin1String("totp"), Qt::CaseInsensitive) != 0) {
@@ -840,19 +857,19 @@ void readAegisJson(const Json& json, ForeignExport& result) {
         }
         const Json* info = member(source, "info");
         if (!info) {
-            result.failures.append(label + QStringLiteral("：缺少 info"));
+            result.failures.append(label + QCoreApplication::translate("ForeignExport", "：缺少 info"));
             continue;
         }
         if (const auto problem =
                 firstProblem({typeProblem(source, {"name", "issuer"}),
                               nestedTypeProblem(source, "info", {"secret", "algo"}, {"digits", "period"})})) {
-            result.failures.append(label + QStringLiteral("：") + *problem);
+            result.failures.append(label + QCoreApplication::translate("ForeignExport", "：") + *problem);
             continue;
         }
         auto entry = totpFromParts(text(*info, "secret"), text(source, "issuer"), text(source, "name"),
                                    integer(*info, "digits"), integer(*info, "period"), text(*info, "algo"));
         if (!entry) {
-            result.failures.append(label + QStringLiteral("：验证器参数无效"));
+            result.failures.append(label + QCoreApplication::translate("ForeignExport", "：验证器参数无效"));
             continue;
         }
         result.totpEntries.push_back(std::move(*entry));
@@ -863,10 +880,11 @@ void readTwoFasJson(const Json& json, ForeignExport& result) {
     const Json* services = member(json, "services");
     const Json* sealed = member(json, "servicesEncrypted");
     if (sealed && sealed->is_string() && !sealed->get<std::string>().empty()) {
-        throw QmError::format(kEncryptedExportMessage);
+        throw QmError::format(QCoreApplication::translate("ForeignExport", kEncryptedExportMessage));
     }
     if (!services || !services->is_array()) {
-        throw QmError::format(QStringLiteral("2FAS 导出文件缺少 services 列表"));
+        throw QmError::format(
+            QCoreApplication::translate("ForeignExport", "2FAS 导出文件缺少 services 列表"));
     }
     qsizetype index = 0;
     for (const Json& source : *services) {
@@ -887,14 +905,14 @@ void readTwoFasJson(const Json& json, ForeignExport& result) {
                 {typeProblem(source, {"name", "secret"}),
                  nestedTypeProblem(source, "otp", {"issuer", "account", "algorithm", "tokenType"},
                                    {"digits", "period"})})) {
-            result.failures.append(label + QStringLiteral("：") + *problem);
+            result.failures.append(label + QCoreApplication::translate("ForeignExport", "：") + *problem);
             continue;
         }
         // The secret member is authoritative; otp.link may disagree with it.
         auto entry = totpFromParts(text(source, "secret"), issuer, text(o, "account"), integer(o, "digits"),
                                    integer(o, "period"), text(o, "algorithm"));
         if (!entry) {
-            result.failures.append(label + QStringLiteral("：验证器参数无效"));
+            result.failures.append(label + QCoreApplication::translate("ForeignExport", "：验证器参数无效"));
             continue;
         }
         result.totpEntries.push_back(std::move(*entry));
@@ -906,14 +924,15 @@ void appendMigrationLink(const QString& link, const QString& label, ForeignExpor
     try {
         OtpMigrationBatch batch = OtpMigrationLink::decode(link);
         for (const QString& account : batch.skippedAccounts) {
-            addUnsupported(result, label + QStringLiteral("“") + account + QStringLiteral("”"),
-                           QStringLiteral("计数器验证器（HOTP）或不支持的参数"));
+            addUnsupported(
+                result, label + QStringLiteral("“") + account + QStringLiteral("”"),
+                QCoreApplication::translate("ForeignExport", "计数器验证器（HOTP）或不支持的参数"));
         }
         for (TotpEntry& entry : batch.entries) {
             result.totpEntries.push_back(std::move(entry));
         }
     } catch (const QmError& error) {
-        result.failures.append(label + QStringLiteral("：") + error.message());
+        result.failures.append(label + QCoreApplication::translate("ForeignExport", "：") + error.message());
     }
 }
 
@@ -928,7 +947,7 @@ void readOtpauthList(const QByteArray& bytes, ForeignExport& result) {
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
             continue;
         }
-        const QString label = QStringLiteral("第 %1 行").arg(number);
+        const QString label = QCoreApplication::translate("ForeignExport", "第 %1 行").arg(number);
         if (line.startsWith(QLatin1String("otpauth-migration://"), Qt::CaseInsensitive)) {
             appendMigrationLink(line, label, result);
         } else if (const auto reason = unsupportedLink(line)) {
@@ -936,7 +955,8 @@ void readOtpauthList(const QByteArray& bytes, ForeignExport& result) {
         } else if (auto entry = parseOtpAuthUri(line)) {
             result.totpEntries.push_back(std::move(*entry));
         } else {
-            result.failures.append(label + QStringLiteral("：不是有效的验证器链接"));
+            result.failures.append(label +
+                                   QCoreApplication::translate("ForeignExport", "：不是有效的验证器链接"));
         }
     }
 }
@@ -964,7 +984,7 @@ std::optional<ForeignFormat> formatOfHead(QByteArrayView head, bool wholeText) {
 }
 
 [[noreturn]] void refuseSize() {
-    throw QmError::format(kTooLargeExportMessage);
+    throw QmError::format(QCoreApplication::translate("ForeignExport", kTooLargeExportMessage));
 }
 
 // Calls onPiece with each piece of the rest of the file, refusing it once it
@@ -976,7 +996,8 @@ void readPieces(QIODevice& file, OnPiece onPiece) {
     while (true) {
         const qint64 n = file.read(buffer.data(), buffer.size());
         if (n < 0) {
-            throw QmError(QStringLiteral("无法读取文件: ") + file.errorString());
+            throw QmError(QCoreApplication::translate("ForeignExport", "无法读取文件: ") +
+                          file.errorString());
         }
         if (n == 0) {
             return;
@@ -1003,7 +1024,7 @@ void readWholeFormat(const QByteArray& bytes, ForeignFormat format, ForeignExpor
     }
     const Json json = jsontext::parse(bytes);
     if (!json.is_object()) {
-        throw QmError::format(QStringLiteral("导入文件不是 JSON 对象"));
+        throw QmError::format(QCoreApplication::translate("ForeignExport", "导入文件不是 JSON 对象"));
     }
     if (format == ForeignFormat::bitwardenJson) {
         readBitwardenJson(json, result);
@@ -1039,14 +1060,14 @@ ForeignExport readForeignExport(QIODevice& file, std::optional<ForeignFormat> fo
             const QByteArray whole = readWhole(file);
             format = detectForeignFormat(whole);
             if (!format) {
-                throw QmError::format(kUnknownExportMessage);
+                throw QmError::format(QCoreApplication::translate("ForeignExport", kUnknownExportMessage));
             }
             result.format = *format;
             readWholeFormat(whole, *format, result);
             return result;
         }
         if (!format) {
-            throw QmError::format(kUnknownExportMessage);
+            throw QmError::format(QCoreApplication::translate("ForeignExport", kUnknownExportMessage));
         }
     }
     result.format = *format;

@@ -54,6 +54,13 @@ struct ForeignPassword {
     PasswordEntry::CustomFields hiddenFields{};
     std::optional<Timestamp> createdAt{};
     std::optional<Timestamp> updatedAt{};
+    // Earlier passwords, newest first as exported, with the time each was
+    // last used: they go into the item's history (sealed), not its fields.
+    struct OldPassword {
+        QString secret;
+        std::optional<Timestamp> lastUsed;
+    };
+    std::vector<OldPassword> history{};
 };
 
 // Everything read from one export file, nothing stored yet.
@@ -69,10 +76,11 @@ struct ForeignExport {
     QStringList failures;
 };
 
-inline const QString kEncryptedExportMessage =
-    QStringLiteral("这是加密的导出文件，请在原应用中导出未加密的文件后再导入");
-inline const QString kUnknownExportMessage = QStringLiteral("无法识别的导入文件格式");
-inline const QString kTooLargeExportMessage = QStringLiteral("导入文件超过 1 GB，无法导入");
+inline const char* const kEncryptedExportMessage =
+    QT_TRANSLATE_NOOP("ForeignExport", "这是加密的导出文件，请在原应用中导出未加密的文件后再导入");
+inline const char* const kUnknownExportMessage = QT_TRANSLATE_NOOP("ForeignExport", "无法识别的导入文件格式");
+inline const char* const kTooLargeExportMessage =
+    QT_TRANSLATE_NOOP("ForeignExport", "导入文件超过 1 GB，无法导入");
 // The largest export read; anything past it is refused before a thing is stored.
 constexpr qint64 kMaxForeignExportBytes = qint64(1) << 30;
 

@@ -1,5 +1,6 @@
 #include "core/import/PlainExport.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QUuid>
 #include <nlohmann/json.hpp>
@@ -160,7 +161,8 @@ QByteArray writePlainExport(const PlainExport& items, ForeignFormat format) {
         case ForeignFormat::bitwardenJson:
             return bitwardenJson(items);
         default:
-            throw QmError(QStringLiteral("不能导出为 ") + foreignFormat::name(format));
+            throw QmError(QCoreApplication::translate("PlainExport", "不能导出为 ") +
+                          foreignFormat::name(format));
     }
 }
 

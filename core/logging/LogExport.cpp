@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -14,11 +15,12 @@ namespace qm {
 QString exportLogFile(const LogService& log, LogExportFormat format, const QString& directory,
                       const QDateTime& now) {
     if (directory.isEmpty()) {
-        throw QmError(QStringLiteral("没有可用的下载文件夹"));
+        throw QmError(QCoreApplication::translate("LogExport", "没有可用的下载文件夹"));
     }
     QDir dir(directory);
     if (!dir.mkpath(QStringLiteral("."))) {
-        throw QmError(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(directory)));
+        throw QmError(QCoreApplication::translate("LogExport", "无法创建文件夹 %1")
+                          .arg(QDir::toNativeSeparators(directory)));
     }
     const QString stem = QStringLiteral("quillmere_logs_") + now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
     const QString suffix = format == LogExportFormat::json ? QStringLiteral(".json") : QStringLiteral(".txt");
@@ -40,7 +42,8 @@ QString exportLogFile(const LogService& log, LogExportFormat format, const QStri
 
     // Private from the first byte: the log may name the user's items.
     if (const std::optional<QString> failure = wholefile::write(path, bytes)) {
-        throw QmError(QStringLiteral("无法写入 %1: %2").arg(QDir::toNativeSeparators(path), *failure));
+        throw QmError(QCoreApplication::translate("LogExport", "无法写入 %1: %2")
+                          .arg(QDir::toNativeSeparators(path), *failure));
     }
     return path;
 }

@@ -1,5 +1,7 @@
 #include "core/models/PasswordEntryType.h"
 
+#include <QCoreApplication>
+
 namespace qm::passwordEntryType {
 
 namespace {
@@ -13,12 +15,17 @@ struct Info {
 
 const Info& info(PasswordEntryType type) {
     static const Info table[] = {
-        {"website", "网站", "website", "language"}, {"application", "应用", "application", "apps"},
-        {"wifi", "WiFi", "wifi", "wifi"},           {"bank_card", "银行卡", "bankCard", "credit_card"},
-        {"email", "邮箱", "email", "email"},        {"database", "数据库", "database", "storage"},
-        {"server", "服务器", "server", "dns"},      {"ssh", "SSH", "ssh", "terminal"},
-        {"api_key", "API", "apiKey", "key"},        {"certificate", "证书", "certificate", "verified_user"},
-        {"other", "其他", "other", "more_horiz"},
+        {"website", QT_TRANSLATE_NOOP("PasswordEntryType", "网站"), "website", "language"},
+        {"application", QT_TRANSLATE_NOOP("PasswordEntryType", "应用"), "application", "apps"},
+        {"wifi", QT_TRANSLATE_NOOP("PasswordEntryType", "WiFi"), "wifi", "wifi"},
+        {"bank_card", QT_TRANSLATE_NOOP("PasswordEntryType", "银行卡"), "bankCard", "credit_card"},
+        {"email", QT_TRANSLATE_NOOP("PasswordEntryType", "邮箱"), "email", "email"},
+        {"database", QT_TRANSLATE_NOOP("PasswordEntryType", "数据库"), "database", "storage"},
+        {"server", QT_TRANSLATE_NOOP("PasswordEntryType", "服务器"), "server", "dns"},
+        {"ssh", QT_TRANSLATE_NOOP("PasswordEntryType", "SSH"), "ssh", "terminal"},
+        {"api_key", QT_TRANSLATE_NOOP("PasswordEntryType", "API"), "apiKey", "key"},
+        {"certificate", QT_TRANSLATE_NOOP("PasswordEntryType", "证书"), "certificate", "verified_user"},
+        {"other", QT_TRANSLATE_NOOP("PasswordEntryType", "其他"), "other", "more_horiz"},
     };
     return table[static_cast<int>(type)];
 }
@@ -39,7 +46,7 @@ QString value(PasswordEntryType type) {
     return QString::fromUtf8(info(type).value);
 }
 QString displayName(PasswordEntryType type) {
-    return QString::fromUtf8(info(type).displayName);
+    return QCoreApplication::translate("PasswordEntryType", info(type).displayName);
 }
 QString name(PasswordEntryType type) {
     return QString::fromUtf8(info(type).name);

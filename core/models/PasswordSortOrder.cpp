@@ -1,5 +1,6 @@
 #include "core/models/PasswordSortOrder.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "common/StableSort.h"
@@ -20,17 +21,17 @@ const std::array<PasswordSortOrder, 6>& all() {
 QString label(PasswordSortOrder order) {
     switch (order) {
         case PasswordSortOrder::createdAtDescending:
-            return QStringLiteral("创建时间（最新优先）");
+            return QCoreApplication::translate("PasswordSortOrder", "创建时间（最新优先）");
         case PasswordSortOrder::createdAtAscending:
-            return QStringLiteral("创建时间（最早优先）");
+            return QCoreApplication::translate("PasswordSortOrder", "创建时间（最早优先）");
         case PasswordSortOrder::updatedAtDescending:
-            return QStringLiteral("更新时间（最近优先）");
+            return QCoreApplication::translate("PasswordSortOrder", "更新时间（最近优先）");
         case PasswordSortOrder::updatedAtAscending:
-            return QStringLiteral("更新时间（最早优先）");
+            return QCoreApplication::translate("PasswordSortOrder", "更新时间（最早优先）");
         case PasswordSortOrder::nameAscending:
-            return QStringLiteral("名称（升序）");
+            return QCoreApplication::translate("PasswordSortOrder", "名称（升序）");
         case PasswordSortOrder::nameDescending:
-            return QStringLiteral("名称（降序）");
+            return QCoreApplication::translate("PasswordSortOrder", "名称（降序）");
     }
     return {};
 }

@@ -188,6 +188,9 @@ QCoro::Task<bool> AuthService::verifyMasterPassword(QString password) {
             const std::optional<bool> finished = co_await _finishChange(password, *journal);
             wipeByteArray(*journal);
             if (finished) {
+                if (*finished && _onUnlocked) {
+                    _onUnlocked();
+                }
                 co_return *finished;
             }
         }
@@ -205,6 +208,9 @@ QCoro::Task<bool> AuthService::verifyMasterPassword(QString password) {
         _unlockedWith = proof->stored;
         QCoro::Task<> keeping = _keepCopiesInStep(*proof);
         co_await keeping;
+        if (_onUnlocked) {
+            _onUnlocked();
+        }
         co_return true;
     } catch (...) {
         co_return false;

@@ -46,6 +46,10 @@ public:
     // must outlive this service or be replaced first.
     void setVaultReencryptor(VaultReencryptor* reencryptor) { _reencryptor = reencryptor; }
 
+    // Runs after every successful verifyMasterPassword (an unlock, or a
+    // re-verification while unlocked); must not raise.
+    void setOnUnlocked(std::function<void()> onUnlocked) { _onUnlocked = std::move(onUnlocked); }
+
     // The data directory whose proof this service reads and writes.
     // userVault: the folder is the user's own vault (the data directory kept
     // in the credential store), whose proof the credential store mirrors and
@@ -97,7 +101,7 @@ public:
     // change, and for a folder without its own proof (nothing to compare).
     bool lockIfChangedElsewhere();
     static constexpr const char* changedElsewhereText =
-        "主密码已在另一个程序中更改，此处已锁定，请用新的主密码重新解锁";
+        QT_TRANSLATE_NOOP("AuthService", "主密码已在另一个程序中更改，此处已锁定，请用新的主密码重新解锁");
 
     // The vault key while unlocked; absent while locked.
     const std::optional<SecureBytes>& masterKey() const { return _masterKey; }
@@ -157,6 +161,7 @@ private:
     bool _changing = false;  // this process's own password change is running
     Clock _clock;
     VaultReencryptor* _reencryptor = nullptr;
+    std::function<void()> _onUnlocked;
     std::optional<QString> _folder;
     bool _userVault = true;
 };

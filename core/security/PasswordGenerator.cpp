@@ -1,5 +1,6 @@
 #include "core/security/PasswordGenerator.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cmath>
 
@@ -57,10 +58,13 @@ double PasswordGenerator::entropyBits(const PasswordOptions& options) {
 QString PasswordGenerator::generate(const PasswordOptions& options) {
     const QStringList groups = classes(options);
     if (options.length < 1 || options.length > maxLength) {
-        throw QmError::format(QStringLiteral("密码长度必须在 1 到 %1 之间").arg(maxLength));
+        throw QmError::format(
+            QCoreApplication::translate("PasswordGenerator", "密码长度必须在 1 到 %1 之间").arg(maxLength));
     }
     if (options.everyClass && options.length < groups.size()) {
-        throw QmError::format(QStringLiteral("密码长度至少为 %1 才能包含每类字符").arg(groups.size()));
+        throw QmError::format(
+            QCoreApplication::translate("PasswordGenerator", "密码长度至少为 %1 才能包含每类字符")
+                .arg(groups.size()));
     }
     const QString chars = groups.join(QString());
     for (;;) {
@@ -103,11 +107,12 @@ const QStringList& PassphraseGenerator::words() {
 
 QString PassphraseGenerator::generate(int wordCount, const QString& separator) {
     if (wordCount < 1 || wordCount > maxWords) {
-        throw QmError::format(QStringLiteral("单词数必须在 1 到 %1 之间").arg(maxWords));
+        throw QmError::format(
+            QCoreApplication::translate("PasswordGenerator", "单词数必须在 1 到 %1 之间").arg(maxWords));
     }
     const QStringList& list = words();
     if (list.isEmpty()) {
-        throw QmError(QStringLiteral("单词表不可用"));
+        throw QmError(QCoreApplication::translate("PasswordGenerator", "单词表不可用"));
     }
     QStringList chosen;
     for (int i = 0; i < wordCount; ++i) {

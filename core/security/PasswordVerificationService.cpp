@@ -1,5 +1,7 @@
 #include "core/security/PasswordVerificationService.h"
 
+#include <QCoreApplication>
+
 #include "core/encryption/EncryptionService.h"
 #include "core/security/AuthService.h"
 
@@ -71,8 +73,9 @@ QCoro::Task<bool> PasswordVerificationService::_tryBiometricVerification() {
         co_return false;
     }
     try {
-        const auto result = co_await _biometrics->authenticate(QString::fromUtf8(biometricReason),
-                                                               BiometricAuthenticator::Options{});
+        const auto result = co_await _biometrics->authenticate(
+            QCoreApplication::translate("PasswordVerificationService", biometricReason),
+            BiometricAuthenticator::Options{});
         co_return result;
     } catch (...) {
         co_return false;
@@ -107,7 +110,8 @@ QCoro::Task<bool> PasswordVerificationService::_showVerificationDialog(std::shar
         return _checkTypedPassword(std::move(typed), salt);
     };
     const std::optional<QString> password = co_await prompter->showPasswordDialog(
-        operationTitle, QString::fromUtf8(dialogHint), std::move(check));
+        operationTitle, QCoreApplication::translate("PasswordVerificationService", dialogHint),
+        std::move(check));
     if (!password) {
         co_return false;
     }

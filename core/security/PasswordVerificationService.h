@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QString>
 #include <chrono>
@@ -33,8 +34,10 @@ public:
                                                                        Check check) = 0;
     };
 
-    static constexpr const char* dialogHint = "请输入主密码以继续";
-    static constexpr const char* biometricReason = "请验证以继续操作";
+    static constexpr const char* dialogHint =
+        QT_TRANSLATE_NOOP("PasswordVerificationService", "请输入主密码以继续");
+    static constexpr const char* biometricReason =
+        QT_TRANSLATE_NOOP("PasswordVerificationService", "请验证以继续操作");
     static constexpr std::chrono::seconds defaultTimeout{30};
 
     // What the user chose in the settings; the defaults stand while none are loaded.
@@ -58,8 +61,9 @@ public:
     QCoro::Task<bool> requestVerification(std::shared_ptr<Prompter> prompter, Policy policy,
                                           QString operationTitle);
     // Always asks for the master password (titled with the operation), never biometrics.
-    QCoro::Task<bool> requestMasterPasswordOnly(std::shared_ptr<Prompter> prompter,
-                                                QString operationTitle = QStringLiteral("修改主密码"));
+    QCoro::Task<bool> requestMasterPasswordOnly(
+        std::shared_ptr<Prompter> prompter,
+        QString operationTitle = QCoreApplication::translate("PasswordVerificationService", "修改主密码"));
 
 private:
     QCoro::Task<bool> _performVerification(std::shared_ptr<Prompter> prompter, Policy policy,

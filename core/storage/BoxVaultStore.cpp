@@ -7,12 +7,19 @@
 #include "core/logging/LogService.h"
 #include "core/storage/BoxJson.h"
 #include "core/storage/EncryptedDataAdapter.h"
+#include "core/storage/ItemHistory.h"
+#include "core/storage/RecycleBin.h"
 #include "core/storage/StorageRecordCodec.h"
 #include "core/storage/VaultMove.h"
 
 namespace qm {
 
 namespace {
+
+// Every box of the vault folder, the recycle bin's and the item history's too.
+constexpr const char* movedBoxes[] = {BoxVaultStore::passwordsBox, BoxVaultStore::groupsBox,
+                                      BoxVaultStore::settingsBox,  BoxVaultStore::totpBox,
+                                      RecycleBin::boxName,         ItemHistory::boxName};
 
 QmError notOpen() {
     return QmError(QStringLiteral("StorageService not initialized. Call init() first."),
@@ -346,42 +353,47 @@ std::optional<BoxValue> withResealedCustomFields(const BoxValue& record, const S
     return BoxValue(std::move(map));
 }
 
-// Re-seals `field` (and, with customFields, the sealed custom field values)
-// of every record of the box that opens under `from`, with one batched
+// Re-seals every record of the box (see resealRecord) with one batched
 // write: the box changes as a whole or not at all.
 void resealBox(Box& box, const char* field, const SecureBytes& from, const SecureBytes& to,
                bool customFields = false) {
     BoxBatch batch = box.batch();
     for (const BoxKey& key : box.keys()) {
-        std::optional<BoxValue> record = box.get(key);
-        if (!record) {
-            continue;
-        }
-        bool changed = false;
-        // Nothing sealed (plain legacy secret, unreadable record), already
-        // under `to`, or under neither key: the secret stays as it is.
-        if (const std::optional<EncryptedData> sealed = sealedField(*record, field)) {
-            try {
-                const QString secret = EncryptionService::decrypt(*sealed, from);
-                record = withField(*record, field, EncryptionService::encrypt(secret, to));
-                changed = true;
-            } catch (const std::exception&) {
+        if (const std::optional<BoxValue> record = box.get(key)) {
+            if (std::optional<BoxValue> resealed =
+                    BoxVaultStore::resealRecord(*record, field, from, to, customFields)) {
+                batch.put(key, *resealed);
             }
-        }
-        if (customFields) {
-            if (std::optional<BoxValue> resealed = withResealedCustomFields(*record, from, to)) {
-                record = std::move(resealed);
-                changed = true;
-            }
-        }
-        if (changed) {
-            batch.put(key, *record);
         }
     }
     box.putAll(batch);
 }
 
 }  // namespace
+
+std::optional<BoxValue> BoxVaultStore::resealRecord(const BoxValue& stored, const char* field,
+                                                    const SecureBytes& from, const SecureBytes& to,
+                                                    bool customFields) {
+    std::optional<BoxValue> record = stored;
+    bool changed = false;
+    // Nothing sealed (plain legacy secret, unreadable record), already
+    // under `to`, or under neither key: the secret stays as it is.
+    if (const std::optional<EncryptedData> sealed = sealedField(*record, field)) {
+        try {
+            const QString secret = EncryptionService::decrypt(*sealed, from);
+            record = withField(*record, field, EncryptionService::encrypt(secret, to));
+            changed = true;
+        } catch (const std::exception&) {
+        }
+    }
+    if (customFields) {
+        if (std::optional<BoxValue> resealed = withResealedCustomFields(*record, from, to)) {
+            record = std::move(resealed);
+            changed = true;
+        }
+    }
+    return changed ? record : std::nullopt;
+}
 
 void BoxVaultStore::resealAll(const SecureBytes& from, const SecureBytes& to) {
     resealBox(box(passwordsBox), "encryptedPassword", from, to, true);
@@ -390,7 +402,7 @@ void BoxVaultStore::resealAll(const SecureBytes& from, const SecureBytes& to) {
 
 std::shared_ptr<VaultMove> BoxVaultStore::planMove(const QString& target, const QStringList& carriedFiles) {
     QStringList boxes;
-    for (const char* name : {passwordsBox, groupsBox, settingsBox, totpBox}) {
+    for (const char* name : movedBoxes) {
         boxes << QString::fromLatin1(name);
     }
     return std::make_shared<VaultMove>(_files, _store.home(), target, boxes, carriedFiles);
@@ -401,7 +413,7 @@ std::function<void()> BoxVaultStore::copyInto(std::shared_ptr<VaultMove> move) {
     // authenticator secrets stay sealed (no vault key needed) and records this
     // version cannot read are not lost in the move.
     std::vector<VaultMove::BoxRecords> boxes;
-    for (const char* name : {passwordsBox, groupsBox, settingsBox, totpBox}) {
+    for (const char* name : movedBoxes) {
         const Box& open = box(name);
         VaultMove::BoxRecords records{QString::fromLatin1(name), {}};
         for (const BoxKey& key : open.keys()) {

@@ -47,6 +47,17 @@ public:
 
     // The open box of that name, for checks of the stored form; raises when closed.
     Box& box(const char* name) const;
+    // The box store itself: the recycle bin and the item history keep boxes of
+    // their own in it.
+    BoxStore& boxStore() { return _store; }
+    std::chrono::milliseconds lockWait() const { return _store.lockWait(); }
+
+    // The stored record with its sealed secret under `field` (and, with
+    // customFields, its sealed custom field values) moved from `from` to
+    // `to`; nothing when nothing in it opens under `from`.
+    static std::optional<BoxValue> resealRecord(const BoxValue& record, const char* field,
+                                                const SecureBytes& from, const SecureBytes& to,
+                                                bool customFields);
 
 private:
     template <class Codec>

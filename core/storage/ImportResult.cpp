@@ -1,19 +1,24 @@
 #include "core/storage/ImportResult.h"
 
+#include <QCoreApplication>
+
 namespace qm {
 
 QString ImportResult::displayText() const {
-    const QString counts = QString::number(importedPasswords) + QStringLiteral(" 个密码、") +
-                           QString::number(importedGroups) + QStringLiteral(" 个分组、") +
-                           QString::number(importedTotp) + QStringLiteral(" 个 TOTP");
+    const QString counts = QCoreApplication::translate("ImportResult", "%1 个密码、%2 个分组、%3 个 TOTP")
+                               .arg(importedPasswords)
+                               .arg(importedGroups)
+                               .arg(importedTotp);
     if (success) {
-        return QStringLiteral("导入成功: ") + counts;
+        return QCoreApplication::translate("ImportResult", "导入成功: %1").arg(counts);
     }
-    return (importedAny() ? QStringLiteral("部分导入") : QStringLiteral("导入失败")) +
-           QStringLiteral(": 已导入 ") + counts + QStringLiteral("；失败 ") + QString::number(failedTotal()) +
-           QStringLiteral(" 项（密码 ") + QString::number(failedPasswords) + QStringLiteral("、分组 ") +
-           QString::number(failedGroups) + QStringLiteral("、TOTP ") + QString::number(failedTotp) +
-           QStringLiteral("）");
+    const QString text =
+        importedAny() ? QCoreApplication::translate(
+                            "ImportResult", "部分导入: 已导入 %1；失败 %2 项（密码 %3、分组 %4、TOTP %5）")
+                      : QCoreApplication::translate(
+                            "ImportResult", "导入失败: 已导入 %1；失败 %2 项（密码 %3、分组 %4、TOTP %5）");
+    return text.arg(counts, QString::number(failedTotal()), QString::number(failedPasswords),
+                    QString::number(failedGroups), QString::number(failedTotp));
 }
 
 }  // namespace qm

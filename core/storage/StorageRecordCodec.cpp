@@ -1,5 +1,8 @@
 #include "core/storage/StorageRecordCodec.h"
 
+#include <QCoreApplication>
+#include <algorithm>
+
 #include "common/QmError.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/storage/BoxJson.h"
@@ -75,8 +78,9 @@ void requireMapOrNull(const BoxValue& value, const char* boxName, const BoxKey& 
 
 BoxValue sealedTotpRecord(const TotpEntry& entry, const std::optional<SecureBytes>& key) {
     if (entry.unreadable) {
-        throw QmError(QStringLiteral("此验证器的密钥无法用当前主密码解密，不能保存"), QmError::Kind::state,
-                      QM_TRACE_HERE);
+        throw QmError(
+            QCoreApplication::translate("StorageRecordCodec", "此验证器的密钥无法用当前主密码解密，不能保存"),
+            QmError::Kind::state, QM_TRACE_HERE);
     }
     if (!key) {
         throw QmError(QStringLiteral("Master key not available. User must be unlocked first."),
@@ -118,6 +122,36 @@ PasswordEntry openPasswordRecord(const BoxValue& record, const std::optional<Sec
         }
     }
     return entry;
+}
+
+QString textField(const BoxValue& map, const char* field) {
+    const BoxValue* value = map.find(QString::fromLatin1(field));
+    return value && value->isText() ? value->toText() : QString();
+}
+
+BoxValue withField(const BoxValue& map, const char* field, BoxValue value) {
+    BoxValue::Map fields = map.toMap();
+    const QString name = QString::fromLatin1(field);
+    const auto found = std::find_if(fields.begin(), fields.end(), [&name](const auto& pair) {
+        return pair.first.isText() && pair.first.toText() == name;
+    });
+    if (found == fields.end()) {
+        fields.emplace_back(BoxValue(name), std::move(value));
+    } else {
+        found->second = std::move(value);
+    }
+    return BoxValue(std::move(fields));
+}
+
+BoxValue inExistingGroup(const BoxValue& record, Box& groups) {
+    const QString noGroup = QStringLiteral("default");
+    const QString groupId = textField(record, "groupId");
+    if (groupId.isEmpty() || groupId == noGroup) {
+        return record;
+    }
+    groups.refresh();
+    const std::optional<BoxValue> group = groups.get(BoxKey(groupId));
+    return group && !group->isNull() ? record : withField(record, "groupId", BoxValue(noGroup));
 }
 
 }  // namespace qm::recordcodec

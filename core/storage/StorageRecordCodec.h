@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "boxstore/Box.h"
 #include "boxstore/BoxKey.h"
 #include "boxstore/BoxValue.h"
 #include "core/models/PasswordEntry.h"
@@ -47,6 +48,17 @@ TotpEntry openTotpRecord(const BoxValue& record, const std::optional<SecureBytes
 // The item of a stored password record, marked unreadable when key is there
 // and its password does not open with it.
 PasswordEntry openPasswordRecord(const BoxValue& record, const std::optional<SecureBytes>& key);
+
+// The text under a text key of a stored map; empty when absent or not a text.
+QString textField(const BoxValue& map, const char* field);
+
+// A copy of a stored map with the value under a text key replaced (added at
+// the end when absent); every other field stays as it was stored.
+BoxValue withField(const BoxValue& map, const char* field, BoxValue value);
+
+// The stored record of an item or authenticator entry, moved to no group
+// ("default") when the group it names is not in the groups box.
+BoxValue inExistingGroup(const BoxValue& record, Box& groups);
 
 }  // namespace recordcodec
 }  // namespace qm

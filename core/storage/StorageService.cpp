@@ -17,6 +17,8 @@
 #include "core/logging/LogService.h"
 #include "core/storage/BoxVaultStore.h"
 #include "core/storage/DataDirectory.h"
+#include "core/storage/ItemHistory.h"
+#include "core/storage/RecycleBin.h"
 #include "core/storage/VaultMove.h"
 
 namespace qm {
@@ -36,7 +38,9 @@ StorageService::StorageService(MasterKeySource masterKey, std::shared_ptr<BoxFil
     : _masterKeySource(std::move(masterKey)),
       _files(files ? std::move(files) : BoxFileSystem::standard()),
       _documentsDirectory(std::move(documentsDirectory)),
-      _store(std::make_unique<BoxVaultStore>(_files, [this] { return _masterKey(); })) {
+      _store(std::make_unique<BoxVaultStore>(_files, [this] { return _masterKey(); })),
+      _recycleBin(std::make_unique<RecycleBin>(*this)),
+      _itemHistory(std::make_unique<ItemHistory>(*this)) {
     if (_documentsDirectory.isEmpty()) {
         _documentsDirectory = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     }
@@ -74,7 +78,8 @@ QString StorageService::_movedMarkerPath(const QString& directory) const {
 }
 
 QString StorageService::movedText(const QString& target) {
-    return QStringLiteral("密码库已被另一个程序移动到 %1，此处不再写入；请重新打开程序以使用新位置")
+    return QCoreApplication::translate(
+               "StorageService", "密码库已被另一个程序移动到 %1，此处不再写入；请重新打开程序以使用新位置")
         .arg(target);
 }
 
@@ -194,7 +199,15 @@ QCoro::Task<> StorageService::init(QString dataDirectory) {
             throw;
         }
 
-        for (const StoreDamage& damage : _store->open(directory)) {
+        std::vector<StoreDamage> damaged = _store->open(directory);
+        _recycleBin->_open(_boxStore().boxStore());
+        _itemHistory->_open(_boxStore().boxStore());
+        for (const Box* box : {&_recycleBin->_bin(), &_itemHistory->_box()}) {
+            if (const auto& damage = box->damage()) {
+                damaged.push_back({damage->lostRecords, damage->copyPath});
+            }
+        }
+        for (const StoreDamage& damage : damaged) {
             const QString notice = damageNotice(damage.lostRecords, damage.copyPath);
             log.e(notice, logSource);
             _damageNotices.append(notice);
@@ -203,6 +216,7 @@ QCoro::Task<> StorageService::init(QString dataDirectory) {
         _movedMarkerAtOpen = _files->identity(_movedMarkerPath(directory));
         _initialized = true;
         _dataDirectory = directory;
+        _recycleBin->_dropRestoredCopies();
 
         log.i(QStringLiteral("StorageService: 初始化完成! 数据路径: ") + directory, logSource);
         log.i(QStringLiteral("StorageService: 密码数量: ") + QString::number(_store->passwords().size()) +
@@ -215,11 +229,19 @@ QCoro::Task<> StorageService::init(QString dataDirectory) {
 }
 
 QString StorageService::damageNotice(int lostRecords, const QString& copyPath) {
-    return QStringLiteral("部分数据已损坏：%1 条记录无法读取，原文件已保存到 ").arg(lostRecords) + copyPath;
+    return QCoreApplication::translate("StorageService", "部分数据已损坏：%1 条记录无法读取，原文件已保存到 ")
+               .arg(lostRecords) +
+           copyPath;
 }
 
 QStringList StorageService::catchUp() {
-    return _vault().catchUp();
+    QStringList changed = _vault().catchUp();
+    for (Box* box : {&_recycleBin->_bin(), &_itemHistory->_box()}) {
+        if (box->refresh()) {
+            changed << box->name();
+        }
+    }
+    return changed;
 }
 
 void StorageService::setLockWait(std::chrono::milliseconds wait) {
@@ -228,7 +250,8 @@ void StorageService::setLockWait(std::chrono::milliseconds wait) {
 
 bool StorageService::holdsRecords() const {
     VaultStore& vault = _vault();
-    return vault.passwords().size() > 0 || vault.groups().size() > 0 || vault.totpEntries().size() > 0;
+    return vault.passwords().size() > 0 || vault.groups().size() > 0 || vault.totpEntries().size() > 0 ||
+           _recycleBin->_bin().length() > 0 || _itemHistory->_box().length() > 0;
 }
 
 QStringList StorageService::takeDamageNotices() {
@@ -244,6 +267,16 @@ void StorageService::ensureInitialized() const {
 VaultStore& StorageService::_vault() const {
     ensureInitialized();
     return *_store;
+}
+
+BoxVaultStore& StorageService::_boxStore() const {
+    // The only store there is; the bin and the history need its stored form.
+    return static_cast<BoxVaultStore&>(*_store);
+}
+
+Box& StorageService::_box(const char* name) const {
+    ensureInitialized();
+    return _boxStore().box(name);
 }
 
 QCoro::Task<std::vector<PasswordEntry>> StorageService::getPasswordEntries() {
@@ -355,10 +388,12 @@ QCoro::Task<> StorageService::changeDataDirectory(QString directory, bool replac
     if (found == MoveTarget::otherVault) {
         // Its records are sealed under another key: merging them in would
         // mix two vaults, overwriting them would lose one.
-        throw QmError(QStringLiteral("目标目录中已有密码库"), QmError::Kind::general, QM_TRACE_HERE);
+        throw QmError(QCoreApplication::translate("StorageService", "目标目录中已有密码库"),
+                      QmError::Kind::general, QM_TRACE_HERE);
     }
     if (found == MoveTarget::earlierCopy && !replaceEarlierCopy) {
-        throw QmError(QStringLiteral("目标目录中有此密码库的旧副本"), QmError::Kind::general, QM_TRACE_HERE);
+        throw QmError(QCoreApplication::translate("StorageService", "目标目录中有此密码库的旧副本"),
+                      QmError::Kind::general, QM_TRACE_HERE);
     }
 
     // Others writing here from now on are refused (they see the marker);
@@ -408,6 +443,8 @@ QCoro::Task<> StorageService::changeDataDirectory(QString directory, bool replac
 
 QCoro::Task<> StorageService::close() {
     if (_initialized) {
+        _recycleBin->_close();
+        _itemHistory->_close();
         _store->close();
         _initialized = false;
     }

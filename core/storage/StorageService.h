@@ -20,6 +20,10 @@
 namespace qm {
 
 class BoxFileSystem;
+class BoxVaultStore;
+class Box;
+class ItemHistory;
+class RecycleBin;
 
 // The only component that touches the vault files: the data directory (which
 // one, whether it can be written, whether another process moved it) and the
@@ -79,7 +83,7 @@ public:
     // The notices of damage found by the opens so far, each returned once.
     QStringList takeDamageNotices();
     // Whether any password item, group or authenticator entry is stored,
-    // readable or not (after ensureInitialized).
+    // readable or not, also in the recycle bin or history (after ensureInitialized).
     bool holdsRecords() const;
     // Absolute path of the open data directory (empty before init).
     const QString& dataDirectory() const { return _dataDirectory; }
@@ -152,16 +156,28 @@ public:
     // Closes the four boxes; does nothing when not initialised.
     QCoro::Task<> close();
 
+    // Deleted items and authenticator entries, and earlier versions of items,
+    // each in a box of their own beside the records (after init).
+    RecycleBin& recycleBin() const { return *_recycleBin; }
+    ItemHistory& itemHistory() const { return *_itemHistory; }
+
     // The file layer under the vault; files written next to it go through it too.
     const std::shared_ptr<BoxFileSystem>& fileSystem() const { return _files; }
 
 private:
     // The re-encryption re-seals the stored records; tests look at the stored form.
     friend class StorageVaultReencryptor;
+    // The bin and the history keep records in their stored form.
+    friend class RecycleBin;
+    friend class ItemHistory;
     friend struct StorageServiceTestAccess;
 
     // The open store (after ensureInitialized).
     VaultStore& _vault() const;
+    // The store as the box store it is, for the stored form.
+    BoxVaultStore& _boxStore() const;
+    // The open box of that name (after ensureInitialized).
+    Box& _box(const char* name) const;
     // The vault key now, or nothing while locked.
     std::optional<SecureBytes> _masterKey() const;
     QString _movedMarkerPath(const QString& directory) const;
@@ -175,6 +191,8 @@ private:
     std::shared_ptr<BoxFileSystem> _files;
     QString _documentsDirectory;
     std::unique_ptr<VaultStore> _store;
+    std::unique_ptr<RecycleBin> _recycleBin;
+    std::unique_ptr<ItemHistory> _itemHistory;
     QString _dataDirectory;
     // The move marker the directory held when it was opened: an earlier move
     // away from it, which this process is not concerned by.

@@ -4,6 +4,8 @@
 
 #include "boxstore/BoxFileSystem.h"
 #include "common/QmError.h"
+#include "core/storage/ItemHistory.h"
+#include "core/storage/RecycleBin.h"
 #include "core/storage/StorageService.h"
 
 namespace qm {
@@ -62,6 +64,8 @@ QCoro::Task<> StorageVaultReencryptor::removeJournal() {
 
 QCoro::Task<> StorageVaultReencryptor::reencryptAll(SecureBytes from, SecureBytes to) {
     _storage._vault().resealAll(from, to);
+    _storage.recycleBin().reseal(from, to);
+    _storage.itemHistory().reseal(from, to);
     co_return;
 }
 

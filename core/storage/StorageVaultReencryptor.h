@@ -10,8 +10,9 @@ class StorageService;
 
 // The vault side of a master password change: the journal file in the data
 // directory and the re-sealing of every stored secret (the encryptedPassword
-// of each entry, the sealed secret of each authenticator entry), each box
-// rewritten with one batched write.
+// of each entry, the sealed secret of each authenticator entry, and those of
+// the records in the recycle bin and the item history), each box rewritten
+// with one batched write.
 class StorageVaultReencryptor : public VaultReencryptor {
 public:
     // The storage service must outlive this object.

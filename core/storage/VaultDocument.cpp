@@ -1,5 +1,6 @@
 #include "core/storage/VaultDocument.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <functional>
 
@@ -74,7 +75,8 @@ QCoro::Task<Json> exportData(StorageService& storage) {
     const auto unreadableItems = std::count_if(entries.begin(), entries.end(), unreadable);
     const auto unreadableTotp = std::count_if(totpEntries.begin(), totpEntries.end(), unreadable);
     if (unreadableItems + unreadableTotp > 0) {
-        throw QmError(QStringLiteral("%1 个密码条目和 %2 个验证器无法用当前主密码解密，无法导出")
+        throw QmError(QCoreApplication::translate("VaultDocument",
+                                                  "%1 个密码条目和 %2 个验证器无法用当前主密码解密，无法导出")
                           .arg(unreadableItems)
                           .arg(unreadableTotp),
                       QmError::Kind::general, QM_TRACE_HERE);
@@ -113,13 +115,14 @@ QCoro::Task<ImportResult> importData(StorageService& storage, Json document,
     const auto found = document.is_object() ? document.find("version") : document.end();
     if (!document.is_object() || found == document.end() || !found->is_string() ||
         found->get<std::string>() != version) {
-        throw QmError(QStringLiteral("不支持的备份数据版本"), QmError::Kind::format, QM_TRACE_HERE);
+        throw QmError(QCoreApplication::translate("VaultDocument", "不支持的备份数据版本"),
+                      QmError::Kind::format, QM_TRACE_HERE);
     }
     for (const char* section : {"passwords", "groups", "totpEntries"}) {
         if (auto list = document.find(section); list != document.end() && !list->is_array()) {
-            throw QmError(
-                QStringLiteral("备份中的 ") + QLatin1String(section) + QStringLiteral(" 必须是列表"),
-                QmError::Kind::format, QM_TRACE_HERE);
+            throw QmError(QCoreApplication::translate("VaultDocument", "备份中的 %1 必须是列表")
+                              .arg(QLatin1String(section)),
+                          QmError::Kind::format, QM_TRACE_HERE);
         }
     }
     Json noRecords = Json::array();
@@ -133,7 +136,7 @@ QCoro::Task<ImportResult> importData(StorageService& storage, Json document,
     const auto passwordRecord = [&backupKey, &newKey](const Json& element) {
         PasswordEntry entry = PasswordEntry::fromJson(element);
         if (entry.id.isEmpty()) {
-            throw QmError(QStringLiteral("密码条目缺少 ID"));
+            throw QmError(QCoreApplication::translate("VaultDocument", "密码条目缺少 ID"));
         }
         if (backupKey) {
             if (!newKey) {
@@ -155,7 +158,7 @@ QCoro::Task<ImportResult> importData(StorageService& storage, Json document,
     const auto groupRecord = [](const Json& element) {
         PasswordGroup group = PasswordGroup::fromJson(element);
         if (group.id.isEmpty()) {
-            throw QmError(QStringLiteral("分组缺少 ID"));
+            throw QmError(QCoreApplication::translate("VaultDocument", "分组缺少 ID"));
         }
         return group;
     };
@@ -166,7 +169,7 @@ QCoro::Task<ImportResult> importData(StorageService& storage, Json document,
     const auto totpRecord = [](const Json& element) {
         TotpEntry entry = TotpEntry::fromJson(element);
         if (entry.id.isEmpty()) {
-            throw QmError(QStringLiteral("TOTP 条目缺少 ID"));
+            throw QmError(QCoreApplication::translate("VaultDocument", "TOTP 条目缺少 ID"));
         }
         return entry;
     };

@@ -1,6 +1,8 @@
 #include "core/sync/SyncConfig.h"
 
+#include <QCoreApplication>
 #include <nlohmann/json.hpp>
+
 #include "common/QmError.h"
 
 namespace qm {
@@ -124,7 +126,7 @@ QString syncAuthTypeLabel(SyncAuthType type) {
         case SyncAuthType::basic:
             return QStringLiteral("Basic Auth");
         case SyncAuthType::custom:
-            return QStringLiteral("自定义请求头");
+            return QCoreApplication::translate("SyncConfig", "自定义请求头");
     }
     return {};
 }
@@ -132,13 +134,13 @@ QString syncAuthTypeLabel(SyncAuthType type) {
 QString syncIntervalLabel(SyncInterval interval) {
     switch (interval) {
         case SyncInterval::none:
-            return QStringLiteral("仅手动");
+            return QCoreApplication::translate("SyncConfig", "仅手动");
         case SyncInterval::every5Min:
-            return QStringLiteral("每 5 分钟");
+            return QCoreApplication::translate("SyncConfig", "每 5 分钟");
         case SyncInterval::every15Min:
-            return QStringLiteral("每 15 分钟");
+            return QCoreApplication::translate("SyncConfig", "每 15 分钟");
         case SyncInterval::hourly:
-            return QStringLiteral("每小时");
+            return QCoreApplication::translate("SyncConfig", "每小时");
     }
     return {};
 }

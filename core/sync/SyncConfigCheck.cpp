@@ -1,5 +1,6 @@
 #include "core/sync/SyncConfigCheck.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QUrl>
 
@@ -49,7 +50,7 @@ std::optional<QString> plainHttpWarning(const QString& endpointUrl, bool credent
     if (isLoopbackHost(url.host())) {
         return std::nullopt;
     }
-    return kPlainHttpWarning;
+    return QCoreApplication::translate("SyncConfigCheck", "警告：凭据将以明文 HTTP 发送");
 }
 
 SyncConfigCheck checkSyncConfig(const SyncConfig& config) {
@@ -59,22 +60,23 @@ SyncConfigCheck checkSyncConfig(const SyncConfig& config) {
     const QString scheme = url.scheme().toLower();
     if (text.isEmpty() || hasControlCharacter(text) || !url.isValid() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
-        check.error = QStringLiteral("服务器地址必须是 http:// 或 https:// 开头的完整地址");
+        check.error = QCoreApplication::translate("SyncConfigCheck",
+                                                  "服务器地址必须是 http:// 或 https:// 开头的完整地址");
         return check;
     }
     const auto bad = [](const std::optional<QString>& value) {
         return value.has_value() && hasControlCharacter(*value);
     };
     if (bad(config.token) || bad(config.username) || bad(config.password)) {
-        check.error = QStringLiteral("认证信息不能包含控制字符（如换行）");
+        check.error = QCoreApplication::translate("SyncConfigCheck", "认证信息不能包含控制字符（如换行）");
         return check;
     }
     if (config.customHeaders.has_value()) {
         for (const auto& [name, value] : *config.customHeaders) {
             if (name.trimmed().isEmpty() || hasControlCharacter(name) || name.contains(QLatin1Char(':')) ||
                 hasControlCharacter(value, true)) {
-                check.error =
-                    QStringLiteral("请求头名称和值不能包含控制字符（如换行），名称不能为空或包含冒号");
+                check.error = QCoreApplication::translate(
+                    "SyncConfigCheck", "请求头名称和值不能包含控制字符（如换行），名称不能为空或包含冒号");
                 return check;
             }
         }

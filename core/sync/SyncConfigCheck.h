@@ -24,6 +24,4 @@ SyncConfigCheck checkSyncConfig(const SyncConfig& config);
 // The warning alone, for a dialog that shows it while the address is typed.
 std::optional<QString> plainHttpWarning(const QString& endpointUrl, bool sendsCredentials);
 
-inline const QString kPlainHttpWarning = QStringLiteral("警告：凭据将以明文 HTTP 发送");
-
 }  // namespace qm

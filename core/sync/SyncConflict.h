@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <exception>
 
@@ -10,7 +11,10 @@ namespace qm {
 // it. Front-ends catch this kind to offer overwriting on purpose.
 class SyncConflict : public std::exception {
 public:
-    static QString text() { return QStringLiteral("上传失败：服务器上的数据已被其他设备更新，请先下载"); }
+    static QString text() {
+        return QCoreApplication::translate("SyncConflict",
+                                           "上传失败：服务器上的数据已被其他设备更新，请先下载");
+    }
 
     QString displayText() const { return text(); }
     const char* what() const noexcept override;

@@ -1,5 +1,6 @@
 #include "core/sync/SyncService.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QUrl>
 #include <QUuid>
@@ -49,7 +50,8 @@ QmError describe(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const HttpBodyTooLarge& error) {
-        return general(QStringLiteral("服务器返回数据过大（超过 %1 字节）").arg(error.limit()));
+        return general(QCoreApplication::translate("SyncService", "服务器返回数据过大（超过 %1 字节）")
+                           .arg(error.limit()));
     } catch (const HttpClientError& error) {
         if (error.httpKind() != HttpErrorKind::badResponse) {
             return error;
@@ -57,14 +59,17 @@ QmError describe(const std::exception_ptr& failure) {
         const int status = error.statusCode();
         if (status == 503) {
             // The server takes only a few uploads at once and asks to come back shortly.
-            return general(QStringLiteral("服务器繁忙，请稍后重试"));
+            return general(QCoreApplication::translate("SyncService", "服务器繁忙，请稍后重试"));
         }
         QString text = error.reasonPhrase().isEmpty()
-                           ? QStringLiteral("服务器返回状态码 %1").arg(status)
-                           : QStringLiteral("服务器返回状态码 %1 (%2)").arg(status).arg(error.reasonPhrase());
+                           ? QCoreApplication::translate("SyncService", "服务器返回状态码 %1").arg(status)
+                           : QCoreApplication::translate("SyncService", "服务器返回状态码 %1 (%2)")
+                                 .arg(status)
+                                 .arg(error.reasonPhrase());
         if (status >= 300 && status <= 399) {
             // Never re-sent elsewhere: the address itself needs correcting.
-            text += QStringLiteral("：重定向未跟随，请把同步地址改为重定向后的地址");
+            text +=
+                QCoreApplication::translate("SyncService", "：重定向未跟随，请把同步地址改为重定向后的地址");
         }
         return general(text);
     } catch (const QmError& error) {
@@ -292,7 +297,8 @@ QCoro::Task<std::optional<SyncData>> SyncService::downloadData() {
         _updateLastSyncTime();
 
         if (!body.is_object()) {
-            throw general(QStringLiteral("服务器返回数据格式错误：期望 JSON 对象，实际收到 ") +
+            throw general(QCoreApplication::translate("SyncService",
+                                                      "服务器返回数据格式错误：期望 JSON 对象，实际收到 ") +
                           jsontext::typeName(body));
         }
         SyncData data{downloaded.text, response.etag};
@@ -302,10 +308,12 @@ QCoro::Task<std::optional<SyncData>> SyncService::downloadData() {
         const Json* exportedAt = present(body, "exportedAt");
         const Json* version = present(body, "version");
         if (!nonce || !exportedAt || !version) {
-            throw general(QStringLiteral("服务器返回数据格式不完整，缺少必需字段"));
+            throw general(
+                QCoreApplication::translate("SyncService", "服务器返回数据格式不完整，缺少必需字段"));
         }
         if (!nonce->is_string() || !exportedAt->is_string() || !version->is_string()) {
-            throw general(QStringLiteral("服务器返回数据类型错误：nonce/version/exportedAt 必须是字符串"));
+            throw general(QCoreApplication::translate(
+                "SyncService", "服务器返回数据类型错误：nonce/version/exportedAt 必须是字符串"));
         }
         const QString exportedAtText = QString::fromStdString(exportedAt->get<std::string>());
         if (!parseTimeText(exportedAtText)) {

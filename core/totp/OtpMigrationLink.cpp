@@ -1,5 +1,6 @@
 #include "core/totp/OtpMigrationLink.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 #include <QUuid>
 
@@ -70,7 +71,8 @@ std::optional<int> digitCount(int digits) {
 }  // namespace
 
 DamagedMigrationPayload::DamagedMigrationPayload()
-    : QmError(QStringLiteral("迁移二维码数据已损坏"), QmError::Kind::format) {}
+    : QmError(QCoreApplication::translate("OtpMigrationLink", "迁移二维码数据已损坏"),
+              QmError::Kind::format) {}
 
 const QString OtpMigrationLink::prefix = QStringLiteral("otpauth-migration://");
 
@@ -119,9 +121,9 @@ OtpMigrationBatch OtpMigrationLink::decode(const QString& link) {
 }
 
 QString MigrationImportResult::summaryText() const {
-    QString text = QStringLiteral("已导入 %1 个验证器").arg(imported);
+    QString text = QCoreApplication::translate("OtpMigrationLink", "已导入 %1 个验证器").arg(imported);
     if (skipped > 0) {
-        text += QStringLiteral("，跳过 %1 个").arg(skipped);
+        text += QCoreApplication::translate("OtpMigrationLink", "，跳过 %1 个").arg(skipped);
     }
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,12 +46,14 @@ DownloadProgress DownloadProgress::measure(qint64 received, qint64 total, std::c
                        ? QString::number(kilobytesPerSecond / 1024.0, 'f', 1) + QStringLiteral(" MB/s")
                        : QString::number(kilobytesPerSecond, 'f', 1) + QStringLiteral(" KB/s");
     if (received <= 0 || bytesPerSecond <= 0.0) {
-        report.remainingTime = QStringLiteral("计算中...");
+        report.remainingTime = QCoreApplication::translate("qm::UpdateDownloader", "计算中...");
     } else {
         const double remaining = std::ceil(double(std::max<qint64>(total - received, 0)) / bytesPerSecond);
         report.remainingTime =
-            remaining < 60 ? QString::number(qint64(remaining)) + QStringLiteral(" 秒")
-                           : QString::number(qint64(std::ceil(remaining / 60.0))) + QStringLiteral(" 分钟");
+            remaining < 60
+                ? QCoreApplication::translate("qm::UpdateDownloader", "%1 秒").arg(qint64(remaining))
+                : QCoreApplication::translate("qm::UpdateDownloader", "%1 分钟")
+                      .arg(qint64(std::ceil(remaining / 60.0)));
     }
     return report;
 }
@@ -147,11 +150,11 @@ QCoro::Task<DownloadResult> UpdateDownloader::downloadUpdate(
         // An installer that cannot be verified is never fetched.
         const QString expectedMd5 = info.md5Checksum.value_or(QString()).trimmed().toLower();
         if (expectedMd5.isEmpty()) {
-            throw failure(QStringLiteral("下载失败：更新信息缺少MD5校验值，无法验证安装文件"));
+            throw failure(tr("下载失败：更新信息缺少MD5校验值，无法验证安装文件"));
         }
         const QString fileName = safeFileName(info.downloadUrl);
         if (fileName.isEmpty()) {
-            throw failure(QStringLiteral("下载失败：下载地址不包含有效的文件名"));
+            throw failure(tr("下载失败：下载地址不包含有效的文件名"));
         }
         if (!QDir().mkpath(_downloadDirectory)) {
             throw failure(QStringLiteral("Cannot create directory, path = '%1'").arg(_downloadDirectory));
@@ -195,7 +198,7 @@ QCoro::Task<DownloadResult> UpdateDownloader::downloadUpdate(
         } catch (const QmError& error) {
             if (dynamic_cast<const HttpClientError*>(&error) == nullptr &&
                 error.kind() == QmError::Kind::format) {
-                throw failure(QStringLiteral("下载失败：文件大小不匹配"));
+                throw failure(tr("下载失败：文件大小不匹配"));
             }
             throw;
         }
@@ -206,14 +209,14 @@ QCoro::Task<DownloadResult> UpdateDownloader::downloadUpdate(
         part.close();
 
         if (!QFileInfo::exists(partPath)) {
-            throw failure(QStringLiteral("下载失败：文件不存在"));
+            throw failure(tr("下载失败：文件不存在"));
         }
         if (info.fileSize > 0 && QFileInfo(partPath).size() != info.fileSize) {
-            throw failure(QStringLiteral("下载失败：文件大小不匹配"));
+            throw failure(tr("下载失败：文件大小不匹配"));
         }
         const QString actualMd5 = co_await md5OfFileInBackground(partPath);
         if (actualMd5 != expectedMd5) {
-            throw failure(QStringLiteral("下载失败：文件校验失败，MD5 与更新信息不一致"));
+            throw failure(tr("下载失败：文件校验失败，MD5 与更新信息不一致"));
         }
         std::error_code renameError;
         std::filesystem::rename(QFile::encodeName(partPath).toStdString(),
@@ -229,7 +232,7 @@ QCoro::Task<DownloadResult> UpdateDownloader::downloadUpdate(
         const auto* http = dynamic_cast<const HttpClientError*>(&error);
         if (http != nullptr && http->httpKind() == HttpErrorKind::cancel) {
             log().i(QStringLiteral("下载已取消"), source);
-            result = DownloadResult{.success = false, .error = QStringLiteral("下载已取消")};
+            result = DownloadResult{.success = false, .error = tr("下载已取消")};
         } else {
             log().e(QStringLiteral("下载失败"), source, error);
             result = DownloadResult{.success = false, .error = errorDisplayText(error)};

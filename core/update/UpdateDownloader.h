@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -20,7 +21,7 @@ struct DownloadProgress {
     qint64 total = 100;
     double progress = 0.0;
     QString speed = QStringLiteral("0 KB/s");
-    QString remainingTime = QStringLiteral("计算中...");
+    QString remainingTime = QCoreApplication::translate("qm::UpdateDownloader", "计算中...");
 
     // The report for this many bytes after this long.
     static DownloadProgress measure(qint64 received, qint64 total, std::chrono::milliseconds elapsed);

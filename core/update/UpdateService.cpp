@@ -1,5 +1,6 @@
 #include "core/update/UpdateService.h"
 
+#include <QCoreApplication>
 #include <QSysInfo>
 
 #include "common/QmError.h"
@@ -98,8 +99,9 @@ QCoro::Task<UpdateCheckResult> UpdateService::checkUpdate() {
             log().i(QStringLiteral("当前已是最新版本"), source);
             co_return UpdateCheckResult{.hasUpdate = false, .currentVersion = current};
         }
-        throw QmError(QStringLiteral("检查更新失败: HTTP %1").arg(response.statusCode),
-                      QmError::Kind::general, QM_TRACE_HERE);
+        throw QmError(
+            QCoreApplication::translate("UpdateService", "检查更新失败: HTTP %1").arg(response.statusCode),
+            QmError::Kind::general, QM_TRACE_HERE);
     } catch (const std::exception& error) {
         log().e(QStringLiteral("检查更新失败"), source, error);
         failure = friendlyErrorMessage(error);
@@ -114,44 +116,54 @@ QString UpdateService::friendlyErrorMessage(const std::exception& error) {
             case HttpErrorKind::connectionTimeout:
             case HttpErrorKind::sendTimeout:
             case HttpErrorKind::receiveTimeout:
-                return QStringLiteral("连接超时：服务器响应时间过长，请稍后重试");
+                return QCoreApplication::translate("UpdateService",
+                                                   "连接超时：服务器响应时间过长，请稍后重试");
             case HttpErrorKind::badCertificate:
-                return QStringLiteral("请求失败：") + http->message();
+                return QCoreApplication::translate("UpdateService", "请求失败：") + http->message();
             case HttpErrorKind::badResponse: {
                 const int status = http->statusCode();
                 if (status == 404) {
-                    return QStringLiteral("更新服务不可用 (HTTP 404)：服务器地址可能未配置或不存在");
+                    return QCoreApplication::translate(
+                        "UpdateService", "更新服务不可用 (HTTP 404)：服务器地址可能未配置或不存在");
                 }
                 if (status == 500) {
-                    return QStringLiteral("服务器内部错误 (HTTP 500)：更新服务器出现故障");
+                    return QCoreApplication::translate("UpdateService",
+                                                       "服务器内部错误 (HTTP 500)：更新服务器出现故障");
                 }
                 if (status == 502 || status == 503) {
-                    return QStringLiteral("服务暂时不可用 (HTTP %1)：服务器维护中，请稍后重试").arg(status);
+                    return QCoreApplication::translate("UpdateService",
+                                                       "服务暂时不可用 (HTTP %1)：服务器维护中，请稍后重试")
+                        .arg(status);
                 }
-                return QStringLiteral("服务器返回错误 (HTTP %1)：").arg(status) + http->message();
+                return QCoreApplication::translate("UpdateService", "服务器返回错误 (HTTP %1)：")
+                           .arg(status) +
+                       http->message();
             }
             case HttpErrorKind::cancel:
-                return QStringLiteral("请求已取消");
+                return QCoreApplication::translate("UpdateService", "请求已取消");
             case HttpErrorKind::connectionError:
-                return QStringLiteral("网络连接失败：无法连接到更新服务器，请检查网络连接");
+                return QCoreApplication::translate("UpdateService",
+                                                   "网络连接失败：无法连接到更新服务器，请检查网络连接");
             case HttpErrorKind::unknown:
                 if (http->causedBySocket()) {
-                    return QStringLiteral("网络连接失败：请检查网络连接或服务器地址");
+                    return QCoreApplication::translate("UpdateService",
+                                                       "网络连接失败：请检查网络连接或服务器地址");
                 }
-                return QStringLiteral("网络错误：") + http->message();
+                return QCoreApplication::translate("UpdateService", "网络错误：") + http->message();
         }
     }
     if (dynamic_cast<const SocketError*>(&error) != nullptr) {
-        return QStringLiteral("网络连接失败：无法访问更新服务器，请检查网络设置");
+        return QCoreApplication::translate("UpdateService",
+                                           "网络连接失败：无法访问更新服务器，请检查网络设置");
     }
     if (const auto* protocol = dynamic_cast<const HttpProtocolError*>(&error)) {
-        return QStringLiteral("HTTP错误：") + protocol->message();
+        return QCoreApplication::translate("UpdateService", "HTTP错误：") + protocol->message();
     }
     if (const auto* qmError = dynamic_cast<const QmError*>(&error);
         qmError && qmError->kind() == QmError::Kind::format) {
-        return QStringLiteral("数据格式错误：服务器返回的数据格式不正确");
+        return QCoreApplication::translate("UpdateService", "数据格式错误：服务器返回的数据格式不正确");
     }
-    return QStringLiteral("检查更新时发生错误：") + errorDisplayText(error);
+    return QCoreApplication::translate("UpdateService", "检查更新时发生错误：") + errorDisplayText(error);
 }
 
 }  // namespace qm

@@ -1,5 +1,7 @@
 #include "state/auth/BiometricUnlockSettings.h"
 
+#include <QCoreApplication>
+
 #include "common/QmError.h"
 #include "core/security/AuthService.h"
 #include "state/settings/SettingsNotifier.h"
@@ -29,10 +31,11 @@ QCoro::Task<Availability> availability(std::shared_ptr<AuthService> auth) {
         }
     } catch (const std::exception& error) {
         result.available = false;
-        result.reason = QStringLiteral("无法检测生物识别: ") + errorDisplayText(error);
+        result.reason = QCoreApplication::translate("BiometricUnlockSettings", "无法检测生物识别: ") +
+                        errorDisplayText(error);
     }
     if (!result.available && result.reason.isEmpty()) {
-        result.reason = QStringLiteral("此设备无法使用生物识别");
+        result.reason = QCoreApplication::translate("BiometricUnlockSettings", "此设备无法使用生物识别");
     }
     co_return result;
 }

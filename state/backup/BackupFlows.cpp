@@ -1,5 +1,6 @@
 #include "state/backup/BackupFlows.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +19,7 @@ namespace qm {
 
 namespace {
 
-const char* const lockedText = "请先解锁 Quillmere";
+const char* const lockedText = QT_TRANSLATE_NOOP("BackupFlows", "请先解锁 Quillmere");
 
 // One password attempt at a backup; what opened it stays here for the flow.
 struct Attempt {
@@ -52,12 +53,12 @@ bool taken(const QString& path) {
 
 void refuseInsideDataDirectory(const QString& path, const QString& dataDirectory) {
     if (resolvedpath::isInside(path, dataDirectory)) {
-        throw QmError(QStringLiteral("不能把备份写入数据目录: ") + path);
+        throw QmError(QCoreApplication::translate("BackupFlows", "不能把备份写入数据目录: ") + path);
     }
 }
 
 void refuseTaken(const QString& path) {
-    throw QmError(QStringLiteral("文件已存在，未覆盖: ") + path);
+    throw QmError(QCoreApplication::translate("BackupFlows", "文件已存在，未覆盖: ") + path);
 }
 
 // The file a copy to target lands in: target, or inside it when it is a folder.
@@ -98,7 +99,7 @@ QString copyExport(const QString& written, const QString& target, bool overwrite
 nlohmann::ordered_json parseObject(const QByteArray& text, const QString& what) {
     nlohmann::ordered_json document = jsontext::parse(text);
     if (!document.is_object()) {
-        throw QmError::format(what + QStringLiteral("不是有效的 JSON 对象"));
+        throw QmError::format(what + QCoreApplication::translate("BackupFlows", "不是有效的 JSON 对象"));
     }
     return document;
 }
@@ -108,7 +109,7 @@ nlohmann::ordered_json readObject(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         throw QmError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, file.errorString()));
     }
-    return parseObject(file.readAll(), QStringLiteral("备份文件"));
+    return parseObject(file.readAll(), QCoreApplication::translate("BackupFlows", "备份文件"));
 }
 
 }  // namespace
@@ -122,7 +123,7 @@ BackupFlows::BackupFlows(Registry& registry)
 SecureBytes BackupFlows::_requireKey() const {
     std::optional<SecureBytes> key = _auth->masterKeyCopy();
     if (!key) {
-        throw QmError::state(QString::fromUtf8(lockedText));
+        throw QmError::state(QCoreApplication::translate("BackupFlows", lockedText));
     }
     return std::move(*key);
 }
@@ -130,7 +131,8 @@ SecureBytes BackupFlows::_requireKey() const {
 QCoro::Task<FlowOutcome> BackupFlows::exportBackup(std::optional<QString> copyTo, bool overwrite) {
     std::optional<SecureBytes> key = _auth->masterKeyCopy();
     if (!key) {
-        co_return FlowOutcome::failed(QString::fromUtf8(lockedText), FlowNotice::Tone::plain);
+        co_return FlowOutcome::failed(QCoreApplication::translate("BackupFlows", lockedText),
+                                      FlowNotice::Tone::plain);
     }
     FlowOutcome outcome;
     try {
@@ -154,9 +156,11 @@ QCoro::Task<FlowOutcome> BackupFlows::exportBackup(std::optional<QString> copyTo
             path = copyExport(path, *copyTo, overwrite, dataDirectory);
         }
         outcome.path = QFileInfo(path).absoluteFilePath();
-        outcome.notice = FlowNotice{FlowNotice::Tone::success, QStringLiteral("备份导出成功！")};
+        outcome.notice = FlowNotice{FlowNotice::Tone::success,
+                                    QCoreApplication::translate("BackupFlows", "备份导出成功！")};
     } catch (const std::exception& error) {
-        outcome = FlowOutcome::failed(QStringLiteral("导出失败: ") + errorDisplayText(error));
+        outcome = FlowOutcome::failed(QCoreApplication::translate("BackupFlows", "导出失败: ") +
+                                      errorDisplayText(error));
     }
     co_return outcome;
 }
@@ -237,7 +241,8 @@ QCoro::Task<> BackupFlows::_beforeMerge() {
 
 QString BackupFlows::withSafetyBackupNote(QString failure) const {
     if (_safetyBackupPath) {
-        failure += QStringLiteral("（合并前的数据已备份到 ") + *_safetyBackupPath + QStringLiteral("）");
+        failure +=
+            QCoreApplication::translate("BackupFlows", "（合并前的数据已备份到 %1）").arg(*_safetyBackupPath);
     }
     return failure;
 }
@@ -248,7 +253,8 @@ QCoro::Task<> BackupFlows::_reloadLists() {
 
 QCoro::Task<FlowOutcome> BackupFlows::importFile(QString path, PasswordPrompt prompt) {
     if (!_auth->masterKey()) {
-        co_return FlowOutcome::failed(QString::fromUtf8(lockedText), FlowNotice::Tone::plain);
+        co_return FlowOutcome::failed(QCoreApplication::translate("BackupFlows", lockedText),
+                                      FlowNotice::Tone::plain);
     }
     std::optional<ImportResult> result;
     std::optional<QString> failure;
@@ -259,7 +265,7 @@ QCoro::Task<FlowOutcome> BackupFlows::importFile(QString path, PasswordPrompt pr
             mergeDocument(std::move(document), std::move(prompt));
         result = co_await merging;
     } catch (const std::exception& error) {
-        failure = QStringLiteral("导入失败: ") + errorDisplayText(error);
+        failure = QCoreApplication::translate("BackupFlows", "导入失败: ") + errorDisplayText(error);
     }
     if (failure) {
         co_return FlowOutcome::failed(*failure);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <algorithm>
 #include <optional>
@@ -14,9 +15,15 @@ namespace qm {
 namespace unreadableRecords {
 
 // The mark shown in place of such a record's second line.
-inline const QString mark = QStringLiteral("无法用当前主密码解密");
-inline const QString items = QStringLiteral("密码条目");
-inline const QString totpEntries = QStringLiteral("验证器");
+inline QString mark() {
+    return QCoreApplication::translate("UnreadableRecords", "无法用当前主密码解密");
+}
+inline QString items() {
+    return QCoreApplication::translate("UnreadableRecords", "密码条目");
+}
+inline QString totpEntries() {
+    return QCoreApplication::translate("UnreadableRecords", "验证器");
+}
 
 template <typename Record>
 int count(const std::vector<Record>& records) {
@@ -25,7 +32,7 @@ int count(const std::vector<Record>& records) {
 
 // "有 2 个验证器无法用当前主密码解密"; kind is items or totpEntries.
 inline QString summary(int count, const QString& kind) {
-    return QStringLiteral("有 %1 个%2%3").arg(count).arg(kind, mark);
+    return QCoreApplication::translate("UnreadableRecords", "有 %1 个%2%3").arg(count).arg(kind, mark());
 }
 
 }  // namespace unreadableRecords
@@ -42,7 +49,8 @@ public:
         if (!more) {
             return std::nullopt;
         }
-        return unreadableRecords::summary(unreadable, _kind) + QStringLiteral("，已在列表中标出");
+        return unreadableRecords::summary(unreadable, _kind) +
+               QCoreApplication::translate("UnreadableRecords", "，已在列表中标出");
     }
 
 private:

@@ -64,7 +64,7 @@ QCoro::Task<> HealthReport::refresh() {
     std::vector<PasswordEntry> entries;
     QString failure;
     if (!key) {
-        failure = QStringLiteral("请先解锁 Quillmere");
+        failure = tr("请先解锁 Quillmere");
     } else {
         try {
             entries = co_await _storage->getPasswordEntries();

@@ -5,6 +5,8 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/SealedField.h"
 #include "core/logging/LogService.h"
+#include "core/storage/BoxJson.h"
+#include "core/storage/ItemHistory.h"
 #include "core/storage/StorageService.h"
 #include "core/storage/VaultDocument.h"
 
@@ -42,6 +44,26 @@ PasswordEntry storedEntry(ForeignPassword& item, const QString& groupId, const S
     entry.type = item.type;
     item.secret.fill(QChar(0));
     return entry;
+}
+
+// The item's earlier passwords as versions of its stored form (each sealed
+// with the vault key, dated when it was last used), newest first.
+struct ImportedHistory {
+    QString id;
+    std::vector<std::pair<Timestamp, BoxValue>> versions;
+};
+
+ImportedHistory historyOf(const PasswordEntry& stored, std::vector<ForeignPassword::OldPassword>& history,
+                          const SecureBytes& vaultKey, const Timestamp& now) {
+    ImportedHistory imported{stored.id, {}};
+    for (ForeignPassword::OldPassword& old : history) {
+        PasswordEntry version = stored;
+        version.encryptedPassword = EncryptionService::encrypt(old.secret, vaultKey);
+        version.updatedAt = old.lastUsed.value_or(now);
+        old.secret.fill(QChar(0));
+        imported.versions.emplace_back(version.updatedAt, boxjson::toBoxValue(version.toJson()));
+    }
+    return imported;
 }
 
 void add(ImportResult& total, const ImportResult& part) {
@@ -89,13 +111,25 @@ QCoro::Task<ForeignImportOutcome> applyForeignImport(ForeignImportPlan plan, Sto
     std::size_t next = 0;
     do {
         Json& passwords = document["passwords"];
+        std::vector<ImportedHistory> histories;
         for (; next < plan.passwords.size() && passwords.size() < passwordsPerDocument; ++next) {
             auto& planned = plan.passwords[next];
-            passwords.push_back(storedEntry(planned.item, planned.groupId, vaultKey, now).toJson());
+            const PasswordEntry entry = storedEntry(planned.item, planned.groupId, vaultKey, now);
+            if (!planned.item.history.empty()) {
+                histories.push_back(historyOf(entry, planned.item.history, vaultKey, now));
+            }
+            passwords.push_back(entry.toJson());
             planned.item = ForeignPassword();
         }
         QCoro::Task<ImportResult> storing = vaultdocument::importData(storage, std::exchange(document, Json::object()));
         add(stored, co_await storing);
+        for (ImportedHistory& history : histories) {
+            if (storage.getPasswordEntry(history.id)) {  // only for items that were stored
+                QCoro::Task<> keeping =
+                    storage.itemHistory().addImported(history.id, std::move(history.versions));
+                co_await keeping;
+            }
+        }
         document["version"] = "1.0";
         document["passwords"] = Json::array();
     } while (next < plan.passwords.size());

@@ -1,5 +1,6 @@
 #include "state/imports/ForeignImportFlow.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "common/QmError.h"
@@ -13,7 +14,7 @@ namespace qm {
 
 namespace {
 
-const char* const lockedText = "请先解锁 Quillmere";
+const char* const lockedText = QT_TRANSLATE_NOOP("ForeignImportFlow", "请先解锁 Quillmere");
 
 }  // namespace
 
@@ -27,20 +28,22 @@ QCoro::Task<ForeignImportPreview> ForeignImportFlow::preview(QString path,
                                                              std::optional<ForeignFormat> format) {
     ForeignImportPreview result;
     if (!_auth->masterKey()) {
-        result.failure = QString::fromUtf8(lockedText);
+        result.failure = QCoreApplication::translate("ForeignImportFlow", lockedText);
         co_return result;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.failure = QStringLiteral("无法读取文件: ") + file.errorString();
+        result.failure =
+            QCoreApplication::translate("ForeignImportFlow", "无法读取文件: ") + file.errorString();
         co_return result;
     }
     ForeignExport source;
     try {
         source = readForeignExport(file, format);
     } catch (const QmError& error) {
-        result.unrecognised = !format && error.message() == kUnknownExportMessage;
-        result.failure = QStringLiteral("导入失败: ") + error.message();
+        result.unrecognised =
+            !format && error.message() == QCoreApplication::translate("ForeignExport", kUnknownExportMessage);
+        result.failure = QCoreApplication::translate("ForeignImportFlow", "导入失败: ") + error.message();
     }
     file.close();
     if (!result.failure.isEmpty()) {
@@ -53,12 +56,13 @@ QCoro::Task<ForeignImportPreview> ForeignImportFlow::preview(QString path,
         // Stored secrets are compared with the file's: the vault may have locked meanwhile.
         const std::optional<SecureBytes> key = _auth->masterKeyCopy();
         if (!key) {
-            result.failure = QString::fromUtf8(lockedText);
+            result.failure = QCoreApplication::translate("ForeignImportFlow", lockedText);
             co_return result;
         }
         result.plan = planForeignImport(std::move(source), entries, groups, totp, *key);
     } catch (const std::exception& error) {
-        result.failure = QStringLiteral("导入失败: ") + errorDisplayText(error);
+        result.failure =
+            QCoreApplication::translate("ForeignImportFlow", "导入失败: ") + errorDisplayText(error);
     }
     co_return result;
 }
@@ -74,7 +78,8 @@ FlowNotice ForeignImportFlow::noticeOf(const ForeignImportOutcome& outcome) {
 QCoro::Task<FlowOutcome> ForeignImportFlow::apply(ForeignImportPlan plan) {
     std::optional<SecureBytes> key = _auth->masterKeyCopy();
     if (!key) {
-        co_return FlowOutcome::failed(QString::fromUtf8(lockedText), FlowNotice::Tone::plain);
+        co_return FlowOutcome::failed(QCoreApplication::translate("ForeignImportFlow", lockedText),
+                                      FlowNotice::Tone::plain);
     }
     std::optional<ForeignImportOutcome> stored;
     QString failure;
@@ -85,9 +90,10 @@ QCoro::Task<FlowOutcome> ForeignImportFlow::apply(ForeignImportPlan plan) {
             applyForeignImport(std::move(plan), *_storage, std::move(*key));
         stored = co_await storing;
     } catch (const std::exception& error) {
-        failure = QStringLiteral("导入失败: ") + errorDisplayText(error);
+        failure = QCoreApplication::translate("ForeignImportFlow", "导入失败: ") + errorDisplayText(error);
         if (_safetyBackupPath) {
-            failure += QStringLiteral("（导入前的数据已备份到 ") + *_safetyBackupPath + QStringLiteral("）");
+            failure += QCoreApplication::translate("ForeignImportFlow", "（导入前的数据已备份到 %1）")
+                           .arg(*_safetyBackupPath);
         }
     }
     if (!stored) {

@@ -1,5 +1,6 @@
 #include "state/imports/ForeignImportPlan.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
@@ -153,7 +154,8 @@ ForeignImportPlan planForeignImport(ForeignExport source, const std::vector<Pass
             } else if (!groupRules::addRefusal(allGroups, item.groupName)) {
                 makeGroup = true;
             } else {
-                const QString line = QStringLiteral("原分组：") + item.groupName;
+                const QString line =
+                    QCoreApplication::translate("ForeignImportPlan", "原分组：") + item.groupName;
                 item.notes = item.notes.isEmpty() ? line : item.notes + QLatin1Char('\n') + line;
             }
         }
@@ -214,7 +216,8 @@ QStringList ForeignImportPlan::previewLines() const {
     for (const TotpEntry& entry : totpEntries) {
         const QString title =
             entry.issuer.isEmpty() ? entry.account : entry.issuer + QLatin1Char(':') + entry.account;
-        lines.append(QStringLiteral("验证器\t") + title + QStringLiteral("\t—"));
+        lines.append(QCoreApplication::translate("ForeignImportPlan", "验证器\t") + title +
+                     QStringLiteral("\t—"));
     }
     return lines;
 }
@@ -222,43 +225,48 @@ QStringList ForeignImportPlan::previewLines() const {
 QStringList ForeignImportPlan::problemLines() const {
     QStringList lines;
     for (const QString& failure : failures) {
-        lines.append(QStringLiteral("失败：") + failure);
+        lines.append(QCoreApplication::translate("ForeignImportPlan", "失败：") + failure);
     }
     for (const QString& item : unsupported) {
-        lines.append(QStringLiteral("不支持：") + item);
+        lines.append(QCoreApplication::translate("ForeignImportPlan", "不支持：") + item);
     }
     return lines;
 }
 
 QString ForeignImportPlan::previewSummary() const {
-    QString text = QStringLiteral("将新增 %1 个密码、%2 个验证器，跳过 %3 个重复、%4 个不支持，失败 %5 个")
-                       .arg(passwords.size())
-                       .arg(totpEntries.size())
-                       .arg(duplicates)
-                       .arg(unsupported.size())
-                       .arg(failures.size());
+    QString text =
+        QCoreApplication::translate("ForeignImportPlan",
+                                    "将新增 %1 个密码、%2 个验证器，跳过 %3 个重复、%4 个不支持，失败 %5 个")
+            .arg(passwords.size())
+            .arg(totpEntries.size())
+            .arg(duplicates)
+            .arg(unsupported.size())
+            .arg(failures.size());
     if (sameName > 0) {
-        text += QStringLiteral("；") + sameNameText(sameName);
+        text += QCoreApplication::translate("ForeignImportPlan", "；") + sameNameText(sameName);
     }
     return text;
 }
 
 QString sameNameText(int sameName) {
-    return sameName > 0 ? QStringLiteral("另有 %1 个同名条目（密码不同）已作为新条目导入").arg(sameName)
+    return sameName > 0 ? QCoreApplication::translate("ForeignImportPlan",
+                                                      "另有 %1 个同名条目（密码不同）已作为新条目导入")
+                              .arg(sameName)
                         : QString();
 }
 
 QString foreignImportSummary(int passwords, int totpEntries, int duplicates, int unsupported, int failed,
                              int sameName) {
-    QString text =
-        QStringLiteral("导入完成：新增 %1 个密码、%2 个验证器，跳过 %3 个重复、%4 个不支持，失败 %5 个")
-            .arg(passwords)
-            .arg(totpEntries)
-            .arg(duplicates)
-            .arg(unsupported)
-            .arg(failed);
+    QString text = QCoreApplication::translate(
+                       "ForeignImportPlan",
+                       "导入完成：新增 %1 个密码、%2 个验证器，跳过 %3 个重复、%4 个不支持，失败 %5 个")
+                       .arg(passwords)
+                       .arg(totpEntries)
+                       .arg(duplicates)
+                       .arg(unsupported)
+                       .arg(failed);
     if (sameName > 0) {
-        text += QStringLiteral("；") + sameNameText(sameName);
+        text += QCoreApplication::translate("ForeignImportPlan", "；") + sameNameText(sameName);
     }
     return text;
 }

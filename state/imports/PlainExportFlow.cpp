@@ -1,5 +1,6 @@
 #include "state/imports/PlainExportFlow.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "common/QmError.h"
@@ -48,7 +49,9 @@ PlainExport openedItems(const std::vector<PasswordEntry>& entries, const std::ve
         items.passwords.push_back(std::move(item));
     }
     if (unreadable > 0) {
-        throw QmError(QStringLiteral("有 %1 个条目的密码无法用当前主密码解开，未导出").arg(unreadable));
+        throw QmError(
+            QCoreApplication::translate("PlainExportFlow", "有 %1 个条目的密码无法用当前主密码解开，未导出")
+                .arg(unreadable));
     }
     items.totpEntries = std::move(totpEntries);
     return items;
@@ -69,12 +72,13 @@ void wipe(PlainExport& items, QByteArray& bytes) {
 QCoro::Task<QString> exportForOtherApp(StorageService& storage, SecureBytes vaultKey, QString path,
                                        ForeignFormat format) {
     if (!canWritePlainExport(format)) {
-        throw QmError(QStringLiteral("不能导出为 ") + foreignFormat::name(format));
+        throw QmError(QCoreApplication::translate("PlainExportFlow", "不能导出为 ") +
+                      foreignFormat::name(format));
     }
     storage.ensureInitialized();
     // Refused before anything is read: never onto the vault's own files.
     if (resolvedpath::isInside(path, storage.dataDirectory())) {
-        throw QmError(QStringLiteral("不能把导出文件写入数据目录: ") + path);
+        throw QmError(QCoreApplication::translate("PlainExportFlow", "不能把导出文件写入数据目录: ") + path);
     }
     const std::vector<PasswordEntry> entries = co_await storage.getPasswordEntries();
     const std::vector<PasswordGroup> groups = co_await storage.getGroups();
@@ -86,9 +90,10 @@ QCoro::Task<QString> exportForOtherApp(StorageService& storage, SecureBytes vaul
     if (failure) {
         const QFileInfo info(path);
         if (info.exists() || info.isSymLink()) {
-            throw QmError(QStringLiteral("文件已存在，未覆盖: ") + path);
+            throw QmError(QCoreApplication::translate("PlainExportFlow", "文件已存在，未覆盖: ") + path);
         }
-        throw QmError(QStringLiteral("无法写入文件 \"%1\": %2").arg(path, *failure));
+        throw QmError(
+            QCoreApplication::translate("PlainExportFlow", "无法写入文件 \"%1\": %2").arg(path, *failure));
     }
     co_return QFileInfo(path).absoluteFilePath();
 }

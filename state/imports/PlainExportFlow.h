@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QString>
 
@@ -10,8 +11,11 @@ namespace qm {
 
 class StorageService;
 
-inline const QString kPlainExportWarning =
-    QStringLiteral("导出的文件未加密：任何拿到它的人都能读到全部密码和验证器密钥，导入其他应用后请立即删除");
+inline QString plainExportWarning() {
+    return QCoreApplication::translate(
+        "PlainExportFlow",
+        "导出的文件未加密：任何拿到它的人都能读到全部密码和验证器密钥，导入其他应用后请立即删除");
+}
 
 // Writes the vault unencrypted for another password manager (keepassxcCsv or
 // bitwardenJson): every item opened with the vault key, into a new

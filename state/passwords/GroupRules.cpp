@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <tuple>
 
+#include <QCoreApplication>
 #include <QUuid>
 
 namespace qm::groupRules {
 
 std::optional<QString> addRefusal(const std::vector<PasswordGroup>& groups, const QString& name) {
     if (groups.size() >= static_cast<size_t>(maxGroups)) {
-        return QStringLiteral("最多只能创建5个分组");
+        return QCoreApplication::translate("GroupRules", "最多只能创建5个分组");
     }
     for (const PasswordGroup& group : groups) {
         if (group.name == name) {  // case-sensitive on purpose
-            return QStringLiteral("分组\"") + name + QStringLiteral("\"已存在");
+            return QCoreApplication::translate("GroupRules", "分组\"%1\"已存在").arg(name);
         }
     }
     return std::nullopt;
@@ -48,7 +49,7 @@ QString nameOf(const std::vector<PasswordGroup>& groups, const QString& groupId)
             return group.name;
         }
     }
-    return QString::fromUtf8(noGroupName);
+    return QCoreApplication::translate("GroupRules", noGroupName);
 }
 
 std::vector<PasswordGroup> inListOrder(std::vector<PasswordGroup> groups) {

@@ -15,7 +15,7 @@ constexpr int maxGroups = 5;
 // The group id of an item in no group; no group ever has it (groups get random ids).
 constexpr const char* noGroupId = "default";
 // What an item in no group (or in a group since deleted) shows as its group.
-constexpr const char* noGroupName = "无分组";
+constexpr const char* noGroupName = QT_TRANSLATE_NOOP("GroupRules", "无分组");
 
 // Why a group of that name cannot be added to these groups ("最多只能创建5个分组",
 // "分组"<name>"已存在"), or nothing when it can.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/storage/RecycleBin.h"
+
 namespace qm {
 
 namespace {
@@ -41,24 +43,69 @@ void PasswordEntriesNotifier::_loadFailed(const std::exception& error) {
 }
 
 QCoro::Task<> PasswordEntriesNotifier::addEntry(PasswordEntry entry) {
-    return _save(std::move(entry), QStringLiteral("新增密码: "));
+    return _save(std::move(entry), QStringLiteral("新增密码: "), false);
 }
 
 QCoro::Task<> PasswordEntriesNotifier::updateEntry(PasswordEntry entry) {
-    return _save(std::move(entry), QStringLiteral("修改密码: "));
+    return _save(std::move(entry), QStringLiteral("修改密码: "), true);
 }
 
-QCoro::Task<> PasswordEntriesNotifier::_save(PasswordEntry entry, QString logPrefix) {
+QCoro::Task<> PasswordEntriesNotifier::_save(PasswordEntry entry, QString logPrefix, bool keepHistory) {
     const QString logLine = logPrefix + describe(entry);
     return _change(
-        [entry = std::move(entry)](StorageService& storage) { return storage.savePasswordEntry(entry); },
+        [entry = std::move(entry), keepHistory](StorageService& storage) {
+            // An edit keeps the version it replaces.
+            return keepHistory ? storage.itemHistory().saveEdited(entry) : storage.savePasswordEntry(entry);
+        },
         logLine);
 }
 
 QCoro::Task<> PasswordEntriesNotifier::deleteEntry(QString id) {
     return _delete(
-        id, [id](StorageService& storage) { return storage.deletePasswordEntry(id); },
+        id,
+        [id](StorageService& storage) {
+            return storage.recycleBin().moveToBin(RecycleBin::Kind::password, id);
+        },
         [](const PasswordEntry& entry) { return QStringLiteral("删除密码: ") + describe(entry); });
+}
+
+namespace {
+
+QCoro::Task<> removeForever(StorageService& storage, QString id) {
+    QCoro::Task<> deleting = storage.deletePasswordEntry(id);
+    co_await deleting;
+    storage.itemHistory().forget(id);
+}
+
+}  // namespace
+
+QCoro::Task<> PasswordEntriesNotifier::deleteEntryForever(QString id) {
+    return _delete(
+        id, [id](StorageService& storage) { return removeForever(storage, id); },
+        [](const PasswordEntry& entry) { return QStringLiteral("永久删除密码: ") + describe(entry); });
+}
+
+QCoro::Task<> PasswordEntriesNotifier::restoreDeleted(QString id) {
+    return _change(
+        [id](StorageService& storage) {
+            return storage.recycleBin().restore(RecycleBin::Kind::password, id);
+        },
+        QStringLiteral("恢复密码: ") + id);
+}
+
+std::vector<ItemHistory::Version> PasswordEntriesNotifier::history(const QString& id) {
+    try {
+        return _storage->itemHistory().versions(id);
+    } catch (const std::exception& error) {
+        _log.w(QStringLiteral("Error loading history: ") + errorDisplayText(error), providerSource);
+        return {};
+    }
+}
+
+QCoro::Task<> PasswordEntriesNotifier::restoreVersion(QString id, int index) {
+    return _change(
+        [id, index](StorageService& storage) { return storage.itemHistory().restoreVersion(id, index); },
+        QStringLiteral("恢复历史版本: ") + id);
 }
 
 PasswordEntriesState entriesOfGroup(const PasswordEntriesState& entries, const QString& groupId) {

@@ -6,6 +6,7 @@
 
 #include "core/logging/LogService.h"
 #include "core/models/PasswordEntry.h"
+#include "core/storage/ItemHistory.h"
 #include "core/storage/StorageService.h"
 #include "state/foundation/LoadState.h"
 #include "state/foundation/StateHolder.h"
@@ -32,12 +33,22 @@ public:
     QCoro::Task<> loadEntries();
     QCoro::Task<> addEntry(PasswordEntry entry);
     QCoro::Task<> updateEntry(PasswordEntry entry);
-    // An id missing from a loaded list, or a list that failed to load, fails
-    // before anything is deleted.
+    // Moves the entry to the recycle bin. An id missing from a loaded list,
+    // or a list that failed to load, fails before anything is deleted.
     QCoro::Task<> deleteEntry(QString id);
+    // Deletes the entry and its history for good, past the recycle bin.
+    QCoro::Task<> deleteEntryForever(QString id);
+    // Puts an entry deleted into the recycle bin back (the undo of a deletion).
+    QCoro::Task<> restoreDeleted(QString id);
+
+    // The entry's earlier versions, newest first (read from storage; none
+    // when the history cannot be read).
+    std::vector<ItemHistory::Version> history(const QString& id);
+    // Makes an earlier version current again, keeping the current one.
+    QCoro::Task<> restoreVersion(QString id, int index);
 
 private:
-    QCoro::Task<> _save(PasswordEntry entry, QString logPrefix);
+    QCoro::Task<> _save(PasswordEntry entry, QString logPrefix, bool keepHistory);
     void _loaded(const PasswordEntryList& entries) override;
     void _shown(std::size_t count) override;
     void _loadFailed(const std::exception& error) override;

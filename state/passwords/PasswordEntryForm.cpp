@@ -1,5 +1,6 @@
 #include "state/passwords/PasswordEntryForm.h"
 
+#include <QCoreApplication>
 #include <QUuid>
 
 #include "common/QmError.h"
@@ -9,36 +10,47 @@
 namespace qm::passwordEntryForm {
 
 Labels labelsFor(PasswordEntryType type) {
-    const QString password = QStringLiteral("密码");
+    const QString password = QCoreApplication::translate("PasswordEntryForm", "密码");
     switch (type) {
         case PasswordEntryType::website:
-            return {QStringLiteral("网站"), true, QStringLiteral("用户名 / 邮箱"), password};
+            return {QCoreApplication::translate("PasswordEntryForm", "网站"), true,
+                    QCoreApplication::translate("PasswordEntryForm", "用户名 / 邮箱"), password};
         case PasswordEntryType::application:
-            return {QStringLiteral("应用地址（可选）"), false, QStringLiteral("用户名"), password};
+            return {QCoreApplication::translate("PasswordEntryForm", "应用地址（可选）"), false,
+                    QCoreApplication::translate("PasswordEntryForm", "用户名"), password};
         case PasswordEntryType::wifi:
-            return {QStringLiteral("SSID（可选）"), false, QStringLiteral("WiFi名称"),
-                    QStringLiteral("WiFi密码")};
+            return {QCoreApplication::translate("PasswordEntryForm", "SSID（可选）"), false,
+                    QCoreApplication::translate("PasswordEntryForm", "WiFi名称"),
+                    QCoreApplication::translate("PasswordEntryForm", "WiFi密码")};
         case PasswordEntryType::bankCard:
-            return {QStringLiteral("地址（可选）"), false, QStringLiteral("卡号"), QStringLiteral("CVV/CVC")};
+            return {QCoreApplication::translate("PasswordEntryForm", "地址（可选）"), false,
+                    QCoreApplication::translate("PasswordEntryForm", "卡号"), QStringLiteral("CVV/CVC")};
         case PasswordEntryType::email:
-            return {QStringLiteral("地址（可选）"), false, QStringLiteral("邮箱地址"), password};
+            return {QCoreApplication::translate("PasswordEntryForm", "地址（可选）"), false,
+                    QCoreApplication::translate("PasswordEntryForm", "邮箱地址"), password};
         case PasswordEntryType::database:
-            return {QStringLiteral("数据库地址"), true, QStringLiteral("数据库名"), password};
+            return {QCoreApplication::translate("PasswordEntryForm", "数据库地址"), true,
+                    QCoreApplication::translate("PasswordEntryForm", "数据库名"), password};
         case PasswordEntryType::server:
-            return {QStringLiteral("服务器地址"), true, QStringLiteral("用户名"), password};
+            return {QCoreApplication::translate("PasswordEntryForm", "服务器地址"), true,
+                    QCoreApplication::translate("PasswordEntryForm", "用户名"), password};
         case PasswordEntryType::ssh:
-            return {QStringLiteral("主机地址"), false, QStringLiteral("SSH用户名"),
-                    QStringLiteral("SSH密钥")};
+            return {QCoreApplication::translate("PasswordEntryForm", "主机地址"), false,
+                    QCoreApplication::translate("PasswordEntryForm", "SSH用户名"),
+                    QCoreApplication::translate("PasswordEntryForm", "SSH密钥")};
         case PasswordEntryType::apiKey:
-            return {QStringLiteral("API端点（可选）"), false, QStringLiteral("API标识"),
-                    QStringLiteral("API密钥")};
+            return {QCoreApplication::translate("PasswordEntryForm", "API端点（可选）"), false,
+                    QCoreApplication::translate("PasswordEntryForm", "API标识"),
+                    QCoreApplication::translate("PasswordEntryForm", "API密钥")};
         case PasswordEntryType::certificate:
-            return {QStringLiteral("颁发者（可选）"), false, QStringLiteral("证书名称"),
-                    QStringLiteral("证书内容（PEM格式）")};
+            return {QCoreApplication::translate("PasswordEntryForm", "颁发者（可选）"), false,
+                    QCoreApplication::translate("PasswordEntryForm", "证书名称"),
+                    QCoreApplication::translate("PasswordEntryForm", "证书内容（PEM格式）")};
         case PasswordEntryType::other:
             break;
     }
-    return {QStringLiteral("地址（可选）"), false, QStringLiteral("用户名"), password};
+    return {QCoreApplication::translate("PasswordEntryForm", "地址（可选）"), false,
+            QCoreApplication::translate("PasswordEntryForm", "用户名"), password};
 }
 
 Values Values::of(const PasswordEntry& entry, QString secret) {
@@ -56,10 +68,10 @@ Values Values::of(const PasswordEntry& entry, QString secret) {
 
 Problems validate(const Values& values) {
     const Labels labels = labelsFor(values.type);
-    const QString ask = QStringLiteral("请输入");
+    const QString ask = QCoreApplication::translate("PasswordEntryForm", "请输入");
     Problems problems;
     if (values.title.isEmpty()) {
-        problems.title = QStringLiteral("请输入标题");
+        problems.title = QCoreApplication::translate("PasswordEntryForm", "请输入标题");
     }
     if (labels.addressRequired && values.website.isEmpty()) {
         problems.website = ask + labels.address;
@@ -77,7 +89,7 @@ namespace {
 
 EncryptedData seal(const QString& secret, const std::optional<SecureBytes>& key) {
     if (!key) {
-        throw QmError(QStringLiteral("密码库已锁定"));
+        throw QmError(QCoreApplication::translate("PasswordEntryForm", "密码库已锁定"));
     }
     return EncryptionService::encrypt(secret, *key);
 }

@@ -1,14 +1,17 @@
 #include "state/shell/AppStartup.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <exception>
 
 #include "common/QmError.h"
+#include "common/TimeText.h"
 #include "core/config/ConfigService.h"
 #include "core/logging/LogService.h"
 #include "core/security/AuthService.h"
 #include "core/security/CredentialKeys.h"
 #include "core/storage/DataDirectory.h"
+#include "core/storage/RecycleBin.h"
 #include "core/storage/StorageService.h"
 #include "core/storage/StorageVaultReencryptor.h"
 
@@ -83,12 +86,35 @@ QCoro::Task<AppStartup::Services> AppStartup::run(Platform platform, Options opt
         const std::shared_ptr<AuthService> holder = auth.lock();
         if (holder && holder->lockIfChangedElsewhere()) {
             throw QmError(QmError::Reason::vaultKeyChanged,
-                          QString::fromUtf8(AuthService::changedElsewhereText));
+                          QCoreApplication::translate("AuthService", AuthService::changedElsewhereText));
         }
     });
     // A master password change re-seals every stored secret through the storage.
     services.reencryptor = std::make_shared<StorageVaultReencryptor>(*services.storage);
     services.auth->setVaultReencryptor(services.reencryptor.get());
+    // The recycle bin forgets what it held past its time at the first unlock
+    // of each process (window and command line alike).
+    std::weak_ptr<StorageService> storage = services.storage;
+    services.auth->setOnUnlocked([storage, expired = false]() mutable {
+        const std::shared_ptr<StorageService> holder = storage.lock();
+        if (expired || !holder) {
+            return;
+        }
+        expired = true;
+        try {
+            const int removed = holder->recycleBin().expire(Timestamp::now());
+            if (removed > 0) {
+                LogService::instance().i(QStringLiteral("回收站: 已永久删除 %1 个超过 %2 天的条目")
+                                             .arg(removed)
+                                             .arg(RecycleBin::keepDays),
+                                         QStringLiteral("RecycleBin"));
+            }
+        } catch (const std::exception& error) {
+            // Tried again at the next start; the unlock itself went well.
+            LogService::instance().w(QStringLiteral("回收站: 清理过期条目失败: ") + errorDisplayText(error),
+                                     QStringLiteral("RecycleBin"));
+        }
+    });
     co_return services;
 }
 

@@ -11,6 +11,8 @@ QCoro::Task<> reloadVaultLists(Registry& registry) {
     co_await entries->loadEntries();
     co_await groups->loadGroups();
     co_await totp->loadEntries();
+    std::shared_ptr<RecycleBinNotifier> bin = registry.read(recycleBinProvider);
+    co_await bin->loadItems();
 }
 
 }  // namespace qm

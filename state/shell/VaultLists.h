@@ -6,7 +6,7 @@ namespace qm {
 
 class Registry;
 
-// Reloads the item, group and authenticator lists the screens show, after
+// Reloads the item, group, authenticator and recycle bin lists the screens show, after
 // the vault changed underneath them (an import, a merge, a download).
 QCoro::Task<> reloadVaultLists(Registry& registry);
 

@@ -1,5 +1,6 @@
 #include "state/sync/SyncFlows.h"
 
+#include <QCoreApplication>
 #include <QUuid>
 
 #include "common/QmError.h"
@@ -19,8 +20,8 @@ namespace qm {
 
 namespace {
 
-const char* const lockedText = "请先解锁 Quillmere";
-const char* const notConfiguredText = "未配置同步服务器";
+const char* const lockedText = QT_TRANSLATE_NOOP("SyncFlows", "请先解锁 Quillmere");
+const char* const notConfiguredText = QT_TRANSLATE_NOOP("SyncFlows", "未配置同步服务器");
 
 // The key and salt text an upload is sealed with.
 struct UploadKey {
@@ -86,7 +87,7 @@ QCoro::Task<SyncConfig> SyncFlows::_configOf(std::optional<SyncConfig> server) {
     QCoro::Task<std::optional<SyncConfig>> reading = storedConfig();
     const std::optional<SyncConfig> stored = co_await reading;
     if (!stored) {
-        throw QmError::state(QString::fromUtf8(notConfiguredText));
+        throw QmError::state(QCoreApplication::translate("SyncFlows", notConfiguredText));
     }
     co_return *stored;
 }
@@ -98,12 +99,12 @@ QCoro::Task<> SyncFlows::_stampLastSync(SyncConfig config) {
 }
 
 QCoro::Task<FlowOutcome> SyncFlows::upload(SyncUploadOptions options) {
-    const QString prefix = QStringLiteral("上传失败: ");
+    const QString prefix = QCoreApplication::translate("SyncFlows", "上传失败: ");
     if (options.customPassword && options.customPassword->isEmpty()) {
-        co_return FlowOutcome::failed(prefix + QStringLiteral("密码不能为空"));
+        co_return FlowOutcome::failed(prefix + QCoreApplication::translate("SyncFlows", "密码不能为空"));
     }
     if (!_auth->masterKey()) {
-        co_return FlowOutcome::failed(QString::fromUtf8(lockedText));
+        co_return FlowOutcome::failed(QCoreApplication::translate("SyncFlows", lockedText));
     }
     std::optional<QString> failure;
     bool conflict = false;
@@ -113,11 +114,11 @@ QCoro::Task<FlowOutcome> SyncFlows::upload(SyncUploadOptions options) {
         const SyncConfig config = co_await choosing;
         std::optional<SecureBytes> masterKey = _auth->masterKeyCopy();
         if (!masterKey) {
-            throw QmError::state(QString::fromUtf8(lockedText));
+            throw QmError::state(QCoreApplication::translate("SyncFlows", lockedText));
         }
         UploadKey sealing = co_await uploadKey(options, *masterKey, *_auth);
         if (!sealing.salt) {
-            throw QmError::state(QString::fromUtf8(lockedText));
+            throw QmError::state(QCoreApplication::translate("SyncFlows", lockedText));
         }
         BackupService backup(*_registry.read(storageServiceProvider), *_auth,
                              *_registry.read(foldersProvider));
@@ -144,7 +145,7 @@ QCoro::Task<FlowOutcome> SyncFlows::upload(SyncUploadOptions options) {
         }
         if (!conflict) {
             if (!accepted) {
-                throw QmError(QStringLiteral("上传失败"));
+                throw QmError(QCoreApplication::translate("SyncFlows", "上传失败"));
             }
             if (!forThisRun) {
                 QCoro::Task<> stamping = _stampLastSync(config);
@@ -163,7 +164,8 @@ QCoro::Task<FlowOutcome> SyncFlows::upload(SyncUploadOptions options) {
         co_return FlowOutcome::failed(*failure);
     }
     FlowOutcome outcome;
-    outcome.notice = FlowNotice{FlowNotice::Tone::success, QStringLiteral("数据上传成功")};
+    outcome.notice =
+        FlowNotice{FlowNotice::Tone::success, QCoreApplication::translate("SyncFlows", "数据上传成功")};
     co_return outcome;
 }
 
@@ -183,19 +185,20 @@ QCoro::Task<FlowOutcome> SyncFlows::download(PasswordPrompt prompt, std::optiona
         try {
             data = co_await sync.downloadData();
         } catch (const std::exception& error) {
-            connectionFailure = QStringLiteral("服务器连接失败: ") + errorMessageText(error);
+            connectionFailure =
+                QCoreApplication::translate("SyncFlows", "服务器连接失败: ") + errorMessageText(error);
         }
         if (connectionFailure) {
             throw QmError(*connectionFailure);
         }
         if (!data) {
-            throw QmError(QStringLiteral("服务器返回空数据，可能没有上传过数据"));
+            throw QmError(QCoreApplication::translate("SyncFlows", "服务器返回空数据，可能没有上传过数据"));
         }
-        QCoro::Task<BackupFlows::Json> parsing =
-            BackupFlows::parseDocument(data->documentJson.toUtf8(), QStringLiteral("服务器数据"));
+        QCoro::Task<BackupFlows::Json> parsing = BackupFlows::parseDocument(
+            data->documentJson.toUtf8(), QCoreApplication::translate("SyncFlows", "服务器数据"));
         BackupFlows::Json document = co_await parsing;
         if (!_auth->masterKey()) {
-            throw QmError::state(QString::fromUtf8(lockedText));
+            throw QmError::state(QCoreApplication::translate("SyncFlows", lockedText));
         }
         QCoro::Task<std::optional<ImportResult>> merging =
             backup.mergeDocument(std::move(document), std::move(prompt));
@@ -209,7 +212,8 @@ QCoro::Task<FlowOutcome> SyncFlows::download(PasswordPrompt prompt, std::optiona
             }
         }
     } catch (const std::exception& error) {
-        failure = backup.withSafetyBackupNote(QStringLiteral("下载失败: ") + errorDisplayText(error));
+        failure = backup.withSafetyBackupNote(QCoreApplication::translate("SyncFlows", "下载失败: ") +
+                                              errorDisplayText(error));
     }
     if (failure) {
         co_return FlowOutcome::failed(*failure);
@@ -217,7 +221,8 @@ QCoro::Task<FlowOutcome> SyncFlows::download(PasswordPrompt prompt, std::optiona
     if (!result) {
         co_return FlowOutcome::cancelled();
     }
-    FlowOutcome outcome = FlowOutcome::importedWith(*result, QStringLiteral("下载完成，"));
+    FlowOutcome outcome =
+        FlowOutcome::importedWith(*result, QCoreApplication::translate("SyncFlows", "下载完成，"));
     if (!result->success) {
         outcome.notice->text = backup.withSafetyBackupNote(outcome.notice->text);
     }
@@ -229,10 +234,11 @@ QCoro::Task<FlowOutcome> SyncFlows::testConnection(SyncConfig config) {
     sync.init(std::move(config));
     const bool ok = co_await sync.testConnection();
     if (!ok) {
-        co_return FlowOutcome::failed(QStringLiteral("连接失败"));
+        co_return FlowOutcome::failed(QCoreApplication::translate("SyncFlows", "连接失败"));
     }
     FlowOutcome outcome;
-    outcome.notice = FlowNotice{FlowNotice::Tone::success, QStringLiteral("连接成功！")};
+    outcome.notice =
+        FlowNotice{FlowNotice::Tone::success, QCoreApplication::translate("SyncFlows", "连接成功！")};
     co_return outcome;
 }
 

@@ -1,5 +1,7 @@
 #include "state/totp/TotpEntriesNotifier.h"
 
+#include "core/storage/RecycleBin.h"
+
 #include <QPointer>
 #include <QSet>
 #include <QUuid>
@@ -114,8 +116,21 @@ QCoro::Task<MigrationImportResult> TotpEntriesNotifier::importMigration(QString 
 
 QCoro::Task<> TotpEntriesNotifier::deleteEntry(QString id) {
     return _delete(
-        id, [id](StorageService& storage) { return storage.deleteTotpEntry(id); },
+        id,
+        [id](StorageService& storage) { return storage.recycleBin().moveToBin(RecycleBin::Kind::totp, id); },
         [](const TotpEntry& entry) { return QStringLiteral("删除 TOTP: ") + entry.name; });
+}
+
+QCoro::Task<> TotpEntriesNotifier::deleteEntryForever(QString id) {
+    return _delete(
+        id, [id](StorageService& storage) { return storage.deleteTotpEntry(id); },
+        [](const TotpEntry& entry) { return QStringLiteral("永久删除 TOTP: ") + entry.name; });
+}
+
+QCoro::Task<> TotpEntriesNotifier::restoreDeleted(QString id) {
+    return _change(
+        [id](StorageService& storage) { return storage.recycleBin().restore(RecycleBin::Kind::totp, id); },
+        QStringLiteral("恢复 TOTP: ") + id);
 }
 
 }  // namespace qm

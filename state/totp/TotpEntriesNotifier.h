@@ -43,7 +43,12 @@ public:
     // DamagedMigrationPayload for an unreadable link (nothing is added) and
     // the storage error when a save fails (the entries saved before it stay).
     QCoro::Task<MigrationImportResult> importMigration(QString link);
+    // Moves the entry to the recycle bin.
     QCoro::Task<> deleteEntry(QString id);
+    // Deletes the entry for good, past the recycle bin.
+    QCoro::Task<> deleteEntryForever(QString id);
+    // Puts an entry deleted into the recycle bin back (the undo of a deletion).
+    QCoro::Task<> restoreDeleted(QString id);
 
 private:
     void _loaded(const TotpEntryList& entries) override;

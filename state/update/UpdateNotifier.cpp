@@ -71,7 +71,7 @@ QCoro::Task<> UpdateNotifier::checkUpdate() {
         // Nothing was asked, so nothing is known about newer versions.
         _update({.status = UpdateStatus::error,
                  .currentVersion = result->currentVersion,
-                 .errorMessage = QStringLiteral("未配置更新服务器")});
+                 .errorMessage = tr("未配置更新服务器")});
     } else if (result->hasUpdate && result->updateInfo) {
         _update({.status = UpdateStatus::available,
                  .updateInfo = result->updateInfo,
@@ -104,8 +104,7 @@ QCoro::Task<> UpdateNotifier::downloadUpdate() {
     if (result.success && result.filePath) {
         _update({.status = UpdateStatus::downloaded, .downloadPath = result.filePath});
     } else if (state().status != UpdateStatus::cancelled) {
-        _update({.status = UpdateStatus::error,
-                 .errorMessage = result.error.value_or(QStringLiteral("未知错误"))});
+        _update({.status = UpdateStatus::error, .errorMessage = result.error.value_or(tr("未知错误"))});
     }
 }
 
@@ -146,8 +145,7 @@ QCoro::Task<> UpdateNotifier::installUpdate() {
         _update({.status = UpdateStatus::installed});
         _log.i(QStringLiteral("更新安装成功"), source);
     } else {
-        _update({.status = UpdateStatus::error,
-                 .errorMessage = QStringLiteral("安装失败，请手动安装下载的更新文件")});
+        _update({.status = UpdateStatus::error, .errorMessage = tr("安装失败，请手动安装下载的更新文件")});
         _log.e(QStringLiteral("更新安装失败"), source);
     }
 }

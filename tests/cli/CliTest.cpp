@@ -1170,10 +1170,11 @@ TEST_F(CliTest, InitRefusesAVaultWhosePasswordThisKeyringLacks) {
             QDir(QDir(homePath).filePath(QStringLiteral(".local/share/keyrings"))).removeRecursively());
         const CliRun refused = cli({QStringLiteral("init")}, QStringLiteral("another password\n"));
         EXPECT_EQ(refused.exitCode, 1);
-        EXPECT_EQ(
-            refused.err.trimmed(),
-            QStringLiteral(
-                "此目录中已有密码库，但本机的凭据存储中没有它的主密码。请在新目录中初始化后导入备份。"));
+        // The keyring daemon, started again once its folder is gone, may first
+        // write a line of its own to the error output it shares with the program.
+        EXPECT_TRUE(refused.err.trimmed().endsWith(QStringLiteral(
+            "此目录中已有密码库，但本机的凭据存储中没有它的主密码。请在新目录中初始化后导入备份。")))
+            << refused.err.toStdString();
     }
 }
 
@@ -2355,6 +2356,85 @@ TEST_F(CliTest, DataDirectoryIsPrivateAndTheProgramCannotDumpCore) {
     waiting.write((master + "\n").toUtf8());
     waiting.closeWriteChannel();
     EXPECT_TRUE(waiting.waitForFinished(60000));
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// Deleting moves to the recycle bin; restore, purge and --forever; every
+// edit keeps a version; expiry runs at the command line's unlock too.
+TEST_F(CliTest, RecycleBinAndItemHistory) {
+    initVault();
+    const QString id = add({"--title", "Mail"}, "one");
+    ASSERT_EQ(cli({"edit", id, "--secret-stdin"}, master + "\ntwo\n").exitCode, 0);
+    const Json versions = json({"history", id, "--json"}, master + "\n");
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(versions[0]["version"], 1);
+    EXPECT_EQ(versions[0]["changedFields"], Json::array({"password"}));
+    EXPECT_FALSE(versions[0].contains("password"));  // no secret in the listing
+    EXPECT_EQ(cli({"history", "restore", id, "2"}, master + "\n").exitCode, 1);
+    EXPECT_EQ(cli({"history", "restore", id, "first"}, master + "\n").exitCode, 2);
+    ASSERT_EQ(cli({"history", "restore", id, "1"}, master + "\n").exitCode, 0);
+    EXPECT_EQ(json({"show", id, "--reveal", "--json"}, master + "\n")["password"], "one");
+    EXPECT_EQ(json({"history", "Mail", "--json"}, master + "\n").size(), 2u);
+
+    const CliRun removed = cli({"rm", id}, master + "\n");
+    EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
+    EXPECT_TRUE(removed.out.contains(QStringLiteral("已移到回收站"))) << removed.out.toStdString();
+    EXPECT_EQ(json({"list", "--json"}, master + "\n").size(), 0u);
+    const Json binned = json({"trash", "list", "--json"}, master + "\n");
+    ASSERT_EQ(binned.size(), 1u);
+    EXPECT_EQ(binned[0]["kind"], "password");
+    EXPECT_EQ(binned[0]["name"], "Mail");
+    EXPECT_EQ(cli({"trash", "restore", "no-such-id"}, master + "\n").exitCode, 1);
+    ASSERT_EQ(cli({"trash", "restore", id.left(8)}, master + "\n").exitCode, 0);
+    EXPECT_EQ(json({"show", id, "--reveal", "--json"}, master + "\n")["password"], "one");
+    EXPECT_EQ(json({"history", id, "--json"}, master + "\n").size(), 2u);  // came back with it
+
+    ASSERT_EQ(cli({"totp", "add"}, master + "\notpauth://totp/Site:me?secret=JBSWY3DPEHPK3PXP&issuer=Site\n")
+                  .exitCode,
+              0);
+    const QString totpId =
+        QString::fromStdString(json({"totp", "list", "--json"}, master + "\n")[0]["id"].get<std::string>());
+    ASSERT_EQ(cli({"totp", "rm", totpId}, master + "\n").exitCode, 0);
+    ASSERT_EQ(cli({"rm", id}, master + "\n").exitCode, 0);
+    EXPECT_EQ(json({"trash", "list", "--json"}, master + "\n").size(), 2u);
+    EXPECT_EQ(cli({"trash", "purge", "a", "b"}, master + "\n").exitCode, 2);
+    ASSERT_EQ(cli({"trash", "purge", totpId}, master + "\n").exitCode, 0);
+    ASSERT_EQ(cli({"trash", "purge"}, master + "\n").exitCode, 0);
+    EXPECT_EQ(json({"trash", "list", "--json"}, master + "\n").size(), 0u);
+
+    // --forever skips the bin, history and all.
+    const QString gone = add({"--title", "Gone"}, "x");
+    const CliRun pastBin = cli({"rm", gone, "--forever"}, master + "\n");
+    EXPECT_EQ(pastBin.exitCode, 0);
+    EXPECT_TRUE(pastBin.out.contains(QStringLiteral("已永久删除"))) << pastBin.out.toStdString();
+    EXPECT_EQ(json({"trash", "list", "--json"}, master + "\n").size(), 0u);
+    EXPECT_EQ(cli({"trash", "restore", gone}, master + "\n").exitCode, 1);
+    EXPECT_EQ(cli({"rm", gone, "--forever"}, master + "\n").exitCode, 1);
+
+    // Something deleted 31 days ago is gone at the next unlock.
+    const QString old = add({"--title", "Old"}, "x");
+    ASSERT_EQ(cli({"rm", old}, master + "\n").exitCode, 0);
+    {
+        BoxStore store;
+        store.setHome(dataDir());
+        const std::shared_ptr<Box> bin = store.openBox(QStringLiteral("recycle_bin"));
+        const BoxKey key(QStringLiteral("password/") + old);
+        BoxValue::Map record = bin->get(key)->toMap();
+        for (auto& [name, value] : record) {
+            if (name.toText() == QLatin1String("deletedAt")) {
+                value = BoxValue(toTimeText(QDateTime::currentDateTime().addDays(-31)));
+            }
+        }
+        bin->put(key, BoxValue(record));
+        store.closeAll();
+    }
+    EXPECT_EQ(json({"list", "--json"}, master + "\n").size(), 0u);
+    EXPECT_EQ(json({"trash", "list", "--json"}, master + "\n").size(), 0u);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ set(layers common boxstore platform crypto core state ui app cli server)
 # may include its own folder and the ones before it, never one after it.
 set(floors_core async json net models totp encryption logging storage security sync settings backup config
     health import update)
-set(floors_ui foundation widgets auth health logs update backup imports passwords settings sync totp home shell)
+set(floors_ui foundation widgets auth health logs update backup imports recyclebin passwords settings sync totp home shell)
 # Folders whose Qt includes must come from Qt Core alone.
 set(core_qt_only boxstore crypto)
 

@@ -42,20 +42,20 @@ AuthScreen::AuthScreen(Registry& registry, QWidget* parent) : QWidget(parent), _
     name->setAlignment(Qt::AlignCenter);
     column->addWidget(name);
     column->addSpacing(8);
-    auto* prompt = new QLabel(QStringLiteral("输入主密码解锁"), _column);
+    auto* prompt = new QLabel(tr("输入主密码解锁"), _column);
     prompt->setProperty("muted", true);
     prompt->setAlignment(Qt::AlignCenter);
-    prompt->setStyleSheet(QStringLiteral("font-size: 15px;"));
+    prompt->setProperty("textStyle", "lead");
     column->addWidget(prompt);
     column->addSpacing(32);
 
-    _field = new LabeledField(QStringLiteral("主密码"), _column);
+    _field = new LabeledField(tr("主密码"), _column);
     _field->setSecret(true, true);
     _field->edit()->setAlignment(Qt::AlignCenter);
     column->addWidget(_field);
     column->addSpacing(20);
 
-    _button = new BusyButton(QStringLiteral("解锁"), _column);
+    _button = new BusyButton(tr("解锁"), _column);
     _button->setObjectName(QStringLiteral("qmUnlockButton"));
     _button->setProperty("variant", "filled");
     _button->setMinimumHeight(48);
@@ -166,8 +166,7 @@ QCoro::Task<> AuthScreen::_checkBiometrics() {
         const std::optional<QString> stored = co_await auth->getDecryptedMasterPassword();
         if (!stored) {
             if (isMounted(self)) {
-                NoticeOverlay::show(self, QStringLiteral("请输入主密码以启用指纹解锁"), NoticeKind::hint,
-                                    3000);
+                NoticeOverlay::show(self, tr("请输入主密码以启用指纹解锁"), NoticeKind::hint, 3000);
             }
             co_return;
         }
@@ -188,8 +187,7 @@ QCoro::Task<> AuthScreen::_checkBiometrics() {
             registry.read(passwordVerificationServiceProvider)->markAsVerified();
             self->_navigateToHome();
         } else {
-            NoticeOverlay::show(self, QStringLiteral("自动解锁失败，请手动输入密码"), NoticeKind::failure,
-                                4000);
+            NoticeOverlay::show(self, tr("自动解锁失败，请手动输入密码"), NoticeKind::failure, 4000);
         }
     } catch (...) {
         // Errors of the capability check end it quietly; the user types the password.
@@ -198,7 +196,7 @@ QCoro::Task<> AuthScreen::_checkBiometrics() {
 
 QCoro::Task<> AuthScreen::_unlock() {
     if (_field->text().isEmpty()) {
-        _field->setError(QStringLiteral("请输入密码"));
+        _field->setError(tr("请输入密码"));
         co_return;
     }
     QPointer<AuthScreen> self(this);
@@ -213,7 +211,7 @@ QCoro::Task<> AuthScreen::_unlock() {
         }
         self->_setLoading(false);
         if (!verified) {
-            NoticeOverlay::show(self, QStringLiteral("密码错误"), NoticeKind::failure, 4000);
+            NoticeOverlay::show(self, tr("密码错误"), NoticeKind::failure, 4000);
             co_return;
         }
         registry.read(passwordVerificationServiceProvider)->markAsVerified();
@@ -231,7 +229,7 @@ QCoro::Task<> AuthScreen::_unlock() {
     } catch (...) {
         if (isMounted(self)) {
             self->_setLoading(false);
-            NoticeOverlay::show(self, QStringLiteral("密码错误"), NoticeKind::failure, 4000);
+            NoticeOverlay::show(self, tr("密码错误"), NoticeKind::failure, 4000);
         }
     }
 }

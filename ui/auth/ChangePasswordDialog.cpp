@@ -16,6 +16,7 @@
 #include "ui/foundation/Icons.h"
 #include "ui/foundation/NoticeOverlay.h"
 #include "ui/widgets/BusyButton.h"
+#include "ui/widgets/DialogButtons.h"
 #include "ui/widgets/FieldIcon.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/LabeledField.h"
@@ -37,7 +38,7 @@ LabeledField* passwordField(const QString& label, QWidget* parent) {
 ChangePasswordDialog::ChangePasswordDialog(Registry& registry, QWidget* parent)
     : QDialog(parent), _registry(registry) {
     setObjectName(QStringLiteral("qmChangePasswordDialog"));
-    setWindowTitle(QStringLiteral("修改主密码"));
+    setWindowTitle(tr("修改主密码"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(12);
@@ -47,8 +48,8 @@ ChangePasswordDialog::ChangePasswordDialog(Registry& registry, QWidget* parent)
     auto* symbol = new IconLabel(
         QStringLiteral("password"), 22, [] { return AppTheme::current().colors.primary; }, this);
     symbol->setTile(40, 10, [] { return AppTheme::current().colors.primaryContainer; });
-    auto* title = new QLabel(QStringLiteral("修改主密码"), this);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    auto* title = new QLabel(tr("修改主密码"), this);
+    title->setProperty("textStyle", "dialogTitle");
     titleRow->addWidget(symbol);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
@@ -58,28 +59,23 @@ ChangePasswordDialog::ChangePasswordDialog(Registry& registry, QWidget* parent)
     auto* fields = new QVBoxLayout(column);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(10);
-    _current = passwordField(QStringLiteral("当前密码"), column);
-    _new = passwordField(QStringLiteral("新密码"), column);
-    _confirm = passwordField(QStringLiteral("确认新密码"), column);
+    _current = passwordField(tr("当前密码"), column);
+    _new = passwordField(tr("新密码"), column);
+    _confirm = passwordField(tr("确认新密码"), column);
     fields->addWidget(_current);
     fields->addWidget(_new);
     fields->addWidget(_confirm);
     layout->addWidget(column);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    _cancel = new QPushButton(QStringLiteral("取消"), this);
-    _cancel->setProperty("variant", "text");
-    _cancel->setAutoDefault(false);
-    _change = new BusyButton(QStringLiteral("修改"), this);
-    _change->setProperty("variant", "filled");
+    auto* buttons = new DialogButtons(this);
+    _cancel = buttons->cancelButton();
+    _change = new BusyButton(tr("修改"), this);
+    _change->setObjectName(QStringLiteral("qmChangePassword"));
     _change->setAutoDefault(false);
     _change->setMinimumWidth(96);
-    buttons->addWidget(_cancel);
-    buttons->addWidget(_change);
+    buttons->addConfirm(_change);
     layout->addLayout(buttons);
 
-    connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_change, &QPushButton::clicked, this, [this] { _changePassword(); });
     for (LabeledField* field : {_current, _new, _confirm}) {
         connect(field, &LabeledField::submitted, this, [this] {
@@ -114,7 +110,7 @@ bool ChangePasswordDialog::_validate() {
     const QString current = _current->text();
     const auto problems =
         masterPasswordRules::check(_new->text(), _confirm->text(), masterPasswordRules::Form::change);
-    _current->setError(current.isEmpty() ? QStringLiteral("请输入当前密码") : QString());
+    _current->setError(current.isEmpty() ? tr("请输入当前密码") : QString());
     _new->setError(problems.password);
     _confirm->setError(problems.confirmation);
     return !current.isEmpty() && problems.ok();
@@ -155,12 +151,12 @@ QCoro::Task<> ChangePasswordDialog::_changePassword() {
     self->_setLoading(false);
     QWidget* below = self->parentWidget() != nullptr ? self->parentWidget() : self.data();
     if (failed) {
-        NoticeOverlay::show(below, QStringLiteral("修改失败: ") + failure, NoticeKind::failure);
+        NoticeOverlay::show(below, tr("修改失败: ") + failure, NoticeKind::failure);
     } else if (changed) {
         self->accept();
-        NoticeOverlay::show(below, QStringLiteral("密码已成功修改"), NoticeKind::success);
+        NoticeOverlay::show(below, tr("密码已成功修改"), NoticeKind::success);
     } else {
-        NoticeOverlay::show(below, QStringLiteral("当前密码不正确"), NoticeKind::failure);
+        NoticeOverlay::show(below, tr("当前密码不正确"), NoticeKind::failure);
     }
 }
 

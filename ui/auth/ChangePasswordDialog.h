@@ -20,13 +20,6 @@ public:
     explicit ChangePasswordDialog(Registry& registry, QWidget* parent = nullptr);
     ~ChangePasswordDialog() override;
 
-    LabeledField* currentField() const { return _current; }
-    LabeledField* newField() const { return _new; }
-    LabeledField* confirmField() const { return _confirm; }
-    QPushButton* cancelButton() const { return _cancel; }
-    BusyButton* changeButton() const { return _change; }
-    bool isLoading() const { return _loading; }
-
     void done(int result) override;
 
 private:

@@ -48,7 +48,7 @@ FingerprintPromptDialog::FingerprintPromptDialog(const QString& message, QWidget
     _message->setTextFormat(Qt::PlainText);
     _message->setAlignment(Qt::AlignCenter);
     _message->setWordWrap(true);
-    _message->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    _message->setProperty("textStyle", "subheading");
     layout->addWidget(_message);
 
     _retry = new QLabel(this);
@@ -60,7 +60,7 @@ FingerprintPromptDialog::FingerprintPromptDialog(const QString& message, QWidget
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    _cancel = new QPushButton(QStringLiteral("取消"), this);
+    _cancel = new QPushButton(tr("取消"), this);
     _cancel->setProperty("variant", "text");
     buttons->addWidget(_cancel);
     layout->addLayout(buttons);
@@ -77,7 +77,7 @@ QString FingerprintPromptDialog::retryText() const {
 }
 
 void FingerprintPromptDialog::showRetry() {
-    _retry->setText(QStringLiteral("未能读取指纹，请重新放置手指"));
+    _retry->setText(tr("未能读取指纹，请重新放置手指"));
     _retry->show();
 }
 
@@ -115,7 +115,7 @@ void FingerprintPromptAuthenticator::_showDialog(const QString& reason) {
     _closeDialog();
     // The unlock asks in the platform's words; the dialog speaks the program's.
     const QString message =
-        reason == QLatin1String(AuthService::biometricReason) ? QString::fromUtf8(unlockMessage) : reason;
+        reason == QLatin1String(AuthService::biometricReason) ? tr(unlockMessage) : reason;
     _dialog = new FingerprintPromptDialog(message, promptParent());
     _dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(_dialog, &QDialog::rejected, _reader.get(), &FprintdBiometricAuthenticator::cancel);

@@ -38,7 +38,8 @@ private:
 class FingerprintPromptAuthenticator : public QObject, public BiometricAuthenticator {
     Q_OBJECT
 public:
-    static constexpr const char* unlockMessage = "请验证指纹以解锁 Quillmere";
+    static constexpr const char* unlockMessage =
+        QT_TRANSLATE_NOOP("qm::FingerprintPromptAuthenticator", "请验证指纹以解锁 Quillmere");
 
     explicit FingerprintPromptAuthenticator(std::shared_ptr<FprintdBiometricAuthenticator> reader,
                                             QObject* parent = nullptr);

@@ -11,6 +11,7 @@
 #include "ui/foundation/DialogSeam.h"
 #include "ui/foundation/PlainText.h"
 #include "ui/widgets/BusyButton.h"
+#include "ui/widgets/DialogButtons.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/LabeledField.h"
 
@@ -31,7 +32,7 @@ MasterPasswordDialog::MasterPasswordDialog(QString title, QString hint, Check ch
         QStringLiteral("lock"), 22, [] { return AppTheme::current().colors.primary; }, this);
     lock->setTile(40, 10, [] { return AppTheme::current().colors.primaryContainer; });
     auto* titleLabel = new QLabel(title, this);
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    titleLabel->setProperty("textStyle", "dialogTitle");
     titleRow->addWidget(lock);
     titleRow->addWidget(titleLabel, 1);
     layout->addLayout(titleRow);
@@ -50,33 +51,26 @@ MasterPasswordDialog::MasterPasswordDialog(QString title, QString hint, Check ch
     _errorBox->hide();
     layout->addWidget(_errorBox);
 
-    _field = new LabeledField(QStringLiteral("主密码"), this);
+    _field = new LabeledField(tr("主密码"), this);
     _field->setSecret(true, true);
     _field->setPlaceholder(hint);
     // The hint says what the password is for; screen readers hear it too.
     _field->edit()->setAccessibleDescription(hint);
     layout->addWidget(_field);
 
-    auto* note =
-        new QLabel(QStringLiteral("注意：如果主密码与当前登录密码不同，将使用输入的密码进行解密。"), this);
+    auto* note = new QLabel(tr("注意：如果主密码与当前登录密码不同，将使用输入的密码进行解密。"), this);
     note->setWordWrap(true);
     note->setProperty("helper", true);
     layout->addWidget(note);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    _cancel = new QPushButton(QStringLiteral("取消"), this);
-    _cancel->setProperty("variant", "text");
-    _cancel->setAutoDefault(false);
-    _confirm = new BusyButton(QStringLiteral("确认"), this);
-    _confirm->setProperty("variant", "filled");
+    auto* buttons = new DialogButtons(this);
+    _cancel = buttons->cancelButton();
+    _confirm = new BusyButton(tr("确认"), this);
     _confirm->setAutoDefault(false);
     _confirm->setMinimumWidth(96);
-    buttons->addWidget(_cancel);
-    buttons->addWidget(_confirm);
+    buttons->addConfirm(_confirm);
     layout->addLayout(buttons);
 
-    connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_confirm, &QPushButton::clicked, this, [this] { _verify(); });
     connect(_field, &LabeledField::submitted, this, [this] {
         if (!_loading) {
@@ -90,7 +84,7 @@ void MasterPasswordDialog::requireConfirmation() {
     if (_again != nullptr) {
         return;
     }
-    _again = new LabeledField(QStringLiteral("确认密码"), this);
+    _again = new LabeledField(tr("确认密码"), this);
     _again->setSecret(true, true);
     auto* column = static_cast<QVBoxLayout*>(layout());
     column->insertWidget(column->indexOf(_field) + 1, _again);
@@ -132,13 +126,13 @@ void MasterPasswordDialog::_setError(const QString& message) {
 
 QCoro::Task<> MasterPasswordDialog::_verify() {
     if (_field->text().isEmpty()) {
-        _field->setError(QStringLiteral("请输入主密码"));
+        _field->setError(tr("请输入主密码"));
         co_return;
     }
     _field->setError({});
     if (_again != nullptr) {
         if (_again->text() != _field->text()) {
-            _again->setError(QStringLiteral("两次输入的密码不一致"));
+            _again->setError(tr("两次输入的密码不一致"));
             _again->edit()->setFocus();
             co_return;
         }
@@ -153,7 +147,7 @@ QCoro::Task<> MasterPasswordDialog::_verify() {
         result = co_await _check(typed);
     } catch (const std::exception& error) {
         if (self && self->isVisible()) {
-            self->_setError(QStringLiteral("验证失败: ") + errorDisplayText(error));
+            self->_setError(tr("验证失败: ") + errorDisplayText(error));
             self->_setLoading(false);
         }
         co_return;
@@ -164,7 +158,7 @@ QCoro::Task<> MasterPasswordDialog::_verify() {
     if (result) {
         self->done(QDialog::Accepted);  // stays busy until it is gone
     } else {
-        self->_setError(QStringLiteral("密码错误，无法解密数据"));
+        self->_setError(tr("密码错误，无法解密数据"));
         self->_setLoading(false);
         // Back where the next attempt is typed, the wrong one selected.
         self->_field->edit()->setFocus(Qt::OtherFocusReason);

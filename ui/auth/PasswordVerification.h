@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QString>
 
@@ -13,7 +14,8 @@ class Registry;
 // may go ahead, asking for a proof only when the last one is too old.
 QCoro::Task<bool> requestPasswordVerification(QWidget* screen, Registry& registry, QString operationTitle);
 // Always asks for the master password (changing it, a plain export).
-QCoro::Task<bool> requestMasterPasswordVerification(QWidget* screen, Registry& registry,
-                                                    QString operationTitle = QStringLiteral("修改主密码"));
+QCoro::Task<bool> requestMasterPasswordVerification(
+    QWidget* screen, Registry& registry,
+    QString operationTitle = QCoreApplication::translate("PasswordVerification", "修改主密码"));
 
 }  // namespace qm

@@ -19,6 +19,7 @@
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/LabeledField.h"
+#include "ui/widgets/ScrollingContent.h"
 
 namespace qm {
 
@@ -33,16 +34,14 @@ SetupPasswordScreen::SetupPasswordScreen(Registry& registry, QWidget* parent)
     bar->setObjectName(QStringLiteral("qmAppBar"));
     bar->setFixedHeight(56);
     auto* barLayout = new QVBoxLayout(bar);
-    auto* barTitle = new QLabel(QStringLiteral("设置 Quillmere"), bar);
+    auto* barTitle = new QLabel(tr("设置 Quillmere"), bar);
     barTitle->setProperty("title", true);
     barTitle->setAlignment(Qt::AlignCenter);
     barLayout->addWidget(barTitle);
     outer->addWidget(bar);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
+    auto* scroll = new ScrollingContent(this);
+    QWidget* content = scroll->content();
     auto* centre = new QHBoxLayout(content);
     centre->setContentsMargins(24, 16, 24, 24);
     auto* columnWidget = new QWidget(content);
@@ -57,26 +56,26 @@ SetupPasswordScreen::SetupPasswordScreen(Registry& registry, QWidget* parent)
     shield->setTile(88, 44, [] { return AppTheme::current().colors.primaryContainer; });
     column->addWidget(shield, 0, Qt::AlignHCenter);
     column->addSpacing(20);
-    auto* heading = new QLabel(QStringLiteral("创建您的主密码"), columnWidget);
+    auto* heading = new QLabel(tr("创建您的主密码"), columnWidget);
     heading->setAlignment(Qt::AlignCenter);
-    heading->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: 700;"));
+    heading->setProperty("textStyle", "heading");
     column->addWidget(heading);
     column->addSpacing(10);
-    auto* text = new QLabel(QStringLiteral("此密码将加密您所有数据。请设置一个强密码并牢记 - 它无法被恢复！"),
-                            columnWidget);
+    auto* text =
+        new QLabel(tr("此密码将加密您所有数据。请设置一个强密码并牢记 - 它无法被恢复！"), columnWidget);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     text->setProperty("muted", true);
-    text->setStyleSheet(QStringLiteral("font-size: 14px;"));
+    text->setProperty("textStyle", "body");
     column->addWidget(text);
     column->addSpacing(28);
 
-    _password = new LabeledField(QStringLiteral("主密码"), columnWidget);
+    _password = new LabeledField(tr("主密码"), columnWidget);
     _password->setSecret(true, false);
-    _password->setHelperText(QStringLiteral("至少 8 个字符"));
+    _password->setHelperText(tr("至少 8 个字符"));
     column->addWidget(_password);
     column->addSpacing(16);
-    _confirm = new LabeledField(QStringLiteral("确认密码"), columnWidget);
+    _confirm = new LabeledField(tr("确认密码"), columnWidget);
     _confirm->setSecret(true, false);
     column->addWidget(_confirm);
     column->addSpacing(16);
@@ -86,10 +85,9 @@ SetupPasswordScreen::SetupPasswordScreen(Registry& registry, QWidget* parent)
     auto* bioLayout = new QVBoxLayout(_biometricRow);
     bioLayout->setContentsMargins(16, 12, 16, 12);
     bioLayout->setSpacing(4);
-    _biometric = new QCheckBox(QStringLiteral("启用指纹直接解锁"), _biometricRow);
-    _biometric->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 500;"));
-    auto* bioSubtitle =
-        new QLabel(QStringLiteral("启用后，可以使用指纹快速解锁，无需输入主密码"), _biometricRow);
+    _biometric = new QCheckBox(tr("启用指纹直接解锁"), _biometricRow);
+    _biometric->setProperty("textStyle", "rowTitle");
+    auto* bioSubtitle = new QLabel(tr("启用后，可以使用指纹快速解锁，无需输入主密码"), _biometricRow);
     bioSubtitle->setWordWrap(true);
     bioSubtitle->setProperty("helper", true);
     bioSubtitle->setContentsMargins(28, 0, 0, 0);
@@ -99,7 +97,7 @@ SetupPasswordScreen::SetupPasswordScreen(Registry& registry, QWidget* parent)
     column->addWidget(_biometricRow);
     column->addSpacing(24);
 
-    _button = new BusyButton(QStringLiteral("创建密码库"), columnWidget);
+    _button = new BusyButton(tr("创建密码库"), columnWidget);
     _button->setObjectName(QStringLiteral("qmCreateButton"));
     _button->setProperty("variant", "filled");
     _button->setMinimumHeight(48);
@@ -109,7 +107,6 @@ SetupPasswordScreen::SetupPasswordScreen(Registry& registry, QWidget* parent)
     centre->addStretch(1);
     centre->addWidget(columnWidget, 4);
     centre->addStretch(1);
-    scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
     connect(_biometric, &QCheckBox::toggled, this, [this](bool on) { _enableBiometric = on; });
@@ -176,8 +173,7 @@ QCoro::Task<> SetupPasswordScreen::_setup() {
                                  error);
         if (isMounted(self)) {
             self->_setLoading(false);
-            NoticeOverlay::show(self, QStringLiteral("创建密码库失败: ") + errorDisplayText(error),
-                                NoticeKind::failure);
+            NoticeOverlay::show(self, tr("创建密码库失败: ") + errorDisplayText(error), NoticeKind::failure);
         }
         co_return;
     }

@@ -1,5 +1,6 @@
 #include "ui/backup/BackupHelper.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include "core/backup/BackupService.h"
@@ -68,8 +69,9 @@ PasswordPrompt BackupHelper::passwordPrompt(QWidget* screen) {
         if (!isMounted(guard)) {
             return noAnswer();  // the screen is gone: ask nothing
         }
-        return showMasterPasswordDialog(guard, QStringLiteral("请输入导出此备份时使用的密码"),
-                                        std::move(check), QStringLiteral("输入备份密码"));
+        return showMasterPasswordDialog(
+            guard, QCoreApplication::translate("BackupHelper", "请输入导出此备份时使用的密码"),
+            std::move(check), QCoreApplication::translate("BackupHelper", "输入备份密码"));
     };
 }
 
@@ -82,10 +84,11 @@ std::unique_ptr<BackupService> BackupHelper::makeBackupService(Registry& registr
 QCoro::Task<> BackupHelper::exportBackup(QWidget* screen, Registry& registry) {
     QPointer<QWidget> guard(screen);
     if (isLocked(registry)) {
-        NoticeOverlay::show(screen, QString::fromUtf8(lockedMessage));
+        NoticeOverlay::show(screen, QCoreApplication::translate("BackupHelper", lockedMessage));
         co_return;
     }
-    QPointer<ProgressDialog> progress = openProgress(screen, QStringLiteral("正在导出备份..."));
+    QPointer<ProgressDialog> progress =
+        openProgress(screen, QCoreApplication::translate("BackupHelper", "正在导出备份..."));
     BackupFlows flows(registry);
     const FlowOutcome outcome = co_await flows.exportBackup();
     closeProgress(progress);
@@ -102,10 +105,10 @@ QCoro::Task<> BackupHelper::exportBackup(QWidget* screen, Registry& registry) {
 QCoro::Task<> BackupHelper::importBackup(QWidget* screen, Registry& registry) {
     QPointer<QWidget> guard(screen);
     if (isLocked(registry)) {
-        NoticeOverlay::show(screen, QString::fromUtf8(lockedMessage));
+        NoticeOverlay::show(screen, QCoreApplication::translate("BackupHelper", lockedMessage));
         co_return;
     }
-    const QString title = QStringLiteral("选择 Quillmere 备份文件");
+    const QString title = QCoreApplication::translate("BackupHelper", "选择 Quillmere 备份文件");
     const QStringList filters{QStringLiteral("JSON (*.json)")};
     const QString name = QStringLiteral("qmBackupFileDialog");
     QCoro::Task<std::optional<QString>> picking = pickExistingFile(screen, title, filters, name);
@@ -123,7 +126,8 @@ QCoro::Task<> BackupHelper::importBackup(QWidget* screen, Registry& registry) {
         co_return;
     }
     // The password dialog, when one is needed, opens above the progress.
-    QPointer<ProgressDialog> progress = openProgress(guard, QStringLiteral("正在导入备份..."));
+    QPointer<ProgressDialog> progress =
+        openProgress(guard, QCoreApplication::translate("BackupHelper", "正在导入备份..."));
     BackupFlows flows(registry);
     QCoro::Task<FlowOutcome> importing = flows.importFile(*file, passwordPrompt(guard));
     const FlowOutcome outcome = co_await importing;

@@ -33,7 +33,7 @@ public:
     // A backup service over the registry's storage, credentials and folders.
     static std::unique_ptr<BackupService> makeBackupService(Registry& registry);
 
-    static constexpr const char* lockedMessage = "请先解锁 Quillmere";
+    static constexpr const char* lockedMessage = QT_TRANSLATE_NOOP("BackupHelper", "请先解锁 Quillmere");
 };
 
 }  // namespace qm

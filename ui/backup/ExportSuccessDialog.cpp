@@ -14,10 +14,9 @@ namespace qm {
 
 ExportSuccessDialog::ExportSuccessDialog(const QString& filePath, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("qmExportSuccessDialog"));
-    setWindowTitle(QStringLiteral("备份导出成功！"));
+    setWindowTitle(tr("备份导出成功！"));
     setMaximumWidth(500);
     setMinimumWidth(440);
-    const ThemeColors& c = AppTheme::current().colors;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 28, 28, 22);
     layout->setSpacing(14);
@@ -31,12 +30,12 @@ ExportSuccessDialog::ExportSuccessDialog(const QString& filePath, QWidget* paren
     });
     layout->addWidget(check, 0, Qt::AlignHCenter);
 
-    auto* title = new QLabel(QStringLiteral("备份导出成功！"), this);
+    auto* title = new QLabel(tr("备份导出成功！"), this);
     title->setProperty("title", true);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
 
-    auto* lead = new QLabel(QStringLiteral("您的加密备份已保存到："), this);
+    auto* lead = new QLabel(tr("您的加密备份已保存到："), this);
     lead->setProperty("muted", true);
     lead->setAlignment(Qt::AlignCenter);
     layout->addWidget(lead);
@@ -47,22 +46,19 @@ ExportSuccessDialog::ExportSuccessDialog(const QString& filePath, QWidget* paren
     _path->setAlignment(Qt::AlignCenter);
     _path->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     _path->setFocusPolicy(Qt::StrongFocus);
-    markCaptionedValue(_path, QStringLiteral("备份文件路径"));
+    markCaptionedValue(_path, tr("备份文件路径"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(font().pointSizeF());
     _path->setFont(mono);
-    _path->setStyleSheet(QStringLiteral("QLabel#qmExportPath { background: %1; border: 1px solid %2; "
-                                        "border-radius: 10px; padding: 12px; }")
-                             .arg(c.surfaceContainer.name(), c.outlineVariant.name()));
     layout->addWidget(_path);
 
-    auto* note = new QLabel(QStringLiteral("🔒 此备份使用您的主密码加密，请妥善保管备份文件和主密码。"), this);
+    auto* note = new QLabel(tr("🔒 此备份使用您的主密码加密，请妥善保管备份文件和主密码。"), this);
     note->setWordWrap(true);
     note->setProperty("helper", true);
     note->setAlignment(Qt::AlignCenter);
     layout->addWidget(note);
 
-    _ok = new QPushButton(QStringLiteral("确定"), this);
+    _ok = new QPushButton(tr("确定"), this);
     _ok->setProperty("variant", "filled");
     _ok->setDefault(true);
     layout->addWidget(_ok);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/foundation/AppTheme.h"
+#include "ui/widgets/DialogButtons.h"
 #include "ui/widgets/DialogHeader.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/ProgressRing.h"
@@ -26,34 +27,26 @@ QColor warningColor() {
 ImportConfirmDialog::ImportConfirmDialog(QString filePath, InfoLoader loader, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("qmImportConfirmDialog"));
-    setWindowTitle(QStringLiteral("确认导入备份"));
+    setWindowTitle(tr("确认导入备份"));
     setMaximumWidth(500);
     setMinimumWidth(440);
-    const ThemeColors& c = AppTheme::current().colors;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(16);
 
-    auto* header = new DialogHeader(QStringLiteral("upload_file"), QStringLiteral("确认导入备份"), this);
+    auto* header = new DialogHeader(QStringLiteral("upload_file"), tr("确认导入备份"), this);
     _close = header->closeButton();
     layout->addWidget(header);
 
     auto* warning = new QFrame(this);
     warning->setObjectName(QStringLiteral("qmImportWarning"));
-    QColor tint = warningColor();
-    tint.setAlphaF(0.12);
-    warning->setStyleSheet(QStringLiteral("QFrame#qmImportWarning { background: %1; border: 1px solid %2; "
-                                          "border-radius: 12px; }")
-                               .arg(tint.name(QColor::HexArgb), warningColor().name()));
     auto* warningRow = new QHBoxLayout(warning);
     warningRow->setContentsMargins(14, 12, 14, 12);
     warningRow->setSpacing(10);
     warningRow->addWidget(new IconLabel(QStringLiteral("warning"), 20, warningColor, warning), 0,
                           Qt::AlignTop);
-    auto* warningText =
-        new QLabel(QStringLiteral("导入备份将覆盖现有数据，建议先导出当前数据作为备份。"), warning);
+    auto* warningText = new QLabel(tr("导入备份将覆盖现有数据，建议先导出当前数据作为备份。"), warning);
     warningText->setWordWrap(true);
-    warningText->setStyleSheet(QStringLiteral("background: transparent;"));
     warningRow->addWidget(warningText, 1);
     layout->addWidget(warning);
 
@@ -64,9 +57,9 @@ ImportConfirmDialog::ImportConfirmDialog(QString filePath, InfoLoader loader, QW
     spinnerLayout->addWidget(new ProgressRing(32, spinnerPage), 0, Qt::AlignCenter);
     _body->addWidget(spinnerPage);
 
-    _error = new QLabel(QStringLiteral("无法读取备份文件信息"), bodyHost);
+    _error = new QLabel(tr("无法读取备份文件信息"), bodyHost);
     _error->setAlignment(Qt::AlignCenter);
-    _error->setStyleSheet(QStringLiteral("color: %1;").arg(c.error.name()));
+    _error->setProperty("tone", "error");
     _body->addWidget(_error);
 
     _rows = new QWidget(bodyHost);
@@ -76,27 +69,15 @@ ImportConfirmDialog::ImportConfirmDialog(QString filePath, InfoLoader loader, QW
     _body->addWidget(_rows);
     layout->addWidget(bodyHost);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    _cancel = new QPushButton(QStringLiteral("取消"), this);
-    _cancel->setProperty("variant", "text");
-    _cancel->setAutoDefault(false);
-    _confirm = new QPushButton(QStringLiteral("确认导入"), this);
-    _confirm->setProperty("variant", "filled");
-    _confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }"
-                                           "QPushButton:disabled { background: %2; color: white; }")
-                                .arg(warningColor().name(), [] {
-                                    QColor faded = warningColor();
-                                    faded.setAlphaF(0.4);
-                                    return faded.name(QColor::HexArgb);
-                                }()));
+    auto* buttons = new DialogButtons(this);
+    _cancel = buttons->cancelButton();
+    _confirm = new QPushButton(tr("确认导入"), this);
+    _confirm->setObjectName(QStringLiteral("qmImportConfirm"));
     _confirm->setEnabled(false);
     _confirm->setDefault(true);
-    buttons->addWidget(_cancel);
-    buttons->addWidget(_confirm);
+    buttons->addConfirm(_confirm);
     layout->addLayout(buttons);
 
-    connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_confirm, &QPushButton::clicked, this, &QDialog::accept);
     _cancel->setFocus();
 
@@ -130,12 +111,11 @@ void ImportConfirmDialog::_show(const std::optional<BackupInfo>& info) {
         QString value;
     };
     const QList<Row> rows = {
-        {QStringLiteral("tag"), QStringLiteral("版本"), info->version},
-        {info->encrypted ? QStringLiteral("lock") : QStringLiteral("lock_open"), QStringLiteral("加密状态"),
-         info->encrypted ? QStringLiteral("已加密") : QStringLiteral("未加密")},
-        {QStringLiteral("schedule"), QStringLiteral("导出时间"),
-         info->formattedExportDate().value_or(QStringLiteral("未知"))},
-        {QStringLiteral("description"), QStringLiteral("文件大小"), info->formattedFileSize()},
+        {QStringLiteral("tag"), tr("版本"), info->version},
+        {info->encrypted ? QStringLiteral("lock") : QStringLiteral("lock_open"), tr("加密状态"),
+         info->encrypted ? tr("已加密") : tr("未加密")},
+        {QStringLiteral("schedule"), tr("导出时间"), info->formattedExportDate().value_or(tr("未知"))},
+        {QStringLiteral("description"), tr("文件大小"), info->formattedFileSize()},
     };
     auto* rowsLayout = static_cast<QVBoxLayout*>(_rows->layout());
     for (const Row& row : rows) {

@@ -19,7 +19,7 @@ ProgressDialog::ProgressDialog(const QString& text, QWidget* parent) : QDialog(p
     layout->setSpacing(20);
     layout->addWidget(new ProgressRing(32, this));
     _label = new PlainLabel(text, this);
-    _label->setStyleSheet(QStringLiteral("font-size: 15px;"));
+    _label->setProperty("textStyle", "lead");
     layout->addWidget(_label, 1);
     setAccessibleName(text);
 }

@@ -28,41 +28,31 @@
 namespace qm {
 
 StorageDirectoryDialog::StorageDirectoryDialog(Registry& registry, QString currentDirectory, QWidget* parent)
-    : QDialog(parent), _registry(registry) {
+    : ScrollingDialog(parent), _registry(registry) {
     setObjectName(QStringLiteral("qmStorageDirectoryDialog"));
-    setWindowTitle(QStringLiteral("数据存储目录"));
+    setWindowTitle(tr("数据存储目录"));
     setMaximumWidth(600);
     setMinimumWidth(520);
     const ThemeColors& c = AppTheme::current().colors;
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
+    QWidget* content = ScrollingDialog::content();
 
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(14);
 
-    auto* header = new DialogHeader(QStringLiteral("folder"), QStringLiteral("数据存储目录"), this);
+    auto* header = new DialogHeader(QStringLiteral("folder"), tr("数据存储目录"), this);
     _close = header->closeButton();
     layout->addWidget(header);
 
     auto* note = new QLabel(
-        QStringLiteral("更改存储目录会将所有现有数据迁移到新位置。请确保选择的目录有足够的磁盘空间。"),
-        content);
+        tr("更改存储目录会将所有现有数据迁移到新位置。请确保选择的目录有足够的磁盘空间。"), content);
     note->setWordWrap(true);
     note->setProperty("helper", true);
     layout->addWidget(note);
 
     auto* box = new QFrame(content);
     box->setObjectName(QStringLiteral("qmCurrentDirectoryBox"));
-    box->setStyleSheet(QStringLiteral("QFrame#qmCurrentDirectoryBox { background: %1; border-radius: 12px; }")
-                           .arg(c.surfaceContainer.name()));
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(14, 12, 14, 12);
     boxLayout->setSpacing(6);
@@ -70,22 +60,22 @@ StorageDirectoryDialog::StorageDirectoryDialog(Registry& registry, QString curre
     boxHeader->setSpacing(8);
     boxHeader->addWidget(new IconLabel(
         QStringLiteral("info"), 18, [] { return AppTheme::current().colors.primary; }, box));
-    auto* boxTitle = new QLabel(QStringLiteral("当前目录"), box);
-    boxTitle->setStyleSheet(QStringLiteral("font-weight: 600; background: transparent;"));
+    auto* boxTitle = new QLabel(tr("当前目录"), box);
+    boxTitle->setProperty("textStyle", "strong");
     boxHeader->addWidget(boxTitle, 1);
     boxLayout->addLayout(boxHeader);
     _current = new PlainLabel(currentDirectory, box);
+    _current->setObjectName(QStringLiteral("qmCurrentDirectory"));
     _current->setWordWrap(true);
     _current->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     _current->setFocusPolicy(Qt::StrongFocus);
-    markCaptionedValue(_current, QStringLiteral("当前目录"));
+    markCaptionedValue(_current, tr("当前目录"));
     _current->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    _current->setStyleSheet(QStringLiteral("background: transparent;"));
     boxLayout->addWidget(_current);
     layout->addWidget(box);
 
-    _field = new LabeledField(QStringLiteral("新存储目录"), content);
-    _field->setHelperText(QStringLiteral("请输入绝对路径，留空则使用默认目录"));
+    _field = new LabeledField(tr("新存储目录"), content);
+    _field->setHelperText(tr("请输入绝对路径，留空则使用默认目录"));
     _field->setPlaceholder(QStringLiteral("C:\\Users\\YourName\\QuillmereData"));
     _field->edit()->setText(currentDirectory);
     addDecorativeIcon(_field->edit(), Icons::icon(QStringLiteral("folder_open"), c.onSurfaceVariant, 20));
@@ -93,9 +83,10 @@ StorageDirectoryDialog::StorageDirectoryDialog(Registry& registry, QString curre
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    _cancel = new QPushButton(QStringLiteral("取消"), content);
+    _cancel = new QPushButton(tr("取消"), content);
     _cancel->setAutoDefault(false);
-    _change = new BusyButton(QStringLiteral("更改目录"), content);
+    _change = new BusyButton(tr("更改目录"), content);
+    _change->setObjectName(QStringLiteral("qmChangeDirectory"));
     _change->setProperty("variant", "filled");
     _change->setAutoDefault(false);
     buttons->addWidget(_cancel, 1);
@@ -129,10 +120,9 @@ QCoro::Task<> StorageDirectoryDialog::_changeDirectory() {
         const MoveTarget found = co_await inspecting;
         bool replace = false;
         if (found == MoveTarget::earlierCopy && self) {
-            QCoro::Task<bool> confirming =
-                DialogSeam::confirm(self, QStringLiteral("替换旧副本"),
-                                    QStringLiteral("目标目录中有此密码库的旧副本。要用当前数据替换它吗？"),
-                                    QStringLiteral("替换"), QStringLiteral("取消"), false, true);
+            QCoro::Task<bool> confirming = DialogSeam::confirm(
+                self, tr("替换旧副本"), tr("目标目录中有此密码库的旧副本。要用当前数据替换它吗？"),
+                tr("替换"), tr("取消"), false, true);
             replace = co_await confirming;
             if (!replace) {
                 if (self) {
@@ -147,7 +137,7 @@ QCoro::Task<> StorageDirectoryDialog::_changeDirectory() {
         QCoro::Task<QString> moving = moveDataDirectory(registry, path, replace);
         co_await moving;
     } catch (const std::exception& error) {
-        failure = QStringLiteral("更改失败: ") + errorDisplayText(error);
+        failure = tr("更改失败: ") + errorDisplayText(error);
     }
     if (!self || !self->isVisible()) {
         co_return;
@@ -159,8 +149,8 @@ QCoro::Task<> StorageDirectoryDialog::_changeDirectory() {
         self->_setBusy(false);
         co_return;
     }
-    NoticeOverlay::show(context, path.isEmpty() ? QStringLiteral("存储目录已更改为默认位置")
-                                                : QStringLiteral("存储目录已更改，数据已迁移"));
+    NoticeOverlay::show(context,
+                        path.isEmpty() ? tr("存储目录已更改为默认位置") : tr("存储目录已更改，数据已迁移"));
     self->_setBusy(false);
     self->accept();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QDialog>
+
+#include "ui/widgets/ScrollingContent.h"
 
 class QLabel;
 class QPushButton;
@@ -15,17 +16,10 @@ class Registry;
 
 // Moves the vault to another data directory and remembers it for the next
 // start. An empty field means the default directory in the documents folder.
-class StorageDirectoryDialog : public QDialog {
+class StorageDirectoryDialog : public ScrollingDialog {
     Q_OBJECT
 public:
     StorageDirectoryDialog(Registry& registry, QString currentDirectory, QWidget* parent = nullptr);
-
-    bool isBusy() const { return _busy; }
-    LabeledField* directoryField() const { return _field; }
-    QLabel* currentLabel() const { return _current; }
-    BusyButton* changeButton() const { return _change; }
-    QPushButton* cancelButton() const { return _cancel; }
-    QToolButton* closeButton() const { return _close; }
 
 private:
     QCoro::Task<> _changeDirectory();

@@ -1,15 +1,12 @@
 #include "ui/foundation/AppTheme.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 #include <cmath>
-
-// Resources of a static library are registered by hand.
-static void initUiResources() {
-    Q_INIT_RESOURCE(ui);
-}
 
 namespace qm {
 
@@ -46,95 +43,26 @@ ThemeData& currentTheme() {
     return theme;
 }
 
+// assets/style/theme.qss, read once.
+const QString& styleTemplate() {
+    static const QString text = [] {
+        QFile file(QStringLiteral(":/qm/ui/style/theme.qss"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    return text;
+}
+
 QString buildStyleSheet(const ThemeColors& c) {
-    QString s = QStringLiteral(R"(
-QWidget { color: @onSurface; }
-QStackedWidget#qmRouteStack, QWidget[qmPage="true"], QScrollArea, QScrollArea > QWidget > QWidget,
-QWidget#qmSectionHost { background: transparent; }
-QToolTip { background: @onSurface; color: white; border: none; border-radius: 6px; padding: 6px 8px; }
-
-QFrame[card="true"] { background: white; border: none; border-radius: 16px; }
-QFrame[outlinedCard="true"] { background: white; border: 1px solid @outlineVariant; border-radius: 16px; }
-QFrame[divider="true"] { background: @outlineVariant; border: none; max-height: 1px; min-height: 1px; }
-QFrame[settingsRow="true"] { background: transparent; border: 1px solid transparent; border-radius: 12px; }
-QFrame[settingsRow="true"]:hover { background: @primaryContainerSoft; }
-QFrame[settingsRow="true"]:focus { background: @primaryContainerSoft; border: 1px solid @primary; }
-QPushButton[variant="tonal"] { background: @primaryContainer; color: @onPrimaryContainer; border: none; }
-QPushButton[variant="tonal"]:hover { background: @primaryContainerSoft; }
-
-QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {
-    background: white; border: 1px solid @outlineVariant; border-radius: 12px;
-    padding: 13px 15px; selection-background-color: @primaryContainer; selection-color: @onPrimaryContainer;
-}
-QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QComboBox:focus {
-    border: 2px solid @primary; padding: 12px 14px;
-}
-QComboBox { padding-right: 44px; }
-QComboBox:focus { padding-right: 43px; }
-QComboBox::drop-down {
-    subcontrol-origin: padding; subcontrol-position: center right; width: 40px; border: none; background: transparent;
-}
-QComboBox::down-arrow { image: url(:/qm/ui/chevron-down.svg); width: 16px; height: 16px; }
-QLineEdit:disabled { background: @surfaceContainer; color: @onSurfaceVariant; }
-QLineEdit[error="true"] { border: 2px solid @error; padding: 12px 14px; }
-
-QLabel[fieldLabel="true"] { color: @onSurfaceVariant; font-size: 13px; font-weight: 500; }
-QLabel[fieldError="true"] { color: @error; font-size: 12px; }
-QLabel[helper="true"] { color: @onSurfaceVariant; font-size: 12px; }
-QLabel[muted="true"] { color: @onSurfaceVariant; }
-QLabel[headline="true"] { color: @onSurface; font-size: 28px; font-weight: 700; }
-QLabel[title="true"] { color: @onSurface; font-size: 20px; font-weight: 600; }
-QLabel[pageTitle="true"] { color: @onSurface; font-size: 24px; font-weight: 700; }
-
-QPushButton {
-    background: white; color: @primary; border: 1px solid @outline; border-radius: 12px;
-    padding: 12px 24px; font-weight: 600;
-}
-QPushButton:hover { background: @surfaceContainer; }
-QPushButton:pressed { background: @surfaceContainerHigh; }
-QPushButton:disabled { color: @onSurfaceVariant; border-color: @outlineVariant; background: @surfaceContainer; }
-QPushButton[variant="filled"] { background: @primary; color: @onPrimary; border: none; }
-QPushButton[variant="filled"]:hover { background: @primaryHover; }
-QPushButton[variant="filled"]:pressed { background: @onPrimaryContainer; }
-QPushButton[variant="filled"]:disabled { background: @primaryDisabled; color: @onPrimary; }
-QPushButton[variant="text"] { background: transparent; border: none; padding: 10px 16px; }
-QPushButton[variant="text"]:hover { background: @primaryContainerSoft; }
-QPushButton[variant="text"]:disabled { background: transparent; }
-QToolButton { background: transparent; border: none; border-radius: 10px; padding: 4px; }
-QToolButton:hover { background: @primaryContainerSoft; }
-QToolButton:pressed { background: @primaryContainer; }
-QToolButton:focus { border: 2px solid @primary; padding: 2px; }
-QPushButton:focus { border: 2px solid @primary; padding: 11px 23px; outline: none; }
-QPushButton[variant="filled"]:focus { border: 2px solid @onPrimaryContainer; padding: 10px 22px; }
-QPushButton[variant="text"]:focus { border: 2px solid @primary; padding: 8px 14px; }
-QPushButton[variant="tonal"]:focus { border: 2px solid @primary; padding: 10px 22px; }
-
-QCheckBox { spacing: 10px; }
-QCheckBox::indicator { width: 18px; height: 18px; border-radius: 4px; border: 2px solid @outline; background: white; }
-QCheckBox::indicator:checked { background: @primary; border-color: @primary; image: url(:/qm/ui/check.svg); }
-
-QDialog { background: @surface; }
-QMenu, QComboBox QAbstractItemView {
-    selection-background-color: @primaryContainer; selection-color: @onPrimaryContainer;
-}
-QProgressBar { border: none; background: @primaryContainer; border-radius: 2px; max-height: 4px; }
-QProgressBar::chunk { background: @primary; border-radius: 2px; }
-
-QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
-QScrollBar::handle:vertical { background: @outlineVariant; border-radius: 3px; min-height: 30px; }
-QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
-QScrollBar::handle:horizontal { background: @outlineVariant; border-radius: 3px; min-width: 30px; }
-QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
-QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
-
-QFrame#qmSideBar { background: rgba(255, 255, 255, 0.72); border: none; border-right: 1px solid @outlineVariant; }
-QFrame#qmAppBar { background: transparent; }
-QLabel#qmProductName { font-size: 18px; font-weight: 700; color: @primary; }
-QFrame#qmDialogError { background: @errorContainer; border-radius: 10px; }
-QLabel#qmDialogErrorText { color: @error; font-size: 12px; background: transparent; }
-)");
+    QString s = styleTemplate();
     const QList<QPair<QString, QColor>> vars = {
         {QStringLiteral("@primaryContainerSoft"), withAlpha(c.primaryContainer, 0.55)},
+        {QStringLiteral("@secondaryContainer"), c.secondaryContainer},
+        {QStringLiteral("@onSecondaryContainer"), c.onSecondaryContainer},
+        {QStringLiteral("@onErrorContainer"), c.onErrorContainer},
+        {QStringLiteral("@warningTint"), withAlpha(c.warning, 0.12)},
+        {QStringLiteral("@warningFaded"), withAlpha(c.warning, 0.4)},
+        {QStringLiteral("@warning"), c.warning},
+        {QStringLiteral("@success"), c.success},
         {QStringLiteral("@primaryContainer"), c.primaryContainer},
         {QStringLiteral("@primaryHover"), AppTheme::tone(c.primary, lstar(c.primary) + 6)},
         {QStringLiteral("@primaryDisabled"), withAlpha(c.primary, 0.45)},
@@ -222,13 +150,21 @@ QStringList AppTheme::fontFamilies() {
             QStringLiteral("PingFang SC"),      QStringLiteral("DejaVu Sans")};
 }
 
+void AppTheme::repolish(QWidget* widget) {
+    // Rules may select on an ancestor's property: its descendants are styled again too.
+    QList<QWidget*> widgets = widget->findChildren<QWidget*>();
+    widgets.prepend(widget);
+    for (QWidget* w : widgets) {
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+    }
+}
+
 const ThemeData& AppTheme::current() {
     return currentTheme();
 }
 
 void AppTheme::apply(const ThemeData& theme) {
-    static const bool resources = (initUiResources(), true);
-    Q_UNUSED(resources);
     currentTheme() = theme;
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (app == nullptr) {

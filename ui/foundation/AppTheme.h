@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QString>
 
+class QWidget;
+
 namespace qm {
 
 // Colours of the light theme. Primary colours follow the seed; the rest is a
@@ -59,6 +61,9 @@ public:
     static const ThemeData& current();
     // Applies Fusion, the palette, the font and the style sheet to the whole application.
     static void apply(const ThemeData& theme);
+    // Applies the style sheet's rules again to the widget and everything in it
+    // after a property they select on changed.
+    static void repolish(QWidget* widget);
     // Font families tried in order; CJK text falls back to Noto Sans CJK SC.
     static QStringList fontFamilies();
 };

@@ -28,7 +28,6 @@ public:
     DialogScrim(QWidget* below, QDialog* dialog) : QWidget(below) {
         setObjectName(QStringLiteral("qmDialogScrim"));
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("QWidget#qmDialogScrim { background: rgba(0, 0, 0, 82); }"));
         setFocusPolicy(Qt::NoFocus);
         setGeometry(below->rect());
         below->installEventFilter(this);
@@ -137,11 +136,11 @@ QCoro::Task<bool> DialogSeam::confirm(QWidget* parent, QString title, QString me
     cancel->setProperty("variant", "text");
     auto* ok = new QPushButton(confirmText, dialog);
     ok->setProperty("variant", "filled");
+    ok->setObjectName(QStringLiteral("qmConfirmOk"));
     if (destructive) {
-        ok->setStyleSheet(QStringLiteral("QPushButton { background: #BA1A1A; color: white; }"));
+        ok->setProperty("tone", "danger");
     } else if (caution) {
-        ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }")
-                              .arg(AppTheme::current().colors.warning.name()));
+        ok->setProperty("tone", "caution");
     }
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
@@ -153,6 +152,18 @@ QCoro::Task<bool> DialogSeam::confirm(QWidget* parent, QString title, QString me
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     const int result = co_await exec(dialog);
     co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<bool> DialogSeam::confirmDelete(QWidget* parent, QString message, QString title,
+                                            QString confirmText) {
+    if (title.isEmpty()) {
+        title = QCoreApplication::translate("DialogSeam", "确认删除");
+    }
+    if (confirmText.isEmpty()) {
+        confirmText = QCoreApplication::translate("DialogSeam", "删除");
+    }
+    return confirm(parent, std::move(title), std::move(message), std::move(confirmText),
+                   QCoreApplication::translate("DialogSeam", "取消"), true);
 }
 
 QList<QDialog*> DialogSeam::visibleDialogs() {

@@ -32,6 +32,10 @@ public:
     // confirming button red, caution orange.
     static QCoro::Task<bool> confirm(QWidget* parent, QString title, QString message, QString confirmText,
                                      QString cancelText, bool destructive = false, bool caution = false);
+    // The confirmation before anything is deleted: the message, a red confirming
+    // button ("删除" unless named) and "取消"; titled "确认删除" unless named.
+    static QCoro::Task<bool> confirmDelete(QWidget* parent, QString message, QString title = {},
+                                           QString confirmText = {});
 
     // The dialogs currently shown (tests use it to find them).
     static QList<QDialog*> visibleDialogs();

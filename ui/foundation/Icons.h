@@ -10,7 +10,7 @@ class QAbstractButton;
 
 namespace qm {
 
-// Rounded line icons drawn from small SVG paths, tinted on request.
+// Rounded line icons, one SVG file each in assets/icons/, tinted on request.
 // Names: lock, lock_open, password, phone_lock, history, sync, settings,
 // chevron_left, chevron_right, arrow_back, eye, eye_off, shield, error,
 // fingerprint, check_circle, info, warning; for settings, logs and updates:

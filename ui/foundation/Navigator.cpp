@@ -85,8 +85,8 @@ void Navigator::push(QWidget* page, const QString& title, QWidget* actions) {
     back->setIcon(Icons::icon(QStringLiteral("arrow_back"), AppTheme::current().colors.onSurface));
     back->setIconSize(QSize(22, 22));
     back->setFixedSize(40, 40);
-    back->setToolTip(QStringLiteral("返回"));
-    back->setAccessibleName(QStringLiteral("返回"));
+    back->setToolTip(tr("返回"));
+    back->setAccessibleName(tr("返回"));
     back->setCursor(Qt::PointingHandCursor);
     auto* label = new QLabel(title, bar);
     label->setProperty("title", true);

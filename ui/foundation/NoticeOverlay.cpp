@@ -14,18 +14,19 @@ namespace qm {
 
 namespace {
 
-QColor background(NoticeKind kind) {
+// The kind as the style sheet selects it (assets/style/theme.qss, QFrame#qmNotice).
+const char* kindName(NoticeKind kind) {
     switch (kind) {
         case NoticeKind::success:
-            return AppTheme::current().colors.success;
+            return "success";
         case NoticeKind::failure:
-            return QColor(0xFFC62828);
+            return "failure";
         case NoticeKind::hint:
-            return AppTheme::current().colors.warning;
+            return "hint";
         case NoticeKind::info:
             break;
     }
-    return QColor(0xFF323640);
+    return "info";
 }
 
 QString iconName(NoticeKind kind) {
@@ -109,6 +110,19 @@ void NoticeOverlay::show(const QWidget* context, const QString& text, NoticeKind
     overlay->_display(text, kind, durationMs);
 }
 
+void NoticeOverlay::showUndoable(const QWidget* context, const QString& text, std::function<void()> undo) {
+    history().append({text, NoticeKind::success, defaultDurationMs});
+    if (context == nullptr) {
+        return;
+    }
+    NoticeOverlay* overlay = forWindow(context->window());
+    overlay->_onAction = std::move(undo);
+    overlay->_action->setText(tr("撤销"));
+    overlay->_action->setAccessibleName(tr("撤销"));
+    overlay->_action->show();
+    overlay->_display(text, NoticeKind::success, defaultDurationMs);
+}
+
 void NoticeOverlay::showWithAction(const QWidget* context, const QString& text, NoticeKind kind,
                                    int durationMs, const QString& actionText, std::function<void()> action) {
     if (context == nullptr) {
@@ -117,6 +131,7 @@ void NoticeOverlay::showWithAction(const QWidget* context, const QString& text, 
     NoticeOverlay* overlay = forWindow(context->window());
     overlay->_onAction = std::move(action);
     overlay->_action->setText(actionText);
+    overlay->_action->setAccessibleName(actionText);
     overlay->_action->show();
     overlay->_display(text, kind, durationMs);
 }
@@ -129,12 +144,8 @@ void NoticeOverlay::_display(const QString& text, NoticeKind kind, int durationM
     _kind = kind;
     _label->setText(text);
     _icon->setPixmap(Icons::pixmap(iconName(kind), Qt::white, 20));
-    setStyleSheet(QStringLiteral("QFrame#qmNotice { background: %1; border-radius: 12px; }"
-                                 "QLabel { color: white; font-size: 14px; background: transparent; }"
-                                 "QPushButton#qmNoticeAction { color: white; background: transparent; "
-                                 "border: 1px solid rgba(255,255,255,0.6); border-radius: 8px; "
-                                 "padding: 4px 12px; font-weight: 600; }")
-                      .arg(background(kind).name()));
+    setProperty("kind", kindName(kind));
+    AppTheme::repolish(this);
     _place();
     QFrame::show();
     raise();

@@ -34,6 +34,10 @@ public:
     // added to the history.
     static void showWithAction(const QWidget* context, const QString& text, NoticeKind kind, int durationMs,
                                const QString& actionText, std::function<void()> action);
+    // A success notice of a change that can be taken back: its "撤销" action
+    // (a button, reachable with Tab) runs undo. The text is recorded in the
+    // history like any notice.
+    static void showUndoable(const QWidget* context, const QString& text, std::function<void()> undo);
     // The overlay of a window, created on first use.
     static NoticeOverlay* forWindow(QWidget* window);
 

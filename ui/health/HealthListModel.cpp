@@ -17,12 +17,12 @@ QVariant HealthListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const HealthFinding& finding = _report.findings()[std::size_t(index.row())];
-    const QString findings = finding.descriptions().join(QStringLiteral("；"));
+    const QString findings = finding.descriptions().join(tr("；"));
     switch (role) {
         case Qt::DisplayRole:
             return isolated(finding.title) + QLatin1Char('\n') + findings;
         case Qt::AccessibleTextRole:
-            return isolated(finding.title) + QStringLiteral("：") + findings;
+            return isolated(finding.title) + tr("：") + findings;
         case Qt::ToolTipRole:
             return plainToolTip(findings);
         case FindingsRole:

@@ -1,5 +1,6 @@
 #include "ui/health/PasswordHealthDialog.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,13 +25,15 @@ namespace qm {
 
 namespace {
 
-const QString kNoBreachFile = QStringLiteral("泄露密码文件：未选择");
+QString noBreachFile() {
+    return QCoreApplication::translate("qm::PasswordHealthDialog", "泄露密码文件：未选择");
+}
 
 }  // namespace
 
 PasswordHealthDialog::PasswordHealthDialog(Registry& registry, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("qmPasswordHealthDialog"));
-    setWindowTitle(QStringLiteral("密码健康"));
+    setWindowTitle(tr("密码健康"));
     setMinimumSize(560, 520);
     resize(620, 600);
     const ThemeColors& c = AppTheme::current().colors;
@@ -41,7 +44,7 @@ PasswordHealthDialog::PasswordHealthDialog(Registry& registry, QWidget* parent) 
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(14);
 
-    auto* header = new DialogHeader(QStringLiteral("shield"), QStringLiteral("密码健康"), this);
+    auto* header = new DialogHeader(QStringLiteral("shield"), tr("密码健康"), this);
     _close = header->closeButton();
     layout->addWidget(header);
 
@@ -53,11 +56,11 @@ PasswordHealthDialog::PasswordHealthDialog(Registry& registry, QWidget* parent) 
 
     auto* breachRow = new QHBoxLayout;
     breachRow->setSpacing(10);
-    _breach = new PlainLabel(kNoBreachFile, this);
+    _breach = new PlainLabel(noBreachFile(), this);
     _breach->setObjectName(QStringLiteral("qmHealthBreachFile"));
     _breach->setProperty("muted", true);
     _breach->setWordWrap(true);
-    _pickBreach = new QPushButton(QStringLiteral("选择泄露密码文件…"), this);
+    _pickBreach = new QPushButton(tr("选择泄露密码文件…"), this);
     _pickBreach->setIcon(Icons::icon(QStringLiteral("folder_open"), c.primary, 18));
     _pickBreach->setAutoDefault(false);
     breachRow->addWidget(_breach, 1);
@@ -66,7 +69,7 @@ PasswordHealthDialog::PasswordHealthDialog(Registry& registry, QWidget* parent) 
 
     _list = new QListView(this);
     _list->setObjectName(QStringLiteral("qmHealthList"));
-    _list->setAccessibleName(QStringLiteral("需要注意的项目"));
+    _list->setAccessibleName(tr("需要注意的项目"));
     _list->setModel(_model);
     _list->setSelectionMode(QAbstractItemView::SingleSelection);
     _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -74,19 +77,16 @@ PasswordHealthDialog::PasswordHealthDialog(Registry& registry, QWidget* parent) 
     _list->setUniformItemSizes(true);
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setSpacing(2);
-    _list->setStyleSheet(QStringLiteral("QListView#qmHealthList { background: white; border: 1px solid %1; "
-                                        "border-radius: 12px; padding: 6px; }")
-                             .arg(c.outlineVariant.name()));
     layout->addWidget(_list, 1);
 
     auto* buttons = new QHBoxLayout;
-    _ignore = new QPushButton(QStringLiteral("忽略"), this);
-    _ignore->setToolTip(QStringLiteral("不再检查此项目"));
+    _ignore = new QPushButton(tr("忽略"), this);
+    _ignore->setToolTip(tr("不再检查此项目"));
     _ignore->setAutoDefault(false);
-    _closeButton = new QPushButton(QStringLiteral("关闭"), this);
+    _closeButton = new QPushButton(tr("关闭"), this);
     _closeButton->setProperty("variant", "text");
     _closeButton->setAutoDefault(false);
-    _edit = new QPushButton(QStringLiteral("编辑"), this);
+    _edit = new QPushButton(tr("编辑"), this);
     _edit->setProperty("variant", "filled");
     _edit->setDefault(true);
     buttons->addWidget(_ignore);
@@ -128,21 +128,19 @@ void PasswordHealthDialog::_show() {
     _model->refresh();
     const int count = _model->rowCount();
     if (_report->isRunning()) {
-        _status->setText(QStringLiteral("正在检查…"));
+        _status->setText(tr("正在检查…"));
     } else if (!_report->failure().isEmpty()) {
-        _status->setText(QStringLiteral("无法检查: ") + _report->failure());
+        _status->setText(tr("无法检查: ") + _report->failure());
     } else if (count == 0) {
-        _status->setText(QStringLiteral("已检查 %1 个项目，没有需要注意的项目").arg(_report->checkedCount()));
+        _status->setText(tr("已检查 %1 个项目，没有需要注意的项目").arg(_report->checkedCount()));
     } else {
-        _status->setText(
-            QStringLiteral("已检查 %1 个项目，%2 个需要注意").arg(_report->checkedCount()).arg(count));
+        _status->setText(tr("已检查 %1 个项目，%2 个需要注意").arg(_report->checkedCount()).arg(count));
     }
     if (count > 0) {
         _list->setCurrentIndex(_model->index(std::min(row, count - 1)));
     }
     const QString path = _report->breachFilePath();
-    _breach->setText(path.isEmpty() ? kNoBreachFile
-                                    : QStringLiteral("泄露密码文件：") + QFileInfo(path).fileName());
+    _breach->setText(path.isEmpty() ? noBreachFile() : tr("泄露密码文件：") + QFileInfo(path).fileName());
     setPlainToolTip(_breach, path);
     const bool chosen = !_currentId().isEmpty() && !_report->isRunning();
     _edit->setEnabled(chosen);
@@ -173,15 +171,15 @@ QCoro::Task<> PasswordHealthDialog::ignoreCurrent() {
         co_return;
     }
     if (!saved) {
-        NoticeOverlay::show(this, QStringLiteral("无法保存忽略标记"), NoticeKind::failure);
+        NoticeOverlay::show(this, tr("无法保存忽略标记"), NoticeKind::failure);
     }
     _list->setFocus();
 }
 
 QCoro::Task<> PasswordHealthDialog::pickBreachFile() {
     QPointer<PasswordHealthDialog> self(this);
-    const QString title = QStringLiteral("选择泄露密码文件");
-    const QStringList filters{QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*)")};
+    const QString title = tr("选择泄露密码文件");
+    const QStringList filters{tr("文本文件 (*.txt)"), tr("所有文件 (*)")};
     const QString name = QStringLiteral("qmBreachFileDialog");
     QCoro::Task<std::optional<QString>> picking = pickExistingFile(this, title, filters, name);
     const std::optional<QString> path = co_await picking;
@@ -191,7 +189,7 @@ QCoro::Task<> PasswordHealthDialog::pickBreachFile() {
     QCoro::Task<std::optional<QString>> breachLoading = self->_report->useBreachFile(*path);
     const std::optional<QString> failure = co_await breachLoading;
     if (self && failure) {
-        NoticeOverlay::show(self, QStringLiteral("无法打开泄露密码文件: ") + *failure, NoticeKind::failure);
+        NoticeOverlay::show(self, tr("无法打开泄露密码文件: ") + *failure, NoticeKind::failure);
     }
 }
 

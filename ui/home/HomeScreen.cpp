@@ -1,6 +1,7 @@
 #include "ui/home/HomeScreen.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <QFrame>
@@ -37,11 +38,11 @@ struct Section {
 
 const QList<Section>& sections() {
     static const QList<Section> list = {
-        {QStringLiteral("密码"), QStringLiteral("password")},
-        {QStringLiteral("验证器"), QStringLiteral("phone_lock")},
-        {QStringLiteral("操作日志"), QStringLiteral("history")},
-        {QStringLiteral("同步"), QStringLiteral("sync")},
-        {QStringLiteral("设置"), QStringLiteral("settings")},
+        {QCoreApplication::translate("qm::HomeScreen", "密码"), QStringLiteral("password")},
+        {QCoreApplication::translate("qm::HomeScreen", "验证器"), QStringLiteral("phone_lock")},
+        {QCoreApplication::translate("qm::HomeScreen", "操作日志"), QStringLiteral("history")},
+        {QCoreApplication::translate("qm::HomeScreen", "同步"), QStringLiteral("sync")},
+        {QCoreApplication::translate("qm::HomeScreen", "设置"), QStringLiteral("settings")},
     };
     return list;
 }
@@ -121,8 +122,8 @@ HomeScreen::HomeScreen(Registry& registry, QWidget* parent) : QWidget(parent), _
     _lock->setIconSize(QSize(22, 22));
     _lock->setAutoRaise(true);
     _lock->setCursor(Qt::PointingHandCursor);
-    _lock->setToolTip(QStringLiteral("立即锁定 (Ctrl+L)"));
-    _lock->setAccessibleName(QStringLiteral("立即锁定"));
+    _lock->setToolTip(tr("立即锁定 (Ctrl+L)"));
+    _lock->setAccessibleName(tr("立即锁定"));
     connect(_lock, &QToolButton::clicked, this, &HomeScreen::lockNow);
     side->addWidget(_lock);
     auto* lockKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
@@ -182,10 +183,10 @@ void HomeScreen::_applyCollapsed(bool animate) {
     _toggle->setIcon(
         Icons::icon(_collapsed ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"),
                     AppTheme::current().colors.onSurfaceVariant, 22));
-    _toggle->setToolTip(_collapsed ? QStringLiteral("展开") : QStringLiteral("收起"));
+    _toggle->setToolTip(_collapsed ? tr("展开") : tr("收起"));
     _toggle->setAccessibleName(_toggle->toolTip());
     _lock->setIcon(Icons::icon(QStringLiteral("lock"), AppTheme::current().colors.onSurfaceVariant, 22));
-    _lock->setText(QStringLiteral("锁定"));
+    _lock->setText(tr("锁定"));
     _lock->setToolButtonStyle(_collapsed ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
 }
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/foundation/AppTheme.h"
+#include "ui/widgets/DialogButtons.h"
 
 namespace qm {
 
@@ -30,18 +31,18 @@ ForeignFormatDialog::ForeignFormatDialog(const QString& title, const QString& me
     text->setText(message);
     text->setWordWrap(true);
     if (warning) {
-        text->setStyleSheet(
-            QStringLiteral("color: %1; font-weight: 600;").arg(AppTheme::current().colors.error.name()));
+        text->setProperty("tone", "error");
+        text->setProperty("textStyle", "strong");
     } else {
         text->setProperty("muted", true);
     }
     layout->addWidget(text);
 
-    auto* formatLabel = new QLabel(QStringLiteral("文件格式"), this);
+    auto* formatLabel = new QLabel(tr("文件格式"), this);
     layout->addWidget(formatLabel);
     _formats = new QComboBox(this);
     _formats->setObjectName(QStringLiteral("qmForeignFormatBox"));
-    _formats->setAccessibleName(QStringLiteral("文件格式"));
+    _formats->setAccessibleName(tr("文件格式"));
     _formats->setAccessibleDescription(message);
     for (const ForeignFormat format : formats) {
         _formats->addItem(foreignFormat::displayName(format), int(format));
@@ -49,18 +50,12 @@ ForeignFormatDialog::ForeignFormatDialog(const QString& title, const QString& me
     formatLabel->setBuddy(_formats);
     layout->addWidget(_formats);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    _cancel = new QPushButton(QStringLiteral("取消"), this);
-    _cancel->setProperty("variant", "text");
-    _cancel->setAutoDefault(false);
-    _continue = new QPushButton(QStringLiteral("继续"), this);
-    _continue->setProperty("variant", "filled");
+    auto* buttons = new DialogButtons(this);
+    _cancel = buttons->cancelButton();
+    _continue = new QPushButton(tr("继续"), this);
     _continue->setDefault(true);
-    buttons->addWidget(_cancel);
-    buttons->addWidget(_continue);
+    buttons->addConfirm(_continue);
     layout->addLayout(buttons);
-    connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_continue, &QPushButton::clicked, this, &QDialog::accept);
     _formats->setFocus();
 }

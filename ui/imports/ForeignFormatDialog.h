@@ -20,9 +20,6 @@ public:
                         const std::vector<ForeignFormat>& formats, bool warning, QWidget* parent = nullptr);
 
     ForeignFormat format() const;
-    QComboBox* formatBox() const { return _formats; }
-    QPushButton* continueButton() const { return _continue; }
-    QPushButton* cancelButton() const { return _cancel; }
 
 private:
     QComboBox* _formats;

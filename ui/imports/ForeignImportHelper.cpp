@@ -1,5 +1,6 @@
 #include "ui/imports/ForeignImportHelper.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -16,9 +17,10 @@ namespace qm {
 
 QCoro::Task<> ForeignImportHelper::importFromOtherApp(QWidget* screen, Registry& registry) {
     QPointer<QWidget> guard(screen);
-    const QString title = QStringLiteral("选择其他应用的导出文件");
-    const QStringList filters{QStringLiteral("导出文件 (*.csv *.json *.txt)"),
-                              QStringLiteral("所有文件 (*)")};
+    const QString title = QCoreApplication::translate("ForeignImportHelper", "选择其他应用的导出文件");
+    const QStringList filters{
+        QCoreApplication::translate("ForeignImportHelper", "导出文件 (*.csv *.json *.txt)"),
+        QCoreApplication::translate("ForeignImportHelper", "所有文件 (*)")};
     const QString name = QStringLiteral("qmForeignExportFileDialog");
     QCoro::Task<std::optional<QString>> picking = pickExistingFile(screen, title, filters, name);
     const std::optional<QString> file = co_await picking;
@@ -34,8 +36,9 @@ QCoro::Task<> ForeignImportHelper::importFromOtherApp(QWidget* screen, Registry&
     if (preview.unrecognised) {
         // Not recognised: the person may know which app wrote it.
         QPointer<ForeignFormatDialog> choice = new ForeignFormatDialog(
-            QStringLiteral("选择文件格式"),
-            QStringLiteral("无法识别“%1”的格式。如果知道是哪个应用导出的，请选择它的格式：")
+            QCoreApplication::translate("ForeignImportHelper", "选择文件格式"),
+            QCoreApplication::translate("ForeignImportHelper",
+                                        "无法识别“%1”的格式。如果知道是哪个应用导出的，请选择它的格式：")
                 .arg(QFileInfo(*file).fileName()),
             foreignFormat::all(), false, guard->window());
         const int chosen = co_await DialogSeam::exec(choice);

@@ -13,6 +13,7 @@
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/PlainText.h"
 #include "ui/imports/ForeignImportPreviewModel.h"
+#include "ui/widgets/DialogButtons.h"
 #include "ui/widgets/DialogHeader.h"
 
 namespace qm {
@@ -25,18 +26,16 @@ ForeignImportPreviewDialog::ForeignImportPreviewDialog(const ForeignImportPlan& 
                                                        QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("qmForeignImportPreview"));
-    setWindowTitle(QStringLiteral("从其他应用导入"));
+    setWindowTitle(tr("从其他应用导入"));
     setMinimumSize(620, 560);
     resize(680, 660);
-    const ThemeColors& c = AppTheme::current().colors;
     _model = new ForeignImportPreviewModel(plan, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(14);
 
-    auto* header =
-        new DialogHeader(QStringLiteral("download"), QStringLiteral("从其他应用导入"), this, fileName);
+    auto* header = new DialogHeader(QStringLiteral("download"), tr("从其他应用导入"), this, fileName);
     header->subtitleLabel()->setObjectName(QStringLiteral("qmForeignImportFile"));
     _close = header->closeButton();
     layout->addWidget(header);
@@ -44,15 +43,15 @@ ForeignImportPreviewDialog::ForeignImportPreviewDialog(const ForeignImportPlan& 
     _summary = new PlainLabel(summaryText(plan), this);
     _summary->setObjectName(QStringLiteral("qmForeignImportSummary"));
     _summary->setWordWrap(true);
-    _summary->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    _summary->setProperty("textStyle", "strong");
     layout->addWidget(_summary);
 
-    auto* listLabel = new QLabel(QStringLiteral("将要导入的项目"), this);
+    auto* listLabel = new QLabel(tr("将要导入的项目"), this);
     listLabel->setProperty("muted", true);
     layout->addWidget(listLabel);
     _table = new QTableView(this);
     _table->setObjectName(QStringLiteral("qmForeignImportTable"));
-    _table->setAccessibleName(QStringLiteral("将要导入的项目"));
+    _table->setAccessibleName(tr("将要导入的项目"));
     _table->setModel(_model);
     _table->setSelectionBehavior(QAbstractItemView::SelectRows);
     _table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -73,12 +72,12 @@ ForeignImportPreviewDialog::ForeignImportPreviewDialog(const ForeignImportPlan& 
 
     const QStringList problems = plan.problemLines();
     if (!problems.isEmpty()) {
-        auto* failuresLabel = new QLabel(QStringLiteral("无法导入的条目（不会导入）"), this);
-        failuresLabel->setStyleSheet(QStringLiteral("color: %1;").arg(c.error.name()));
+        auto* failuresLabel = new QLabel(tr("无法导入的条目（不会导入）"), this);
+        failuresLabel->setProperty("tone", "error");
         layout->addWidget(failuresLabel);
         _failures = new QPlainTextEdit(problems.join(QLatin1Char('\n')), this);
         _failures->setObjectName(QStringLiteral("qmForeignImportFailures"));
-        _failures->setAccessibleName(QStringLiteral("无法导入的条目"));
+        _failures->setAccessibleName(tr("无法导入的条目"));
         _failures->setReadOnly(true);
         _failures->setTabChangesFocus(true);
         _failures->setMaximumHeight(72);
@@ -86,25 +85,19 @@ ForeignImportPreviewDialog::ForeignImportPreviewDialog(const ForeignImportPlan& 
         layout->addWidget(_failures);
     }
 
-    auto* note = new QLabel(QStringLiteral("确认后才会保存；导入前会先备份当前数据。"), this);
+    auto* note = new QLabel(tr("确认后才会保存；导入前会先备份当前数据。"), this);
     note->setProperty("muted", true);
     note->setWordWrap(true);
     layout->addWidget(note);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    _cancel = new QPushButton(QStringLiteral("取消"), this);
-    _cancel->setProperty("variant", "text");
-    _cancel->setAutoDefault(false);
-    _confirm = new QPushButton(QStringLiteral("确认导入"), this);
-    _confirm->setProperty("variant", "filled");
+    auto* buttons = new DialogButtons(this);
+    _cancel = buttons->cancelButton();
+    _confirm = new QPushButton(tr("确认导入"), this);
     _confirm->setEnabled(!plan.passwords.empty() || !plan.totpEntries.empty());
     _confirm->setDefault(true);
-    buttons->addWidget(_cancel);
-    buttons->addWidget(_confirm);
+    buttons->addConfirm(_confirm);
     layout->addLayout(buttons);
 
-    connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_confirm, &QPushButton::clicked, this, &QDialog::accept);
     _table->setFocus();
 }

@@ -39,11 +39,11 @@ QVariant ForeignImportPreviewModel::headerData(int section, Qt::Orientation orie
     }
     switch (section) {
         case kindColumn:
-            return QStringLiteral("类型");
+            return tr("类型");
         case titleColumn:
-            return QStringLiteral("名称");
+            return tr("名称");
         case groupColumn:
-            return QStringLiteral("分组");
+            return tr("分组");
         default:
             return {};
     }

@@ -1,5 +1,6 @@
 #include "ui/imports/PlainExportHelper.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 
@@ -34,14 +35,14 @@ std::vector<ForeignFormat> writableFormats() {
 
 QCoro::Task<> PlainExportHelper::exportToOtherApp(QWidget* screen, Registry& registry) {
     QPointer<QWidget> guard(screen);
-    const QString title = QStringLiteral("导出到其他应用");
+    const QString title = QCoreApplication::translate("PlainExportHelper", "导出到其他应用");
     QCoro::Task<bool> verifying = requestMasterPasswordVerification(screen, registry, title);
     const bool verified = co_await verifying;
     if (!verified || !isMounted(guard)) {
         co_return;
     }
     QPointer<ForeignFormatDialog> choice =
-        new ForeignFormatDialog(title, kPlainExportWarning, writableFormats(), true, guard->window());
+        new ForeignFormatDialog(title, plainExportWarning(), writableFormats(), true, guard->window());
     const int answer = co_await DialogSeam::exec(choice);
     if (answer != QDialog::Accepted || !choice || !isMounted(guard)) {
         co_return;
@@ -51,10 +52,10 @@ QCoro::Task<> PlainExportHelper::exportToOtherApp(QWidget* screen, Registry& reg
     const QString suggested =
         QDir(registry.read(foldersProvider)->documents())
             .filePath(csv ? QStringLiteral("quillmere-export.csv") : QStringLiteral("quillmere-export.json"));
-    const QStringList filters{csv ? QStringLiteral("CSV 文件 (*.csv)")
-                                  : QStringLiteral("JSON 文件 (*.json)")};
+    const QStringList filters{csv ? QCoreApplication::translate("PlainExportHelper", "CSV 文件 (*.csv)")
+                                  : QCoreApplication::translate("PlainExportHelper", "JSON 文件 (*.json)")};
     QCoro::Task<std::optional<QString>> picking =
-        pickNewFile(guard, QStringLiteral("保存未加密的导出文件"), filters,
+        pickNewFile(guard, QCoreApplication::translate("PlainExportHelper", "保存未加密的导出文件"), filters,
                     QStringLiteral("qmPlainExportFileDialog"), suggested);
     const std::optional<QString> path = co_await picking;
     if (!path || !isMounted(guard)) {
@@ -63,7 +64,8 @@ QCoro::Task<> PlainExportHelper::exportToOtherApp(QWidget* screen, Registry& reg
     std::shared_ptr<StorageService> storage = registry.read(storageServiceProvider);
     std::optional<SecureBytes> key = registry.read(authServiceProvider)->masterKeyCopy();
     if (!key) {
-        NoticeOverlay::show(guard, QStringLiteral("请先解锁 Quillmere"), NoticeKind::failure);
+        NoticeOverlay::show(guard, QCoreApplication::translate("PlainExportHelper", "请先解锁 Quillmere"),
+                            NoticeKind::failure);
         co_return;
     }
     QString written;
@@ -72,7 +74,7 @@ QCoro::Task<> PlainExportHelper::exportToOtherApp(QWidget* screen, Registry& reg
         QCoro::Task<QString> writing = exportForOtherApp(*storage, std::move(*key), *path, format);
         written = co_await writing;
     } catch (const std::exception& error) {
-        failure = QStringLiteral("导出失败: ") + errorDisplayText(error);
+        failure = QCoreApplication::translate("PlainExportHelper", "导出失败: ") + errorDisplayText(error);
     }
     if (!isMounted(guard)) {
         co_return;
@@ -80,7 +82,9 @@ QCoro::Task<> PlainExportHelper::exportToOtherApp(QWidget* screen, Registry& reg
     if (!failure.isEmpty()) {
         NoticeOverlay::show(guard, failure, NoticeKind::failure);
     } else {
-        NoticeOverlay::show(guard, QStringLiteral("已导出（未加密）: ") + written, NoticeKind::success);
+        NoticeOverlay::show(guard,
+                            QCoreApplication::translate("PlainExportHelper", "已导出（未加密）: ") + written,
+                            NoticeKind::success);
     }
 }
 

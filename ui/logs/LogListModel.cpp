@@ -1,6 +1,7 @@
 #include "ui/logs/LogListModel.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -61,10 +62,12 @@ QStringList wrappedLines(const QString& message, const QFont& font, int width) {
 
 const LogLevelLook& logLevelLook(LogLevel level) {
     static const LogLevelLook looks[] = {
-        {QStringLiteral("调试"), QStringLiteral("bug"), QColor(0xFF757575)},
-        {QStringLiteral("信息"), QStringLiteral("info"), QColor(0xFF2196F3)},
-        {QStringLiteral("警告"), QStringLiteral("warning"), QColor(0xFFFF9800)},
-        {QStringLiteral("错误"), QStringLiteral("error"), QColor(0xFFF44336)},
+        {QCoreApplication::translate("qm::LogListModel", "调试"), QStringLiteral("bug"), QColor(0xFF757575)},
+        {QCoreApplication::translate("qm::LogListModel", "信息"), QStringLiteral("info"), QColor(0xFF2196F3)},
+        {QCoreApplication::translate("qm::LogListModel", "警告"), QStringLiteral("warning"),
+         QColor(0xFFFF9800)},
+        {QCoreApplication::translate("qm::LogListModel", "错误"), QStringLiteral("error"),
+         QColor(0xFFF44336)},
     };
     return looks[static_cast<int>(level)];
 }

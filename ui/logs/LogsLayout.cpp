@@ -20,10 +20,10 @@ LogsLayout::LogsLayout(Registry& registry, QWidget* parent) : QWidget(parent), _
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 28, 32, 24);
     layout->setSpacing(8);
-    auto* title = new QLabel(QStringLiteral("敏感操作日志"), this);
+    auto* title = new QLabel(tr("敏感操作日志"), this);
     title->setProperty("pageTitle", true);
-    title->setStyleSheet(QStringLiteral("color: #004878; font-weight: 700;"));
-    auto* line = new QLabel(QStringLiteral("记录所有敏感操作，包括查看、添加、编辑和删除密码"), this);
+    title->setProperty("accentTitle", true);
+    auto* line = new QLabel(tr("记录所有敏感操作，包括查看、添加、编辑和删除密码"), this);
     line->setProperty("muted", true);
     layout->addWidget(title);
     layout->addWidget(line);
@@ -40,13 +40,12 @@ LogsLayout::LogsLayout(Registry& registry, QWidget* parent) : QWidget(parent), _
     // Entries wrap to the width: their heights are measured again when it changes.
     _list->setResizeMode(QListView::Adjust);
     _list->setObjectName(QStringLiteral("qmLogSectionList"));
-    _list->setAccessibleName(QStringLiteral("操作日志列表"));
+    _list->setAccessibleName(tr("操作日志列表"));
     _list->setModel(_model);
     _list->setItemDelegate(new LogEntryDelegate(LogEntryDelegate::Style::section, _list));
     _list->setFrameShape(QFrame::NoFrame);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     _body->addWidget(_list);
     auto* empty = new QWidget(_body);
     auto* emptyLayout = new QVBoxLayout(empty);
@@ -55,7 +54,7 @@ LogsLayout::LogsLayout(Registry& registry, QWidget* parent) : QWidget(parent), _
         new IconLabel(
             QStringLiteral("note"), 56, [] { return AppTheme::current().colors.outline; }, empty),
         0, Qt::AlignHCenter);
-    _empty = new QLabel(QStringLiteral("暂无操作日志"), empty);
+    _empty = new QLabel(tr("暂无操作日志"), empty);
     _empty->setProperty("muted", true);
     _empty->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(_empty);

@@ -1,6 +1,7 @@
 #include "ui/logs/LogsScreen.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QEasingCurve>
@@ -54,22 +55,23 @@ class LogExportDialog : public QDialog {
 public:
     LogExportDialog(int total, QWidget* parent) : QDialog(parent) {
         setObjectName(QStringLiteral("qmLogExportDialog"));
-        setWindowTitle(QStringLiteral("导出日志"));
+        setWindowTitle(QCoreApplication::translate("qm::LogsScreen", "导出日志"));
         setMinimumWidth(360);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(24, 24, 24, 20);
         layout->setSpacing(10);
-        auto* title = new QLabel(QStringLiteral("导出日志"), this);
-        title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+        auto* title = new QLabel(QCoreApplication::translate("qm::LogsScreen", "导出日志"), this);
+        title->setProperty("textStyle", "dialogTitle");
         layout->addWidget(title);
-        layout->addWidget(new QLabel(QStringLiteral("日志总数: %1").arg(total), this));
-        layout->addWidget(new QLabel(QStringLiteral("请选择导出格式:"), this));
+        layout->addWidget(
+            new QLabel(QCoreApplication::translate("qm::LogsScreen", "日志总数: %1").arg(total), this));
+        layout->addWidget(new QLabel(QCoreApplication::translate("qm::LogsScreen", "请选择导出格式:"), this));
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+        auto* cancel = new QPushButton(QCoreApplication::translate("qm::LogsScreen", "取消"), this);
         cancel->setProperty("variant", "text");
-        auto* text = new QPushButton(QStringLiteral("文本格式"), this);
-        auto* json = new QPushButton(QStringLiteral("JSON格式"), this);
+        auto* text = new QPushButton(QCoreApplication::translate("qm::LogsScreen", "文本格式"), this);
+        auto* json = new QPushButton(QCoreApplication::translate("qm::LogsScreen", "JSON格式"), this);
         json->setProperty("variant", "filled");
         for (QPushButton* button : {cancel, text, json}) {
             button->setAutoDefault(false);
@@ -88,13 +90,13 @@ public:
 QTabBar* newLogTabBar(QWidget* parent) {
     auto* tabs = new QTabBar(parent);
     tabs->setObjectName(QStringLiteral("qmLogTabs"));
-    tabs->setAccessibleName(QStringLiteral("日志类型"));
+    tabs->setAccessibleName(QCoreApplication::translate("qm::LogsScreen", "日志类型"));
     tabs->setDrawBase(false);
     tabs->setExpanding(false);
     tabs->setFocusPolicy(Qt::StrongFocus);
-    tabs->addTab(QStringLiteral("全部日志"));
-    tabs->addTab(QStringLiteral("系统日志"));
-    tabs->addTab(QStringLiteral("用户操作"));
+    tabs->addTab(QCoreApplication::translate("qm::LogsScreen", "全部日志"));
+    tabs->addTab(QCoreApplication::translate("qm::LogsScreen", "系统日志"));
+    tabs->addTab(QCoreApplication::translate("qm::LogsScreen", "用户操作"));
     tabs->setCurrentIndex(0);
     return tabs;
 }
@@ -119,9 +121,9 @@ LogsScreen::LogsScreen(Registry& registry, QWidget* parent) : QWidget(parent), _
     auto* actions = new QHBoxLayout(_actions);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(2);
-    _levelButton = actionButton(QStringLiteral("bug"), QStringLiteral("过滤日志级别"), _actions);
+    _levelButton = actionButton(QStringLiteral("bug"), tr("过滤日志级别"), _actions);
     _levelButton->setPopupMode(QToolButton::InstantPopup);
-    _levelButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    _levelButton->setObjectName(QStringLiteral("qmLevelFilter"));
     _levelMenu = new QMenu(_levelButton);
     for (const LogLevel level : levels) {
         const LogLevelLook& look = logLevelLook(level);
@@ -132,10 +134,9 @@ LogsScreen::LogsScreen(Registry& registry, QWidget* parent) : QWidget(parent), _
         _levelActions << action;
     }
     _levelButton->setMenu(_levelMenu);
-    _autoScrollButton =
-        actionButton(QStringLiteral("arrow_downward"), QStringLiteral("自动滚动: 开"), _actions);
-    _clearButton = actionButton(QStringLiteral("delete"), QStringLiteral("清除日志"), _actions);
-    _exportButton = actionButton(QStringLiteral("export"), QStringLiteral("导出日志"), _actions);
+    _autoScrollButton = actionButton(QStringLiteral("arrow_downward"), tr("自动滚动: 开"), _actions);
+    _clearButton = actionButton(QStringLiteral("delete"), tr("清除日志"), _actions);
+    _exportButton = actionButton(QStringLiteral("export"), tr("导出日志"), _actions);
     for (QToolButton* button : {_levelButton, _autoScrollButton, _clearButton, _exportButton}) {
         actions->addWidget(button);
     }
@@ -177,20 +178,17 @@ LogsScreen::LogsScreen(Registry& registry, QWidget* parent) : QWidget(parent), _
     chips->addStretch(1);
     _total = new QLabel(summary);
     _total->setObjectName(QStringLiteral("qmLogTotal"));
-    _total->setStyleSheet(
-        QStringLiteral("background: #E3E7EE; border-radius: 10px; padding: 3px 10px; "
-                       "font-weight: 600;"));
     chips->addWidget(_total);
     summaryLayout->addLayout(chips);
     _search = new QLineEdit(summary);
-    _search->setPlaceholderText(QStringLiteral("搜索日志..."));
-    _search->setAccessibleName(QStringLiteral("搜索日志"));
+    _search->setPlaceholderText(tr("搜索日志..."));
+    _search->setAccessibleName(tr("搜索日志"));
     addDecorativeIcon(_search,
                       Icons::icon(QStringLiteral("search"), AppTheme::current().colors.onSurfaceVariant, 20));
     _clearSearch = _search->addAction(
         Icons::icon(QStringLiteral("close"), AppTheme::current().colors.onSurfaceVariant, 20),
         QLineEdit::TrailingPosition);
-    _clearSearch->setToolTip(QStringLiteral("清除搜索"));
+    _clearSearch->setToolTip(tr("清除搜索"));
     _clearSearch->setVisible(false);
     connect(_clearSearch, &QAction::triggered, _search, &QLineEdit::clear);
     connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -206,14 +204,13 @@ LogsScreen::LogsScreen(Registry& registry, QWidget* parent) : QWidget(parent), _
     // Entries wrap to the width: their heights are measured again when it changes.
     _list->setResizeMode(QListView::Adjust);
     _list->setObjectName(QStringLiteral("qmLogList"));
-    _list->setAccessibleName(QStringLiteral("日志列表"));
+    _list->setAccessibleName(tr("日志列表"));
     _list->setModel(_model);
     _list->setItemDelegate(new LogEntryDelegate(LogEntryDelegate::Style::tile, _list));
     _list->setFrameShape(QFrame::NoFrame);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setSelectionMode(QAbstractItemView::SingleSelection);
-    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     _list->viewport()->setAutoFillBackground(false);
     _body->addWidget(_list);
     auto* empty = new QWidget(_body);
@@ -263,7 +260,7 @@ void LogsScreen::_refresh() {
         return;
     }
     _emptyIcon->setIconName(searching ? QStringLiteral("search_off") : QStringLiteral("note"));
-    _emptyLabel->setText(searching ? QStringLiteral("未找到匹配的日志") : QStringLiteral("暂无日志"));
+    _emptyLabel->setText(searching ? tr("未找到匹配的日志") : tr("暂无日志"));
     _body->setCurrentIndex(1);
 }
 
@@ -282,9 +279,9 @@ void LogsScreen::_refreshCounts() {
         const LogLevel level = levels[i];
         const int n = count(logLevelLabel(level).toLower());
         _chips[i]->setText(logLevelLook(level).name + QStringLiteral("  %1").arg(n));
-        _chips[i]->setAccessibleName(logLevelLook(level).name + QStringLiteral(" %1 条").arg(n));
+        _chips[i]->setAccessibleName(logLevelLook(level).name + tr(" %1 条").arg(n));
     }
-    _total->setText(QStringLiteral("总计 %1").arg(count(QStringLiteral("total"))));
+    _total->setText(tr("总计 %1").arg(count(QStringLiteral("total"))));
 }
 
 void LogsScreen::_refreshLevel() {
@@ -303,7 +300,7 @@ QString LogsScreen::emptyText() const {
 
 void LogsScreen::setAutoScroll(bool on) {
     _autoScroll = on;
-    const QString tip = on ? QStringLiteral("自动滚动: 开") : QStringLiteral("自动滚动: 关");
+    const QString tip = on ? tr("自动滚动: 开") : tr("自动滚动: 关");
     _autoScrollButton->setToolTip(tip);
     _autoScrollButton->setAccessibleName(tip);
     Icons::bind(
@@ -330,8 +327,7 @@ void LogsScreen::_scrollToEnd() {
 QCoro::Task<> LogsScreen::_confirmClear() {
     QPointer<LogsScreen> self(this);
     QCoro::Task<bool> confirming =
-        DialogSeam::confirm(window(), QStringLiteral("清除日志"), QStringLiteral("确定要清除所有日志吗？"),
-                            QStringLiteral("清除"), QStringLiteral("取消"), true);
+        DialogSeam::confirmDelete(window(), tr("确定要清除所有日志吗？"), tr("清除日志"), tr("清除"));
     const bool confirmed = co_await confirming;
     if (confirmed && isMounted(self)) {
         self->_registry.read(logServiceProvider)->clear();
@@ -349,11 +345,9 @@ QCoro::Task<> LogsScreen::_export() {
     const LogExportFormat format = choice == 2 ? LogExportFormat::json : LogExportFormat::text;
     try {
         const QString path = exportLogFile(*log, format, downloads);
-        NoticeOverlay::show(self, QStringLiteral("日志已导出: ") + QDir::toNativeSeparators(path),
-                            NoticeKind::success);
+        NoticeOverlay::show(self, tr("日志已导出: ") + QDir::toNativeSeparators(path), NoticeKind::success);
     } catch (const std::exception& error) {
-        NoticeOverlay::show(self, QStringLiteral("导出失败: ") + errorDisplayText(error),
-                            NoticeKind::failure);
+        NoticeOverlay::show(self, tr("导出失败: ") + errorDisplayText(error), NoticeKind::failure);
     }
 }
 

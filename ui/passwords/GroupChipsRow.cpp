@@ -18,17 +18,6 @@ namespace {
 const char* groupIdProperty = "qmGroupId";
 constexpr int chipsHeight = 48;
 
-QString chipStyle() {
-    const ThemeColors& c = AppTheme::current().colors;
-    return QStringLiteral(
-               "QPushButton[chip=\"true\"] { border: 1px solid %1; border-radius: 16px; padding: 0 14px; "
-               "min-height: 32px; max-height: 32px; background: %2; color: %3; }"
-               "QPushButton[chip=\"true\"]:checked { background: %4; color: %5; border-color: %4; }"
-               "QPushButton[chip=\"true\"]:focus { border: 2px solid %6; }")
-        .arg(c.outlineVariant.name(), c.surface.name(), c.onSurface.name(), c.secondaryContainer.name(),
-             c.onSecondaryContainer.name(), c.primary.name());
-}
-
 }  // namespace
 
 GroupChipsRow::GroupChipsRow(QWidget* parent) : QScrollArea(parent) {
@@ -45,7 +34,6 @@ GroupChipsRow::GroupChipsRow(QWidget* parent) : QScrollArea(parent) {
     });
     _content = new QWidget(this);
     _content->setObjectName(QStringLiteral("qmGroupChipsContent"));
-    _content->setStyleSheet(chipStyle());
     _layout = new QHBoxLayout(_content);
     _layout->setContentsMargins(0, 4, 0, 4);
     _layout->setSpacing(8);
@@ -88,7 +76,7 @@ void GroupChipsRow::show(const PasswordGroupsState& groups, const QString& filte
         return;
     }
     const ThemeColors& colors = AppTheme::current().colors;
-    _all = new QPushButton(QStringLiteral("全部"), _content);
+    _all = new QPushButton(tr("全部"), _content);
     _all->setProperty("chip", true);
     _all->setCheckable(true);
     _all->setChecked(filter.isEmpty());
@@ -113,8 +101,8 @@ void GroupChipsRow::show(const PasswordGroupsState& groups, const QString& filte
         mark->setIcon(Icons::icon(QStringLiteral("close"), colors.onSurfaceVariant, 14));
         mark->setIconSize(QSize(14, 14));
         mark->setAutoRaise(true);
-        mark->setToolTip(QStringLiteral("删除分组"));
-        mark->setAccessibleName(QStringLiteral("删除分组 ") + group.name);
+        mark->setToolTip(tr("删除分组"));
+        mark->setAccessibleName(tr("删除分组 ") + group.name);
         mark->setProperty(groupIdProperty, group.id);
         mark->setCursor(Qt::PointingHandCursor);
         const PasswordGroup copy = group;
@@ -134,12 +122,9 @@ void GroupChipsRow::show(const PasswordGroupsState& groups, const QString& filte
         _add->setIcon(Icons::icon(QStringLiteral("add"), colors.primary, 18));
         _add->setIconSize(QSize(18, 18));
         _add->setFixedSize(32, 32);
-        _add->setToolTip(QStringLiteral("新增分组"));
-        _add->setAccessibleName(QStringLiteral("新增分组"));
+        _add->setToolTip(tr("新增分组"));
+        _add->setAccessibleName(tr("新增分组"));
         _add->setCursor(Qt::PointingHandCursor);
-        _add->setStyleSheet(
-            QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 16px; background: %2; }")
-                .arg(colors.outlineVariant.name(), colors.surface.name()));
         connect(_add, &QToolButton::clicked, this, &GroupChipsRow::addRequested);
         _layout->addWidget(_add);
     }

@@ -45,9 +45,9 @@ QRect PasswordCardDelegate::buttonRect(const QRect& card, Button button) {
 QString PasswordCardDelegate::buttonText(Button button) {
     switch (button) {
         case Button::reveal:
-            return QStringLiteral("显示密码");
+            return tr("显示密码");
         case Button::copy:
-            return QStringLiteral("复制密码");
+            return tr("复制密码");
         case Button::none:
             break;
     }

@@ -11,7 +11,7 @@ namespace qm {
 PasswordCardView::PasswordCardView(PasswordCardDelegate* delegate, QWidget* parent)
     : QListView(parent), _delegate(delegate) {
     setObjectName(QStringLiteral("qmPasswordCards"));
-    setAccessibleName(QStringLiteral("密码列表"));
+    setAccessibleName(tr("密码列表"));
     setItemDelegate(delegate);
     setViewMode(QListView::ListMode);
     setFlow(QListView::LeftToRight);

@@ -1,8 +1,11 @@
 #include "ui/passwords/PasswordForm.h"
 
+#include "ui/passwords/PasswordHistoryPanel.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -28,6 +31,7 @@
 #include "ui/widgets/BusyButton.h"
 #include "ui/widgets/FieldIcon.h"
 #include "ui/widgets/LabeledField.h"
+#include "ui/widgets/ScrollingContent.h"
 #include "ui/widgets/SecretAccessible.h"
 
 namespace qm {
@@ -60,17 +64,15 @@ PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> edit
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    _fieldsScroll = new QScrollArea(this);
+    auto* scroll = new ScrollingContent(this);
+    _fieldsScroll = scroll;
     _fieldsScroll->setObjectName(QStringLiteral("qmFormFields"));
-    _fieldsScroll->setWidgetResizable(true);
-    _fieldsScroll->setFrameShape(QFrame::NoFrame);
-    _fieldsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* fields = new QWidget(_fieldsScroll);
+    scroll->verticalOnly();
+    QWidget* fields = scroll->content();
     fields->setObjectName(QStringLiteral("qmFormFieldsBody"));
     auto* layout = new QVBoxLayout(fields);
     layout->setContentsMargins(20, 8, 20, 8);
     layout->setSpacing(12);
-    _fieldsScroll->setWidget(fields);
     _fieldsScroll->viewport()->setAutoFillBackground(false);
     fields->setAutoFillBackground(false);
     outer->addWidget(_fieldsScroll, 1);
@@ -78,20 +80,20 @@ PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> edit
     actions->setContentsMargins(20, 8, 20, 20);
 
     _chosenGroup = _editing ? std::optional<QString>(_editing->groupId) : std::nullopt;
-    auto* groupLabel = fieldLabel(QStringLiteral("分组"), this);
+    auto* groupLabel = fieldLabel(tr("分组"), this);
     _group = new QComboBox(this);
     _group->setObjectName(QStringLiteral("qmGroupChoice"));
     _group->setMinimumHeight(44);
     groupLabel->setBuddy(_group);
-    _group->setAccessibleName(QStringLiteral("分组"));
+    _group->setAccessibleName(tr("分组"));
     layout->addWidget(groupLabel);
     layout->addWidget(_group);
 
-    auto* typeLabel = fieldLabel(QStringLiteral("密钥类型"), this);
+    auto* typeLabel = fieldLabel(tr("密钥类型"), this);
     _type = new QComboBox(this);
     _type->setObjectName(QStringLiteral("qmTypeChoice"));
     _type->setMinimumHeight(44);
-    _type->setAccessibleName(QStringLiteral("密钥类型"));
+    _type->setAccessibleName(tr("密钥类型"));
     for (PasswordEntryType type : passwordEntryType::all()) {
         _type->addItem(Icons::icon(passwordEntryType::iconName(type), colors.primary, 20),
                        passwordEntryType::displayName(type), static_cast<int>(type));
@@ -102,8 +104,8 @@ PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> edit
     layout->addWidget(typeLabel);
     layout->addWidget(_type);
 
-    _title = new LabeledField(QStringLiteral("标题"), this);
-    _title->setPlaceholder(QStringLiteral("例如：Google 账号"));
+    _title = new LabeledField(tr("标题"), this);
+    _title->setPlaceholder(tr("例如：Google 账号"));
     addLeadingIcon(_title->edit(), QStringLiteral("title"));
     _address = new LabeledField(QString(), this);
     addLeadingIcon(_address->edit(), QStringLiteral("language"));
@@ -115,8 +117,8 @@ PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> edit
     _generate = _secret->edit()->addAction(
         Icons::icon(QStringLiteral("refresh"), colors.onSurfaceVariant, 20), QLineEdit::TrailingPosition);
     _generate->setObjectName(QStringLiteral("qmGeneratePassword"));
-    _generate->setText(QStringLiteral("生成密码"));
-    _generate->setToolTip(QStringLiteral("生成密码"));
+    _generate->setText(tr("生成密码"));
+    _generate->setToolTip(tr("生成密码"));
     connect(_generate, &QAction::triggered, this, [this] {
         _secret->edit()->setText(PasswordGenerator::generate());
         _secret->setHelperText(QString());
@@ -125,11 +127,11 @@ PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> edit
     _generatePassphrase = _secret->edit()->addAction(
         Icons::icon(QStringLiteral("key"), colors.onSurfaceVariant, 20), QLineEdit::TrailingPosition);
     _generatePassphrase->setObjectName(QStringLiteral("qmGeneratePassphrase"));
-    _generatePassphrase->setText(QStringLiteral("生成口令"));
-    _generatePassphrase->setToolTip(QStringLiteral("生成口令"));
+    _generatePassphrase->setText(tr("生成口令"));
+    _generatePassphrase->setToolTip(tr("生成口令"));
     connect(_generatePassphrase, &QAction::triggered, this, [this] {
         _secret->edit()->setText(PassphraseGenerator::generate(passphraseWords, QStringLiteral("-")));
-        _secret->setHelperText(QStringLiteral("口令：%1 个单词，约 %2 位")
+        _secret->setHelperText(tr("口令：%1 个单词，约 %2 位")
                                    .arg(passphraseWords)
                                    .arg(PassphraseGenerator::entropyBits(passphraseWords), 0, 'f', 1));
     });
@@ -159,32 +161,37 @@ PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> edit
     certificateLayout->addWidget(_certificateError);
     layout->addWidget(_certificateBox);
 
-    auto* notesLabel = fieldLabel(QStringLiteral("备注（可选）"), this);
+    auto* notesLabel = fieldLabel(tr("备注（可选）"), this);
     _notes = new QPlainTextEdit(this);
     _notes->setObjectName(QStringLiteral("qmNotes"));
     _notes->setTabChangesFocus(true);
     _notes->setFixedHeight(linesHeight(_notes, 3));
-    _notes->setAccessibleName(QStringLiteral("备注（可选）"));
+    _notes->setAccessibleName(tr("备注（可选）"));
     notesLabel->setBuddy(_notes);
     layout->addWidget(notesLabel);
     layout->addWidget(_notes);
 
-    _sync = new QCheckBox(QStringLiteral("启用同步"), this);
+    _sync = new QCheckBox(tr("启用同步"), this);
     _sync->setChecked(_editing ? _editing->syncEnabled : true);
-    auto* syncNote = new QLabel(QStringLiteral("关闭后此密码仅保存在本地，不会同步到云端"), this);
+    auto* syncNote = new QLabel(tr("关闭后此密码仅保存在本地，不会同步到云端"), this);
     syncNote->setProperty("muted", true);
     syncNote->setWordWrap(true);
     _sync->setAccessibleDescription(syncNote->text());
     layout->addWidget(_sync);
     layout->addWidget(syncNote);
     layout->addSpacing(8);
+    if (_editing) {
+        _history = new PasswordHistoryPanel(
+            _editing->id, _registry.read(passwordEntriesProvider)->history(_editing->id), this);
+        layout->addWidget(_history);
+    }
 
     if (isEdit()) {
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
-        _cancel = new QPushButton(QStringLiteral("取消"), this);
+        _cancel = new QPushButton(tr("取消"), this);
         _cancel->setMinimumHeight(44);
-        _save = new BusyButton(QStringLiteral("保存修改"), this);
+        _save = new BusyButton(tr("保存修改"), this);
         _save->setProperty("variant", "filled");
         _save->setMinimumHeight(44);
         row->addWidget(_cancel, 1);
@@ -192,7 +199,7 @@ PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> edit
         actions->addLayout(row);
         connect(_cancel, &QPushButton::clicked, this, &PasswordForm::cancelled);
     } else {
-        _save = new BusyButton(QStringLiteral("保存密码"), this);
+        _save = new BusyButton(tr("保存密码"), this);
         _save->setProperty("variant", "filled");
         _save->setMinimumHeight(44);
         actions->addWidget(_save);
@@ -225,7 +232,7 @@ PasswordForm::PasswordForm(Registry& registry, std::optional<PasswordEntry> edit
         if (outcome.secret) {
             _secret->edit()->setText(*outcome.secret);
             _certificate->setPlainText(*outcome.secret);
-        } else if (outcome.failure.startsWith(QStringLiteral("解密失败"))) {
+        } else if (outcome.failure.startsWith(tr("解密失败"))) {
             qWarning().noquote() << outcome.failure;
         }
     }
@@ -254,9 +261,8 @@ void PasswordForm::_applyType() {
         _secret->edit()->setText(_certificate->toPlainText());
     }
     _address->setLabel(labels.address);
-    _address->setPlaceholder(type == PasswordEntryType::website
-                                 ? QStringLiteral("例如：https://www.google.com")
-                                 : QStringLiteral("根据需要填写"));
+    _address->setPlaceholder(type == PasswordEntryType::website ? tr("例如：https://www.google.com")
+                                                                : tr("根据需要填写"));
     _username->setLabel(labels.username);
     _secret->setLabel(labels.secret);
     _certificateLabel->setText(labels.secret);
@@ -280,7 +286,7 @@ void PasswordForm::_fillGroups() {
         return;  // no choices while loading
     }
     _group->addItem(Icons::icon(QStringLiteral("folder"), AppTheme::current().colors.onSurfaceVariant, 18),
-                    QString::fromUtf8(groupRules::noGroupName), QString());
+                    QCoreApplication::translate("GroupRules", groupRules::noGroupName), QString());
     int shown = 0;
     if (const PasswordGroupList* groups = state.dataOrNull()) {
         for (const PasswordGroup& group : *groups) {
@@ -374,16 +380,15 @@ QCoro::Task<> PasswordForm::save() {
         co_await saving;
         if (self) {
             emit self->saved(entry.id);
-            NoticeOverlay::show(self, isEdit() ? QStringLiteral("密码已更新") : QStringLiteral("密码已保存"),
-                                NoticeKind::success);
+            NoticeOverlay::show(self, isEdit() ? tr("密码已更新") : tr("密码已保存"), NoticeKind::success);
             if (!self->isEdit()) {
                 self->_clearTexts();
             }
         }
     } catch (const QmError& error) {
-        failure = QStringLiteral("错误: ") + error.displayText();
+        failure = tr("错误: ") + error.displayText();
     } catch (const std::exception& error) {
-        failure = QStringLiteral("错误: ") + QString::fromUtf8(error.what());
+        failure = tr("错误: ") + QString::fromUtf8(error.what());
     }
     if (self) {
         if (!failure.isEmpty()) {

@@ -20,6 +20,7 @@ namespace qm {
 
 class BusyButton;
 class LabeledField;
+class PasswordHistoryPanel;
 class Registry;
 
 // The add form (no entry) or the edit form of one entry, in the right panel
@@ -50,6 +51,8 @@ public:
     QCheckBox* syncSwitch() const { return _sync; }
     BusyButton* saveButton() const { return _save; }
     QPushButton* cancelButton() const { return _cancel; }
+    // "历史记录" of the item (edit form only; nullptr in the add form).
+    PasswordHistoryPanel* historyPanel() const { return _history; }
 
     PasswordEntryType chosenType() const;
     // "default" when no group is chosen.
@@ -94,6 +97,7 @@ private:
     QCheckBox* _sync;
     BusyButton* _save;
     QPushButton* _cancel = nullptr;
+    PasswordHistoryPanel* _history = nullptr;
 };
 
 }  // namespace qm

@@ -53,10 +53,10 @@ QVariant PasswordListModel::data(const QModelIndex& index, int role) const {
         case Qt::AccessibleTextRole:
             return entry.title;
         case Qt::ToolTipRole:
-            return cardToolTip(entry.title, entry.unreadable ? unreadableRecords::mark : entry.username);
+            return cardToolTip(entry.title, entry.unreadable ? unreadableRecords::mark() : entry.username);
         case Qt::AccessibleDescriptionRole:
         case UsernameRole:
-            return entry.unreadable ? unreadableRecords::mark : entry.username;
+            return entry.unreadable ? unreadableRecords::mark() : entry.username;
         case UnreadableRole:
             return entry.unreadable;
         case TypeRole:

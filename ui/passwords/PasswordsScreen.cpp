@@ -38,12 +38,15 @@
 #include "ui/passwords/PasswordCardDelegate.h"
 #include "ui/passwords/PasswordCardView.h"
 #include "ui/passwords/PasswordForm.h"
+#include "ui/passwords/PasswordHistoryPanel.h"
 #include "ui/passwords/PasswordListModel.h"
+#include "ui/recyclebin/RecycleBinScreen.h"
 #include "ui/widgets/ActionMenu.h"
 #include "ui/widgets/FieldIcon.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/LabeledField.h"
 #include "ui/widgets/ProgressRing.h"
+#include "ui/widgets/ScrollingContent.h"
 #include "ui/widgets/SidePanel.h"
 
 namespace qm {
@@ -61,8 +64,7 @@ QPushButton* toolButton(const QString& text, const QString& icon, QWidget* paren
     button->setToolTip(text);
     button->setProperty("qmLabel", text);
     if (destructive) {
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-color: %1; }")
-                                  .arg(colors.errorContainer.name(), colors.onErrorContainer.name()));
+        button->setProperty("tone", "destructive");
     }
     return button;
 }
@@ -164,7 +166,7 @@ void PasswordsScreen::_buildToolbar(QWidget* column) {
     const ThemeColors& colors = AppTheme::current().colors;
     auto* bar = new QHBoxLayout;
     bar->setSpacing(10);
-    auto* title = new QLabel(QStringLiteral("密码"), column);
+    auto* title = new QLabel(tr("密码"), column);
     title->setProperty("pageTitle", true);
     bar->addWidget(title);
     bar->addSpacing(12);
@@ -175,8 +177,8 @@ void PasswordsScreen::_buildToolbar(QWidget* column) {
     _search->setMaximumWidth(300);
     _search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _search->setMinimumHeight(40);
-    _search->setPlaceholderText(QStringLiteral("搜索密码..."));
-    _search->setAccessibleName(QStringLiteral("搜索密码"));
+    _search->setPlaceholderText(tr("搜索密码..."));
+    _search->setAccessibleName(tr("搜索密码"));
     _search->setClearButtonEnabled(true);
     addDecorativeIcon(_search, Icons::icon(QStringLiteral("search"), colors.onSurfaceVariant, 20));
     connect(_search, &QLineEdit::textChanged, &_page, &PasswordsPageState::setSearchText);
@@ -196,7 +198,6 @@ void PasswordsScreen::_buildToolbar(QWidget* column) {
     _sort->setFixedSize(40, 40);
     _sort->setPopupMode(QToolButton::InstantPopup);
     _sort->setCursor(Qt::PointingHandCursor);
-    _sort->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     _sortMenu = new QMenu(_sort);
     auto* orders = new QActionGroup(_sortMenu);
     orders->setExclusive(true);
@@ -211,22 +212,26 @@ void PasswordsScreen::_buildToolbar(QWidget* column) {
     bar->addWidget(_sort);
     bar->addStretch(1);
 
-    _add = toolButton(QStringLiteral("新增"), QStringLiteral("add"), column);
+    _add = toolButton(tr("新增"), QStringLiteral("add"), column);
     _add->setObjectName(QStringLiteral("qmAddPassword"));
-    _add->setToolTip(QStringLiteral("新增 (Ctrl+N)"));
+    _add->setToolTip(tr("新增 (Ctrl+N)"));
     connect(_add, &QPushButton::clicked, &_page, &PasswordsPageState::toggleAddPanel);
-    _selectMode = toolButton(QStringLiteral("全选"), QStringLiteral("checklist"), column);
+    _selectMode = toolButton(tr("全选"), QStringLiteral("checklist"), column);
     _selectMode->setObjectName(QStringLiteral("qmSelectMode"));
     _selectMode->setCheckable(true);
     connect(_selectMode, &QPushButton::clicked, &_page, &PasswordsPageState::toggleSelectionMode);
-    _delete = toolButton(QStringLiteral("删除"), QStringLiteral("delete"), column, true);
+    _delete = toolButton(tr("删除"), QStringLiteral("delete"), column, true);
     _delete->setObjectName(QStringLiteral("qmDeleteSelected"));
     connect(_delete, &QPushButton::clicked, this, [this] { deleteSelection(); });
-    _health = toolButton(QStringLiteral("健康"), QStringLiteral("shield"), column);
+    _health = toolButton(tr("健康"), QStringLiteral("shield"), column);
     _health->setObjectName(QStringLiteral("qmPasswordHealth"));
-    _health->setAccessibleName(QStringLiteral("密码健康"));
-    _health->setToolTip(QStringLiteral("密码健康 (Ctrl+Shift+H)"));
+    _health->setAccessibleName(tr("密码健康"));
+    _health->setToolTip(tr("密码健康 (Ctrl+Shift+H)"));
     connect(_health, &QPushButton::clicked, this, [this] { openHealth(); });
+    _bin = toolButton(tr("回收站"), QStringLiteral("restore"), column);
+    _bin->setObjectName(QStringLiteral("qmOpenRecycleBin"));
+    connect(_bin, &QPushButton::clicked, this, [this] { RecycleBinScreen::open(this, _registry); });
+    bar->addWidget(_bin);
     bar->addWidget(_health);
     bar->addWidget(_add);
     bar->addWidget(_selectMode);
@@ -235,25 +240,20 @@ void PasswordsScreen::_buildToolbar(QWidget* column) {
 }
 
 void PasswordsScreen::_buildSelectionBar(QWidget* column) {
-    const ThemeColors& colors = AppTheme::current().colors;
     _selectionBar = new QFrame(column);
     _selectionBar->setObjectName(QStringLiteral("qmSelectionBar"));
-    _selectionBar->setStyleSheet(
-        QStringLiteral("QFrame#qmSelectionBar { background: %1; border-radius: 12px; }")
-            .arg(colors.primaryContainer.name()));
     auto* layout = new QHBoxLayout(_selectionBar);
     layout->setContentsMargins(16, 6, 8, 6);
     layout->setSpacing(8);
     _selectionCount = new QLabel(_selectionBar);
-    _selectionCount->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 600;").arg(colors.onPrimaryContainer.name()));
-    _selectAll = new QPushButton(QStringLiteral("全选"), _selectionBar);
+    _selectionCount->setObjectName(QStringLiteral("qmSelectionCount"));
+    _selectAll = new QPushButton(tr("全选"), _selectionBar);
     _selectAll->setObjectName(QStringLiteral("qmSelectAll"));
     _selectAll->setProperty("variant", "text");
-    _cancelSelection = new QPushButton(QStringLiteral("取消"), _selectionBar);
+    _cancelSelection = new QPushButton(tr("取消"), _selectionBar);
     _cancelSelection->setObjectName(QStringLiteral("qmCancelSelection"));
     _cancelSelection->setProperty("variant", "text");
-    _selectionDelete = toolButton(QStringLiteral("删除"), QStringLiteral("delete"), _selectionBar, true);
+    _selectionDelete = toolButton(tr("删除"), QStringLiteral("delete"), _selectionBar, true);
     _selectionDelete->setObjectName(QStringLiteral("qmSelectionDelete"));
     layout->addWidget(_selectionCount);
     layout->addStretch(1);
@@ -321,9 +321,6 @@ void PasswordsScreen::_buildPanel() {
     const ThemeColors& colors = AppTheme::current().colors;
     _panel = new QFrame(this);
     _panel->setObjectName(QStringLiteral("qmPasswordPanel"));
-    _panel->setStyleSheet(
-        QStringLiteral("QFrame#qmPasswordPanel { background: %1; border-left: 1px solid %2; }")
-            .arg(colors.surface.name(), colors.outlineVariant.name()));
     _panel->setFixedWidth(0);
     _panel->hide();
     auto* layout = new QVBoxLayout(_panel);
@@ -343,24 +340,21 @@ void PasswordsScreen::_buildPanel() {
     _panelClose->setIcon(Icons::icon(QStringLiteral("close"), colors.onSurfaceVariant, 20));
     _panelClose->setIconSize(QSize(20, 20));
     _panelClose->setAutoRaise(true);
-    _panelClose->setToolTip(QStringLiteral("关闭"));
-    _panelClose->setAccessibleName(QStringLiteral("关闭"));
+    _panelClose->setToolTip(tr("关闭"));
+    _panelClose->setAccessibleName(tr("关闭"));
     _panelClose->setCursor(Qt::PointingHandCursor);
     connect(_panelClose, &QToolButton::clicked, &_page, &PasswordsPageState::closePanel);
     headerLayout->addWidget(_panelIcon);
     headerLayout->addWidget(_panelTitle, 1);
     headerLayout->addWidget(_panelClose);
     layout->addWidget(header);
-    auto* scroll = new QScrollArea(_panel);
+    auto* scroll = new ScrollingContent(_panel);
     scroll->setObjectName(QStringLiteral("qmPanelScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _panelBody = new QWidget(scroll);
+    scroll->verticalOnly();
+    _panelBody = scroll->content();
     _panelBody->setMinimumWidth(panelWidth - 14);
     auto* bodyLayout = new QVBoxLayout(_panelBody);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(_panelBody);
     layout->addWidget(scroll, 1);
 }
 
@@ -417,7 +411,7 @@ void PasswordsScreen::_placePanel() {
     const int listWidth = placeSidePanel(this, _panel, panelWidth + minimumListWidth);
     // A narrow list keeps the toolbar's icons and drops their labels.
     const bool compact = listWidth < compactToolbarWidth;
-    for (QPushButton* button : {_health, _add, _selectMode, _delete}) {
+    for (QPushButton* button : {_bin, _health, _add, _selectMode, _delete}) {
         button->setText(compact ? QString() : button->property("qmLabel").toString());
     }
 }
@@ -463,21 +457,21 @@ void PasswordsScreen::_updateArea() {
     if (state.isLoading()) {
         _area->setCurrentWidget(_loading);
     } else if (state.hasError()) {
-        _error->setText(QStringLiteral("错误: ") + state.failure().message);
+        _error->setText(tr("错误: ") + state.failure().message);
         _area->setCurrentWidget(_error);
     } else if (_model->rowCount() == 0) {
         // An empty vault invites the first item; a search that found nothing says so.
         const bool searching = !_page.searchText().isEmpty();
-        _emptyHeadline->setText(searching ? QStringLiteral("没有匹配的密码") : QStringLiteral("还没有密码"));
-        _emptyHint->setText(searching ? QStringLiteral("换个关键词试试，按 Esc 清除搜索")
-                                      : QStringLiteral("点击右侧按钮添加第一个密码"));
+        _emptyHeadline->setText(searching ? tr("没有匹配的密码") : tr("还没有密码"));
+        _emptyHint->setText(searching ? tr("换个关键词试试，按 Esc 清除搜索")
+                                      : tr("点击右侧按钮添加第一个密码"));
         _area->setCurrentWidget(_empty);
     } else {
         _area->setCurrentWidget(_view);
     }
     _takePendingFocus();
     const bool counted = state.hasData() && !_page.searchText().isEmpty();
-    _resultCount->setText(QStringLiteral("%1 个结果").arg(_model->rowCount()));
+    _resultCount->setText(tr("%1 个结果").arg(_model->rowCount()));
     _resultCount->setVisible(counted);
 }
 
@@ -496,7 +490,7 @@ void PasswordsScreen::_onSelectionChanged() {
     const int count = _page.selectedCount();
     _selectMode->setChecked(selecting);
     _selectionBar->setVisible(selecting);
-    _selectionCount->setText(QStringLiteral("已选择 %1 项").arg(count));
+    _selectionCount->setText(tr("已选择 %1 项").arg(count));
     _delete->setVisible(count > 0);
     _selectionDelete->setVisible(count > 0);
     _model->selectionChanged();
@@ -528,12 +522,13 @@ void PasswordsScreen::_onPanelChanged() {
         const bool edit = _page.panel() == PasswordsPageState::Panel::edit;
         _panelIcon->setPixmap(
             Icons::pixmap(edit ? QStringLiteral("edit") : QStringLiteral("add"), colors.primary, 22));
-        _panelTitle->setText(edit ? QStringLiteral("编辑密码") : QStringLiteral("添加密码"));
+        _panelTitle->setText(edit ? tr("编辑密码") : tr("添加密码"));
         _form = new PasswordForm(_registry, edit ? _page.entryInPanel() : std::nullopt, _panelBody);
         _panelBody->layout()->addWidget(_form);
         connect(_form, &PasswordForm::cancelled, &_page, &PasswordsPageState::closePanel);
         if (edit) {
             connect(_form, &PasswordForm::saved, this, [this](const QString& id) { _reloadThenClose(id); });
+            _connectHistory(_form->historyPanel());
         } else {
             connect(_form, &PasswordForm::saved, this, [this](const QString& id) {
                 _page.closePanel();
@@ -554,7 +549,7 @@ void PasswordsScreen::_onPanelChanged() {
 }
 
 void PasswordsScreen::_updateSortButton() {
-    const QString tip = QStringLiteral("排序：") + passwordSortOrder::label(_page.sortOrder());
+    const QString tip = tr("排序：") + passwordSortOrder::label(_page.sortOrder());
     _sort->setToolTip(tip);
     _sort->setAccessibleName(tip);
     for (QAction* action : _sortMenu->actions()) {
@@ -577,14 +572,13 @@ void PasswordsScreen::_showContextMenu(int row, const QPoint& globalPos) {
     auto* menu = new ActionMenu(this);
     menu->setObjectName(QStringLiteral("qmCardMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* user = menu->addAction(Icons::icon(QStringLiteral("person"), colors.onSurface, 18),
-                                    QStringLiteral("复制用户名"));
-    QAction* password = menu->addAction(Icons::icon(QStringLiteral("password"), colors.onSurface, 18),
-                                        QStringLiteral("复制密码"));
+    QAction* user =
+        menu->addAction(Icons::icon(QStringLiteral("person"), colors.onSurface, 18), tr("复制用户名"));
+    QAction* password =
+        menu->addAction(Icons::icon(QStringLiteral("password"), colors.onSurface, 18), tr("复制密码"));
     menu->addSeparator();
-    QAction* edit =
-        menu->addAction(Icons::icon(QStringLiteral("edit"), colors.onSurface, 18), QStringLiteral("编辑"));
-    QAction* remove = menu->addDangerAction(QStringLiteral("delete"), QStringLiteral("删除"));
+    QAction* edit = menu->addAction(Icons::icon(QStringLiteral("edit"), colors.onSurface, 18), tr("编辑"));
+    QAction* remove = menu->addDangerAction(QStringLiteral("delete"), tr("删除"));
     remove->setObjectName(QStringLiteral("qmMenuDelete"));
     connect(user, &QAction::triggered, this, [this, entry] { copyUsername(entry); });
     connect(password, &QAction::triggered, this, [this, entry] { copyPasswordVerified(entry); });
@@ -606,7 +600,7 @@ QCoro::Task<bool> PasswordsScreen::_change(QCoro::Task<> change) {
         co_return false;
     }
     if (failure) {
-        self->_notice(QStringLiteral("错误: ") + *failure, NoticeKind::failure);
+        self->_notice(tr("错误: ") + *failure, NoticeKind::failure);
         co_return false;
     }
     co_return true;
@@ -656,7 +650,7 @@ QCoro::Task<> PasswordsScreen::openForEdit(PasswordEntry entry) {
         settings != nullptr &&
         registry.read(authServiceProvider)->isUnlockValid(settings->passwordVerificationTimeout);
     if (!fresh) {
-        const QString title = QStringLiteral("编辑密码");
+        const QString title = tr("编辑密码");
         const bool allowed = co_await requestPasswordVerification(this, registry, title);
         if (!allowed || !isMounted(self)) {
             co_return;
@@ -693,12 +687,12 @@ QCoro::Task<std::optional<QString>> PasswordsScreen::_verifiedSecret(PasswordEnt
 }
 
 QCoro::Task<> PasswordsScreen::copyPasswordVerified(PasswordEntry entry) {
-    return _copyVerified(std::move(entry), QStringLiteral("已复制密码到剪贴板"));
+    return _copyVerified(std::move(entry), tr("已复制密码到剪贴板"));
 }
 
 QCoro::Task<> PasswordsScreen::_copyVerified(PasswordEntry entry, QString done) {
     QPointer<PasswordsScreen> self(this);
-    QCoro::Task<std::optional<QString>> opening = _verifiedSecret(entry, QStringLiteral("复制密码"));
+    QCoro::Task<std::optional<QString>> opening = _verifiedSecret(entry, tr("复制密码"));
     const std::optional<QString> secret = co_await opening;
     if (!secret || !self) {
         co_return;
@@ -709,41 +703,37 @@ QCoro::Task<> PasswordsScreen::_copyVerified(PasswordEntry entry, QString done) 
 
 void PasswordsScreen::copyUsername(const PasswordEntry& entry) {
     _registry.read(clipboardProvider)->setText(entry.username);
-    _notice(QStringLiteral("已复制用户名: ") + isolated(entry.username), NoticeKind::success);
+    _notice(tr("已复制用户名: ") + isolated(entry.username), NoticeKind::success);
 }
 
 QCoro::Task<> PasswordsScreen::reveal(PasswordEntry entry) {
     QPointer<PasswordsScreen> self(this);
-    QCoro::Task<std::optional<QString>> opening = _verifiedSecret(entry, QStringLiteral("显示密码"));
+    QCoro::Task<std::optional<QString>> opening = _verifiedSecret(entry, tr("显示密码"));
     const std::optional<QString> shown = co_await opening;
     if (!shown || !self) {
         co_return;
     }
     // The secret lives only in the notice and its action until the notice goes.
     const QString secret = *shown;
-    NoticeOverlay::showWithAction(self, QStringLiteral("密码: ") + secret, NoticeKind::info, revealNoticeMs,
-                                  QStringLiteral("复制"), [self, secret] {
+    NoticeOverlay::showWithAction(self, tr("密码: ") + secret, NoticeKind::info, revealNoticeMs, tr("复制"),
+                                  [self, secret] {
                                       if (!self) {
                                           return;
                                       }
                                       self->_putSecretOnClipboard(secret);
-                                      self->_notice(QStringLiteral("已复制到剪贴板"), NoticeKind::success);
+                                      self->_notice(tr("已复制到剪贴板"), NoticeKind::success);
                                   });
 }
 
 QCoro::Task<> PasswordsScreen::copyFromCard(PasswordEntry entry) {
-    const QString done = QStringLiteral("已复制 ") + isolated(entry.title) + QStringLiteral(" 的密码");
+    const QString done = tr("已复制 %1 的密码").arg(isolated(entry.title));
     return _copyVerified(std::move(entry), done);
 }
 
 QCoro::Task<> PasswordsScreen::deleteEntry(PasswordEntry entry) {
     QPointer<PasswordsScreen> self(this);
-    const QString title = QStringLiteral("确认删除");
-    const QString message =
-        QStringLiteral("确定要删除 \"") + isolated(entry.title) + QStringLiteral("\" 吗？");
-    const QString confirmText = QStringLiteral("删除");
-    const QString cancelText = QStringLiteral("取消");
-    QCoro::Task<bool> confirming = DialogSeam::confirm(this, title, message, confirmText, cancelText, true);
+    const QString message = tr("确定要删除 \"%1\" 吗？").arg(isolated(entry.title));
+    QCoro::Task<bool> confirming = DialogSeam::confirmDelete(this, message);
     const bool confirmed = co_await confirming;
     if (!confirmed || !isMounted(self)) {
         co_return;
@@ -754,7 +744,56 @@ QCoro::Task<> PasswordsScreen::deleteEntry(PasswordEntry entry) {
     if (!deleted) {
         co_return;
     }
-    self->_notice(QStringLiteral("已删除: ") + isolated(entry.title), NoticeKind::success);
+    self->_noticeUndo(tr("已删除: ") + isolated(entry.title), {entry.id});
+}
+
+void PasswordsScreen::_noticeUndo(const QString& text, QStringList ids) {
+    // The deletion went to the recycle bin: "撤销" puts it back at once.
+    QPointer<PasswordsScreen> self(this);
+    NoticeOverlay::showUndoable(this, text, [self, ids] {
+        if (isMounted(self)) {
+            self->undoDelete(ids);
+        }
+    });
+}
+
+void PasswordsScreen::_connectHistory(PasswordHistoryPanel* history) {
+    if (history == nullptr) {
+        return;
+    }
+    // An earlier secret passes the same gate as the current one.
+    connect(history, &PasswordHistoryPanel::revealRequested, this,
+            [this](const PasswordEntry& version) { reveal(version); });
+    connect(history, &PasswordHistoryPanel::copyRequested, this,
+            [this](const PasswordEntry& version) { copyFromCard(version); });
+    connect(history, &PasswordHistoryPanel::restoreRequested, this,
+            [this](const QString& id, int index) { restoreVersion(id, index); });
+}
+
+QCoro::Task<> PasswordsScreen::restoreVersion(QString id, int index) {
+    QPointer<PasswordsScreen> self(this);
+    auto entries = _registry.read(passwordEntriesProvider);
+    QCoro::Task<bool> restoring = _change(entries->restoreVersion(id, index));
+    const bool restored = co_await restoring;
+    if (!restored) {
+        co_return;
+    }
+    self->_page.closePanel();
+    self->_focusCard(id);
+    self->_notice(tr("已恢复此版本"), NoticeKind::success);
+}
+
+QCoro::Task<> PasswordsScreen::undoDelete(QStringList ids) {
+    QPointer<PasswordsScreen> self(this);
+    auto entries = _registry.read(passwordEntriesProvider);
+    for (const QString& id : ids) {
+        QCoro::Task<bool> restoring = self->_change(entries->restoreDeleted(id));
+        const bool restored = co_await restoring;
+        if (!restored) {
+            co_return;
+        }
+    }
+    self->_notice(tr("已撤销删除"), NoticeKind::success);
 }
 
 QCoro::Task<> PasswordsScreen::deleteSelection() {
@@ -764,11 +803,8 @@ QCoro::Task<> PasswordsScreen::deleteSelection() {
     QPointer<PasswordsScreen> self(this);
     const QStringList ids = _page.selectedIds();
     auto entries = _registry.read(passwordEntriesProvider);
-    const QString title = QStringLiteral("确认删除");
-    const QString message = QStringLiteral("确定要删除选中的 %1 个密码吗？").arg(ids.size());
-    const QString confirmText = QStringLiteral("删除");
-    const QString cancelText = QStringLiteral("取消");
-    QCoro::Task<bool> confirming = DialogSeam::confirm(this, title, message, confirmText, cancelText, true);
+    const QString message = tr("确定要删除选中的 %1 个密码吗？").arg(ids.size());
+    QCoro::Task<bool> confirming = DialogSeam::confirmDelete(this, message);
     const bool confirmed = co_await confirming;
     if (!confirmed || !isMounted(self)) {
         co_return;
@@ -785,7 +821,7 @@ QCoro::Task<> PasswordsScreen::deleteSelection() {
         }
     }
     self->_page.clearSelection();
-    self->_notice(QStringLiteral("已删除选中的密码"), NoticeKind::success);
+    self->_noticeUndo(tr("已删除选中的密码"), ids);
 }
 
 QCoro::Task<> PasswordsScreen::addGroup() {
@@ -813,18 +849,14 @@ QCoro::Task<> PasswordsScreen::addGroup() {
         co_return;
     }
     self->_page.setGroupFilter(group.id);
-    self->_notice(QStringLiteral("已添加分组：") + isolated(name), NoticeKind::success);
+    self->_notice(tr("已添加分组：") + isolated(name), NoticeKind::success);
 }
 
 QCoro::Task<> PasswordsScreen::deleteGroup(PasswordGroup group) {
     QPointer<PasswordsScreen> self(this);
-    const QString title = QStringLiteral("确认删除");
-    const QString message = QStringLiteral("删除分组不会删除该分组下的密码条目，确定要删除吗？");
-    const QString confirmText = QStringLiteral("删除");
-    const QString cancelText = QStringLiteral("取消");
-    QCoro::Task<bool> overwriteAsked =
-        DialogSeam::confirm(this, title, message, confirmText, cancelText, true);
-    const bool confirmed = co_await overwriteAsked;
+    QCoro::Task<bool> confirming =
+        DialogSeam::confirmDelete(this, tr("删除分组不会删除该分组下的密码条目，确定要删除吗？"));
+    const bool confirmed = co_await confirming;
     if (!confirmed || !isMounted(self)) {
         co_return;
     }
@@ -835,7 +867,7 @@ QCoro::Task<> PasswordsScreen::deleteGroup(PasswordGroup group) {
         co_return;
     }
     self->_page.groupDeleted(group.id);
-    self->_notice(QStringLiteral("已删除分组"), NoticeKind::success);
+    self->_notice(tr("已删除分组"), NoticeKind::success);
 }
 
 }  // namespace qm

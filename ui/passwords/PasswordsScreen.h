@@ -27,6 +27,7 @@ class GroupChipsRow;
 class PasswordCardDelegate;
 class PasswordCardView;
 class PasswordForm;
+class PasswordHistoryPanel;
 class PasswordListModel;
 class Registry;
 
@@ -56,6 +57,7 @@ public:
     QPushButton* selectModeButton() const { return _selectMode; }
     QPushButton* deleteButton() const { return _delete; }
     QPushButton* healthButton() const { return _health; }
+    QPushButton* recycleBinButton() const { return _bin; }
     GroupChipsRow* groupChips() const { return _chips; }
     QWidget* selectionBar() const { return _selectionBar; }
     QLabel* selectionCount() const { return _selectionCount; }
@@ -82,6 +84,10 @@ public:
     QCoro::Task<> copyFromCard(PasswordEntry entry);
     QCoro::Task<> deleteEntry(PasswordEntry entry);
     QCoro::Task<> deleteSelection();
+    // The "撤销" of a deletion notice: puts the items back from the recycle bin.
+    QCoro::Task<> undoDelete(QStringList ids);
+    // "恢复此版本" in the edit panel's history.
+    QCoro::Task<> restoreVersion(QString id, int index);
     QCoro::Task<> addGroup();
     QCoro::Task<> deleteGroup(PasswordGroup group);
     // The health report; an item chosen there opens in the edit form.
@@ -120,6 +126,9 @@ private:
     // Puts the password on the clipboard behind that gate, then says done.
     QCoro::Task<> _copyVerified(PasswordEntry entry, QString done);
     void _notice(const QString& text, NoticeKind kind);
+    // A deletion's notice, with "撤销" for the deleted ids.
+    void _noticeUndo(const QString& text, QStringList ids);
+    void _connectHistory(PasswordHistoryPanel* history);
     // Waits for a change of stored data: true when it went through and the
     // page is still there; a failure is shown ("错误: " + its error, red).
     QCoro::Task<bool> _change(QCoro::Task<> change);
@@ -129,7 +138,7 @@ private:
 
     Registry& _registry;
     PasswordsPageState _page;
-    UnreadableNotice _unreadable{unreadableRecords::items};
+    UnreadableNotice _unreadable{unreadableRecords::items()};
     std::shared_ptr<PasswordIndexHolder> _groupView;
     QMetaObject::Connection _groupViewConnection;
     QString _followedGroup;
@@ -145,6 +154,7 @@ private:
     QPushButton* _selectMode;
     QPushButton* _delete;
     QPushButton* _health;
+    QPushButton* _bin;
     GroupChipsRow* _chips;
     QWidget* _selectionBar;
     QLabel* _selectionCount;

@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsDialogs.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,15 +34,15 @@ QToolButton* addTitleRow(QDialog* dialog, QVBoxLayout* layout, const QString& ic
         icon, 22, [] { return AppTheme::current().colors.primary; }, dialog);
     symbol->setTile(40, 10, [] { return AppTheme::current().colors.primaryContainer; });
     auto* label = new QLabel(title, dialog);
-    label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    label->setProperty("textStyle", "dialogTitle");
     row->addWidget(symbol);
     row->addWidget(label, 1);
     QToolButton* close = nullptr;
     if (closeButton) {
         close = new QToolButton(dialog);
         close->setIcon(Icons::icon(QStringLiteral("close"), AppTheme::current().colors.onSurfaceVariant, 20));
-        close->setToolTip(QStringLiteral("关闭"));
-        close->setAccessibleName(QStringLiteral("关闭"));
+        close->setToolTip(QCoreApplication::translate("SettingsDialogs", "关闭"));
+        close->setAccessibleName(QCoreApplication::translate("SettingsDialogs", "关闭"));
         close->setFocusPolicy(Qt::StrongFocus);
         QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
         row->addWidget(close);
@@ -86,7 +87,8 @@ QCoro::Task<> storeChoice(QPointer<QDialog> dialog, QList<QAbstractButton*> choi
         co_return;
     }
     NoticeOverlay::show(dialog->parentWidget() ? dialog->parentWidget() : dialog.data(),
-                        QStringLiteral("错误: ") + *failure, NoticeKind::failure);
+                        QCoreApplication::translate("SettingsDialogs", "错误: ") + *failure,
+                        NoticeKind::failure);
     for (qsizetype i = 0; i < choices.size(); ++i) {
         choices[i]->setEnabled(true);
         choices[i]->setChecked(marks.value(i));
@@ -95,8 +97,14 @@ QCoro::Task<> storeChoice(QPointer<QDialog> dialog, QList<QAbstractButton*> choi
 
 const QStringList& colorNames() {
     static const QStringList names = {
-        QStringLiteral("蓝色"), QStringLiteral("绿色"), QStringLiteral("橙色"),   QStringLiteral("粉色"),
-        QStringLiteral("紫色"), QStringLiteral("青色"), QStringLiteral("深橙色"), QStringLiteral("蓝灰色"),
+        QCoreApplication::translate("SettingsDialogs", "蓝色"),
+        QCoreApplication::translate("SettingsDialogs", "绿色"),
+        QCoreApplication::translate("SettingsDialogs", "橙色"),
+        QCoreApplication::translate("SettingsDialogs", "粉色"),
+        QCoreApplication::translate("SettingsDialogs", "紫色"),
+        QCoreApplication::translate("SettingsDialogs", "青色"),
+        QCoreApplication::translate("SettingsDialogs", "深橙色"),
+        QCoreApplication::translate("SettingsDialogs", "蓝灰色"),
     };
     return names;
 }
@@ -106,7 +114,8 @@ const QStringList& colorNames() {
 QString formatTimeout(std::chrono::microseconds duration) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
     const auto minutes = seconds / 60;
-    return minutes == 0 ? QStringLiteral("%1 秒").arg(seconds) : QStringLiteral("%1 分钟").arg(minutes);
+    return minutes == 0 ? QCoreApplication::translate("SettingsDialogs", "%1 秒").arg(seconds)
+                        : QCoreApplication::translate("SettingsDialogs", "%1 分钟").arg(minutes);
 }
 
 TimeoutChoiceDialog::TimeoutChoiceDialog(const Look& look, std::chrono::microseconds current, Choose choose,
@@ -152,7 +161,7 @@ TimeoutChoiceDialog::TimeoutChoiceDialog(const Look& look, std::chrono::microsec
 
 TimeoutChoiceDialog* newAutoLockTimeoutDialog(std::chrono::microseconds current,
                                               TimeoutChoiceDialog::Choose choose, QWidget* parent) {
-    return new TimeoutChoiceDialog({.title = QStringLiteral("自动锁定时间"),
+    return new TimeoutChoiceDialog({.title = QCoreApplication::translate("SettingsDialogs", "自动锁定时间"),
                                     .icon = QStringLiteral("timer"),
                                     .choices = {30, 60, 300, 900}},
                                    current, std::move(choose), parent);
@@ -161,10 +170,10 @@ TimeoutChoiceDialog* newAutoLockTimeoutDialog(std::chrono::microseconds current,
 TimeoutChoiceDialog* newVerificationTimeoutDialog(std::chrono::microseconds current,
                                                   TimeoutChoiceDialog::Choose choose, QWidget* parent) {
     return new TimeoutChoiceDialog(
-        {.title = QStringLiteral("密码验证超时"),
+        {.title = QCoreApplication::translate("SettingsDialogs", "密码验证超时"),
          .icon = QStringLiteral("shield"),
-         .explanation =
-             QStringLiteral("查看、复制或编辑密码时需要验证主密码，验证成功后在此时间内无需重复验证"),
+         .explanation = QCoreApplication::translate(
+             "SettingsDialogs", "查看、复制或编辑密码时需要验证主密码，验证成功后在此时间内无需重复验证"),
          .closeButton = true,
          .choices = {10, 30, 60, 300, 900}},
         current, std::move(choose), parent);
@@ -232,7 +241,7 @@ ThemeColorDialog::ThemeColorDialog(quint32 current, Choose choose, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
-    _close = addTitleRow(this, layout, QStringLiteral("palette"), QStringLiteral("主题颜色"), true);
+    _close = addTitleRow(this, layout, QStringLiteral("palette"), tr("主题颜色"), true);
 
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
@@ -254,7 +263,7 @@ ThemeColorDialog::ThemeColorDialog(quint32 current, Choose choose, QWidget* pare
                                .arg(QColor::fromRgba(current).name()));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* label = new QLabel(QStringLiteral("当前颜色"), this);
+    auto* label = new QLabel(tr("当前颜色"), this);
     label->setProperty("muted", true);
     auto* code = new QLabel(colorCode(current), this);
     code->setObjectName(QStringLiteral("qmColorCode"));

@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsScreen.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -24,6 +25,7 @@
 #include "ui/settings/VersionInfoCard.h"
 #include "ui/update/UpdateScreen.h"
 #include "ui/widgets/ProgressRing.h"
+#include "ui/widgets/ScrollingContent.h"
 #include "ui/widgets/SettingsCard.h"
 #include "ui/widgets/ToggleSwitch.h"
 
@@ -31,19 +33,20 @@ namespace qm {
 
 namespace {
 
-const QString changePasswordTitle = QStringLiteral("修改主密码");
-const QString autoLockTitle = QStringLiteral("自动锁定");
-const QString verificationTitle = QStringLiteral("密码验证超时");
-const QString biometricTitle = QStringLiteral("生物识别解锁");
-const QString fullUnlockTitle = QStringLiteral("指纹完全解锁");
-const QString themeTitle = QStringLiteral("主题颜色");
-const QString autoUpdateTitle = QStringLiteral("自动更新");
-const QString checkUpdateTitle = QStringLiteral("检查更新");
-const QString logsTitle = QStringLiteral("系统日志");
-const QString dataDirectoryTitle = QStringLiteral("数据存储目录");
+const char* const changePasswordTitle = QT_TRANSLATE_NOOP("qm::SettingsScreen", "修改主密码");
+const char* const autoLockTitle = QT_TRANSLATE_NOOP("qm::SettingsScreen", "自动锁定");
+const char* const verificationTitle = QT_TRANSLATE_NOOP("qm::SettingsScreen", "密码验证超时");
+const char* const biometricTitle = QT_TRANSLATE_NOOP("qm::SettingsScreen", "生物识别解锁");
+const char* const fullUnlockTitle = QT_TRANSLATE_NOOP("qm::SettingsScreen", "指纹完全解锁");
+const char* const themeTitle = QT_TRANSLATE_NOOP("qm::SettingsScreen", "主题颜色");
+const char* const autoUpdateTitle = QT_TRANSLATE_NOOP("qm::SettingsScreen", "自动更新");
+const char* const checkUpdateTitle = QT_TRANSLATE_NOOP("qm::SettingsScreen", "检查更新");
+const char* const logsTitle = QT_TRANSLATE_NOOP("qm::SettingsScreen", "系统日志");
+const char* const dataDirectoryTitle = QT_TRANSLATE_NOOP("qm::SettingsScreen", "数据存储目录");
 
 QString enabledText(bool on) {
-    return on ? QStringLiteral("已启用") : QStringLiteral("已禁用");
+    return on ? QCoreApplication::translate("qm::SettingsScreen", "已启用")
+              : QCoreApplication::translate("qm::SettingsScreen", "已禁用");
 }
 
 }  // namespace
@@ -87,87 +90,85 @@ const AppSettings* SettingsScreen::_settings() const {
 }
 
 void SettingsScreen::_build() {
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
+    auto* scroll = new ScrollingContent(this);
+    auto* content = new QWidget(scroll->content());
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(32, 28, 32, 28);
     layout->setSpacing(16);
 
-    auto* heading = new QLabel(QStringLiteral("设置"), content);
+    auto* heading = new QLabel(tr("设置"), content);
     heading->setObjectName(QStringLiteral("qmSettingsHeading"));
     heading->setProperty("pageTitle", true);
     // The heading keeps its dark blue whatever the theme, like the other section titles.
-    heading->setStyleSheet(QStringLiteral("color: #004878; font-weight: 700;"));
+    heading->setProperty("accentTitle", true);
     if (_phone) {
         heading->setAlignment(Qt::AlignCenter);
     }
     layout->addWidget(heading);
 
     auto settings = _registry.read(settingsProvider);
-    _security = new SettingsCard(QStringLiteral("安全设置"), QStringLiteral("shield"), {}, content);
+    _security = new SettingsCard(tr("安全设置"), QStringLiteral("shield"), {}, content);
     _security->addRow({.icon = QStringLiteral("password"),
-                       .title = changePasswordTitle,
-                       .subtitle = QStringLiteral("更改您的访问密码"),
+                       .title = tr(changePasswordTitle),
+                       .subtitle = tr("更改您的访问密码"),
                        .onTap = [this] { _showChangePasswordDialog(); }});
-    _security->addRow(
-        {.icon = QStringLiteral("timer"), .title = autoLockTitle, .onTap = [this] { _showTimeoutDialog(); }});
-    _security->addRow({.icon = QStringLiteral("shield"), .title = verificationTitle, .onTap = [this] {
+    _security->addRow({.icon = QStringLiteral("timer"), .title = tr(autoLockTitle), .onTap = [this] {
+                           _showTimeoutDialog();
+                       }});
+    _security->addRow({.icon = QStringLiteral("shield"), .title = tr(verificationTitle), .onTap = [this] {
                            _showPasswordVerificationTimeoutDialog();
                        }});
     // Off also removes the stored master password and full unlock with it.
     _security->addRow({.icon = QStringLiteral("fingerprint"),
-                       .title = biometricTitle,
+                       .title = tr(biometricTitle),
                        .switchValue = false,
                        .onSwitch = [this, settings](bool on) {
                            _applySwitch(biometricUnlockSettings::setEnabled(
                                settings, _registry.read(authServiceProvider), on));
                        }});
     _security->addRow({.icon = QStringLiteral("fingerprint"),
-                       .title = fullUnlockTitle,
+                       .title = tr(fullUnlockTitle),
                        .switchValue = false,
                        .onSwitch = [this](bool on) { _handleBiometricFullUnlockChange(on); }});
     layout->addWidget(_security);
     _cards << _security;
 
-    auto* appearance = new SettingsCard(QStringLiteral("外观"), QStringLiteral("palette"), {}, content);
+    auto* appearance = new SettingsCard(tr("外观"), QStringLiteral("palette"), {}, content);
     appearance->addRow({.icon = QStringLiteral("palette"),
-                        .title = themeTitle,
-                        .subtitle = QStringLiteral("自定义应用主题颜色"),
+                        .title = tr(themeTitle),
+                        .subtitle = tr("自定义应用主题颜色"),
                         .onTap = [this] { _showThemeColorDialog(); }});
     layout->addWidget(appearance);
     _cards << appearance;
 
     if (_phone) {
         // Storage directory and backup flows live with the sync and backup screens.
-        auto* storage = new SettingsCard(QStringLiteral("数据存储"), QStringLiteral("history"), {}, content);
-        storage->addRow({.icon = QStringLiteral("history"), .title = dataDirectoryTitle});
-        storage->addRow({.icon = QStringLiteral("export"),
-                         .title = QStringLiteral("导出备份"),
-                         .subtitle = QStringLiteral("下载加密备份文件")});
+        auto* storage = new SettingsCard(tr("数据存储"), QStringLiteral("history"), {}, content);
+        storage->addRow({.icon = QStringLiteral("history"), .title = tr(dataDirectoryTitle)});
+        storage->addRow(
+            {.icon = QStringLiteral("export"), .title = tr("导出备份"), .subtitle = tr("下载加密备份文件")});
         storage->addRow({.icon = QStringLiteral("download"),
-                         .title = QStringLiteral("导入备份"),
-                         .subtitle = QStringLiteral("从加密备份文件恢复")});
+                         .title = tr("导入备份"),
+                         .subtitle = tr("从加密备份文件恢复")});
         layout->addWidget(storage);
         _cards << storage;
     }
 
-    auto* system = new SettingsCard(QStringLiteral("系统"), QStringLiteral("system_update"), {}, content);
+    auto* system = new SettingsCard(tr("系统"), QStringLiteral("system_update"), {}, content);
     if (!_phone) {
         system->addRow(
             {.icon = QStringLiteral("sync"),
-             .title = autoUpdateTitle,
+             .title = tr(autoUpdateTitle),
              .switchValue = false,
              .onSwitch = [this, settings](bool on) { _applySwitch(settings->updateAutoUpdateEnabled(on)); }});
     }
     system->addRow({.icon = QStringLiteral("system_update"),
-                    .title = checkUpdateTitle,
-                    .subtitle = QStringLiteral("查看应用是否有新版本"),
+                    .title = tr(checkUpdateTitle),
+                    .subtitle = tr("查看应用是否有新版本"),
                     .onTap = [this] { _openUpdateScreen(); }});
     system->addRow({.icon = QStringLiteral("bug"),
-                    .title = logsTitle,
-                    .subtitle = QStringLiteral("查看应用程序运行日志"),
+                    .title = tr(logsTitle),
+                    .subtitle = tr("查看应用程序运行日志"),
                     .onTap = [this] { _openLogsScreen(); }});
     layout->addWidget(system);
     _cards << system;
@@ -178,11 +179,9 @@ void SettingsScreen::_build() {
     layout->addStretch(1);
 
     content->setMaximumWidth(880);
-    auto* centre = new QWidget(scroll);
-    auto* centreLayout = new QHBoxLayout(centre);
+    auto* centreLayout = new QHBoxLayout(scroll->content());
     centreLayout->setContentsMargins(0, 0, 0, 0);
     centreLayout->addWidget(content, 1);
-    scroll->setWidget(centre);
     _stack->addWidget(scroll);
 }
 
@@ -192,21 +191,20 @@ void SettingsScreen::_show(const LoadState<AppSettings>& state) {
         return;
     }
     if (state.hasError()) {
-        _error->setText(QStringLiteral("错误: ") + state.failure().message);
+        _error->setText(tr("错误: ") + state.failure().message);
         _stack->setCurrentIndex(1);
         return;
     }
     const AppSettings& s = state.data();
-    row(autoLockTitle)->setSubtitle(formatTimeout(s.autoLockTimeout) + QStringLiteral(" - 不操作时自动锁定"));
-    row(verificationTitle)
-        ->setSubtitle(formatTimeout(s.passwordVerificationTimeout) + QStringLiteral(" - 敏感操作需验证"));
+    row(tr(autoLockTitle))->setSubtitle(tr("%1 - 不操作时自动锁定").arg(formatTimeout(s.autoLockTimeout)));
+    row(tr(verificationTitle))
+        ->setSubtitle(tr("%1 - 敏感操作需验证").arg(formatTimeout(s.passwordVerificationTimeout)));
     _showBiometricRows(s);
-    if (SettingsRow* autoUpdate = row(autoUpdateTitle)) {
+    if (SettingsRow* autoUpdate = row(tr(autoUpdateTitle))) {
         autoUpdate->setSwitchValue(s.autoUpdateEnabled);
-        autoUpdate->setSubtitle(s.autoUpdateEnabled ? QStringLiteral("每24小时自动检查")
-                                                    : QStringLiteral("已禁用"));
+        autoUpdate->setSubtitle(s.autoUpdateEnabled ? tr("每24小时自动检查") : tr("已禁用"));
     }
-    if (SettingsRow* directory = row(dataDirectoryTitle)) {
+    if (SettingsRow* directory = row(tr(dataDirectoryTitle))) {
         directory->setSubtitle(dataDirectoryInUse(_registry));
     }
     _stack->setCurrentIndex(2);
@@ -218,16 +216,16 @@ void SettingsScreen::_showBiometricRows(const AppSettings& s) {
     const bool checked = _biometricAvailability.has_value();
     const bool usable = checked && _biometricAvailability->available;
     const QString reason = checked && !usable ? _biometricAvailability->reason : QString();
-    SettingsRow* biometric = row(biometricTitle);
+    SettingsRow* biometric = row(tr(biometricTitle));
     biometric->setSwitchValue(s.biometricEnabled);
     biometric->setSubtitle(reason.isEmpty() ? enabledText(s.biometricEnabled) : reason);
     biometric->toggle()->setEnabled(usable || s.biometricEnabled);
     biometric->toggle()->setAccessibleDescription(reason);
-    SettingsRow* fullUnlock = row(fullUnlockTitle);
+    SettingsRow* fullUnlock = row(tr(fullUnlockTitle));
     fullUnlock->setSwitchValue(s.biometricFullUnlock);
     fullUnlock->setSubtitle(!reason.isEmpty()       ? reason
-                            : s.biometricFullUnlock ? QStringLiteral("已启用 - 指纹可直接解锁")
-                                                    : QStringLiteral("已禁用 - 指纹后需输入密码"));
+                            : s.biometricFullUnlock ? tr("已启用 - 指纹可直接解锁")
+                                                    : tr("已禁用 - 指纹后需输入密码"));
     fullUnlock->toggle()->setEnabled(usable || s.biometricFullUnlock);
     fullUnlock->toggle()->setAccessibleDescription(reason);
     _security->setRowVisible(fullUnlock, s.biometricEnabled);
@@ -350,7 +348,7 @@ QCoro::Task<> SettingsScreen::_handleBiometricFullUnlockChange(bool enabled) {
         if (failure) {
             self->_changeFailed(*failure);
         } else {
-            NoticeOverlay::show(self, QStringLiteral("已禁用指纹完全解锁"));
+            NoticeOverlay::show(self, tr("已禁用指纹完全解锁"));
         }
         co_return;
     }
@@ -360,26 +358,23 @@ QCoro::Task<> SettingsScreen::_handleBiometricFullUnlockChange(bool enabled) {
         co_return;
     }
     if (!available) {
-        NoticeOverlay::show(self, QStringLiteral("此设备无法使用生物识别，不能启用指纹完全解锁"),
-                            NoticeKind::hint);
+        NoticeOverlay::show(self, tr("此设备无法使用生物识别，不能启用指纹完全解锁"), NoticeKind::hint);
         co_return;
     }
     // Each dialog's task is made in a statement of its own and then awaited:
     // GCC 12 destroys the argument temporaries of a co_await expression twice
     // (the heap broke after this flow).
     QCoro::Task<bool> confirming = DialogSeam::confirm(
-        window(), QStringLiteral("启用指纹完全解锁"),
-        QStringLiteral(
-            "启用后，您可以使用指纹直接解锁应用，无需输入主密码。\n\n为了安全，需要验证您的主密码。"),
-        QStringLiteral("继续"), QStringLiteral("取消"));
+        window(), tr("启用指纹完全解锁"),
+        tr("启用后，您可以使用指纹直接解锁应用，无需输入主密码。\n\n为了安全，需要验证您的主密码。"),
+        tr("继续"), tr("取消"));
     const bool proceed = co_await confirming;
     if (!proceed || !isMounted(self)) {
         co_return;
     }
     QCoro::Task<std::optional<QString>> asking = showMasterPasswordDialog(
-        self, QStringLiteral("请输入主密码以继续"),
-        [auth](QString typed) { return auth->verifyMasterPassword(std::move(typed)); },
-        QStringLiteral("验证主密码"));
+        self, tr("请输入主密码以继续"),
+        [auth](QString typed) { return auth->verifyMasterPassword(std::move(typed)); }, tr("验证主密码"));
     const std::optional<QString> password = co_await asking;
     if (!password || !isMounted(self)) {
         co_return;
@@ -397,9 +392,9 @@ QCoro::Task<> SettingsScreen::_handleBiometricFullUnlockChange(bool enabled) {
         co_return;
     }
     if (!failed) {
-        NoticeOverlay::show(self, QStringLiteral("已启用指纹完全解锁"), NoticeKind::success);
+        NoticeOverlay::show(self, tr("已启用指纹完全解锁"), NoticeKind::success);
     } else {
-        NoticeOverlay::show(self, QStringLiteral("启用失败: ") + failure, NoticeKind::failure);
+        NoticeOverlay::show(self, tr("启用失败: ") + failure, NoticeKind::failure);
     }
 }
 
@@ -413,19 +408,19 @@ QCoro::Task<> SettingsScreen::_applySwitch(QCoro::Task<> change) {
 }
 
 void SettingsScreen::_changeFailed(const QString& failure) {
-    NoticeOverlay::show(this, QStringLiteral("错误: ") + failure, NoticeKind::failure);
+    NoticeOverlay::show(this, tr("错误: ") + failure, NoticeKind::failure);
 }
 
 void SettingsScreen::_openUpdateScreen() {
     if (Navigator* navigator = Navigator::of(this)) {
-        navigator->push(new UpdateScreen(_registry), QStringLiteral("检查更新"));
+        navigator->push(new UpdateScreen(_registry), tr("检查更新"));
     }
 }
 
 void SettingsScreen::_openLogsScreen() {
     if (Navigator* navigator = Navigator::of(this)) {
         auto* logs = new LogsScreen(_registry);
-        navigator->push(logs, QStringLiteral("系统日志"), logs->takeActions());
+        navigator->push(logs, tr("系统日志"), logs->takeActions());
     }
 }
 

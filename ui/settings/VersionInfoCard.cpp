@@ -36,7 +36,7 @@ VersionInfoCard::VersionInfoCard(bool withUpdateButton, std::function<void()> op
     texts->setSpacing(2);
     _version = new QLabel(content);
     _version->setObjectName(QStringLiteral("qmVersionText"));
-    _version->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    _version->setProperty("textStyle", "subheading");
     _build = new QLabel(content);
     _build->setProperty("muted", true);
     texts->addWidget(_version);
@@ -51,7 +51,7 @@ VersionInfoCard::VersionInfoCard(bool withUpdateButton, std::function<void()> op
         top->addLayout(texts, 1);
         layout->addLayout(top);
         layout->addSpacing(8);
-        _update = new QPushButton(QStringLiteral("检查更新"), content);
+        _update = new QPushButton(tr("检查更新"), content);
         _update->setProperty("variant", "tonal");
         Icons::bind(
             _update, QStringLiteral("system_update"),
@@ -71,7 +71,7 @@ VersionInfoCard::VersionInfoCard(bool withUpdateButton, std::function<void()> op
 
 void VersionInfoCard::_load() {
     _version->setText(QStringLiteral("Quillmere v") + AppVersionLabel::version());
-    _build->setText(QStringLiteral("构建号: ") + AppVersionLabel::buildNumber());
+    _build->setText(tr("构建号: ") + AppVersionLabel::buildNumber());
     _stack->setCurrentIndex(1);
 }
 

@@ -4,6 +4,7 @@
 #include "state/shell/VaultChangeWatcher.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -126,19 +127,21 @@ Startup::Platform Startup::registerPlatformServices() {
 
 QString Startup::describeFailure(QmError::Reason reason, bool credentialStoreFailed) {
     if (credentialStoreFailed) {
-        return QStringLiteral("无法访问系统凭据存储（密钥环）。请确认系统的密钥环服务正在运行并已解锁。");
+        return QCoreApplication::translate(
+            "Startup", "无法访问系统凭据存储（密钥环）。请确认系统的密钥环服务正在运行并已解锁。");
     }
     switch (reason) {
         case QmError::Reason::vaultInUse:
-            return QStringLiteral("数据目录正被另一个正在运行的 Quillmere 使用。请先关闭另一个窗口再启动。");
+            return QCoreApplication::translate(
+                "Startup", "数据目录正被另一个正在运行的 Quillmere 使用。请先关闭另一个窗口再启动。");
         case QmError::Reason::directoryNotWritable:
-            return QStringLiteral("数据目录无法创建或写入。请检查该目录的权限。");
+            return QCoreApplication::translate("Startup", "数据目录无法创建或写入。请检查该目录的权限。");
         case QmError::Reason::vaultKeyChanged:  // raised by writes, not by an open
         case QmError::Reason::vaultMoved:
         case QmError::Reason::unspecified:
             break;
     }
-    return QStringLiteral("无法打开密码库。");
+    return QCoreApplication::translate("Startup", "无法打开密码库。");
 }
 
 QCoro::Task<Startup::Result> Startup::run(Registry& registry, Platform platform, bool show) {
@@ -200,7 +203,6 @@ StartupErrorWindow::StartupErrorWindow(const QString& cause, const QString& deta
     setObjectName(QStringLiteral("qmStartupError"));
     setWindowTitle(QStringLiteral("Quillmere"));
     setMinimumWidth(520);
-    setStyleSheet(QStringLiteral("QWidget#qmStartupError { background: white; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 28, 32, 24);
     layout->setSpacing(12);
@@ -209,27 +211,27 @@ StartupErrorWindow::StartupErrorWindow(const QString& cause, const QString& deta
     auto* icon = new IconLabel(
         QStringLiteral("error"), 26, [] { return AppTheme::current().colors.error; }, this);
     icon->setTile(44, 22, [] { return AppTheme::current().colors.errorContainer; });
-    auto* heading = new QLabel(QStringLiteral("Quillmere 无法启动"), this);
-    heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    auto* heading = new QLabel(tr("Quillmere 无法启动"), this);
+    heading->setProperty("textStyle", "detailTitle");
     row->addWidget(icon);
     row->addWidget(heading, 1);
     layout->addLayout(row);
     auto* causeLabel = new PlainLabel(cause, this);
     causeLabel->setObjectName(QStringLiteral("qmStartupCause"));
     causeLabel->setWordWrap(true);
-    causeLabel->setStyleSheet(QStringLiteral("font-size: 15px;"));
+    causeLabel->setProperty("textStyle", "lead");
     layout->addWidget(causeLabel);
     auto* detailLabel = new PlainLabel(details, this);
     detailLabel->setObjectName(QStringLiteral("qmStartupDetails"));
     detailLabel->setWordWrap(true);
     detailLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     detailLabel->setProperty("muted", true);
-    detailLabel->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    detailLabel->setProperty("textStyle", "small");
     layout->addWidget(detailLabel);
     layout->addSpacing(8);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* quit = new QPushButton(QStringLiteral("退出"), this);
+    auto* quit = new QPushButton(tr("退出"), this);
     quit->setProperty("variant", "filled");
     connect(quit, &QPushButton::clicked, qApp, &QCoreApplication::quit);
     buttons->addWidget(quit);

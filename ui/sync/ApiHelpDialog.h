@@ -21,8 +21,8 @@ public:
     static QString downloadExample();
 
 private:
-    QWidget* _endpoint(const QString& method, const QColor& badge, const QString& heading,
-                       const QString& description, const QString& example);
+    QWidget* _endpoint(const QString& method, const QString& heading, const QString& description,
+                       const QString& example);
     QWidget* _infoBox(const QString& icon, const QString& heading, const QStringList& lines);
 
     QToolButton* _close;

@@ -6,38 +6,33 @@
 #include <QVBoxLayout>
 
 #include "ui/foundation/AppTheme.h"
+#include "ui/widgets/DialogButtons.h"
 #include "ui/widgets/IconLabel.h"
 
 namespace qm {
 
 EncryptionChoiceDialog::EncryptionChoiceDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("qmEncryptionChoiceDialog"));
-    setWindowTitle(QStringLiteral("加密方式"));
+    setWindowTitle(tr("加密方式"));
     setMinimumWidth(420);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 22, 24, 16);
     layout->setSpacing(10);
-    auto* title = new QLabel(QStringLiteral("加密方式"), this);
+    auto* title = new QLabel(tr("加密方式"), this);
     title->setProperty("title", true);
     layout->addWidget(title);
-    auto* text = new QLabel(QStringLiteral("请选择加密方式："), this);
+    auto* text = new QLabel(tr("请选择加密方式："), this);
     text->setProperty("muted", true);
     layout->addWidget(text);
-    _master =
-        _option(QStringLiteral("lock"), AppTheme::current().colors.primary, QStringLiteral("使用当前主密码"),
-                QStringLiteral("使用您当前登录的主密码加密（推荐）"), Choice::masterPassword);
-    _custom = _option(QStringLiteral("password"), QColor(0x15, 0x65, 0xC0), QStringLiteral("使用自定义密码"),
-                      QStringLiteral("使用不同的密码加密，可用于多个密码库"), Choice::customPassword);
+    _master = _option(QStringLiteral("lock"), AppTheme::current().colors.primary, tr("使用当前主密码"),
+                      tr("使用您当前登录的主密码加密（推荐）"), Choice::masterPassword);
+    _custom = _option(QStringLiteral("password"), QColor(0x15, 0x65, 0xC0), tr("使用自定义密码"),
+                      tr("使用不同的密码加密，可用于多个密码库"), Choice::customPassword);
     layout->addWidget(_master);
     layout->addWidget(_custom);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    _cancel = new QPushButton(QStringLiteral("取消"), this);
-    _cancel->setProperty("variant", "text");
-    _cancel->setAutoDefault(false);
-    buttons->addWidget(_cancel);
+    auto* buttons = new DialogButtons(this);
+    _cancel = buttons->cancelButton();
     layout->addLayout(buttons);
-    connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     _master->setFocus();
 }
 
@@ -50,8 +45,6 @@ QPushButton* EncryptionChoiceDialog::_option(const QString& icon, const QColor& 
     button->setAccessibleDescription(subtitle);
     button->setAutoDefault(true);
     button->setMinimumHeight(64);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton#qmEncryptionOption { text-align: left; padding: 10px 14px; }"));
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(14);
@@ -60,11 +53,11 @@ QPushButton* EncryptionChoiceDialog::_option(const QString& icon, const QColor& 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* titleLabel = new QLabel(title, button);
-    titleLabel->setStyleSheet(QStringLiteral("font-weight: 600; background: transparent;"));
+    titleLabel->setProperty("textStyle", "strong");
     titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* subtitleLabel = new QLabel(subtitle, button);
     subtitleLabel->setProperty("muted", true);
-    subtitleLabel->setStyleSheet(QStringLiteral("font-size: 12px; background: transparent;"));
+    subtitleLabel->setProperty("textStyle", "small");
     subtitleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);

@@ -16,9 +16,6 @@ public:
     explicit EncryptionChoiceDialog(QWidget* parent = nullptr);
 
     Choice choice() const { return _choice; }
-    QPushButton* masterButton() const { return _master; }
-    QPushButton* customButton() const { return _custom; }
-    QPushButton* cancelButton() const { return _cancel; }
 
 private:
     QPushButton* _option(const QString& icon, const QColor& color, const QString& title,

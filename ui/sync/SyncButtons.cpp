@@ -1,5 +1,6 @@
 #include "ui/sync/SyncButtons.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
@@ -43,10 +44,8 @@ SyncButtons::SyncButtons(Registry& registry, QWidget* parent) : QWidget(parent),
         QString buttonIcon;
     };
     const Row rows[] = {
-        {QStringLiteral("cloud_upload"), QStringLiteral("上传到服务器"), QStringLiteral("上传"),
-         QStringLiteral("upload")},
-        {QStringLiteral("cloud_download"), QStringLiteral("从服务器下载"), QStringLiteral("下载"),
-         QStringLiteral("download")},
+        {QStringLiteral("cloud_upload"), tr("上传到服务器"), tr("上传"), QStringLiteral("upload")},
+        {QStringLiteral("cloud_download"), tr("从服务器下载"), tr("下载"), QStringLiteral("download")},
     };
     for (int i = 0; i < 2; ++i) {
         grid->addWidget(new IconLabel(
@@ -103,23 +102,22 @@ QCoro::Task<> SyncButtons::_uploadData() {
 
     SyncUploadOptions options;
     if (custom) {
-        QCoro::Task<std::optional<QString>> asking =
-            showMasterPasswordDialog(self, QStringLiteral("此密码将用于加密备份数据"), acceptNonEmpty,
-                                     QStringLiteral("输入加密密码"), true);
+        QCoro::Task<std::optional<QString>> asking = showMasterPasswordDialog(
+            self, tr("此密码将用于加密备份数据"), acceptNonEmpty, tr("输入加密密码"), true);
         options.customPassword = co_await asking;
         if (!options.customPassword || !isMounted(self)) {
             co_return;
         }
     } else if (!registry.read(authServiceProvider)->masterKey()) {
-        NoticeOverlay::show(self, QString::fromUtf8(BackupHelper::lockedMessage), NoticeKind::failure);
+        NoticeOverlay::show(self, QCoreApplication::translate("BackupHelper", BackupHelper::lockedMessage),
+                            NoticeKind::failure);
         co_return;
     }
 
-    const QString question = QStringLiteral("上传将覆盖服务器上的数据") +
-                             (custom ? QStringLiteral("，使用自定义密码加密") : QString()) +
-                             QStringLiteral("，是否继续？");
-    QCoro::Task<bool> confirming = DialogSeam::confirm(self, QStringLiteral("确认上传"), question,
-                                                       QStringLiteral("上传"), QStringLiteral("取消"));
+    const QString question = custom ? tr("上传将覆盖服务器上的数据，使用自定义密码加密，是否继续？")
+                                    : tr("上传将覆盖服务器上的数据，是否继续？");
+    QCoro::Task<bool> confirming =
+        DialogSeam::confirm(self, tr("确认上传"), question, tr("上传"), tr("取消"));
     const bool confirmed = co_await confirming;
     if (!confirmed || !isMounted(self)) {
         co_return;
@@ -135,9 +133,8 @@ QCoro::Task<> SyncButtons::_uploadData() {
         // Another device uploaded since this one last synced: overwrite only
         // when the person says so.
         const QString message = outcome.notice ? outcome.notice->text : QString();
-        QCoro::Task<bool> overwriteAsked =
-            DialogSeam::confirm(self, QStringLiteral("服务器上的数据已更新"), message,
-                                QStringLiteral("仍然覆盖"), QStringLiteral("取消"), false, true);
+        QCoro::Task<bool> overwriteAsked = DialogSeam::confirm(self, tr("服务器上的数据已更新"), message,
+                                                               tr("仍然覆盖"), tr("取消"), false, true);
         const bool overwrite = co_await overwriteAsked;
         if (!isMounted(self)) {
             co_return;
@@ -163,9 +160,9 @@ QCoro::Task<> SyncButtons::_downloadData() {
     }
     QPointer<SyncButtons> self(this);
     Registry& registry = _registry;
-    QCoro::Task<bool> confirming = DialogSeam::confirm(
-        self, QStringLiteral("确认下载"), QStringLiteral("下载将覆盖本地数据，建议先上传备份。是否继续？"),
-        QStringLiteral("下载"), QStringLiteral("取消"), false, true);
+    QCoro::Task<bool> confirming =
+        DialogSeam::confirm(self, tr("确认下载"), tr("下载将覆盖本地数据，建议先上传备份。是否继续？"),
+                            tr("下载"), tr("取消"), false, true);
     const bool confirmed = co_await confirming;
     if (!confirmed || !isMounted(self)) {
         co_return;

@@ -1,5 +1,6 @@
 #include "ui/sync/SyncScreen.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "ui/sync/SyncSettingsDialog.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/ProgressRing.h"
+#include "ui/widgets/ScrollingContent.h"
 #include "ui/widgets/SettingsCard.h"
 
 namespace qm {
@@ -29,7 +31,8 @@ namespace qm {
 namespace {
 
 QString endpointText(const AppSettings& settings) {
-    return settings.syncConfig ? settings.syncConfig->endpointUrl : QStringLiteral("未配置同步服务器");
+    return settings.syncConfig ? settings.syncConfig->endpointUrl
+                               : QCoreApplication::translate("qm::SyncScreen", "未配置同步服务器");
 }
 
 }  // namespace
@@ -65,7 +68,7 @@ void SyncScreen::_showState() {
         return;
     }
     if (state.hasError()) {
-        _error->setText(QStringLiteral("错误: ") + state.failure().message);
+        _error->setText(tr("错误: ") + state.failure().message);
         _stack->setCurrentWidget(_error);
         return;
     }
@@ -82,29 +85,24 @@ void SyncScreen::_showState() {
 }
 
 QWidget* SyncScreen::_buildPage() {
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new ScrollingContent(this);
     scroll->setObjectName(QStringLiteral("qmSyncScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea#qmSyncScroll, QScrollArea#qmSyncScroll > QWidget > QWidget "
-                       "{ background: transparent; }"));
-    auto* content = new QWidget(scroll);
+    QWidget* content = scroll->content();
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(32, 28, 32, 28);
     layout->setSpacing(16);
 
     auto* titleRow = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("同步与备份"), content);
+    auto* title = new QLabel(tr("同步与备份"), content);
     title->setProperty("pageTitle", true);
     _help = new QToolButton(content);
     _help->setIcon(Icons::icon(QStringLiteral("help"), AppTheme::current().colors.onSurfaceVariant, 22));
-    _help->setToolTip(QStringLiteral("同步帮助"));
-    _help->setAccessibleName(QStringLiteral("同步帮助"));
+    _help->setToolTip(tr("同步帮助"));
+    _help->setAccessibleName(tr("同步帮助"));
     titleRow->addWidget(title, 1);
     titleRow->addWidget(_help);
     layout->addLayout(titleRow);
-    auto* subtitle = new QLabel(QStringLiteral("管理数据同步和备份"), content);
+    auto* subtitle = new QLabel(tr("管理数据同步和备份"), content);
     subtitle->setProperty("muted", true);
     layout->addWidget(subtitle);
 
@@ -120,8 +118,8 @@ QWidget* SyncScreen::_buildPage() {
     cloud->setTile(44, 12, [] { return AppTheme::current().colors.primaryContainer; });
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* heading = new QLabel(QStringLiteral("同步配置"), serverCard);
-    heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    auto* heading = new QLabel(tr("同步配置"), serverCard);
+    heading->setProperty("textStyle", "subheading");
     _endpoint = new PlainLabel(serverCard);
     _endpoint->setObjectName(QStringLiteral("qmSyncEndpoint"));
     _endpoint->setProperty("muted", true);
@@ -129,12 +127,10 @@ QWidget* SyncScreen::_buildPage() {
     _endpoint->setWordWrap(true);
     texts->addWidget(heading);
     texts->addWidget(_endpoint);
-    _configure = new QPushButton(QStringLiteral("配置"), serverCard);
+    _configure = new QPushButton(tr("配置"), serverCard);
     _configure->setIcon(
         Icons::icon(QStringLiteral("settings"), AppTheme::current().colors.onPrimaryContainer, 18));
-    _configure->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; }")
-                                  .arg(AppTheme::current().colors.primaryContainer.name(),
-                                       AppTheme::current().colors.onPrimaryContainer.name()));
+    _configure->setObjectName(QStringLiteral("qmSyncConfigure"));
     serverHeader->addWidget(cloud);
     serverHeader->addLayout(texts, 1);
     serverHeader->addWidget(_configure);
@@ -143,26 +139,25 @@ QWidget* SyncScreen::_buildPage() {
     serverLayout->addWidget(_buttons);
     layout->addWidget(serverCard);
 
-    layout->addWidget(new SettingsCard(
-        QStringLiteral("导入导出"), QStringLiteral("import_export"),
-        {SettingsItem{QStringLiteral("upload_file"), QStringLiteral("导出备份"),
-                      QStringLiteral("下载加密备份文件"), [this] { exportBackup(); }},
-         SettingsItem{QStringLiteral("restore"), QStringLiteral("导入备份"),
-                      QStringLiteral("从备份文件恢复数据"), [this] { importBackup(); }},
-         SettingsItem{QStringLiteral("download"), QStringLiteral("从其他应用导入"),
-                      QStringLiteral("浏览器、KeePassXC、Bitwarden、Aegis、2FAS 的导出文件"),
-                      [this] { importFromOtherApp(); }},
-         SettingsItem{QStringLiteral("upload"), QStringLiteral("导出到其他应用"),
-                      QStringLiteral("未加密的 KeePassXC CSV 或 Bitwarden JSON，需验证主密码"),
-                      [this] { exportToOtherApp(); }}},
-        content));
+    layout->addWidget(
+        new SettingsCard(tr("导入导出"), QStringLiteral("import_export"),
+                         {SettingsItem{QStringLiteral("upload_file"), tr("导出备份"), tr("下载加密备份文件"),
+                                       [this] { exportBackup(); }},
+                          SettingsItem{QStringLiteral("restore"), tr("导入备份"), tr("从备份文件恢复数据"),
+                                       [this] { importBackup(); }},
+                          SettingsItem{QStringLiteral("download"), tr("从其他应用导入"),
+                                       tr("浏览器、KeePassXC、Bitwarden、Aegis、2FAS 的导出文件"),
+                                       [this] { importFromOtherApp(); }},
+                          SettingsItem{QStringLiteral("upload"), tr("导出到其他应用"),
+                                       tr("未加密的 KeePassXC CSV 或 Bitwarden JSON，需验证主密码"),
+                                       [this] { exportToOtherApp(); }}},
+                         content));
 
     const QString marker = QStringLiteral("\u2063");  // finds the subtitle label below, never shown
-    auto* storageCard =
-        new SettingsCard(QStringLiteral("数据存储"), QStringLiteral("storage"),
-                         {SettingsItem{QStringLiteral("folder"), QStringLiteral("数据存储目录"), marker,
-                                       [this] { openStorageDirectoryDialog(); }}},
-                         content);
+    auto* storageCard = new SettingsCard(tr("数据存储"), QStringLiteral("storage"),
+                                         {SettingsItem{QStringLiteral("folder"), tr("数据存储目录"), marker,
+                                                       [this] { openStorageDirectoryDialog(); }}},
+                                         content);
     for (QLabel* label : storageCard->findChildren<QLabel*>()) {
         if (label->text() == marker) {
             _directory = label;
@@ -170,7 +165,6 @@ QWidget* SyncScreen::_buildPage() {
     }
     layout->addWidget(storageCard);
     layout->addStretch(1);
-    scroll->setWidget(content);
 
     connect(_help, &QToolButton::clicked, this, [this] { showApiHelpDialog(this); });
     connect(_configure, &QPushButton::clicked, this, &SyncScreen::openSettingsDialog);

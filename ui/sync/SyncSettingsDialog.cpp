@@ -54,52 +54,46 @@ QComboBox* labeledCombo(QVBoxLayout* layout, QWidget* parent, const QString& lab
 }  // namespace
 
 SyncSettingsDialog::SyncSettingsDialog(Registry& registry, QWidget* parent)
-    : QDialog(parent), _registry(registry) {
+    : ScrollingDialog(parent), _registry(registry) {
     setObjectName(QStringLiteral("qmSyncSettingsDialog"));
-    setWindowTitle(QStringLiteral("同步设置"));
+    setWindowTitle(tr("同步设置"));
     setMaximumWidth(600);
     setMinimumWidth(540);
     const ThemeColors& c = AppTheme::current().colors;
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
+    QWidget* content = ScrollingDialog::content();
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 20, 24, 8);
     layout->setSpacing(10);
 
-    auto* header = new DialogHeader(QStringLiteral("cloud_sync"), QStringLiteral("同步设置"), this);
+    auto* header = new DialogHeader(QStringLiteral("cloud_sync"), tr("同步设置"), this);
     _help = new QToolButton(header);
     _help->setIcon(Icons::icon(QStringLiteral("help"), c.onSurfaceVariant, 20));
-    _help->setToolTip(QStringLiteral("API 文档"));
-    _help->setAccessibleName(QStringLiteral("API 文档"));
+    _help->setToolTip(tr("API 文档"));
+    _help->setAccessibleName(tr("API 文档"));
     header->addButton(_help);
     _close = header->closeButton();
     layout->addWidget(header);
 
-    auto* intro = new QLabel(QStringLiteral("配置您自己的同步服务器。所有数据在上传前都会被加密。"), content);
+    auto* intro = new QLabel(tr("配置您自己的同步服务器。所有数据在上传前都会被加密。"), content);
     intro->setWordWrap(true);
     intro->setProperty("muted", true);
     layout->addWidget(intro);
     layout->addSpacing(4);
 
-    _address = new LabeledField(QStringLiteral("服务器地址"), content);
+    _address = new LabeledField(tr("服务器地址"), content);
     _address->setPlaceholder(QStringLiteral("https://sync.example.com/api/v1/sync"));
     addLeadingIcon(_address, QStringLiteral("link"));
     layout->addWidget(_address);
     _warning = new PlainLabel(content);
     _warning->setObjectName(QStringLiteral("qmPlainHttpWarning"));
     _warning->setWordWrap(true);
-    _warning->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(c.warning.name()));
+    _warning->setProperty("tone", "warning");
+    _warning->setProperty("textStyle", "small");
     _warning->hide();
     layout->addWidget(_warning);
 
-    _authType = labeledCombo(layout, content, QStringLiteral("认证方式"), QStringLiteral("shield"));
+    _authType = labeledCombo(layout, content, tr("认证方式"), QStringLiteral("shield"));
     for (SyncAuthType type : allSyncAuthTypes()) {
         _authType->addItem(syncAuthTypeLabel(type), static_cast<int>(type));
     }
@@ -108,23 +102,23 @@ SyncSettingsDialog::SyncSettingsDialog(Registry& registry, QWidget* parent)
     _token->setSecret(true, true);
     addLeadingIcon(_token, QStringLiteral("key"));
     layout->addWidget(_token);
-    _username = new LabeledField(QStringLiteral("用户名"), content);
+    _username = new LabeledField(tr("用户名"), content);
     addLeadingIcon(_username, QStringLiteral("person"));
     layout->addWidget(_username);
-    _password = new LabeledField(QStringLiteral("密码"), content);
+    _password = new LabeledField(tr("密码"), content);
     _password->setSecret(true, true);
     addLeadingIcon(_password, QStringLiteral("lock"));
     layout->addWidget(_password);
-    _headerName = new LabeledField(QStringLiteral("请求头名称"), content);
+    _headerName = new LabeledField(tr("请求头名称"), content);
     _headerName->setPlaceholder(QStringLiteral("X-Api-Key"));
     addLeadingIcon(_headerName, QStringLiteral("key"));
     layout->addWidget(_headerName);
-    _headerValue = new LabeledField(QStringLiteral("请求头值"), content);
+    _headerValue = new LabeledField(tr("请求头值"), content);
     _headerValue->setSecret(true, true);
     addLeadingIcon(_headerValue, QStringLiteral("lock"));
     layout->addWidget(_headerValue);
 
-    _interval = labeledCombo(layout, content, QStringLiteral("自动同步间隔"), QStringLiteral("schedule"));
+    _interval = labeledCombo(layout, content, tr("自动同步间隔"), QStringLiteral("schedule"));
     for (SyncInterval interval : allSyncIntervals()) {
         _interval->addItem(syncIntervalLabel(interval), static_cast<int>(interval));
     }
@@ -134,15 +128,15 @@ SyncSettingsDialog::SyncSettingsDialog(Registry& registry, QWidget* parent)
     auto* buttons = new QHBoxLayout(buttonBar);
     buttons->setContentsMargins(24, 8, 24, 20);
     buttons->setSpacing(12);
-    _test = new BusyButton(QStringLiteral("测试连接"), buttonBar);
+    _test = new BusyButton(tr("测试连接"), buttonBar);
     _test->setIcon(Icons::icon(QStringLiteral("wifi_find"), c.primary, 20));
     _test->setAutoDefault(false);
-    _saveButton = new QPushButton(QStringLiteral("保存设置"), buttonBar);
+    _saveButton = new QPushButton(tr("保存设置"), buttonBar);
     _saveButton->setProperty("variant", "filled");
     _saveButton->setAutoDefault(false);
     buttons->addWidget(_test, 1);
     buttons->addWidget(_saveButton, 1);
-    outer->addWidget(buttonBar);
+    addFooter(buttonBar);
 
     connect(_help, &QToolButton::clicked, this, [this] { showApiHelpDialog(this); });
     connect(_authType, &QComboBox::currentIndexChanged, this, [this] {
@@ -241,7 +235,7 @@ SyncConfig SyncSettingsDialog::_build(bool keepAll) const {
 
 bool SyncSettingsDialog::_validate(const SyncConfig& config) {
     if (_address->text().isEmpty()) {
-        _address->setError(QStringLiteral("请输入服务器地址"));
+        _address->setError(tr("请输入服务器地址"));
         _address->edit()->setFocus();
         return false;
     }
@@ -268,7 +262,7 @@ QCoro::Task<> SyncSettingsDialog::_save() {
         // Waited for, so a write the credential store refused is never reported as saved.
         co_await settings->updateSyncConfig(config);
     } catch (const std::exception& error) {
-        failure = QStringLiteral("保存失败: ") + errorDisplayText(error);
+        failure = tr("保存失败: ") + errorDisplayText(error);
     }
     if (failure) {
         if (self && self->isVisible()) {
@@ -280,7 +274,7 @@ QCoro::Task<> SyncSettingsDialog::_save() {
         self->accept();
     }
     if (context) {
-        NoticeOverlay::show(context, QStringLiteral("同步设置已保存"), NoticeKind::success);
+        NoticeOverlay::show(context, tr("同步设置已保存"), NoticeKind::success);
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QDialog>
 #include <optional>
 
 #include "core/sync/SyncConfig.h"
+#include "ui/widgets/ScrollingContent.h"
 
 class QComboBox;
 class QLabel;
@@ -19,7 +19,7 @@ class Registry;
 
 // The user's sync server: address, authentication and interval, with a
 // connection test. Stored secrets stay hidden until the user reveals them.
-class SyncSettingsDialog : public QDialog {
+class SyncSettingsDialog : public ScrollingDialog {
     Q_OBJECT
 public:
     explicit SyncSettingsDialog(Registry& registry, QWidget* parent = nullptr);

@@ -58,15 +58,15 @@ QPushButton* iconButton(const QString& text, const QString& icon, QWidget* paren
 
 QString AddTotpDialog::secretError(const QString& secret) {
     if (secret.isEmpty()) {
-        return QStringLiteral("请输入密钥");
+        return tr("请输入密钥");
     }
     const QString upper = secret.toUpper();
     const auto valid = std::count_if(upper.begin(), upper.end(), base32Letter);
     if (valid < minimumSecretLength) {
-        return QStringLiteral("密钥长度不足（至少16个字符）");
+        return tr("密钥长度不足（至少16个字符）");
     }
     if (!TotpService::isAcceptableSecret(secret)) {
-        return QStringLiteral("密钥只能包含 A-Z 和 2-7（空格和 = 除外）");
+        return tr("密钥只能包含 A-Z 和 2-7（空格和 = 除外）");
     }
     return {};
 }
@@ -77,21 +77,21 @@ AddTotpDialog::AddTotpDialog(Registry& registry, QWidget* parent)
       _clipboard(registry.read(clipboardProvider)),
       _decoder(registry.read(qrDecoderProvider)) {
     setObjectName(QStringLiteral("qmAddTotpDialog"));
-    setWindowTitle(QStringLiteral("添加验证器"));
+    setWindowTitle(tr("添加验证器"));
     setMinimumWidth(480);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 16, 24);
     layout->setSpacing(12);
 
     auto* titleRow = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("添加验证器"), this);
+    auto* title = new QLabel(tr("添加验证器"), this);
     title->setProperty("title", true);
     titleRow->addWidget(title, 1);
     _close = new QToolButton(this);
     _close->setIcon(Icons::icon(QStringLiteral("close"), AppTheme::current().colors.onSurfaceVariant, 20));
     _close->setIconSize(QSize(20, 20));
-    _close->setToolTip(QStringLiteral("关闭"));
-    _close->setAccessibleName(QStringLiteral("关闭"));
+    _close->setToolTip(tr("关闭"));
+    _close->setAccessibleName(tr("关闭"));
     connect(_close, &QToolButton::clicked, this, &QDialog::reject);
     titleRow->addWidget(_close);
     layout->addLayout(titleRow);
@@ -99,12 +99,9 @@ AddTotpDialog::AddTotpDialog(Registry& registry, QWidget* parent)
     _tabs = new QTabWidget(this);
     _tabs->setDocumentMode(true);
     const QColor iconColor = AppTheme::current().colors.primary;
-    _tabs->addTab(_buildQrTab(), Icons::icon(QStringLiteral("qr_code"), iconColor, 18),
-                  QStringLiteral("二维码"));
-    _tabs->addTab(_buildManualTab(), Icons::icon(QStringLiteral("edit"), iconColor, 18),
-                  QStringLiteral("手动输入"));
-    _tabs->addTab(_buildLinkTab(), Icons::icon(QStringLiteral("link"), iconColor, 18),
-                  QStringLiteral("粘贴链接"));
+    _tabs->addTab(_buildQrTab(), Icons::icon(QStringLiteral("qr_code"), iconColor, 18), tr("二维码"));
+    _tabs->addTab(_buildManualTab(), Icons::icon(QStringLiteral("edit"), iconColor, 18), tr("手动输入"));
+    _tabs->addTab(_buildLinkTab(), Icons::icon(QStringLiteral("link"), iconColor, 18), tr("粘贴链接"));
     _tabs->setCurrentIndex(qrTab);
     layout->addWidget(_tabs);
     layout->addStretch(1);
@@ -124,8 +121,8 @@ QWidget* AddTotpDialog::_buildQrTab() {
     layout->setContentsMargins(8, 16, 8, 0);
     layout->setSpacing(12);
     auto* buttons = new QHBoxLayout;
-    _upload = iconButton(QStringLiteral("上传图片"), QStringLiteral("upload"), tab);
-    _pasteImage = iconButton(QStringLiteral("粘贴截图"), QStringLiteral("paste"), tab);
+    _upload = iconButton(tr("上传图片"), QStringLiteral("upload"), tab);
+    _pasteImage = iconButton(tr("粘贴截图"), QStringLiteral("paste"), tab);
     connect(_upload, &QPushButton::clicked, this, [this] { uploadImage(); });
     connect(_pasteImage, &QPushButton::clicked, this, [this] { pasteScreenshot(); });
     buttons->addWidget(_upload);
@@ -135,19 +132,16 @@ QWidget* AddTotpDialog::_buildQrTab() {
     _qrArea = new QStackedWidget(tab);
     _qrArea->setObjectName(QStringLiteral("qmQrArea"));
     _qrArea->setFixedHeight(180);
-    _qrArea->setStyleSheet(QStringLiteral("QStackedWidget#qmQrArea { background: white; border: 1px solid %1;"
-                                          " border-radius: 12px; }")
-                               .arg(AppTheme::current().colors.outlineVariant.name()));
     auto* decoding = new QWidget(_qrArea);
     auto* decodingLayout = new QVBoxLayout(decoding);
     decodingLayout->addStretch(1);
     decodingLayout->addWidget(new ProgressRing(36, decoding), 0, Qt::AlignHCenter);
-    auto* decodingText = new QLabel(QStringLiteral("正在识别二维码…"), decoding);
+    auto* decodingText = new QLabel(tr("正在识别二维码…"), decoding);
     decodingText->setProperty("muted", true);
     decodingLayout->addWidget(decodingText, 0, Qt::AlignHCenter);
-    _cancelDecoding = new QPushButton(QStringLiteral("取消"), decoding);
+    _cancelDecoding = new QPushButton(tr("取消"), decoding);
     _cancelDecoding->setObjectName(QStringLiteral("qmCancelDecoding"));
-    _cancelDecoding->setAccessibleName(QStringLiteral("取消识别"));
+    _cancelDecoding->setAccessibleName(tr("取消识别"));
     connect(_cancelDecoding, &QPushButton::clicked, this, &AddTotpDialog::cancelDecoding);
     decodingLayout->addWidget(_cancelDecoding, 0, Qt::AlignHCenter);
     decodingLayout->addStretch(1);
@@ -164,14 +158,14 @@ QWidget* AddTotpDialog::_buildQrTab() {
     _qrMessageLabel->setObjectName(QStringLiteral("qmQrMessage"));
     _qrMessageLabel->setAlignment(Qt::AlignCenter);
     _qrMessageLabel->setWordWrap(true);
-    _qrMessageLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.error.name()));
+    _qrMessageLabel->setProperty("tone", "error");
     messageLayout->addWidget(_qrMessageLabel);
     messageLayout->addStretch(1);
     _qrArea->addWidget(message);
 
     _preview = new QLabel(_qrArea);
     _preview->setAlignment(Qt::AlignCenter);
-    _preview->setAccessibleName(QStringLiteral("图片预览"));
+    _preview->setAccessibleName(tr("图片预览"));
     _qrArea->addWidget(_preview);
 
     auto* hint = new QWidget(_qrArea);
@@ -181,7 +175,7 @@ QWidget* AddTotpDialog::_buildQrTab() {
         new IconLabel(
             QStringLiteral("qr_scanner"), 48, [] { return AppTheme::current().colors.outline; }, hint),
         0, Qt::AlignHCenter);
-    auto* hintText = new QLabel(QStringLiteral("上传二维码图片或粘贴截图"), hint);
+    auto* hintText = new QLabel(tr("上传二维码图片或粘贴截图"), hint);
     hintText->setProperty("muted", true);
     hintLayout->addWidget(hintText, 0, Qt::AlignHCenter);
     hintLayout->addStretch(1);
@@ -198,14 +192,14 @@ QWidget* AddTotpDialog::_buildManualTab() {
     const auto iconAction = [](LabeledField* field, const QString& icon) {
         addDecorativeIcon(field->edit(), Icons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 20));
     };
-    _issuer = new LabeledField(QStringLiteral("发行者（可选）"), tab);
-    _issuer->setPlaceholder(QStringLiteral("例如：Google、GitHub"));
+    _issuer = new LabeledField(tr("发行者（可选）"), tab);
+    _issuer->setPlaceholder(tr("例如：Google、GitHub"));
     iconAction(_issuer, QStringLiteral("business"));
-    _account = new LabeledField(QStringLiteral("账户"), tab);
-    _account->setPlaceholder(QStringLiteral("例如：user@example.com"));
+    _account = new LabeledField(tr("账户"), tab);
+    _account->setPlaceholder(tr("例如：user@example.com"));
     iconAction(_account, QStringLiteral("person"));
-    _secret = new LabeledField(QStringLiteral("密钥（Secret Key）"), tab);
-    _secret->setPlaceholder(QStringLiteral("Base32 编码的密钥"));
+    _secret = new LabeledField(tr("密钥（Secret Key）"), tab);
+    _secret->setPlaceholder(tr("Base32 编码的密钥"));
     _secret->setSecret(true, true);
     iconAction(_secret, QStringLiteral("key"));
     // Upper-cased while typing, the cursor at the end.
@@ -221,7 +215,7 @@ QWidget* AddTotpDialog::_buildManualTab() {
         connect(field, &LabeledField::submitted, this, [this] { addManual(); });
         connect(field->edit(), &QLineEdit::textEdited, field, [field] { field->setError({}); });
     }
-    _manualAdd = new BusyButton(QStringLiteral("添加"), tab);
+    _manualAdd = new BusyButton(tr("添加"), tab);
     _manualAdd->setProperty("variant", "filled");
     connect(_manualAdd, &QPushButton::clicked, this, [this] { addManual(); });
     layout->addWidget(_manualAdd);
@@ -233,7 +227,7 @@ QWidget* AddTotpDialog::_buildLinkTab() {
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(8, 16, 8, 0);
     layout->setSpacing(8);
-    auto* label = new QLabel(QStringLiteral("otpauth:// 链接"), tab);
+    auto* label = new QLabel(tr("otpauth:// 链接"), tab);
     label->setProperty("fieldLabel", true);
     layout->addWidget(label);
     auto* row = new QHBoxLayout;
@@ -252,8 +246,8 @@ QWidget* AddTotpDialog::_buildLinkTab() {
     _linkPaste = new QToolButton(tab);
     _linkPaste->setIcon(Icons::icon(QStringLiteral("paste"), AppTheme::current().colors.primary, 20));
     _linkPaste->setIconSize(QSize(20, 20));
-    _linkPaste->setToolTip(QStringLiteral("从剪贴板粘贴"));
-    _linkPaste->setAccessibleName(QStringLiteral("从剪贴板粘贴"));
+    _linkPaste->setToolTip(tr("从剪贴板粘贴"));
+    _linkPaste->setAccessibleName(tr("从剪贴板粘贴"));
     connect(_linkPaste, &QToolButton::clicked, this, [this] {
         if (const std::optional<QString> text = _clipboard->text()) {
             _link->setPlainText(*text);
@@ -262,7 +256,7 @@ QWidget* AddTotpDialog::_buildLinkTab() {
     row->addWidget(_linkPaste, 0, Qt::AlignTop);
     layout->addLayout(row);
     layout->addSpacing(4);
-    _linkAdd = new BusyButton(QStringLiteral("添加"), tab);
+    _linkAdd = new BusyButton(tr("添加"), tab);
     _linkAdd->setProperty("variant", "filled");
     connect(_linkAdd, &QPushButton::clicked, this, [this] { addLink(); });
     layout->addWidget(_linkAdd);
@@ -327,8 +321,8 @@ bool AddTotpDialog::_reportImport(int imported, int skipped) {
 
 QCoro::Task<> AddTotpDialog::uploadImage() {
     QPointer<AddTotpDialog> self(this);
-    auto* picker = new QFileDialog(this, QStringLiteral("选择二维码图片"), fileDialogStartFolder(),
-                                   QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+    auto* picker = new QFileDialog(this, tr("选择二维码图片"), fileDialogStartFolder(),
+                                   tr("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
     picker->setFileMode(QFileDialog::ExistingFile);
     picker->setAcceptMode(QFileDialog::AcceptOpen);
     const int result = co_await DialogSeam::exec(picker);
@@ -341,13 +335,13 @@ QCoro::Task<> AddTotpDialog::uploadImage() {
     _setDecoding(true);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        _setQrMessage(QStringLiteral("读取图片失败: ") + file.errorString());
+        _setQrMessage(tr("读取图片失败: ") + file.errorString());
         _setDecoding(false);
         co_return;
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        _setQrMessage(QStringLiteral("读取图片失败: ") + file.errorString());
+        _setQrMessage(tr("读取图片失败: ") + file.errorString());
         _setDecoding(false);
         co_return;
     }
@@ -362,12 +356,12 @@ QCoro::Task<> AddTotpDialog::pasteScreenshot() {
     try {
         bytes = _clipboard->imageBytes();
     } catch (const std::exception& error) {
-        _setQrMessage(QStringLiteral("读取剪贴板失败: ") + errorDisplayText(error));
+        _setQrMessage(tr("读取剪贴板失败: ") + errorDisplayText(error));
         _setDecoding(false);
         co_return;
     }
     if (!bytes || bytes->isEmpty()) {
-        _setQrMessage(QStringLiteral("剪贴板中没有图片"));
+        _setQrMessage(tr("剪贴板中没有图片"));
         _setDecoding(false);
         co_return;
     }
@@ -405,7 +399,7 @@ QCoro::Task<> AddTotpDialog::_decodeBytes(QByteArray bytes) {
             co_return;
         }
         if (!decoded || decoded->isEmpty()) {
-            _setQrMessage(QStringLiteral("未能在图片中识别到二维码"));
+            _setQrMessage(tr("未能在图片中识别到二维码"));
             _setDecoding(false);
             co_return;
         }
@@ -427,7 +421,7 @@ QCoro::Task<> AddTotpDialog::_decodeBytes(QByteArray bytes) {
             const QString shown = text.size() > shownContentLength
                                       ? text.left(shownContentLength) + QStringLiteral("...")
                                       : text;
-            _setQrMessage(QStringLiteral("二维码内容不是有效的验证器链接\n识别内容: ") + shown);
+            _setQrMessage(tr("二维码内容不是有效的验证器链接\n识别内容: ") + shown);
             _setDecoding(false);
             co_return;
         }
@@ -440,13 +434,13 @@ QCoro::Task<> AddTotpDialog::_decodeBytes(QByteArray bytes) {
             accept();
             co_return;
         }
-        _setQrMessage(QStringLiteral("无法解析此二维码，请检查是否为双重验证二维码"));
+        _setQrMessage(tr("无法解析此二维码，请检查是否为双重验证二维码"));
         _setDecoding(false);
         co_return;
     } catch (const DamagedMigrationPayload& error) {
         failure = error.message();
     } catch (const std::exception& error) {
-        failure = QStringLiteral("二维码解析失败: ") + errorDisplayText(error);
+        failure = tr("二维码解析失败: ") + errorDisplayText(error);
     }
     if (self && self->_decodeRun == run) {
         _setQrMessage(failure);
@@ -470,7 +464,7 @@ QCoro::Task<> AddTotpDialog::addManual() {
     const QString issuer = _issuer->text();
     const QString account = _account->text();
     const QString secret = _secret->text();
-    _account->setError(account.isEmpty() ? QStringLiteral("请输入账户") : QString());
+    _account->setError(account.isEmpty() ? tr("请输入账户") : QString());
     _secret->setError(secretError(secret));
     if (!_account->errorText().isEmpty() || !_secret->errorText().isEmpty()) {
         co_return;
@@ -486,7 +480,7 @@ QCoro::Task<> AddTotpDialog::addManual() {
             accept();
         }
     } catch (const std::exception& error) {
-        failure = QStringLiteral("添加失败: ") + errorDisplayText(error);
+        failure = tr("添加失败: ") + errorDisplayText(error);
     }
     if (self) {
         _endAdding(_manualAdd, failure);
@@ -500,12 +494,12 @@ QCoro::Task<> AddTotpDialog::addLink() {
     }
     const QString link = _link->toPlainText().trimmed();
     if (link.isEmpty()) {
-        _notice(QStringLiteral("请输入 otpauth:// 链接"), true);
+        _notice(tr("请输入 otpauth:// 链接"), true);
         co_return;
     }
     const bool migration = OtpMigrationLink::isMigrationLink(link);
     if (!migration && !link.startsWith(otpauthPrefix)) {
-        _notice(QStringLiteral("无效的链接格式，应以 otpauth:// 开头"), true);
+        _notice(tr("无效的链接格式，应以 otpauth:// 开头"), true);
         co_return;
     }
     _adding = true;
@@ -524,13 +518,13 @@ QCoro::Task<> AddTotpDialog::addLink() {
             if (self && added) {
                 accept();
             } else if (self) {
-                failure = QStringLiteral("无法解析此链接，请检查格式");
+                failure = tr("无法解析此链接，请检查格式");
             }
         }
     } catch (const DamagedMigrationPayload& error) {
         failure = error.message();
     } catch (const std::exception& error) {
-        failure = QStringLiteral("添加失败: ") + errorDisplayText(error);
+        failure = tr("添加失败: ") + errorDisplayText(error);
     }
     if (self) {
         _endAdding(_linkAdd, failure);

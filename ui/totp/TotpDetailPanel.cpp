@@ -18,16 +18,17 @@
 #include "ui/totp/TotpDisplay.h"
 #include "ui/widgets/CaptionedValue.h"
 #include "ui/widgets/IconLabel.h"
+#include "ui/widgets/ScrollingContent.h"
 
 namespace qm {
 
 namespace {
 
-const QString issuerCaption = QStringLiteral("发行者");
-const QString accountCaption = QStringLiteral("账户");
-const QString periodCaption = QStringLiteral("周期");
-const QString digitsCaption = QStringLiteral("位数");
-const QString algorithmCaption = QStringLiteral("算法");
+const char* const issuerCaption = QT_TRANSLATE_NOOP("qm::TotpDetailPanel", "发行者");
+const char* const accountCaption = QT_TRANSLATE_NOOP("qm::TotpDetailPanel", "账户");
+const char* const periodCaption = QT_TRANSLATE_NOOP("qm::TotpDetailPanel", "周期");
+const char* const digitsCaption = QT_TRANSLATE_NOOP("qm::TotpDetailPanel", "位数");
+const char* const algorithmCaption = QT_TRANSLATE_NOOP("qm::TotpDetailPanel", "算法");
 
 QPushButton* actionButton(const QString& text, const QString& icon, const QColor& color, QWidget* parent) {
     auto* button = new QPushButton(Icons::icon(icon, color, 18), text, parent);
@@ -42,9 +43,6 @@ TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&Totp
     setObjectName(QStringLiteral("qmTotpPanel"));
     const ThemeColors& c = AppTheme::current().colors;
     // Opaque: in a narrow window the panel lies over the cards.
-    setStyleSheet(QStringLiteral("QFrame#qmTotpPanel { background: %1; border: none;"
-                                 " border-left: 1px solid %2; }")
-                      .arg(c.surface.name(), c.outlineVariant.name()));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -55,25 +53,23 @@ TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&Totp
     headerLayout->setSpacing(10);
     headerLayout->addWidget(new IconLabel(
         QStringLiteral("phone_lock"), 22, [] { return AppTheme::current().colors.primary; }, header));
-    auto* heading = new QLabel(QStringLiteral("验证器详情"), header);
-    heading->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600;"));
+    auto* heading = new QLabel(tr("验证器详情"), header);
+    heading->setProperty("textStyle", "cardTitle");
     headerLayout->addWidget(heading, 1);
     _close = new QToolButton(header);
     _close->setObjectName(QStringLiteral("qmTotpPanelClose"));
     _close->setIcon(Icons::icon(QStringLiteral("close"), c.onSurfaceVariant, 20));
     _close->setIconSize(QSize(20, 20));
-    _close->setToolTip(QStringLiteral("关闭"));
-    _close->setAccessibleName(QStringLiteral("关闭"));
+    _close->setToolTip(tr("关闭"));
+    _close->setAccessibleName(tr("关闭"));
     _close->setCursor(Qt::PointingHandCursor);
     connect(_close, &QToolButton::clicked, this, &TotpDetailPanel::closeRequested);
     headerLayout->addWidget(_close);
     outer->addWidget(header);
 
-    _scroll = new QScrollArea(this);
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _content = new QWidget(_scroll);
+    _scroll = new ScrollingContent(this);
+    _scroll->verticalOnly();
+    _content = _scroll->content();
     auto* layout = new QVBoxLayout(_content);
     layout->setContentsMargins(24, 8, 24, 24);
     layout->setSpacing(10);
@@ -81,14 +77,12 @@ TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&Totp
     _tile = new PlainLabel(_content);
     _tile->setFixedSize(64, 64);
     _tile->setAlignment(Qt::AlignCenter);
-    _tile->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 18px; font-size: 28px;"
-                                        " font-weight: 700;")
-                             .arg(c.primaryContainer.name(), c.primary.name()));
+    _tile->setObjectName(QStringLiteral("qmTotpTile"));
     layout->addWidget(_tile, 0, Qt::AlignHCenter);
     _title = new PlainLabel(_content);
     _title->setAlignment(Qt::AlignCenter);
     _title->setWordWrap(true);
-    _title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    _title->setProperty("textStyle", "detailTitle");
     layout->addWidget(_title);
     _account = new PlainLabel(_content);
     _account->setAlignment(Qt::AlignCenter);
@@ -102,10 +96,6 @@ TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&Totp
     _codeBox->setObjectName(QStringLiteral("qmTotpCodeBox"));
     _codeBox->setCursor(Qt::PointingHandCursor);
     _codeBox->setMinimumHeight(76);
-    _codeBox->setStyleSheet(QStringLiteral("QPushButton#qmTotpCodeBox { background: %1; border: 1px solid %2;"
-                                           " border-radius: 16px; padding: 8px 16px; }"
-                                           "QPushButton#qmTotpCodeBox:focus { border: 2px solid %3; }")
-                                .arg(c.surfaceContainer.name(), c.outlineVariant.name(), c.primary.name()));
     auto* codeLayout = new QHBoxLayout(_codeBox);
     codeLayout->setContentsMargins(18, 6, 14, 6);
     _codeLabel = new PlainLabel(_codeBox);
@@ -127,10 +117,12 @@ TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&Totp
     auto* countdown = new QHBoxLayout;
     countdown->setSpacing(10);
     _progress = new QProgressBar(_content);
+    _progress->setObjectName(QStringLiteral("qmTotpProgress"));
     _progress->setRange(0, 1000);
     _progress->setTextVisible(false);
-    _progress->setAccessibleName(QStringLiteral("剩余时间"));
+    _progress->setAccessibleName(tr("剩余时间"));
     _seconds = new QLabel(_content);
+    _seconds->setObjectName(QStringLiteral("qmTotpSeconds"));
     _seconds->setMinimumWidth(34);
     _seconds->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     countdown->addWidget(_progress, 1);
@@ -142,11 +134,11 @@ TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&Totp
         QString caption;
         QString icon;
     };
-    const Row rows[] = {{issuerCaption, QStringLiteral("business")},
-                        {accountCaption, QStringLiteral("person")},
-                        {periodCaption, QStringLiteral("timer")},
-                        {digitsCaption, QStringLiteral("numbers")},
-                        {algorithmCaption, QStringLiteral("key")}};
+    const Row rows[] = {{tr(issuerCaption), QStringLiteral("business")},
+                        {tr(accountCaption), QStringLiteral("person")},
+                        {tr(periodCaption), QStringLiteral("timer")},
+                        {tr(digitsCaption), QStringLiteral("numbers")},
+                        {tr(algorithmCaption), QStringLiteral("key")}};
     auto* rowsCard = new QFrame(_content);
     rowsCard->setProperty("outlinedCard", true);
     auto* rowsLayout = new QVBoxLayout(rowsCard);
@@ -163,7 +155,7 @@ TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&Totp
         line->addStretch(1);
         auto* value = new PlainLabel(rowsCard);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        value->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        value->setProperty("textStyle", "strong");
         markCaptionedValue(value, row.caption);
         caption->setBuddy(value);
         line->addWidget(value);
@@ -173,11 +165,11 @@ TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&Totp
     layout->addWidget(rowsCard);
     layout->addSpacing(6);
 
-    _copy = actionButton(QStringLiteral("复制验证码"), QStringLiteral("copy"), c.onPrimary, _content);
+    _copy = actionButton(tr("复制验证码"), QStringLiteral("copy"), c.onPrimary, _content);
     _copy->setProperty("variant", "filled");
     connect(_copy, &QPushButton::clicked, this, &TotpDetailPanel::copyRequested);
     layout->addWidget(_copy);
-    _qr = actionButton(QStringLiteral("显示二维码"), QStringLiteral("qr_code"), c.primary, _content);
+    _qr = actionButton(tr("显示二维码"), QStringLiteral("qr_code"), c.primary, _content);
     connect(_qr, &QPushButton::clicked, this, [this] {
         if (isQrShown()) {
             hideQr();
@@ -186,21 +178,19 @@ TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&Totp
         }
     });
     layout->addWidget(_qr);
-    _delete = actionButton(QStringLiteral("删除验证器"), QStringLiteral("delete"), c.error, _content);
-    _delete->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(c.error.name()));
+    _delete = actionButton(tr("删除验证器"), QStringLiteral("delete"), c.error, _content);
+    _delete->setObjectName(QStringLiteral("qmTotpDelete"));
     connect(_delete, &QPushButton::clicked, this, &TotpDetailPanel::deleteRequested);
     layout->addWidget(_delete);
 
     _qrImage = new QLabel(_content);
     _qrImage->setObjectName(QStringLiteral("qmTotpQr"));
     _qrImage->setAlignment(Qt::AlignCenter);
-    _qrImage->setAccessibleName(QStringLiteral("二维码"));
+    _qrImage->setAccessibleName(tr("二维码"));
     _qrImage->hide();
     layout->addWidget(_qrImage);
     layout->addStretch(1);
 
-    _scroll->setWidget(_content);
     outer->addWidget(_scroll, 1);
     _content->setEnabled(false);
     _applyWarning(false);
@@ -221,11 +211,11 @@ void TotpDetailPanel::showEntry(const TotpEntry& entry) {
     _tile->setText(TotpDisplay::tileText(entry));
     _title->setText(TotpDisplay::title(entry));
     _account->setText(entry.account);
-    _info[issuerCaption]->setText(entry.issuer.isEmpty() ? QStringLiteral("-") : entry.issuer);
-    _info[accountCaption]->setText(entry.account);
-    _info[periodCaption]->setText(QString::number(entry.period) + QStringLiteral(" 秒"));
-    _info[digitsCaption]->setText(QString::number(entry.digits) + QStringLiteral(" 位"));
-    _info[algorithmCaption]->setText(entry.algorithm);
+    _info[tr(issuerCaption)]->setText(entry.issuer.isEmpty() ? QStringLiteral("-") : entry.issuer);
+    _info[tr(accountCaption)]->setText(entry.account);
+    _info[tr(periodCaption)]->setText(tr("%1 秒").arg(entry.period));
+    _info[tr(digitsCaption)]->setText(tr("%1 位").arg(entry.digits));
+    _info[tr(algorithmCaption)]->setText(entry.algorithm);
     // Without its secret there is no link to show either.
     _qr->setEnabled(!entry.unreadable);
     refresh();
@@ -248,8 +238,7 @@ void TotpDetailPanel::refresh() {
     const bool valid = !_entry->unreadable && TotpService::isUsable(_entry->digits, _entry->period);
     bool warning = true;
     if (!valid) {
-        const QString reason =
-            _entry->unreadable ? unreadableRecords::mark : QStringLiteral("无法生成验证码");
+        const QString reason = _entry->unreadable ? unreadableRecords::mark() : tr("无法生成验证码");
         _code.clear();
         _codeLabel->setText(reason);
         _codeBox->setAccessibleName(reason);
@@ -298,7 +287,7 @@ void TotpDetailPanel::_applyWarning(bool warning) {
 void TotpDetailPanel::showQr(const QImage& image) {
     _qrImage->setPixmap(QPixmap::fromImage(image));
     _qrImage->show();
-    _qr->setText(QStringLiteral("隐藏二维码"));
+    _qr->setText(tr("隐藏二维码"));
     // Scrolled to once the layout placed it; right after show() it has no
     // place yet and would stay below the fold.
     QTimer::singleShot(0, this, [this] {
@@ -311,7 +300,7 @@ void TotpDetailPanel::showQr(const QImage& image) {
 void TotpDetailPanel::hideQr() {
     _qrImage->clear();
     _qrImage->hide();
-    _qr->setText(QStringLiteral("显示二维码"));
+    _qr->setText(tr("显示二维码"));
 }
 
 bool TotpDetailPanel::isQrShown() const {

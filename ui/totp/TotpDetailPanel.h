@@ -11,12 +11,12 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 
 namespace qm {
 
 class IconLabel;
+class ScrollingContent;
 
 // The right-hand panel of the authenticator page: the live code of one
 // entry, its countdown and parameters, and the actions on it. refresh()
@@ -74,7 +74,7 @@ private:
     bool _warning = false;
     bool _valid = true;
 
-    QScrollArea* _scroll;
+    ScrollingContent* _scroll;
     QWidget* _content;
     QToolButton* _close;
     QLabel* _tile;

@@ -50,7 +50,7 @@ QVariant TotpListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || entry == nullptr) {
         return {};
     }
-    const QString second = entry->unreadable ? unreadableRecords::mark : entry->account;
+    const QString second = entry->unreadable ? unreadableRecords::mark() : entry->account;
     switch (role) {
         case Qt::DisplayRole:
             return TotpDisplay::title(*entry);

@@ -1,5 +1,7 @@
 #include "ui/totp/TotpScreen.h"
 
+#include "ui/recyclebin/RecycleBinScreen.h"
+
 #include <algorithm>
 
 #include <QHBoxLayout>
@@ -59,16 +61,22 @@ TotpScreen::TotpScreen(Registry& registry, QWidget* parent)
     column->setContentsMargins(32, 24, 24, 16);
     column->setSpacing(16);
     auto* toolbar = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("双重因子验证"), main);
+    auto* title = new QLabel(tr("双重因子验证"), main);
     title->setProperty("pageTitle", true);
     toolbar->addWidget(title, 1);
-    _add = new QPushButton(Icons::icon(QStringLiteral("add"), c.onPrimary, 18), QStringLiteral("添加验证器"),
-                           main);
+    _add = new QPushButton(Icons::icon(QStringLiteral("add"), c.onPrimary, 18), tr("添加验证器"), main);
     _add->setProperty("variant", "filled");
     _add->setIconSize(QSize(18, 18));
     _add->setCursor(Qt::PointingHandCursor);
-    _add->setToolTip(QStringLiteral("添加验证器 (Ctrl+N)"));
+    _add->setToolTip(tr("添加验证器 (Ctrl+N)"));
     connect(_add, &QPushButton::clicked, this, [this] { openAddDialog(); });
+    _bin = new QPushButton(Icons::icon(QStringLiteral("restore"), c.primary, 18), tr("回收站"), main);
+    _bin->setObjectName(QStringLiteral("qmOpenRecycleBin"));
+    _bin->setAccessibleName(tr("回收站"));
+    _bin->setIconSize(QSize(18, 18));
+    _bin->setCursor(Qt::PointingHandCursor);
+    connect(_bin, &QPushButton::clicked, this, [this] { RecycleBinScreen::open(this, _registry); });
+    toolbar->addWidget(_bin);
     toolbar->addWidget(_add);
     column->addLayout(toolbar);
 
@@ -81,7 +89,7 @@ TotpScreen::TotpScreen(Registry& registry, QWidget* parent)
     _stateLabel = new PlainLabel(_area);
     _stateLabel->setAlignment(Qt::AlignCenter);
     _stateLabel->setWordWrap(true);
-    _stateLabel->setStyleSheet(QStringLiteral("color: %1;").arg(c.error.name()));
+    _stateLabel->setProperty("tone", "error");
     _area->addWidget(_stateLabel);
 
     auto* empty = new QWidget(_area);
@@ -91,10 +99,10 @@ TotpScreen::TotpScreen(Registry& registry, QWidget* parent)
         new IconLabel(
             QStringLiteral("phone_lock"), 64, [] { return AppTheme::current().colors.outline; }, empty),
         0, Qt::AlignHCenter);
-    auto* emptyTitle = new QLabel(QStringLiteral("暂无验证器"), empty);
-    emptyTitle->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    auto* emptyTitle = new QLabel(tr("暂无验证器"), empty);
+    emptyTitle->setProperty("textStyle", "emptyTitle");
     emptyLayout->addWidget(emptyTitle, 0, Qt::AlignHCenter);
-    auto* emptyHint = new QLabel(QStringLiteral("点击上方按钮添加双重因子验证"), empty);
+    auto* emptyHint = new QLabel(tr("点击上方按钮添加双重因子验证"), empty);
     emptyHint->setProperty("muted", true);
     emptyLayout->addWidget(emptyHint, 0, Qt::AlignHCenter);
     emptyLayout->addStretch(2);
@@ -103,7 +111,7 @@ TotpScreen::TotpScreen(Registry& registry, QWidget* parent)
     _model = new TotpListModel(this);
     _list = new QListView(_area);
     _list->setObjectName(QStringLiteral("qmTotpList"));
-    _list->setAccessibleName(QStringLiteral("验证器列表"));
+    _list->setAccessibleName(tr("验证器列表"));
     _list->setModel(_model);
     _list->setItemDelegate(new TotpCardDelegate(_list));
     _list->setViewMode(QListView::ListMode);
@@ -117,9 +125,6 @@ TotpScreen::TotpScreen(Registry& registry, QWidget* parent)
     _list->setFrameShape(QFrame::NoFrame);
     _list->setMouseTracking(true);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _list->setStyleSheet(
-        QStringLiteral("QListView { background: transparent; outline: none; }"
-                       " QListView::item { background: transparent; }"));
     const auto openIndex = [this](const QModelIndex& index) {
         if (const TotpEntry* entry = _model->entryAt(index.row())) {
             openEntry(*entry);
@@ -193,7 +198,7 @@ void TotpScreen::_render() {
     if (state.isLoading()) {
         _area->setCurrentIndex(loadingPage);
     } else if (state.hasError()) {
-        _stateLabel->setText(QStringLiteral("加载失败: ") + state.failure().message);
+        _stateLabel->setText(tr("加载失败: ") + state.failure().message);
         _area->setCurrentIndex(messagePage);
     } else {
         const bool hadFocus = _list->hasFocus();
@@ -272,9 +277,8 @@ void TotpScreen::_copyCode() {
         return;
     }
     _clipboard->setSecretText(code);
-    NoticeOverlay::show(
-        this, QStringLiteral("已复制 ") + TotpDisplay::title(*_panel->entry()) + QStringLiteral(" 的验证码"),
-        NoticeKind::success, 2000);
+    NoticeOverlay::show(this, tr("已复制 %1 的验证码").arg(TotpDisplay::title(*_panel->entry())),
+                        NoticeKind::success, 2000);
 }
 
 QCoro::Task<> TotpScreen::_confirmDelete() {
@@ -284,10 +288,8 @@ QCoro::Task<> TotpScreen::_confirmDelete() {
     }
     const TotpEntry entry = *_panel->entry();
     const QString title = TotpDisplay::title(entry);
-    QCoro::Task<bool> confirming =
-        DialogSeam::confirm(this, QStringLiteral("删除验证器"),
-                            QStringLiteral("确定要删除 ") + isolated(title) + QStringLiteral(" 的验证器吗？"),
-                            QStringLiteral("删除"), QStringLiteral("取消"), true);
+    QCoro::Task<bool> confirming = DialogSeam::confirmDelete(
+        this, tr("确定要删除 %1 的验证器吗？").arg(isolated(title)), tr("删除验证器"));
     const bool confirmed = co_await confirming;
     if (!confirmed || !isMounted(self)) {
         co_return;
@@ -299,12 +301,33 @@ QCoro::Task<> TotpScreen::_confirmDelete() {
         co_return;
     }
     if (failure) {
-        NoticeOverlay::show(self, QStringLiteral("错误: ") + *failure, NoticeKind::failure);
+        NoticeOverlay::show(self, tr("错误: ") + *failure, NoticeKind::failure);
         co_return;
     }
     if (self->_panel->entry() && self->_panel->entry()->id == entry.id) {
         self->closePanel();
     }
+    // The entry went to the recycle bin: "撤销" puts it back at once.
+    const QString id = entry.id;
+    NoticeOverlay::showUndoable(self, tr("已删除: ") + isolated(title), [self, id] {
+        if (isMounted(self)) {
+            self->undoDelete(id);
+        }
+    });
+}
+
+QCoro::Task<> TotpScreen::undoDelete(QString id) {
+    QPointer<TotpScreen> self(this);
+    QCoro::Task<std::optional<QString>> restoring = changeFailure(_notifier->restoreDeleted(id));
+    const std::optional<QString> failure = co_await restoring;
+    if (!isMounted(self)) {
+        co_return;
+    }
+    if (failure) {
+        NoticeOverlay::show(self, tr("错误: ") + *failure, NoticeKind::failure);
+        co_return;
+    }
+    NoticeOverlay::show(self, tr("已撤销删除"), NoticeKind::success);
 }
 
 QCoro::Task<> TotpScreen::_showQr() {
@@ -315,7 +338,7 @@ QCoro::Task<> TotpScreen::_showQr() {
     const QString id = _panel->entry()->id;
     bool allowed = false;
     try {
-        allowed = co_await requestPasswordVerification(this, _registry, QStringLiteral("显示二维码"));
+        allowed = co_await requestPasswordVerification(this, _registry, tr("显示二维码"));
     } catch (const std::exception&) {
         allowed = false;  // a gate that fails says no
     }

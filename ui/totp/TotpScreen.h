@@ -45,6 +45,9 @@ public:
     QListView* listView() const { return _list; }
     TotpListModel* model() const { return _model; }
     QPushButton* addButton() const { return _add; }
+    QPushButton* recycleBinButton() const { return _bin; }
+    // The "撤销" of a deletion notice: puts the entry back from the recycle bin.
+    QCoro::Task<> undoDelete(QString id);
     QLabel* stateLabel() const { return _stateLabel; }
     QStackedWidget* entryArea() const { return _area; }
     QTimer& ticker() { return _ticker; }
@@ -73,9 +76,10 @@ private:
     QTimer _ticker;
     bool _panelOpen = false;
     QWidget* _content = nullptr;
-    UnreadableNotice _unreadable{unreadableRecords::totpEntries};
+    UnreadableNotice _unreadable{unreadableRecords::totpEntries()};
 
     QPushButton* _add;
+    QPushButton* _bin;
     QStackedWidget* _area;
     QLabel* _stateLabel;
     QListView* _list;

@@ -1,6 +1,7 @@
 #include "ui/update/UpdateScreen.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -15,6 +16,7 @@
 #include "ui/foundation/PlainText.h"
 #include "ui/widgets/IconLabel.h"
 #include "ui/widgets/ProgressRing.h"
+#include "ui/widgets/ScrollingContent.h"
 
 namespace qm {
 
@@ -56,13 +58,13 @@ QFrame* tintedBox(QWidget* parent, const QColor& color, QVBoxLayout** layout) {
     return box;
 }
 
-QLabel* centredLabel(const QString& text, QWidget* parent, const QString& css = {}) {
+QLabel* centredLabel(const QString& text, QWidget* parent, const char* textStyle = nullptr) {
     auto* label = new PlainLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (!css.isEmpty()) {
-        label->setStyleSheet(css);
+    if (textStyle != nullptr) {
+        label->setProperty("textStyle", textStyle);
     }
     return label;
 }
@@ -87,30 +89,42 @@ QPushButton* button(const QString& text, const QString& variant, QWidget* parent
 }  // namespace
 
 UpdateErrorLook updateErrorLook(const std::optional<QString>& message) {
-    const QString m = message.value_or(QStringLiteral("未知错误"));
+    const QString m = message.value_or(QCoreApplication::translate("qm::UpdateScreen", "未知错误"));
     if (containsAny(m, {"Connection", "Socket", "Network"})) {
-        return {orange, QStringLiteral("wifi_off"), QStringLiteral("网络连接失败"),
-                QStringLiteral("无法连接到更新服务器\n\n请检查网络连接或稍后重试"), true};
+        return {orange, QStringLiteral("wifi_off"),
+                QCoreApplication::translate("qm::UpdateScreen", "网络连接失败"),
+                QCoreApplication::translate("qm::UpdateScreen",
+                                            "无法连接到更新服务器\n\n请检查网络连接或稍后重试"),
+                true};
     }
     if (m.contains(QLatin1String("Timeout"))) {
-        return {orange, QStringLiteral("timer"), QStringLiteral("连接超时"),
-                QStringLiteral("服务器响应超时，请稍后重试"), true};
+        return {orange, QStringLiteral("timer"), QCoreApplication::translate("qm::UpdateScreen", "连接超时"),
+                QCoreApplication::translate("qm::UpdateScreen", "服务器响应超时，请稍后重试"), true};
     }
     if (containsAny(m, {"404", "Not Found"})) {
-        return {deepOrange, QStringLiteral("cloud_off"), QStringLiteral("更新服务不可用"),
-                QStringLiteral("更新服务器暂时无法访问\n\n请联系管理员检查配置"), true};
+        return {
+            deepOrange, QStringLiteral("cloud_off"),
+            QCoreApplication::translate("qm::UpdateScreen", "更新服务不可用"),
+            QCoreApplication::translate("qm::UpdateScreen", "更新服务器暂时无法访问\n\n请联系管理员检查配置"),
+            true};
     }
     if (containsAny(m, {"500", "502", "503"})) {
-        return {red, QStringLiteral("warning"), QStringLiteral("服务器错误"),
-                QStringLiteral("更新服务器出现故障\n\n请稍后重试或联系技术支持"), true};
-    }
-    if (m.contains(QLatin1String("update_server")) || m.contains(QStringLiteral("配置"))) {
-        return {blue, QStringLiteral("settings"), QStringLiteral("未配置更新服务器"),
-                QStringLiteral("系统未配置在线更新服务\n\n如需使用在线更新功能，请联系管理员配置服务器地址"),
-                false};
-    }
-    return {AppTheme::current().colors.error, QStringLiteral("error"), QStringLiteral("检查更新失败"), m,
+        return {
+            red, QStringLiteral("warning"), QCoreApplication::translate("qm::UpdateScreen", "服务器错误"),
+            QCoreApplication::translate("qm::UpdateScreen", "更新服务器出现故障\n\n请稍后重试或联系技术支持"),
             true};
+    }
+    if (m.contains(QLatin1String("update_server")) ||
+        m.contains(QCoreApplication::translate("qm::UpdateScreen", "配置"))) {
+        return {
+            blue, QStringLiteral("settings"),
+            QCoreApplication::translate("qm::UpdateScreen", "未配置更新服务器"),
+            QCoreApplication::translate(
+                "UpdateScreen", "系统未配置在线更新服务\n\n如需使用在线更新功能，请联系管理员配置服务器地址"),
+            false};
+    }
+    return {AppTheme::current().colors.error, QStringLiteral("error"),
+            QCoreApplication::translate("qm::UpdateScreen", "检查更新失败"), m, true};
 }
 
 UpdateScreen::UpdateScreen(Registry& registry, QWidget* parent)
@@ -119,10 +133,8 @@ UpdateScreen::UpdateScreen(Registry& registry, QWidget* parent)
     setProperty("qmPage", true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
+    auto* scroll = new ScrollingContent(this);
+    auto* content = new QWidget(scroll->content());
     content->setMaximumWidth(640);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 16, 24, 24);
@@ -136,11 +148,11 @@ UpdateScreen::UpdateScreen(Registry& registry, QWidget* parent)
     versionLayout->addWidget(new IconLabel(
         QStringLiteral("info"), 28, [] { return AppTheme::current().colors.primary; }, versionBox));
     auto* versionTexts = new QVBoxLayout;
-    auto* heading = new QLabel(QStringLiteral("当前版本"), versionBox);
+    auto* heading = new QLabel(tr("当前版本"), versionBox);
     heading->setProperty("muted", true);
     _version = new PlainLabel(versionBox);
     _version->setObjectName(QStringLiteral("qmCurrentVersion"));
-    _version->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700;"));
+    _version->setProperty("textStyle", "versionTitle");
     versionTexts->addWidget(heading);
     versionTexts->addWidget(_version);
     versionLayout->addLayout(versionTexts, 1);
@@ -152,12 +164,10 @@ UpdateScreen::UpdateScreen(Registry& registry, QWidget* parent)
     layout->addWidget(_statusHost);
     layout->addStretch(1);
 
-    auto* centre = new QWidget(scroll);
-    auto* centreLayout = new QHBoxLayout(centre);
+    auto* centreLayout = new QHBoxLayout(scroll->content());
     centreLayout->setContentsMargins(0, 0, 0, 0);
     centreLayout->addWidget(content, 1, Qt::AlignHCenter);
     content->setMinimumWidth(480);
-    scroll->setWidget(centre);
     outer->addWidget(scroll);
 
     _notifier->listen(this, [this](const UpdateState& state) { _show(state); });
@@ -167,7 +177,7 @@ UpdateScreen::UpdateScreen(Registry& registry, QWidget* parent)
 }
 
 void UpdateScreen::_show(const UpdateState& state) {
-    _version->setText(state.currentVersion ? state.currentVersion->toString() : QStringLiteral("未知版本"));
+    _version->setText(state.currentVersion ? state.currentVersion->toString() : tr("未知版本"));
     if (_built && state.status == _shown && state.status != UpdateStatus::error) {
         _updateProgress(state);  // progress reports keep the buttons (and focus) in place
         return;
@@ -202,8 +212,10 @@ void UpdateScreen::_buildStatus(const UpdateState& state) {
         boxLayout->addWidget(new IconLabel(
                                  icon, 56, [color] { return color; }, box),
                              0, Qt::AlignHCenter);
-        boxLayout->addWidget(centredLabel(
-            title, box, QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(color.name())));
+        QLabel* heading = centredLabel(title, box, "dialogTitle");
+        // In the result's own colour, like its box and icon.
+        heading->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        boxLayout->addWidget(heading);
         if (!text.isEmpty()) {
             boxLayout->addWidget(centredLabel(text, box));
         }
@@ -213,11 +225,11 @@ void UpdateScreen::_buildStatus(const UpdateState& state) {
 
     switch (state.status) {
         case UpdateStatus::checking:
-            spinner(QStringLiteral("正在检查更新..."));
+            spinner(tr("正在检查更新..."));
             break;
         case UpdateStatus::upToDate:
-            resultBox(green, QStringLiteral("check_circle"), QStringLiteral("已是最新版本"),
-                      QStringLiteral("您当前使用的是最新版本"));
+            resultBox(green, QStringLiteral("check_circle"), tr("已是最新版本"),
+                      tr("您当前使用的是最新版本"));
             break;
         case UpdateStatus::available: {
             QVBoxLayout* boxLayout = nullptr;
@@ -226,8 +238,7 @@ void UpdateScreen::_buildStatus(const UpdateState& state) {
                                      QStringLiteral("system_update"), 48,
                                      [] { return AppTheme::current().colors.primary; }, box),
                                  0, Qt::AlignHCenter);
-            boxLayout->addWidget(centredLabel(QStringLiteral("发现新版本"), box,
-                                              QStringLiteral("font-size: 18px; font-weight: 700;")));
+            boxLayout->addWidget(centredLabel(tr("发现新版本"), box, "dialogTitle"));
             boxLayout->addWidget(centredLabel(
                 QStringLiteral("v") + (state.updateInfo ? state.updateInfo->versionText : QString()), box));
             layout->addWidget(box);
@@ -237,31 +248,27 @@ void UpdateScreen::_buildStatus(const UpdateState& state) {
             changelog->setWordWrap(true);
             changelog->setTextInteractionFlags(Qt::TextSelectableByMouse);
             changelog->setProperty("outlinedCard", true);
-            changelog->setStyleSheet(
-                QStringLiteral("QLabel#qmChangelog { background: white; padding: 14px; "
-                               "border-radius: 12px; }"));
             layout->addWidget(changelog);
-            auto* download = button(QStringLiteral("下载更新"), QStringLiteral("filled"), panel,
-                                    QStringLiteral("download"));
+            auto* download =
+                button(tr("下载更新"), QStringLiteral("filled"), panel, QStringLiteral("download"));
             connect(download, &QPushButton::clicked, this,
                     [notifier = _notifier] { notifier->downloadUpdate(); });
             buttons << download;
             break;
         }
         case UpdateStatus::downloading: {
-            layout->addWidget(centredLabel(QStringLiteral("正在下载更新..."), panel,
-                                           QStringLiteral("font-size: 16px; font-weight: 600;")));
+            layout->addWidget(centredLabel(tr("正在下载更新..."), panel, "subheading"));
             _progress = new QProgressBar(panel);
             _progress->setRange(0, 1000);
             _progress->setTextVisible(false);
-            _progress->setAccessibleName(QStringLiteral("下载进度"));
+            _progress->setAccessibleName(tr("下载进度"));
             layout->addWidget(_progress);
-            _percent = centredLabel(QString(), panel, QStringLiteral("font-size: 20px; font-weight: 700;"));
+            _percent = centredLabel(QString(), panel, "detailTitle");
             _speed = centredLabel(QString(), panel);
             _speed->setProperty("muted", true);
             layout->addWidget(_percent);
             layout->addWidget(_speed);
-            auto* cancel = button(QStringLiteral("取消"), QStringLiteral("outlined"), panel);
+            auto* cancel = button(tr("取消"), QStringLiteral("outlined"), panel);
             connect(cancel, &QPushButton::clicked, this,
                     [notifier = _notifier] { notifier->cancelDownload(); });
             buttons << cancel;
@@ -269,31 +276,27 @@ void UpdateScreen::_buildStatus(const UpdateState& state) {
             break;
         }
         case UpdateStatus::downloaded: {
-            resultBox(orange, QStringLiteral("download_done"), QStringLiteral("下载完成"),
-                      QStringLiteral("更新已下载，点击安装"));
-            auto* install = button(QStringLiteral("安装更新"), QStringLiteral("filled"), panel);
-            install->setStyleSheet(
-                QStringLiteral("QPushButton { background: %1; color: white; border: none; }")
-                    .arg(orange.name()));
+            resultBox(orange, QStringLiteral("download_done"), tr("下载完成"), tr("更新已下载，点击安装"));
+            auto* install = button(tr("安装更新"), QStringLiteral("filled"), panel);
+            install->setObjectName(QStringLiteral("qmInstallUpdate"));
             connect(install, &QPushButton::clicked, this,
                     [notifier = _notifier] { notifier->installUpdate(); });
             buttons << install;
             break;
         }
         case UpdateStatus::installing:
-            spinner(QStringLiteral("正在安装更新..."));
+            spinner(tr("正在安装更新..."));
             break;
         case UpdateStatus::installed: {
-            resultBox(green, QStringLiteral("check_circle"), QStringLiteral("更新安装成功"),
-                      QStringLiteral("请重启应用以完成更新"));
-            auto* done = button(QStringLiteral("完成"), QStringLiteral("filled"), panel);
+            resultBox(green, QStringLiteral("check_circle"), tr("更新安装成功"), tr("请重启应用以完成更新"));
+            auto* done = button(tr("完成"), QStringLiteral("filled"), panel);
             connect(done, &QPushButton::clicked, this, &UpdateScreen::_close);
             buttons << done;
             break;
         }
         case UpdateStatus::cancelled: {
-            resultBox(orange, QStringLiteral("cancel"), QStringLiteral("下载已取消"), QString());
-            auto* close = button(QStringLiteral("关闭"), QStringLiteral("filled"), panel);
+            resultBox(orange, QStringLiteral("cancel"), tr("下载已取消"), QString());
+            auto* close = button(tr("关闭"), QStringLiteral("filled"), panel);
             connect(close, &QPushButton::clicked, this, &UpdateScreen::_close);
             buttons << close;
             break;
@@ -302,15 +305,15 @@ void UpdateScreen::_buildStatus(const UpdateState& state) {
             const UpdateErrorLook look = updateErrorLook(state.errorMessage);
             resultBox(look.color, look.icon, look.title, look.text);
             if (look.retry) {
-                auto* retry = button(QStringLiteral("重试"), QStringLiteral("outlined"), panel,
-                                     QStringLiteral("refresh"));
+                auto* retry =
+                    button(tr("重试"), QStringLiteral("outlined"), panel, QStringLiteral("refresh"));
                 connect(retry, &QPushButton::clicked, this,
                         [notifier = _notifier] { notifier->checkUpdate(); });
-                auto* close = button(QStringLiteral("关闭"), QStringLiteral("filled"), panel);
+                auto* close = button(tr("关闭"), QStringLiteral("filled"), panel);
                 connect(close, &QPushButton::clicked, this, &UpdateScreen::_close);
                 buttons << retry << close;
             } else {
-                auto* ok = button(QStringLiteral("知道了"), QStringLiteral("filled"), panel);
+                auto* ok = button(tr("知道了"), QStringLiteral("filled"), panel);
                 connect(ok, &QPushButton::clicked, this, &UpdateScreen::_close);
                 buttons << ok;
             }

@@ -47,10 +47,10 @@ AppVersionLabel::AppVersionLabel(bool compact, QWidget* parent) : QLabel(parent)
     setObjectName(QStringLiteral("qmAppVersion"));
     setAlignment(Qt::AlignCenter);
     setProperty("muted", true);
-    setStyleSheet(QStringLiteral("font-size: 12px;"));
+    setProperty("textStyle", "small");
     const auto& info = packageInfo();
     if (info) {
-        setText(_compact ? QStringLiteral("v") + info->version : QStringLiteral("版本 ") + info->version);
+        setText(_compact ? QStringLiteral("v") + info->version : tr("版本 ") + info->version);
         setToolTip(QStringLiteral("Quillmere v") + info->version + QLatin1Char('+') + info->buildNumber);
     }
 }

@@ -18,7 +18,7 @@ ClipboardCountdown::ClipboardCountdown(std::shared_ptr<Clipboard> clipboard, QWi
 }
 
 QString ClipboardCountdown::textFor(int secondsLeft) {
-    return QStringLiteral("剪贴板将在 %1 秒后清除").arg(secondsLeft);
+    return tr("剪贴板将在 %1 秒后清除").arg(secondsLeft);
 }
 
 void ClipboardCountdown::refresh() {

@@ -37,8 +37,8 @@ DialogHeader::DialogHeader(const QString& icon, const QString& title, QDialog* d
     }
     _close = new QToolButton(this);
     _close->setIcon(Icons::icon(QStringLiteral("close"), AppTheme::current().colors.onSurfaceVariant, 20));
-    _close->setToolTip(QStringLiteral("关闭"));
-    _close->setAccessibleName(QStringLiteral("关闭"));
+    _close->setToolTip(tr("关闭"));
+    _close->setAccessibleName(tr("关闭"));
     row->addWidget(tile, 0, Qt::AlignTop);
     row->addLayout(texts, 1);
     row->addWidget(_close, 0, Qt::AlignTop);

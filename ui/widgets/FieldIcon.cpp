@@ -51,7 +51,6 @@ void addDecorativeIcon(QLineEdit* edit, const QIcon& icon, int size) {
     label->setFixedSize(size, size);
     label->setFocusPolicy(Qt::NoFocus);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setStyleSheet(QStringLiteral("background: transparent; border: none; padding: 0;"));
     const QMargins margins = edit->textMargins();
     edit->setTextMargins(margins.left() + size + gap, margins.top(), margins.right(), margins.bottom());
     new IconPlacer(edit, label);

@@ -68,7 +68,7 @@ void LabeledField::_updateToggleIcon() {
     const bool hidden = isObscured();
     _toggle->setIcon(Icons::icon(hidden ? QStringLiteral("eye") : QStringLiteral("eye_off"),
                                  AppTheme::current().colors.onSurfaceVariant, 20));
-    _toggle->setToolTip(hidden ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码"));
+    _toggle->setToolTip(hidden ? tr("显示密码") : tr("隐藏密码"));
     _toggle->setText(_toggle->toolTip());  // the icon button's accessible name
 }
 

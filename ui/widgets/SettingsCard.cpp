@@ -59,10 +59,10 @@ SettingsRow::SettingsRow(const SettingsItem& item, QWidget* parent) : QFrame(par
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     _title = new PlainLabel(item.title, this);
-    _title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 500;"));
+    _title->setProperty("textStyle", "rowTitle");
     _subtitle = new PlainLabel(item.subtitle, this);
     _subtitle->setProperty("muted", true);
-    _subtitle->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    _subtitle->setProperty("textStyle", "rowSubtitle");
     _subtitle->setWordWrap(true);
     texts->addWidget(_title);
     texts->addWidget(_subtitle);
@@ -155,7 +155,7 @@ SettingsCard::SettingsCard(const QString& title, const QString& icon, const QLis
         icon, 20, [] { return AppTheme::current().colors.primary; }, this);
     headerIcon->setTile(36, 10, [] { return AppTheme::current().colors.primaryContainer; });
     auto* titleLabel = new PlainLabel(title, this);
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600;"));
+    titleLabel->setProperty("textStyle", "cardTitle");
     header->addWidget(headerIcon);
     header->addWidget(titleLabel, 1);
     _layout->addLayout(header);

@@ -246,10 +246,12 @@ TEST(ForeignExportTest, BitwardenItemsKeepFieldsAddressesHistoryAndBrand) {
                                    {"Paper", "true"},
                                    {"Who", "（关联：用户名）"},
                                    {"字段", "bare"}}));
-    EXPECT_EQ(bank.hiddenFields, (Fields{{"PIN", "4711"},
-                                         {"PIN (2)", "0000"},
-                                         {"历史密码 2024-03-01", "before"},
-                                         {"历史密码 2023-01-01", "older"}}));
+    EXPECT_EQ(bank.hiddenFields, (Fields{{"PIN", "4711"}, {"PIN (2)", "0000"}}));
+    // Old passwords go into the item's history, newest first as exported.
+    ASSERT_EQ(bank.history.size(), 2u);
+    EXPECT_EQ(bank.history[0].secret, "before");
+    EXPECT_EQ(bank.history[0].lastUsed->dateTime.date(), QDate(2024, 3, 1));
+    EXPECT_EQ(bank.history[1].secret, "older");
     EXPECT_FALSE(bank.notes.contains("4711"));
     EXPECT_TRUE(bank.notes.contains("通行密钥")) << "what cannot come in is said in the item";
     EXPECT_TRUE(read.passwords[1].notes.contains("品牌：Visa"));

@@ -6,6 +6,7 @@
 #include "support/AwaitTask.h"
 #include "support/DialogDriver.h"
 #include "support/LogCapture.h"
+#include "support/Pages.h"
 #include "support/ShellFixture.h"
 #include "ui/auth/ChangePasswordDialog.h"
 #include "ui/auth/MasterPasswordDialog.h"
@@ -16,6 +17,7 @@ namespace qm::test {
 namespace {
 
 using testing::awaitTask;
+using testing::ChangePasswordPage;
 using testing::waitForDialog;
 
 const QString oldPassword = QStringLiteral("old password 1");
@@ -50,6 +52,7 @@ protected:
         window->show();
         dialog = new ChangePasswordDialog(*registry, window.get());
         guard = dialog;
+        page = ChangePasswordPage{dialog};
         DialogSeam::present(dialog);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     }
@@ -60,9 +63,8 @@ protected:
     }
 
     void fill(const QString& current, const QString& next, const QString& confirmation) {
-        for (auto [field, text] :
-             {std::pair{dialog->currentField(), current}, std::pair{dialog->newField(), next},
-              std::pair{dialog->confirmField(), confirmation}}) {
+        for (auto [field, text] : {std::pair{page.currentField(), current}, std::pair{page.newField(), next},
+                                   std::pair{page.confirmField(), confirmation}}) {
             field->edit()->setText(text);  // typed texts include CJK, which QTest cannot key in
         }
     }
@@ -92,6 +94,7 @@ protected:
     std::unique_ptr<QWidget> window;
     ChangePasswordDialog* dialog = nullptr;
     QPointer<ChangePasswordDialog> guard;
+    ChangePasswordPage page{nullptr};
 };
 
 TEST_F(ChangePasswordDialogTest, InvalidInputIsRefusedBeforeAnyProof) {
@@ -108,10 +111,10 @@ TEST_F(ChangePasswordDialogTest, InvalidInputIsRefusedBeforeAnyProof) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fill(c.current, c.next, c.confirmation);
-        QTest::mouseClick(dialog->changeButton(), Qt::LeftButton);
-        EXPECT_EQ(dialog->currentField()->errorText(), c.currentError);
-        EXPECT_EQ(dialog->newField()->errorText(), c.newError);
-        EXPECT_EQ(dialog->confirmField()->errorText(), c.confirmError);
+        QTest::mouseClick(page.changeButton(), Qt::LeftButton);
+        EXPECT_EQ(page.currentField()->errorText(), c.currentError);
+        EXPECT_EQ(page.newField()->errorText(), c.newError);
+        EXPECT_EQ(page.confirmField()->errorText(), c.confirmError);
         QTest::qWait(20);
         EXPECT_EQ(DialogSeam::visibleDialogs(), QList<QDialog*>{dialog}) << "no proof was asked";
     }
@@ -120,12 +123,12 @@ TEST_F(ChangePasswordDialogTest, InvalidInputIsRefusedBeforeAnyProof) {
 TEST_F(ChangePasswordDialogTest, CancelledProofLeavesTheDialogOpenAndThePasswordAlone) {
     fill(oldPassword, newPassword, newPassword);
     answerProof({});
-    QTest::keyClick(dialog->confirmField()->edit(), Qt::Key_Return);
+    QTest::keyClick(page.confirmField()->edit(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([] { return DialogSeam::pendingHooks() == 0; }, 3000));
     QTest::qWait(50);
     ASSERT_TRUE(guard);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_FALSE(dialog->isLoading());
+    EXPECT_FALSE(page.isLoading());
     EXPECT_TRUE(NoticeOverlay::history().isEmpty());
     EXPECT_TRUE(unlocks(oldPassword));
 }
@@ -133,13 +136,13 @@ TEST_F(ChangePasswordDialogTest, CancelledProofLeavesTheDialogOpenAndThePassword
 TEST_F(ChangePasswordDialogTest, WrongCurrentPasswordSaysSoAndKeepsTheOldOne) {
     fill(QStringLiteral("not the password"), newPassword, newPassword);
     answerProof(oldPassword);
-    QTest::mouseClick(dialog->changeButton(), Qt::LeftButton);
+    QTest::mouseClick(page.changeButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return noticeShown(QStringLiteral("当前密码不正确"), NoticeKind::failure, 4000); }, 5000));
     ASSERT_TRUE(guard);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_FALSE(dialog->isLoading());
-    EXPECT_EQ(dialog->newField()->text(), newPassword) << "the dialog keeps its texts";
+    EXPECT_FALSE(page.isLoading());
+    EXPECT_EQ(page.newField()->text(), newPassword) << "the dialog keeps its texts";
     EXPECT_TRUE(unlocks(oldPassword));
     EXPECT_FALSE(unlocks(newPassword));
 }
@@ -147,10 +150,9 @@ TEST_F(ChangePasswordDialogTest, WrongCurrentPasswordSaysSoAndKeepsTheOldOne) {
 TEST_F(ChangePasswordDialogTest, SuccessClosesClearsLogsNothingAndOnlyTheNewPasswordUnlocks) {
     testing::LogCapture capture;
     fill(oldPassword, newPassword, newPassword);
-    QLineEdit* edits[] = {dialog->currentField()->edit(), dialog->newField()->edit(),
-                          dialog->confirmField()->edit()};
+    QLineEdit* edits[] = {page.currentField()->edit(), page.newField()->edit(), page.confirmField()->edit()};
     answerProof(oldPassword);
-    QTest::mouseClick(dialog->changeButton(), Qt::LeftButton);
+    QTest::mouseClick(page.changeButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return noticeShown(QStringLiteral("密码已成功修改"), NoticeKind::success, 4000); }, 8000));
     EXPECT_TRUE(!guard || !guard->isVisible());
@@ -170,7 +172,7 @@ TEST_F(ChangePasswordDialogTest, SuccessClosesClearsLogsNothingAndOnlyTheNewPass
 
 TEST_F(ChangePasswordDialogTest, EscapeClosesAndClearsTheTexts) {
     fill(oldPassword, newPassword, newPassword);
-    QLineEdit* edit = dialog->newField()->edit();
+    QLineEdit* edit = page.newField()->edit();
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(edit->text().isEmpty());
@@ -181,17 +183,16 @@ TEST_F(ChangePasswordDialogTest, FieldsAreNamedByTheirLabelsAndHideTheirText) {
     const struct {
         LabeledField* field;
         const char* label;
-    } cases[] = {{dialog->currentField(), "当前密码"},
-                 {dialog->newField(), "新密码"},
-                 {dialog->confirmField(), "确认新密码"}};
+    } cases[] = {
+        {page.currentField(), "当前密码"}, {page.newField(), "新密码"}, {page.confirmField(), "确认新密码"}};
     for (const auto& c : cases) {
         EXPECT_TRUE(c.field->isObscured());
         QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(c.field->edit());
         EXPECT_EQ(a11y->text(QAccessible::Name), QString::fromUtf8(c.label));
     }
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("修改主密码"));
-    EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("取消"));
-    EXPECT_EQ(dialog->changeButton()->text(), QStringLiteral("修改"));
+    EXPECT_EQ(page.cancelButton()->text(), QStringLiteral("取消"));
+    EXPECT_EQ(page.changeButton()->text(), QStringLiteral("修改"));
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <QToolButton>
 
 #include "boxstore/BoxFileSystem.h"
+#include "support/Pages.h"
 #include "ui/backup/StorageDirectoryDialog.h"
 #include "ui/sync/VaultScreenFixture.h"
 #include "ui/widgets/BusyButton.h"
 
 namespace qm::test {
 namespace {
+
+using testing::StorageDirectoryPage;
 
 class StorageDirectoryDialogTest : public ::testing::Test {
 protected:
@@ -32,9 +35,9 @@ protected:
     }
 
     void change(StorageDirectoryDialog* dialog, const QString& path) {
-        dialog->directoryField()->edit()->setText(path);
-        QTest::mouseClick(dialog->changeButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isBusy(); }, 10000));
+        StorageDirectoryPage{dialog}.directoryField()->edit()->setText(path);
+        QTest::mouseClick(StorageDirectoryPage{dialog}.changeButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !StorageDirectoryPage{dialog}.isBusy(); }, 10000));
     }
 
     std::unique_ptr<TestVault> vault;
@@ -42,8 +45,8 @@ protected:
 
 TEST_F(StorageDirectoryDialogTest, MoveCopiesTheVaultRemembersTheDirectoryAndKeepsTheOldFiles) {
     auto dialog = open();
-    EXPECT_EQ(dialog->currentLabel()->text(), vault->dataDirectory());
-    EXPECT_EQ(dialog->directoryField()->text(), vault->dataDirectory());
+    EXPECT_EQ(StorageDirectoryPage{dialog.get()}.currentLabel()->text(), vault->dataDirectory());
+    EXPECT_EQ(StorageDirectoryPage{dialog.get()}.directoryField()->text(), vault->dataDirectory());
     const QString target = vault->root.filePath(QStringLiteral("elsewhere/vault"));
     // Surrounding spaces are not part of the path.
     change(dialog.get(), QStringLiteral("  ") + target + QStringLiteral(" "));
@@ -122,7 +125,7 @@ TEST_F(StorageDirectoryDialogTest, RefusedTargetsChangeNothing) {
         EXPECT_EQ(NoticeOverlay::history()[0].text, c.notice);
         EXPECT_EQ(NoticeOverlay::history()[0].kind, NoticeKind::failure);
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_TRUE(dialog->changeButton()->isEnabled());
+        EXPECT_TRUE(StorageDirectoryPage{dialog.get()}.changeButton()->isEnabled());
         EXPECT_EQ(vault->storage->dataDirectory(), vault->dataDirectory());
         EXPECT_EQ(savedDirectory(), saved);
         EXPECT_EQ(vault->titles(), QStringList{"Mail"});  // still open and working
@@ -174,7 +177,7 @@ TEST_F(StorageDirectoryDialogTest, EscapeAndTheCloseButtonLeaveWithoutChanges) {
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     dialog = open();
-    QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(StorageDirectoryPage{dialog.get()}.closeButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(vault->storage->dataDirectory(), vault->dataDirectory());
     EXPECT_TRUE(NoticeOverlay::history().isEmpty());

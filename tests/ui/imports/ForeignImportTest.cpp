@@ -13,6 +13,7 @@
 
 #include "state/registry/Providers.h"
 #include "support/AccessibleChecks.h"
+#include "support/Pages.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/backup/BackupHelper.h"
 #include "ui/imports/ForeignFormatDialog.h"
@@ -26,6 +27,8 @@
 
 namespace qm::test {
 namespace {
+
+using testing::ForeignFormatPage;
 
 // A KeePassXC export: a duplicate of the stored "Mail", an item in a group
 // with a comma and a line break in its fields, and one with a TOTP column.
@@ -222,9 +225,10 @@ TEST_F(ForeignImportTest, AnUnrecognisedFileIsReadAsTheChosenFormat) {
     startImport(path);
     auto* choice = waitForDialog<ForeignFormatDialog>();
     ASSERT_NE(choice, nullptr);
-    EXPECT_EQ(choice->formatBox()->accessibleName(), QStringLiteral("文件格式"));
-    EXPECT_EQ(choice->formatBox()->count(), int(foreignFormat::all().size()));
-    choice->formatBox()->setCurrentIndex(choice->formatBox()->findData(int(ForeignFormat::aegisJson)));
+    EXPECT_EQ(ForeignFormatPage{choice}.formatBox()->accessibleName(), QStringLiteral("文件格式"));
+    EXPECT_EQ(ForeignFormatPage{choice}.formatBox()->count(), int(foreignFormat::all().size()));
+    ForeignFormatPage{choice}.formatBox()->setCurrentIndex(
+        ForeignFormatPage{choice}.formatBox()->findData(int(ForeignFormat::aegisJson)));
     pressKey(choice, Qt::Key_Return);
     auto* dialog = waitForDialog<ForeignImportPreviewDialog>();
     ASSERT_NE(dialog, nullptr);
@@ -257,11 +261,12 @@ TEST_F(ForeignImportTest, ExportToOtherAppAsksThePasswordWarnsAndWritesANewFile)
         DialogSeam::onNextDialog([](QDialog* d) {
             auto* choice = qobject_cast<ForeignFormatDialog*>(d);
             ASSERT_NE(choice, nullptr);
-            EXPECT_TRUE(choice->formatBox()->accessibleDescription().contains(QStringLiteral("未加密")));
-            EXPECT_EQ(choice->formatBox()->count(), 2);
-            choice->formatBox()->setCurrentIndex(
-                choice->formatBox()->findData(int(ForeignFormat::bitwardenJson)));
-            choice->continueButton()->click();
+            EXPECT_TRUE(ForeignFormatPage{choice}.formatBox()->accessibleDescription().contains(
+                QStringLiteral("未加密")));
+            EXPECT_EQ(ForeignFormatPage{choice}.formatBox()->count(), 2);
+            ForeignFormatPage{choice}.formatBox()->setCurrentIndex(
+                ForeignFormatPage{choice}.formatBox()->findData(int(ForeignFormat::bitwardenJson)));
+            ForeignFormatPage{choice}.continueButton()->click();
         });
         DialogSeam::onNextDialog([path](QDialog* d) {
             auto* files = qobject_cast<QFileDialog*>(d);

@@ -353,7 +353,7 @@ TEST_F(PasswordsScreenTest, ASelectionDeleteStoppedByAFailureKeepsTheRestSelecte
     QTest::mouseClick(screen->selectAllButton(), Qt::LeftButton);
     const QStringList chosen = screen->pageState().selectedIds();
     ASSERT_EQ(chosen.size(), 3);
-    files->failAfter(1, true);
+    files->failAfter(2, true);  // a deletion writes the recycle bin, then the item's box
     DialogSeam::answerNext(QDialog::Accepted);
     QCoro::waitFor(screen->deleteSelection());
     EXPECT_TRUE(noticeShown(QStringLiteral("错误: Exception: No space left on device")));
@@ -776,7 +776,7 @@ TEST_F(PasswordsScreenTest, TabOrderFollowsTheLayout) {
     screen->searchField()->setFocus();
     QStringList visited;
     QWidget* w = screen->searchField();
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         w = w->nextInFocusChain();
         while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled()) {
             w = w->nextInFocusChain();
@@ -785,6 +785,7 @@ TEST_F(PasswordsScreenTest, TabOrderFollowsTheLayout) {
     }
     EXPECT_EQ(visited.mid(0, 3), (QStringList{QStringLiteral("qmSortButton"), QStringLiteral("qmAddPassword"),
                                               QStringLiteral("qmSelectMode")}));
+    EXPECT_TRUE(visited.contains(QStringLiteral("qmOpenRecycleBin")));
     EXPECT_TRUE(visited.contains(QStringLiteral("qmPasswordCards")));
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/config/ConfigService.h"
 #include "support/DialogDriver.h"
+#include "support/Pages.h"
 #include "support/ShellFixture.h"
 #include "support/TestHttpServer.h"
 #include "support/UpdateTestSupport.h"
@@ -25,6 +26,7 @@ namespace qm::test {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ChangePasswordPage;
 using testing::waitForDialog;
 
 // Writes PNGs of the settings page, its dialogs, the log viewers and the
@@ -90,8 +92,8 @@ TEST_F(SettingsScreenshots, SettingsLogsAndUpdate) {
     settings->row(QStringLiteral("修改主密码"))->activate();
     auto* change = waitForDialog<ChangePasswordDialog>();
     ASSERT_NE(change, nullptr);
-    QTest::keyClicks(change->newField()->edit(), QStringLiteral("short"));
-    QTest::mouseClick(change->changeButton(), Qt::LeftButton);
+    QTest::keyClicks(ChangePasswordPage{change}.newField()->edit(), QStringLiteral("short"));
+    QTest::mouseClick(ChangePasswordPage{change}.changeButton(), Qt::LeftButton);
     save(change, QStringLiteral("dialog-change-password.png"));
     change->reject();
     settings->row(QStringLiteral("自动锁定"))->activate();

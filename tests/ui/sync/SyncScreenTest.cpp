@@ -8,6 +8,7 @@
 #include "core/sync/SyncService.h"
 #include "state/update/AutoUpdateManagerProvider.h"
 #include "support/InMemoryPreferences.h"
+#include "support/Pages.h"
 #include "support/RawHttpServer.h"
 #include "support/TestSyncServer.h"
 #include "ui/backup/StorageDirectoryDialog.h"
@@ -21,6 +22,8 @@
 
 namespace qm::test {
 namespace {
+
+using testing::EncryptionChoicePage;
 
 const QString masterPassword = QStringLiteral("master password one");
 
@@ -58,7 +61,9 @@ protected:
         DialogSeam::onNextDialog([custom = customPassword.has_value()](QDialog* d) {
             auto* choice = qobject_cast<EncryptionChoiceDialog*>(d);
             ASSERT_NE(choice, nullptr);
-            (custom ? choice->customButton() : choice->masterButton())->click();
+            (custom ? EncryptionChoicePage{choice}.customButton()
+                    : EncryptionChoicePage{choice}.masterButton())
+                ->click();
         });
         if (customPassword) {
             DialogSeam::onNextDialog([p = *customPassword](QDialog* d) { answerPassword(d, p); });
@@ -239,12 +244,8 @@ TEST_F(SyncScreenTest, CancellingAnyPromptEndsTheFlowQuietly) {
     }
     const auto reject = [](QDialog* d) { d->reject(); };
     const auto escape = [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); };
-    const auto pickMaster = [](QDialog* d) {
-        qobject_cast<EncryptionChoiceDialog*>(d)->masterButton()->click();
-    };
-    const auto pickCustom = [](QDialog* d) {
-        qobject_cast<EncryptionChoiceDialog*>(d)->customButton()->click();
-    };
+    const auto pickMaster = [](QDialog* d) { EncryptionChoicePage{d}.masterButton()->click(); };
+    const auto pickCustom = [](QDialog* d) { EncryptionChoicePage{d}.customButton()->click(); };
     const auto confirmDownload = [](QDialog* d) { buttonNamed(d, QStringLiteral("下载"))->click(); };
     struct Case {
         const char* name;
@@ -293,8 +294,7 @@ TEST_F(SyncScreenTest, CancellingAnyPromptEndsTheFlowQuietly) {
 TEST_F(SyncScreenTest, ACustomUploadPasswordIsTypedTwiceAndAMismatchKeepsTheDialog) {
     configure(*vault, server.url());
     auto* screen = vault->show<SyncScreen>();
-    DialogSeam::onNextDialog(
-        [](QDialog* d) { qobject_cast<EncryptionChoiceDialog*>(d)->customButton()->click(); });
+    DialogSeam::onNextDialog([](QDialog* d) { EncryptionChoicePage{d}.customButton()->click(); });
     DialogSeam::onNextDialog([](QDialog* d) {
         auto* prompt = qobject_cast<MasterPasswordDialog*>(d);
         ASSERT_NE(prompt, nullptr);
@@ -332,8 +332,7 @@ TEST_F(SyncScreenTest, LockedVaultUploadsNothingAndDownloadReportsTheState) {
     const qsizetype requests = server.requests().size();
 
     vault->auth->lock();
-    DialogSeam::onNextDialog(
-        [](QDialog* d) { qobject_cast<EncryptionChoiceDialog*>(d)->masterButton()->click(); });
+    DialogSeam::onNextDialog([](QDialog* d) { EncryptionChoicePage{d}.masterButton()->click(); });
     QTest::mouseClick(screen->syncButtons()->uploadButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForNotice(QStringLiteral("请先解锁 Quillmere"), NoticeKind::failure));
     waitIdle(screen->syncButtons());
@@ -349,8 +348,7 @@ TEST_F(SyncScreenTest, ClosingTheScreenAtTheConfirmationSendsNothingAndShowsNoth
     configure(*vault, server.url());
     auto* screen = vault->show<SyncScreen>();
     QPointer<SyncScreen> guard(screen);
-    DialogSeam::onNextDialog(
-        [](QDialog* d) { qobject_cast<EncryptionChoiceDialog*>(d)->masterButton()->click(); });
+    DialogSeam::onNextDialog([](QDialog* d) { EncryptionChoicePage{d}.masterButton()->click(); });
     DialogSeam::onNextDialog([guard](QDialog* d) {
         delete guard.data();  // the user left the page while the question was open
         buttonNamed(d, QStringLiteral("上传"))->click();
