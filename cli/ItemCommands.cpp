@@ -49,7 +49,8 @@ PasswordSortOrder sortOption(const QString& text) {
 }
 
 nlohmann::ordered_json entrySummary(const PasswordEntry& entry) {
-    nlohmann::ordered_json json;
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    json.get_ref<nlohmann::ordered_json::object_t&>().reserve(9);  // no copies while it grows
     json["id"] = entry.id.toStdString();
     json["title"] = entry.title.toStdString();
     json["username"] = entry.username.toStdString();
@@ -119,6 +120,7 @@ QCoro::Task<int> runList(CommandContext& cli, ParsedArgs args) {
         visiblePasswordEntries(entries, args.value(QStringLiteral("search")), order);
     if (args.flag(QStringLiteral("json"))) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        list.get_ref<nlohmann::ordered_json::array_t&>().reserve(visible.size());
         for (const PasswordEntry& entry : visible) {
             list.push_back(entrySummary(entry));
         }

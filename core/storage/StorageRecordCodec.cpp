@@ -50,6 +50,9 @@ Json toJson(const BoxValue& map) {
         throw QmError::type(QStringLiteral("Expected a map, found %1").arg(BoxValue::kindName(map.kind())));
     }
     Json json = Json::object();
+    // Room for every member first: a growing ordered object copies (not
+    // moves) its members, values and all, at each reallocation.
+    json.get_ref<Json::object_t&>().reserve(map.toMap().size());
     for (const auto& [key, value] : map.toMap()) {
         json[boxjson::keyText(key).toStdString()] = valueToJson(value);
     }
@@ -58,6 +61,7 @@ Json toJson(const BoxValue& map) {
 
 Json textKeyedRecord(const BoxValue& map) {
     Json json = Json::object();
+    json.get_ref<Json::object_t&>().reserve(map.toMap().size());
     for (const auto& [key, value] : map.toMap()) {
         if (!key.isText()) {
             throw QmError::type(
