@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up benchmark: time from process start to the unlock screen being shown,
 # and resident memory once it is shown, for Quillmere and, side by side on the
-# same virtual display, for KeePassXC opening to its unlock screen.
+# same virtual display, for KeePassXC opening to its unlock screen and for a
+# bare Qt window showing one label (bench/barewindow).
 # Usage: scripts/bench-startup.sh [runs]   (needs a built build/Release or RelWithDebInfo)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -50,17 +51,23 @@ measure() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-q_ms=(); q_rss=(); k_ms=(); k_rss=()
+q_ms=(); q_rss=(); k_ms=(); k_rss=(); b_ms=(); b_rss=()
 for ((i = 0; i < RUNS; i++)); do
   out=$(measure '^Quillmere$' "$BIN/quillmere") || exit 1
   read -r ms rss <<<"$out"; q_ms+=("$ms"); q_rss+=("$rss")
   out=$(measure 'KeePassXC' keepassxc "$HOME/bench.kdbx") || exit 1
   read -r ms rss <<<"$out"; k_ms+=("$ms"); k_rss+=("$rss")
+  out=$(measure '^Bare$' "$BIN/bench/bench_bare_window") || exit 1
+  read -r ms rss <<<"$out"; b_ms+=("$ms"); b_rss+=("$rss")
 done
 qm=$(printf '%s\n' "${q_ms[@]}" | median); qr=$(printf '%s\n' "${q_rss[@]}" | median)
 km=$(printf '%s\n' "${k_ms[@]}" | median); kr=$(printf '%s\n' "${k_rss[@]}" | median)
+bm=$(printf '%s\n' "${b_ms[@]}" | median); br=$(printf '%s\n' "${b_rss[@]}" | median)
 echo "runs: $RUNS (medians)"
-echo "quillmere: start to unlock screen ${qm} ms, resident ${qr} KiB"
-echo "keepassxc: start to unlock screen ${km} ms, resident ${kr} KiB"
-awk -v a="$qm" -v b="$km" -v c="$qr" -v d="$kr" 'BEGIN {printf "ratio: time %.2f, memory %.2f\n", a/b, c/d}'
+echo "quillmere:   start to unlock screen ${qm} ms, resident ${qr} KiB"
+echo "keepassxc:   start to unlock screen ${km} ms, resident ${kr} KiB"
+echo "bare window: start to window ${bm} ms, resident ${br} KiB"
+awk -v a="$qm" -v b="$km" -v c="$qr" -v d="$kr" 'BEGIN {printf "against keepassxc: time %.2f, memory %.2f\n", a/b, c/d}'
+# The goal: within 1.5 times the bare window's time and 1.3 times its memory.
+awk -v a="$qm" -v b="$bm" -v c="$qr" -v d="$br" 'BEGIN {printf "against the bare window: time %.2f, memory %.2f\n", a/b, c/d}'
 INNER
