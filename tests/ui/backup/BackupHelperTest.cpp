@@ -8,6 +8,7 @@
 
 #include "core/json/JsonText.h"
 #include "state/registry/Providers.h"
+#include "support/pages/AuthPages.h"
 #include "ui/backup/BackupHelper.h"
 #include "ui/backup/ExportSuccessDialog.h"
 #include "ui/backup/ImportConfirmDialog.h"
@@ -18,6 +19,7 @@ namespace qm::test {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using testing::MasterPasswordPage;
 
 // A bare screen that starts the flows, as the sync and settings pages do.
 class FlowScreen : public QWidget {
@@ -255,8 +257,7 @@ TEST_F(BackupHelperTest, BackupOfAnotherInstallationAsksForItsPasswordAndCancelE
     ASSERT_FALSE(path.isEmpty());
 
     answerImport(path, confirmImport);
-    DialogSeam::onNextDialog(
-        [](QDialog* d) { qobject_cast<MasterPasswordDialog*>(d)->cancelButton()->click(); });
+    DialogSeam::onNextDialog([](QDialog* d) { MasterPasswordPage{d}.cancelButton()->click(); });
     testing::awaitTask(BackupHelper::importBackup(screen, *vault->registry));
     EXPECT_TRUE(NoticeOverlay::history().isEmpty());
     EXPECT_EQ(vault->titles().size(), 2);

@@ -14,6 +14,8 @@
 #include "state/registry/Providers.h"
 #include "support/AccessibleChecks.h"
 #include "support/Pages.h"
+#include "support/pages/AuthPages.h"
+#include "support/pages/ImportsPages.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/backup/BackupHelper.h"
 #include "ui/imports/ForeignFormatDialog.h"
@@ -29,6 +31,7 @@ namespace qm::test {
 namespace {
 
 using testing::ForeignFormatPage;
+using testing::MasterPasswordPage;
 
 // A KeePassXC export: a duplicate of the stored "Mail", an item in a group
 // with a comma and a line break in its fields, and one with a TOTP column.
@@ -255,8 +258,8 @@ TEST_F(ForeignImportTest, ExportToOtherAppAsksThePasswordWarnsAndWritesANewFile)
             auto* proof = qobject_cast<MasterPasswordDialog*>(d);
             ASSERT_NE(proof, nullptr);
             EXPECT_EQ(proof->windowTitle(), QStringLiteral("导出到其他应用"));
-            proof->field()->edit()->setText(typed);
-            proof->confirmButton()->click();
+            MasterPasswordPage{proof}.field()->edit()->setText(typed);
+            MasterPasswordPage{proof}.confirmButton()->click();
         });
         DialogSeam::onNextDialog([](QDialog* d) {
             auto* choice = qobject_cast<ForeignFormatDialog*>(d);

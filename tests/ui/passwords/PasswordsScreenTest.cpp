@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "crypto/SecureRandom.h"
+#include "support/pages/AuthPages.h"
 #include "tests/ui/passwords/PasswordsTestSupport.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/foundation/AppTheme.h"
@@ -31,6 +32,7 @@ namespace qm::test {
 namespace {
 
 using PasswordsScreenTest = PasswordsPageFixture;
+using testing::MasterPasswordPage;
 
 QStringList groupNames(Registry& registry) {
     QStringList names;
@@ -600,8 +602,8 @@ TEST_F(PasswordsScreenTest, CardRevealAndCopyAskForTheMasterPasswordOnceTheProof
         DialogSeam::onNextDialog([](QDialog* dialog) {
             auto* prompt = qobject_cast<MasterPasswordDialog*>(dialog);
             ASSERT_NE(prompt, nullptr);
-            prompt->field()->edit()->setText(QStringLiteral("right password"));
-            prompt->confirmButton()->click();
+            MasterPasswordPage{prompt}.field()->edit()->setText(QStringLiteral("right password"));
+            MasterPasswordPage{prompt}.confirmButton()->click();
         });
         QTest::mouseClick(screen->cardView()->viewport(), Qt::LeftButton, {}, at);
         EXPECT_TRUE(QTest::qWaitFor(c.done, 5000));

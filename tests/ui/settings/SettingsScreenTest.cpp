@@ -10,6 +10,7 @@
 #include "support/AwaitTask.h"
 #include "support/DialogDriver.h"
 #include "support/ShellFixture.h"
+#include "support/pages/AuthPages.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/home/HomeScreen.h"
 #include "ui/settings/SettingsDialogs.h"
@@ -25,6 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::awaitTask;
+using testing::MasterPasswordPage;
 using testing::pressOnNextDialog;
 using testing::waitForDialog;
 
@@ -355,15 +357,16 @@ TEST_F(FullUnlockTest, EnablingConfirmsVerifiesStoresAndThenBiometricsUnlock) {
     auto* dialog = waitForDialog<MasterPasswordDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("验证主密码"));
-    EXPECT_EQ(dialog->field()->edit()->placeholderText(), QStringLiteral("请输入主密码以继续"));
+    EXPECT_EQ(MasterPasswordPage{dialog}.field()->edit()->placeholderText(),
+              QStringLiteral("请输入主密码以继续"));
     // A wrong password keeps the dialog open with its error.
-    QTest::keyClicks(dialog->field()->edit(), QStringLiteral("wrong password"));
-    QTest::keyClick(dialog->field()->edit(), Qt::Key_Return);
+    QTest::keyClicks(MasterPasswordPage{dialog}.field()->edit(), QStringLiteral("wrong password"));
+    QTest::keyClick(MasterPasswordPage{dialog}.field()->edit(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->errorMessage().isEmpty(); }, 5000));
     EXPECT_TRUE(dialog->isVisible());
-    dialog->field()->edit()->clear();
-    QTest::keyClicks(dialog->field()->edit(), password);
-    QTest::keyClick(dialog->field()->edit(), Qt::Key_Return);
+    MasterPasswordPage{dialog}.field()->edit()->clear();
+    QTest::keyClicks(MasterPasswordPage{dialog}.field()->edit(), password);
+    QTest::keyClick(MasterPasswordPage{dialog}.field()->edit(), Qt::Key_Return);
 
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return row(QStringLiteral("指纹完全解锁"))->toggle()->isChecked(); }, 5000));
@@ -416,8 +419,8 @@ TEST_F(FullUnlockTest, AFailedStoreOfThePasswordIsReported) {
     pressOnNextDialog(QStringLiteral("继续"));
     DialogSeam::onNextDialog([](QDialog* d) {
         auto* dialog = static_cast<MasterPasswordDialog*>(d);
-        dialog->field()->edit()->setText(password);
-        dialog->confirmButton()->click();
+        MasterPasswordPage{dialog}.field()->edit()->setText(password);
+        MasterPasswordPage{dialog}.confirmButton()->click();
     });
     flip();
     ASSERT_TRUE(QTest::qWaitFor([] { return !NoticeOverlay::history().isEmpty(); }, 5000));

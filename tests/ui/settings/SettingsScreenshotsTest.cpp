@@ -9,6 +9,7 @@
 #include "support/ShellFixture.h"
 #include "support/TestHttpServer.h"
 #include "support/UpdateTestSupport.h"
+#include "support/pages/AuthPages.h"
 #include "ui/auth/AuthScreen.h"
 #include "ui/auth/ChangePasswordDialog.h"
 #include "ui/foundation/AppTheme.h"
@@ -26,6 +27,7 @@ namespace qm::test {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::AuthPage;
 using testing::ChangePasswordPage;
 using testing::waitForDialog;
 
@@ -47,8 +49,8 @@ protected:
         if (unlock == nullptr) {
             return nullptr;
         }
-        QTest::keyClicks(unlock->passwordField()->edit(), QStringLiteral("right password"));
-        QTest::keyClick(unlock->passwordField()->edit(), Qt::Key_Return);
+        QTest::keyClicks(AuthPage{unlock}.passwordField()->edit(), QStringLiteral("right password"));
+        QTest::keyClick(AuthPage{unlock}.passwordField()->edit(), Qt::Key_Return);
         return page<HomeScreen>();
     }
 };

@@ -2,6 +2,7 @@
 
 #include "support/DialogDriver.h"
 #include "support/ShellFixture.h"
+#include "support/pages/AuthPages.h"
 #include "ui/auth/AuthScreen.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/home/HomeScreen.h"
@@ -15,6 +16,7 @@
 namespace qm::test {
 namespace {
 
+using testing::AuthPage;
 using testing::waitForDialog;
 
 // The most frequent opaque colour of an image (the colour it is painted in).
@@ -55,8 +57,8 @@ TEST_F(ThemeLiveTest, AColourChoiceRecoloursShownAndLaterElements) {
     startApp();
     auto* unlock = page<AuthScreen>();
     ASSERT_NE(unlock, nullptr);
-    QTest::keyClicks(unlock->passwordField()->edit(), QStringLiteral("right password"));
-    QTest::keyClick(unlock->passwordField()->edit(), Qt::Key_Return);
+    QTest::keyClicks(AuthPage{unlock}.passwordField()->edit(), QStringLiteral("right password"));
+    QTest::keyClick(AuthPage{unlock}.passwordField()->edit(), Qt::Key_Return);
     auto* home = page<HomeScreen>();
     ASSERT_NE(home, nullptr);
     home->selectSection(4);

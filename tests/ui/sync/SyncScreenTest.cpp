@@ -11,6 +11,8 @@
 #include "support/Pages.h"
 #include "support/RawHttpServer.h"
 #include "support/TestSyncServer.h"
+#include "support/pages/AuthPages.h"
+#include "support/pages/BackupPages.h"
 #include "ui/backup/StorageDirectoryDialog.h"
 #include "ui/sync/ApiHelpDialog.h"
 #include "ui/sync/EncryptionChoiceDialog.h"
@@ -24,6 +26,7 @@ namespace qm::test {
 namespace {
 
 using testing::EncryptionChoicePage;
+using testing::MasterPasswordPage;
 
 const QString masterPassword = QStringLiteral("master password one");
 
@@ -146,7 +149,8 @@ TEST_F(SyncScreenTest, CustomPasswordUploadOpensOnASecondVaultWithThatPasswordOn
         auto* prompt = qobject_cast<MasterPasswordDialog*>(d);
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(prompt->windowTitle(), QStringLiteral("输入备份密码"));
-        EXPECT_EQ(prompt->field()->edit()->placeholderText(), QStringLiteral("请输入导出此备份时使用的密码"));
+        EXPECT_EQ(MasterPasswordPage{prompt}.field()->edit()->placeholderText(),
+                  QStringLiteral("请输入导出此备份时使用的密码"));
         answerPassword(prompt, QStringLiteral("wrong"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt->errorMessage().isEmpty(); }, 10000));
         EXPECT_EQ(prompt->errorMessage(), QStringLiteral("密码错误，无法解密数据"));
@@ -298,11 +302,11 @@ TEST_F(SyncScreenTest, ACustomUploadPasswordIsTypedTwiceAndAMismatchKeepsTheDial
     DialogSeam::onNextDialog([](QDialog* d) {
         auto* prompt = qobject_cast<MasterPasswordDialog*>(d);
         ASSERT_NE(prompt, nullptr);
-        LabeledField* again = prompt->confirmationField();
+        LabeledField* again = MasterPasswordPage{prompt}.confirmationField();
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(again->edit())->text(QAccessible::Name),
                   QStringLiteral("确认密码"));
-        QTest::keyClicks(prompt->field()->edit(), QStringLiteral("sealing pw"));
+        QTest::keyClicks(MasterPasswordPage{prompt}.field()->edit(), QStringLiteral("sealing pw"));
         QTest::keyClicks(again->edit(), QStringLiteral("sealing pq"));
         QTest::keyClick(again->edit(), Qt::Key_Return);
         EXPECT_EQ(again->errorText(), QStringLiteral("两次输入的密码不一致"));
