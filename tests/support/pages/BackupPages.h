@@ -24,4 +24,22 @@ struct EncryptionChoicePage {
     QPushButton* customButton() const { return buttonNamed(dialog, QStringLiteral("使用自定义密码")); }
 };
 
+// The confirmation before a backup replaces the stored data.
+struct ImportConfirmPage {
+    const QWidget* dialog;
+
+    QPushButton* confirmButton() const { return buttonNamed(dialog, QStringLiteral("确认导入")); }
+    QPushButton* cancelButton() const { return buttonNamed(dialog, QStringLiteral("取消")); }
+    QToolButton* closeButton() const { return closeButtonOf(dialog); }
+};
+
+// The note that a backup was written, with its path.
+struct ExportSuccessPage {
+    const QWidget* dialog;
+
+    // Found by name: the path is the label's only text.
+    QLabel* pathLabel() const { return controlCalled<QLabel>(dialog, "qmExportPath"); }
+    QPushButton* okButton() const { return buttonNamed(dialog, QStringLiteral("确定")); }
+};
+
 }  // namespace qm::testing
