@@ -67,4 +67,14 @@ T* controlCalled(const QWidget* root, const char* objectName) {
     return root->findChild<T*>(QLatin1String(objectName));
 }
 
+// A label showing exactly this text, as it is read on screen.
+inline QLabel* labelWithText(const QWidget* root, const QString& text) {
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->text() == text) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace qm::testing
