@@ -10,6 +10,7 @@
 #include "support/TestHttpServer.h"
 #include "support/UpdateTestSupport.h"
 #include "support/pages/AuthPages.h"
+#include "support/pages/UpdatePages.h"
 #include "ui/auth/AuthScreen.h"
 #include "ui/auth/ChangePasswordDialog.h"
 #include "ui/foundation/AppTheme.h"
@@ -29,6 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::AuthPage;
 using testing::ChangePasswordPage;
+using testing::UpdatePage;
 using testing::waitForDialog;
 
 // Writes PNGs of the settings page, its dialogs, the log viewers and the
@@ -146,11 +148,15 @@ TEST_F(SettingsScreenshots, SettingsLogsAndUpdate) {
     ASSERT_NE(update, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return update->shownStatus() == UpdateStatus::available; }, 5000));
     save(app->window(), QStringLiteral("update-available.png"));
-    update->statusButton(QStringLiteral("下载更新"))->click();
+    UpdatePage{update}.statusButton(QStringLiteral("下载更新"))->click();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return update->progressBar() != nullptr && update->progressBar()->value() > 150; }, 10000));
+        [&] {
+            return UpdatePage{update}.progressBar() != nullptr &&
+                   UpdatePage{update}.progressBar()->value() > 150;
+        },
+        10000));
     save(app->window(), QStringLiteral("update-downloading.png"));
-    update->statusButton(QStringLiteral("取消"))->click();
+    UpdatePage{update}.statusButton(QStringLiteral("取消"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return update->shownStatus() == UpdateStatus::cancelled; }, 5000));
     checkServer.serve("/check", "busy", {}, 503);
     nav().pop();
