@@ -10,6 +10,7 @@
 #include "support/TestHttpServer.h"
 #include "support/UpdateTestSupport.h"
 #include "support/pages/AuthPages.h"
+#include "support/pages/SettingsPages.h"
 #include "support/pages/UpdatePages.h"
 #include "ui/auth/AuthScreen.h"
 #include "ui/auth/ChangePasswordDialog.h"
@@ -30,6 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::AuthPage;
 using testing::ChangePasswordPage;
+using testing::ThemeColorPage;
 using testing::UpdatePage;
 using testing::waitForDialog;
 
@@ -171,7 +173,7 @@ TEST_F(SettingsScreenshots, SettingsLogsAndUpdate) {
     settings->row(QStringLiteral("主题颜色"))->activate();
     theme = waitForDialog<ThemeColorDialog>();
     ASSERT_NE(theme, nullptr);
-    theme->swatches()[1]->click();
+    ThemeColorPage{theme}.swatches()[1]->click();
     ASSERT_TRUE(
         QTest::qWaitFor([] { return AppTheme::current().seed == QColor::fromRgba(0xFF4CAF50); }, 5000));
     save(app->window(), QStringLiteral("theme-green.png"));
