@@ -8,6 +8,7 @@
 
 #include "support/ShellFixture.h"
 #include "support/pages/AuthPages.h"
+#include "support/pages/HomePages.h"
 #include "ui/auth/AuthScreen.h"
 #include "ui/auth/AutoLockWrapper.h"
 #include "ui/auth/MasterPasswordDialog.h"
@@ -20,6 +21,7 @@
 namespace qm::test {
 namespace {
 using testing::AuthPage;
+using testing::HomePage;
 using testing::MasterPasswordPage;
 
 // A clock the test moves by hand.
@@ -195,7 +197,7 @@ TEST_F(UnlockedShellTest, EveryLockLeavesTheKeyboardInTheUnlockField) {
              clock->advance(std::chrono::minutes(2));
              lockService->checkAndLock();
          }},
-        {"lock button", [](HomeScreen* h) { QTest::mouseClick(h->lockButton(), Qt::LeftButton); }},
+        {"lock button", [](HomeScreen* h) { QTest::mouseClick(HomePage{h}.lockButton(), Qt::LeftButton); }},
         {"Ctrl+L", [](HomeScreen* h) { QTest::keyClick(h->window(), Qt::Key_L, Qt::ControlModifier); }},
     };
     for (const Case& c : cases) {
@@ -245,29 +247,30 @@ TEST_F(ShellFixture, HomeStartsCollapsedOnPasswordsAndTogglesWithoutLosingTheSec
     HomeScreen* home = page<HomeScreen>();
     ASSERT_NE(home, nullptr);
     EXPECT_TRUE(home->isCollapsed());
-    EXPECT_EQ(home->sideBar()->width(), HomeScreen::collapsedWidth);
-    EXPECT_TRUE(home->productName()->isHidden());
+    EXPECT_EQ(HomePage{home}.sideBar()->width(), HomeScreen::collapsedWidth);
+    EXPECT_TRUE(HomePage{home}.productName()->isHidden());
     EXPECT_EQ(home->selectedIndex(), 0);
     const QStringList labels = {QStringLiteral("密码"), QStringLiteral("验证器"), QStringLiteral("操作日志"),
                                 QStringLiteral("同步"), QStringLiteral("设置")};
     for (int i = 0; i < labels.size(); ++i) {
-        EXPECT_EQ(home->menuItems()[i]->label(), labels[i]);
+        EXPECT_EQ(HomePage{home}.menuItems()[i]->label(), labels[i]);
     }
-    QTest::mouseClick(home->menuItems()[2], Qt::LeftButton);
+    QTest::mouseClick(HomePage{home}.menuItems()[2], Qt::LeftButton);
     EXPECT_EQ(home->selectedIndex(), 2);
-    EXPECT_TRUE(home->menuItems()[2]->isSelected());
-    EXPECT_FALSE(home->menuItems()[0]->isSelected());
+    EXPECT_TRUE(HomePage{home}.menuItems()[2]->isSelected());
+    EXPECT_FALSE(HomePage{home}.menuItems()[0]->isSelected());
     auto* title = home->currentPage()->findChild<QLabel*>();
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->text().endsWith(QStringLiteral("操作日志"))) << title->text().toStdString();
 
-    QTest::mouseClick(home->collapseToggle(), Qt::LeftButton);
+    QTest::mouseClick(HomePage{home}.collapseToggle(), Qt::LeftButton);
     EXPECT_FALSE(home->isCollapsed());
-    EXPECT_FALSE(home->productName()->isHidden());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return home->sideBar()->width() == HomeScreen::expandedWidth; }, 2000));
-    QTest::mouseClick(home->collapseToggle(), Qt::LeftButton);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return home->sideBar()->width() == HomeScreen::collapsedWidth; }, 2000));
+    EXPECT_FALSE(HomePage{home}.productName()->isHidden());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return HomePage{home}.sideBar()->width() == HomeScreen::expandedWidth; }, 2000));
+    QTest::mouseClick(HomePage{home}.collapseToggle(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return HomePage{home}.sideBar()->width() == HomeScreen::collapsedWidth; }, 2000));
     EXPECT_EQ(home->selectedIndex(), 2);
 }
 
