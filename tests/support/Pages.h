@@ -77,4 +77,9 @@ inline QLabel* labelWithText(const QWidget* root, const QString& text) {
     return nullptr;
 }
 
+// The action of the notice shown at the bottom of a window ("撤销", ...).
+inline QPushButton* noticeActionOf(const QWidget* overlay) {
+    return controlCalled<QPushButton>(overlay, "qmNoticeAction");
+}
+
 }  // namespace qm::testing

@@ -51,4 +51,11 @@ struct AuthPage {
     QPushButton* unlockButton() const { return controlCalled<QPushButton>(screen, "qmUnlockButton"); }
 };
 
+// The fingerprint prompt.
+struct FingerprintPromptPage {
+    const QWidget* dialog;
+
+    QPushButton* cancelButton() const { return buttonNamed(dialog, QStringLiteral("取消")); }
+};
+
 }  // namespace qm::testing

@@ -23,6 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::AuthPage;
+using testing::FingerprintPromptPage;
 using testing::FprintdMock;
 using testing::MasterPasswordPage;
 using testing::waitForDialog;
@@ -116,7 +117,7 @@ TEST_F(FingerprintShellTest, UnlockScreenOpensOnAMatchOnlyAndTheFieldStaysUsable
         auto* dialog = waitForDialog<FingerprintPromptDialog>();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->message(), QStringLiteral("请验证指纹以解锁 Quillmere"));
-        EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("取消"));
+        EXPECT_EQ(FingerprintPromptPage{dialog}.cancelButton()->text(), QStringLiteral("取消"));
         EXPECT_TRUE(dialog->isModal() || dialog->windowModality() == Qt::WindowModal);
         QPointer<FingerprintPromptDialog> shown(dialog);
         if (c.act) {

@@ -33,6 +33,7 @@ namespace {
 
 using PasswordsScreenTest = PasswordsPageFixture;
 using testing::MasterPasswordPage;
+using testing::noticeActionOf;
 
 QStringList groupNames(Registry& registry) {
     QStringList names;
@@ -538,7 +539,7 @@ TEST_F(PasswordsScreenTest, SecretsGoToTheClipboardMarkedAndUserNamesPlain) {
     for (const auto& record : NoticeOverlay::history()) {
         EXPECT_FALSE(record.text.contains(QStringLiteral("secret-a")));
     }
-    QTest::mouseClick(overlay->actionButton(), Qt::LeftButton);
+    QTest::mouseClick(noticeActionOf(overlay), Qt::LeftButton);
     EXPECT_TRUE(noticeShown(QStringLiteral("已复制到剪贴板")));
     EXPECT_TRUE(clipboard->writes.back().secret);
     EXPECT_EQ(clipboard->writes.back().text, QStringLiteral("secret-a"));

@@ -17,6 +17,7 @@
 
 namespace qm::test {
 namespace {
+using testing::noticeActionOf;
 using testing::RecycleBinPage;
 
 struct RecycleBinScreenTest : PasswordsPageFixture {
@@ -137,12 +138,12 @@ TEST_F(RecycleBinScreenTest, UndoOnTheDeletionNoticeRestoresAtOnce) {
     ASSERT_TRUE(noticeShown(QStringLiteral("已删除: GitHub")));
     EXPECT_FALSE(storage->getPasswordEntry(QStringLiteral("a")).has_value());
     NoticeOverlay* overlay = NoticeOverlay::forWindow(window.get());
-    ASSERT_TRUE(overlay->actionButton()->isVisible());
-    EXPECT_EQ(overlay->actionButton()->accessibleName(), QStringLiteral("撤销"));
+    ASSERT_TRUE(noticeActionOf(overlay)->isVisible());
+    EXPECT_EQ(noticeActionOf(overlay)->accessibleName(), QStringLiteral("撤销"));
     // By keyboard: the action is a button in the window's focus chain.
-    EXPECT_TRUE(overlay->actionButton()->focusPolicy() & Qt::TabFocus);
-    overlay->actionButton()->setFocus();
-    QTest::keyClick(overlay->actionButton(), Qt::Key_Space);
+    EXPECT_TRUE(noticeActionOf(overlay)->focusPolicy() & Qt::TabFocus);
+    noticeActionOf(overlay)->setFocus();
+    QTest::keyClick(noticeActionOf(overlay), Qt::Key_Space);
     ASSERT_TRUE(noticeShown(QStringLiteral("已撤销删除")));
     EXPECT_TRUE(storage->getPasswordEntry(QStringLiteral("a")).has_value());
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 1; }, 3000));
