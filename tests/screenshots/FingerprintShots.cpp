@@ -3,6 +3,7 @@
 
 #include "Screenshots.h"
 #include "platform/FprintdBiometricAuthenticator.h"
+#include "support/DialogDriver.h"
 #include "support/FprintdMock.h"
 #include "ui/auth/FingerprintPrompt.h"
 #include "ui/home/HomeScreen.h"
@@ -50,9 +51,7 @@ QM_SCREENSHOTS(Fingerprint) {
     }
     shots.startWindow();
 
-    FingerprintPromptDialog* dialog = nullptr;
-    (void)QTest::qWaitFor([&] { return (dialog = prompt->dialog()) != nullptr && dialog->isVisible(); },
-                          10000);
+    FingerprintPromptDialog* dialog = testing::waitForDialog<FingerprintPromptDialog>(10000);
     shots.require(dialog, "fingerprint dialog");
     saveWithDialog(shots, dialog, QStringLiteral("unlock-fingerprint"));
 

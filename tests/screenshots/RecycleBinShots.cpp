@@ -10,6 +10,7 @@
 #include "state/recyclebin/RecycleBinNotifier.h"
 #include "state/registry/ServiceProviders.h"
 #include "state/totp/TotpEntriesNotifier.h"
+#include "support/pages/RecycleBinPages.h"
 #include "ui/passwords/PasswordCardView.h"
 #include "ui/passwords/PasswordForm.h"
 #include "ui/passwords/PasswordHistoryPanel.h"
@@ -20,6 +21,7 @@
 namespace qm {
 
 namespace {
+using testing::RecycleBinPage;
 
 PasswordEntry item(const QString& id, const QString& title, const QString& username, const QString& secret,
                    const SecureBytes& key) {
@@ -74,7 +76,7 @@ QM_SCREENSHOTS(RecycleBin) {
     auto* passwords = shots.require(shots.shell.page<PasswordsScreen>(), "passwords page");
     QTest::mouseClick(passwords->recycleBinButton(), Qt::LeftButton);
     auto* bin = shots.require(shots.shell.page<RecycleBinScreen>(), "recycle bin page");
-    (void)QTest::qWaitFor([bin] { return bin->emptyButton()->isEnabled(); }, 3000);
+    (void)QTest::qWaitFor([bin] { return RecycleBinPage{bin}.emptyButton()->isEnabled(); }, 3000);
     shots.save(QStringLiteral("recycle-bin"));
 
     shots.shell.nav().pop();

@@ -41,71 +41,45 @@ inline bool isBusy(const QPushButton* button) {
     return busy != nullptr && busy->isBusy();
 }
 
-// The dialog that changes the master password.
-struct ChangePasswordPage {
-    const QWidget* dialog;
-
-    LabeledField* currentField() const { return fieldLabelled(dialog, QStringLiteral("当前密码")); }
-    LabeledField* newField() const { return fieldLabelled(dialog, QStringLiteral("新密码")); }
-    LabeledField* confirmField() const { return fieldLabelled(dialog, QStringLiteral("确认新密码")); }
-    QPushButton* cancelButton() const {
-        return qobject_cast<QPushButton*>(buttonWithText(dialog, QStringLiteral("取消")));
-    }
-    // Found by name: the button shows no text while the change runs.
-    QPushButton* changeButton() const {
-        return dialog->findChild<QPushButton*>(QStringLiteral("qmChangePassword"));
-    }
-    // The change is running: its button shows a spinner.
-    bool isLoading() const { return isBusy(changeButton()); }
-};
-
-// The dialog that moves the data directory.
-struct StorageDirectoryPage {
-    const QWidget* dialog;
-
-    LabeledField* directoryField() const { return fieldLabelled(dialog, QStringLiteral("新存储目录")); }
-    QLabel* currentLabel() const { return dialog->findChild<QLabel*>(QStringLiteral("qmCurrentDirectory")); }
-    QPushButton* changeButton() const {
-        return dialog->findChild<QPushButton*>(QStringLiteral("qmChangeDirectory"));
-    }
-    QToolButton* closeButton() const { return closeButtonOf(dialog); }
-    // A move is running: the change button shows a spinner.
-    bool isBusy() const { return testing::isBusy(changeButton()); }
-};
-
-// A button by the name a screen reader says (its text, or its accessible name
-// where it shows more than a text).
-inline QPushButton* buttonNamed(const QWidget* root, const QString& name) {
-    for (QPushButton* button : root->findChildren<QPushButton*>()) {
-        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(button);
+// A control of this type by the name a screen reader says: its accessible
+// name where it has one (a combo box says its choice otherwise), else its text.
+template <typename T>
+T* controlNamed(const QWidget* root, const QString& name) {
+    for (T* control : root->findChildren<T*>()) {
+        if (control->accessibleName() == name) {
+            return control;
+        }
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(control);
         if (a11y != nullptr && a11y->text(QAccessible::Name) == name) {
-            return button;
+            return control;
         }
     }
     return nullptr;
 }
 
-// The choice of the key an upload is sealed with.
-struct EncryptionChoicePage {
-    const QWidget* dialog;
+inline QPushButton* buttonNamed(const QWidget* root, const QString& name) {
+    return controlNamed<QPushButton>(root, name);
+}
 
-    QPushButton* masterButton() const { return buttonNamed(dialog, QStringLiteral("使用当前主密码")); }
-    QPushButton* customButton() const { return buttonNamed(dialog, QStringLiteral("使用自定义密码")); }
-};
+// A control without a stable name (a busy button, a list), by its object name.
+template <typename T>
+T* controlCalled(const QWidget* root, const char* objectName) {
+    return root->findChild<T*>(QLatin1String(objectName));
+}
 
-// The choice of a format for a file that was not recognised (or for an export).
-struct ForeignFormatPage {
-    const QWidget* dialog;
-
-    QComboBox* formatBox() const {
-        for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
-            if (box->accessibleName() == QStringLiteral("文件格式")) {
-                return box;
-            }
+// A label showing exactly this text, as it is read on screen.
+inline QLabel* labelWithText(const QWidget* root, const QString& text) {
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->text() == text) {
+            return label;
         }
-        return nullptr;
     }
-    QPushButton* continueButton() const { return buttonNamed(dialog, QStringLiteral("继续")); }
-};
+    return nullptr;
+}
+
+// The action of the notice shown at the bottom of a window ("撤销", ...).
+inline QPushButton* noticeActionOf(const QWidget* overlay) {
+    return controlCalled<QPushButton>(overlay, "qmNoticeAction");
+}
 
 }  // namespace qm::testing

@@ -14,6 +14,7 @@
 #include "state/settings/SettingsNotifier.h"
 #include "state/update/AutoUpdateManagerProvider.h"
 #include "support/InMemoryPreferences.h"
+#include "support/pages/AuthPages.h"
 #include "ui/auth/AuthScreen.h"
 #include "ui/foundation/DialogSeam.h"
 #include "ui/foundation/Navigator.h"
@@ -24,6 +25,7 @@
 #include "ui/widgets/LabeledField.h"
 
 namespace qm::test {
+using testing::AuthPage;
 
 // The desktop shell over in-memory platform doubles: a registry with its own
 // credential store, scripted biometrics and AuthService. Shared by the screen
@@ -98,8 +100,8 @@ public:
         if (screen == nullptr) {
             return nullptr;
         }
-        QTest::keyClicks(screen->passwordField()->edit(), password);
-        QTest::keyClick(screen->passwordField()->edit(), Qt::Key_Return);
+        QTest::keyClicks(AuthPage{screen}.passwordField()->edit(), password);
+        QTest::keyClick(AuthPage{screen}.passwordField()->edit(), Qt::Key_Return);
         return page<HomeScreen>();
     }
 

@@ -19,8 +19,6 @@ class AuthScreen : public QWidget {
 public:
     explicit AuthScreen(Registry& registry, QWidget* parent = nullptr);
 
-    LabeledField* passwordField() const { return _field; }
-    BusyButton* unlockButton() const { return _button; }
     bool isLoading() const { return _loading; }
 
 protected:

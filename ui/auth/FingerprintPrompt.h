@@ -23,7 +23,6 @@ public:
     QString message() const;
     // Empty until a scan could not be read.
     QString retryText() const;
-    QPushButton* cancelButton() const { return _cancel; }
 
     void showRetry();
 
@@ -50,7 +49,6 @@ public:
     QCoro::Task<QString> unavailableReason() override;
 
     // The dialog while one is shown.
-    FingerprintPromptDialog* dialog() const { return _dialog; }
 
 private:
     void _showDialog(const QString& reason);

@@ -66,6 +66,7 @@ MasterPasswordDialog::MasterPasswordDialog(QString title, QString hint, Check ch
     auto* buttons = new DialogButtons(this);
     _cancel = buttons->cancelButton();
     _confirm = new BusyButton(tr("确认"), this);
+    _confirm->setObjectName(QStringLiteral("qmConfirmPassword"));
     _confirm->setAutoDefault(false);
     _confirm->setMinimumWidth(96);
     buttons->addConfirm(_confirm);
@@ -104,9 +105,6 @@ QString MasterPasswordDialog::errorMessage() const {
 }
 QString MasterPasswordDialog::fieldError() const {
     return _field->errorText();
-}
-QPushButton* MasterPasswordDialog::cancelButton() const {
-    return _cancel;
 }
 
 void MasterPasswordDialog::_setLoading(bool loading) {

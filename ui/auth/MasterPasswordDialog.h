@@ -27,13 +27,9 @@ public:
     // Shown error, empty when none.
     QString errorMessage() const;
     QString fieldError() const;
-    LabeledField* field() const { return _field; }
     // A new password (one that seals data) is typed twice: adds "确认密码",
     // and a mismatch keeps the dialog open.
     void requireConfirmation();
-    LabeledField* confirmationField() const { return _again; }
-    QPushButton* cancelButton() const;
-    BusyButton* confirmButton() const { return _confirm; }
 
 private:
     QCoro::Task<> _verify();

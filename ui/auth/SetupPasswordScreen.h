@@ -18,10 +18,6 @@ class SetupPasswordScreen : public QWidget {
 public:
     explicit SetupPasswordScreen(Registry& registry, QWidget* parent = nullptr);
 
-    LabeledField* passwordField() const { return _password; }
-    LabeledField* confirmField() const { return _confirm; }
-    QCheckBox* biometricCheckBox() const { return _biometric; }
-    BusyButton* createButton() const { return _button; }
     bool isBiometricOptionShown() const;
     bool isLoading() const { return _loading; }
     bool isCheckingBiometric() const { return _checkingBiometric; }

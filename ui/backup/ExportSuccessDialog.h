@@ -13,9 +13,6 @@ class ExportSuccessDialog : public QDialog {
 public:
     explicit ExportSuccessDialog(const QString& filePath, QWidget* parent = nullptr);
 
-    QLabel* pathLabel() const { return _path; }
-    QPushButton* okButton() const { return _ok; }
-
 private:
     QLabel* _path;
     QPushButton* _ok;

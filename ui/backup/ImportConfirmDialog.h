@@ -30,10 +30,6 @@ public:
     QStringList rowTexts() const;
     QString errorText() const;
 
-    QPushButton* confirmButton() const { return _confirm; }
-    QPushButton* cancelButton() const { return _cancel; }
-    QToolButton* closeButton() const { return _close; }
-
 private:
     QCoro::Task<> _load(QString filePath, InfoLoader loader);
     void _show(const std::optional<BackupInfo>& info);

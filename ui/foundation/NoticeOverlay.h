@@ -43,8 +43,6 @@ public:
 
     // Text on screen now, empty when hidden.
     QString currentText() const;
-    // The action button (hidden when the notice has none).
-    QPushButton* actionButton() const { return _action; }
     NoticeKind currentKind() const { return _kind; }
     // Every notice shown in this process, oldest first (tests read it).
     static QList<Record>& history();

@@ -29,14 +29,6 @@ public:
     explicit PasswordHealthDialog(Registry& registry, QWidget* parent = nullptr);
 
     HealthReport& report() const { return *_report; }
-    HealthListModel* model() const { return _model; }
-    QListView* list() const { return _list; }
-    QLabel* statusLabel() const { return _status; }
-    QLabel* breachLabel() const { return _breach; }
-    QPushButton* breachButton() const { return _pickBreach; }
-    QPushButton* editButton() const { return _edit; }
-    QPushButton* ignoreButton() const { return _ignore; }
-    QPushButton* closeButton() const { return _closeButton; }
     // The item "编辑" was pressed for.
     std::optional<PasswordEntry> chosenEntry() const { return _chosen; }
 

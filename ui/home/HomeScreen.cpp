@@ -159,10 +159,6 @@ HomeScreen::HomeScreen(Registry& registry, QWidget* parent) : QWidget(parent), _
     selectSection(0);
 }
 
-QWidget* HomeScreen::sideBar() const {
-    return _sideBar;
-}
-
 void HomeScreen::_applyCollapsed(bool animate) {
     const int target = _collapsed ? collapsedWidth : expandedWidth;
     if (animate) {

@@ -42,12 +42,6 @@ public:
     void lockNow();
 
     QWidget* currentPage() const { return _page; }
-    QList<NavigationMenu*> menuItems() const { return _items; }
-    QToolButton* collapseToggle() const { return _toggle; }
-    QToolButton* lockButton() const { return _lock; }
-    QWidget* sideBar() const;
-    QLabel* productName() const { return _productName; }
-    ClipboardCountdown* clipboardCountdown() const { return _clipboardCountdown; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -22,14 +22,6 @@ public:
     ForeignImportPreviewDialog(const ForeignImportPlan& plan, const QString& fileName,
                                QWidget* parent = nullptr);
 
-    ForeignImportPreviewModel* model() const { return _model; }
-    QTableView* table() const { return _table; }
-    QLabel* summaryLabel() const { return _summary; }
-    // Null when every item can come in.
-    QPlainTextEdit* failureList() const { return _failures; }
-    QPushButton* confirmButton() const { return _confirm; }
-    QPushButton* cancelButton() const { return _cancel; }
-
     // "将新增 A 个密码、B 个验证器，跳过 C 个重复、D 个不支持，失败 E 个"
     static QString summaryText(const ForeignImportPlan& plan);
 

@@ -19,9 +19,6 @@ class LogsLayout : public QWidget {
 public:
     explicit LogsLayout(Registry& registry, QWidget* parent = nullptr);
 
-    QTabBar* tabs() const { return _tabs; }
-    QListView* list() const { return _list; }
-    LogListModel* model() const { return _model; }
     QString emptyText() const;
 
 private:

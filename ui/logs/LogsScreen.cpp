@@ -135,6 +135,7 @@ LogsScreen::LogsScreen(Registry& registry, QWidget* parent) : QWidget(parent), _
     }
     _levelButton->setMenu(_levelMenu);
     _autoScrollButton = actionButton(QStringLiteral("arrow_downward"), tr("自动滚动: 开"), _actions);
+    _autoScrollButton->setObjectName(QStringLiteral("qmAutoScroll"));
     _clearButton = actionButton(QStringLiteral("delete"), tr("清除日志"), _actions);
     _exportButton = actionButton(QStringLiteral("export"), tr("导出日志"), _actions);
     for (QToolButton* button : {_levelButton, _autoScrollButton, _clearButton, _exportButton}) {

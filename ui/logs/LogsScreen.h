@@ -36,17 +36,6 @@ public:
     // the page's title bar; owned by the caller from then on.
     QWidget* takeActions();
 
-    QTabBar* tabs() const { return _tabs; }
-    QLineEdit* searchField() const { return _search; }
-    QListView* list() const { return _list; }
-    LogListModel* model() const { return _model; }
-    QToolButton* levelButton() const { return _levelButton; }
-    QMenu* levelMenu() const { return _levelMenu; }
-    QToolButton* autoScrollButton() const { return _autoScrollButton; }
-    QToolButton* clearButton() const { return _clearButton; }
-    QToolButton* exportButton() const { return _exportButton; }
-    QList<QToolButton*> levelChips() const { return _chips; }
-    QLabel* totalBadge() const { return _total; }
     // The empty view's text while it is shown, else empty.
     QString emptyText() const;
     bool autoScroll() const { return _autoScroll; }

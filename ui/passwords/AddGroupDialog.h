@@ -15,9 +15,6 @@ public:
     explicit AddGroupDialog(QWidget* parent = nullptr);
 
     QString name() const;
-    QLineEdit* nameField() const { return _name; }
-    QPushButton* addButton() const { return _add; }
-    QPushButton* cancelButton() const { return _cancel; }
 
 private:
     void _submit();

@@ -25,13 +25,6 @@ public:
     // Pushes the page over the one that holds from.
     static void open(QWidget* from, Registry& registry);
 
-    RecycleBinModel* model() const { return _model; }
-    QTreeView* view() const { return _view; }
-    QPushButton* restoreButton() const { return _restore; }
-    QPushButton* purgeButton() const { return _purge; }
-    QPushButton* emptyButton() const { return _empty; }
-    QWidget* emptyState() const { return _emptyState; }
-
     QCoro::Task<> restoreCurrent();
     QCoro::Task<> purgeCurrent();
     QCoro::Task<> emptyBin();

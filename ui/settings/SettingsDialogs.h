@@ -35,9 +35,6 @@ public:
     TimeoutChoiceDialog(const Look& look, std::chrono::microseconds current, Choose choose,
                         QWidget* parent = nullptr);
 
-    QList<QRadioButton*> choiceButtons() const { return _choices; }
-    // Null without a close button.
-    QToolButton* closeButton() const { return _close; }
 
 private:
     QList<QRadioButton*> _choices;
@@ -80,8 +77,6 @@ public:
 
     ThemeColorDialog(quint32 current, Choose choose, QWidget* parent = nullptr);
 
-    QList<ColorSwatch*> swatches() const { return _swatches; }
-    QToolButton* closeButton() const { return _close; }
     // "#2196F3": RGB of the colour in upper-case hexadecimal.
     static QString colorCode(quint32 argb);
 

@@ -39,7 +39,6 @@ public:
     bool isRowShown(const QString& title) const;
     QString errorText() const;
     bool isLoadingShown() const;
-    VersionInfoCard* versionCard() const { return _version; }
     // The last answer of the reader check; absent while the first one runs.
     const std::optional<biometricUnlockSettings::Availability>& biometricAvailability() const {
         return _biometricAvailability;

@@ -18,8 +18,6 @@ public:
 
     QString versionText() const;
     QString buildText() const;
-    // Null in the phone layout.
-    QPushButton* updateButton() const { return _update; }
 
 private:
     void _load();

@@ -18,8 +18,6 @@ class SyncButtons : public QWidget {
 public:
     explicit SyncButtons(Registry& registry, QWidget* parent = nullptr);
 
-    BusyButton* uploadButton() const { return _upload; }
-    BusyButton* downloadButton() const { return _download; }
     bool isBusy() const { return _busy; }
 
 private:

@@ -19,11 +19,6 @@ class SyncScreen : public QWidget {
 public:
     explicit SyncScreen(Registry& registry, QWidget* parent = nullptr);
 
-    QToolButton* helpButton() const { return _help; }
-    QPushButton* configureButton() const { return _configure; }
-    SyncButtons* syncButtons() const { return _buttons; }
-    // The server line: the address or "未配置同步服务器".
-    QLabel* endpointLabel() const { return _endpoint; }
     // Spinner, error text or the page, as the settings state says.
     QWidget* currentView() const;
     QString errorText() const;

@@ -129,6 +129,7 @@ SyncSettingsDialog::SyncSettingsDialog(Registry& registry, QWidget* parent)
     buttons->setContentsMargins(24, 8, 24, 20);
     buttons->setSpacing(12);
     _test = new BusyButton(tr("测试连接"), buttonBar);
+    _test->setObjectName(QStringLiteral("qmSyncTest"));
     _test->setIcon(Icons::icon(QStringLiteral("wifi_find"), c.primary, 20));
     _test->setAutoDefault(false);
     _saveButton = new QPushButton(tr("保存设置"), buttonBar);

@@ -24,19 +24,6 @@ class SyncSettingsDialog : public ScrollingDialog {
 public:
     explicit SyncSettingsDialog(Registry& registry, QWidget* parent = nullptr);
 
-    LabeledField* addressField() const { return _address; }
-    LabeledField* tokenField() const { return _token; }
-    LabeledField* usernameField() const { return _username; }
-    LabeledField* passwordField() const { return _password; }
-    LabeledField* headerNameField() const { return _headerName; }
-    LabeledField* headerValueField() const { return _headerValue; }
-    QComboBox* authTypeBox() const { return _authType; }
-    QComboBox* intervalBox() const { return _interval; }
-    QLabel* warningLabel() const { return _warning; }
-    BusyButton* testButton() const { return _test; }
-    QPushButton* saveButton() const { return _saveButton; }
-    QToolButton* helpButton() const { return _help; }
-    QToolButton* closeButton() const { return _close; }
     bool isTesting() const { return _testing; }
 
     SyncAuthType authType() const;

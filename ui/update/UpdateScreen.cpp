@@ -355,33 +355,4 @@ void UpdateScreen::_close() {
     }
 }
 
-QString UpdateScreen::currentVersionText() const {
-    return _version->text();
-}
-
-QStringList UpdateScreen::statusTexts() const {
-    QStringList texts;
-    if (_status) {
-        for (const QLabel* label : _status->findChildren<QLabel*>()) {
-            if (!label->text().isEmpty()) {
-                texts << label->text();
-            }
-        }
-    }
-    return texts;
-}
-
-QList<QPushButton*> UpdateScreen::statusButtons() const {
-    return _status ? _status->findChildren<QPushButton*>() : QList<QPushButton*>();
-}
-
-QPushButton* UpdateScreen::statusButton(const QString& text) const {
-    for (QPushButton* b : statusButtons()) {
-        if (b->text() == text) {
-            return b;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace qm

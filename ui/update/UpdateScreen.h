@@ -37,12 +37,6 @@ class UpdateScreen : public QWidget {
 public:
     explicit UpdateScreen(Registry& registry, QWidget* parent = nullptr);
 
-    QString currentVersionText() const;
-    // Texts of the status area, top to bottom, and its buttons.
-    QStringList statusTexts() const;
-    QList<QPushButton*> statusButtons() const;
-    QPushButton* statusButton(const QString& text) const;
-    QProgressBar* progressBar() const { return _progress; }
     UpdateStatus shownStatus() const { return _shown; }
 
 private:

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "support/ShellFixture.h"
+#include "support/pages/AuthPages.h"
 #include "ui/auth/AuthScreen.h"
 #include "ui/auth/SetupPasswordScreen.h"
 #include "ui/home/HomeScreen.h"
@@ -13,6 +14,8 @@ namespace qm::test {
 namespace {
 
 using AuthScreenTest = ShellFixture;
+using testing::AuthPage;
+using testing::SetupPasswordPage;
 
 void typeInto(LabeledField* field, const QString& text) {
     field->edit()->clear();
@@ -34,11 +37,13 @@ TEST_F(AuthScreenTest, FirstStartGoesToSetupWithoutBiometricPrompt) {
     auto* setup = page<SetupPasswordScreen>();
     ASSERT_NE(setup, nullptr);
     EXPECT_TRUE(biometrics->reasons.isEmpty());
-    EXPECT_TRUE(setup->passwordField()->edit()->echoMode() == QLineEdit::Password);
-    EXPECT_TRUE(setup->passwordField()->edit()->inputMethodHints().testFlag(Qt::ImhSensitiveData));
-    // What is typed first goes into the first field.
+    EXPECT_TRUE(SetupPasswordPage{setup}.passwordField()->edit()->echoMode() == QLineEdit::Password);
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return QApplication::focusWidget() == setup->passwordField()->edit(); }, 2000));
+        SetupPasswordPage{setup}.passwordField()->edit()->inputMethodHints().testFlag(Qt::ImhSensitiveData));
+    // What is typed first goes into the first field.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::focusWidget() == SetupPasswordPage{setup}.passwordField()->edit(); },
+        2000));
 }
 
 struct SetupCase {
@@ -61,11 +66,12 @@ TEST_F(AuthScreenTest, SetupChecksEveryFieldAndWritesNothingOnRefusal) {
     };
     for (const SetupCase& c : cases) {
         SCOPED_TRACE(c.password);
-        typeInto(setup->passwordField(), QString::fromUtf8(c.password));
-        typeInto(setup->confirmField(), QString::fromUtf8(c.confirmation));
-        QTest::mouseClick(setup->createButton(), Qt::LeftButton);
-        EXPECT_EQ(setup->passwordField()->errorText(), QString::fromUtf8(c.passwordError));
-        EXPECT_EQ(setup->confirmField()->errorText(), QString::fromUtf8(c.confirmationError));
+        typeInto(SetupPasswordPage{setup}.passwordField(), QString::fromUtf8(c.password));
+        typeInto(SetupPasswordPage{setup}.confirmField(), QString::fromUtf8(c.confirmation));
+        QTest::mouseClick(SetupPasswordPage{setup}.createButton(), Qt::LeftButton);
+        EXPECT_EQ(SetupPasswordPage{setup}.passwordField()->errorText(), QString::fromUtf8(c.passwordError));
+        EXPECT_EQ(SetupPasswordPage{setup}.confirmField()->errorText(),
+                  QString::fromUtf8(c.confirmationError));
         EXPECT_FALSE(setup->isLoading());
     }
     EXPECT_FALSE(store->values().contains(QStringLiteral("master_salt")));
@@ -77,9 +83,9 @@ TEST_F(AuthScreenTest, EightCharactersSetUpTheVaultAndOpenHome) {
     auto* setup = page<SetupPasswordScreen>();
     ASSERT_NE(setup, nullptr);
     EXPECT_FALSE(setup->isBiometricOptionShown());  // biometrics unavailable
-    typeInto(setup->passwordField(), QStringLiteral("12345678"));
-    typeInto(setup->confirmField(), QStringLiteral("12345678"));
-    QTest::mouseClick(setup->createButton(), Qt::LeftButton);
+    typeInto(SetupPasswordPage{setup}.passwordField(), QStringLiteral("12345678"));
+    typeInto(SetupPasswordPage{setup}.confirmField(), QStringLiteral("12345678"));
+    QTest::mouseClick(SetupPasswordPage{setup}.createButton(), Qt::LeftButton);
     auto* home = page<HomeScreen>();
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(nav().currentRouteName(), QStringLiteral("/home"));
@@ -94,10 +100,10 @@ TEST_F(AuthScreenTest, SetupWithBiometricTickedKeepsPasswordButLeavesSettings) {
     auto* setup = page<SetupPasswordScreen>();
     ASSERT_NE(setup, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return setup->isBiometricOptionShown(); }, 3000));
-    setup->biometricCheckBox()->click();
-    typeInto(setup->passwordField(), QStringLiteral("correct horse"));
-    typeInto(setup->confirmField(), QStringLiteral("correct horse"));
-    QTest::keyClick(setup->confirmField()->edit(), Qt::Key_Return);
+    SetupPasswordPage{setup}.biometricCheckBox()->click();
+    typeInto(SetupPasswordPage{setup}.passwordField(), QStringLiteral("correct horse"));
+    typeInto(SetupPasswordPage{setup}.confirmField(), QStringLiteral("correct horse"));
+    QTest::keyClick(SetupPasswordPage{setup}.confirmField()->edit(), Qt::Key_Return);
     ASSERT_NE(page<HomeScreen>(), nullptr);
     EXPECT_EQ(store->values().value(QStringLiteral("biometric_unlock_password")),
               QStringLiteral("correct horse"));
@@ -110,20 +116,20 @@ TEST_F(AuthScreenTest, UnlockRefusesEmptyAndWrongPasswordThenAcceptsTheRightOne)
     auto* screen = page<AuthScreen>();
     ASSERT_NE(screen, nullptr);
 
-    QTest::mouseClick(screen->unlockButton(), Qt::LeftButton);
-    EXPECT_EQ(screen->passwordField()->errorText(), QStringLiteral("请输入密码"));
+    QTest::mouseClick(AuthPage{screen}.unlockButton(), Qt::LeftButton);
+    EXPECT_EQ(AuthPage{screen}.passwordField()->errorText(), QStringLiteral("请输入密码"));
 
-    typeInto(screen->passwordField(), QStringLiteral("wrong password"));
-    QTest::keyClick(screen->passwordField()->edit(), Qt::Key_Return);
+    typeInto(AuthPage{screen}.passwordField(), QStringLiteral("wrong password"));
+    QTest::keyClick(AuthPage{screen}.passwordField()->edit(), Qt::Key_Return);
     EXPECT_TRUE(screen->isLoading());
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return noticeShown(QStringLiteral("密码错误"), NoticeKind::failure, 4000); }));
     EXPECT_FALSE(screen->isLoading());
-    EXPECT_EQ(screen->passwordField()->text(), QStringLiteral("wrong password"));
+    EXPECT_EQ(AuthPage{screen}.passwordField()->text(), QStringLiteral("wrong password"));
     EXPECT_FALSE(auth->masterKey().has_value());
 
-    typeInto(screen->passwordField(), QStringLiteral("right password"));
-    QTest::mouseClick(screen->unlockButton(), Qt::LeftButton);
+    typeInto(AuthPage{screen}.passwordField(), QStringLiteral("right password"));
+    QTest::mouseClick(AuthPage{screen}.unlockButton(), Qt::LeftButton);
     ASSERT_NE(page<HomeScreen>(), nullptr);
     EXPECT_TRUE(auth->masterKey().has_value());
     EXPECT_FALSE(
@@ -135,11 +141,11 @@ TEST_F(AuthScreenTest, EyeButtonShowsAndHidesTheTypedPassword) {
     startApp();
     auto* screen = page<AuthScreen>();
     ASSERT_NE(screen, nullptr);
-    EXPECT_TRUE(screen->passwordField()->isObscured());
-    screen->passwordField()->toggleAction()->trigger();
-    EXPECT_FALSE(screen->passwordField()->isObscured());
-    screen->passwordField()->toggleAction()->trigger();
-    EXPECT_TRUE(screen->passwordField()->isObscured());
+    EXPECT_TRUE(AuthPage{screen}.passwordField()->isObscured());
+    AuthPage{screen}.passwordField()->toggleAction()->trigger();
+    EXPECT_FALSE(AuthPage{screen}.passwordField()->isObscured());
+    AuthPage{screen}.passwordField()->toggleAction()->trigger();
+    EXPECT_TRUE(AuthPage{screen}.passwordField()->isObscured());
 }
 
 struct BiometricCase {
@@ -207,8 +213,8 @@ TEST_F(AuthScreenTest, ManualUnlockWithBiometricOnKeepsPasswordForNextStart) {
     startApp();
     auto* screen = page<AuthScreen>();
     ASSERT_NE(screen, nullptr);
-    typeInto(screen->passwordField(), QStringLiteral("right password"));
-    QTest::mouseClick(screen->unlockButton(), Qt::LeftButton);
+    typeInto(AuthPage{screen}.passwordField(), QStringLiteral("right password"));
+    QTest::mouseClick(AuthPage{screen}.unlockButton(), Qt::LeftButton);
     ASSERT_NE(page<HomeScreen>(), nullptr);
     EXPECT_EQ(store->values().value(QStringLiteral("biometric_unlock_password")),
               QStringLiteral("right password"));

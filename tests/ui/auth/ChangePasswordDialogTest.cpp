@@ -8,6 +8,7 @@
 #include "support/LogCapture.h"
 #include "support/Pages.h"
 #include "support/ShellFixture.h"
+#include "support/pages/AuthPages.h"
 #include "ui/auth/ChangePasswordDialog.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/widgets/BusyButton.h"
@@ -18,6 +19,7 @@ namespace {
 
 using testing::awaitTask;
 using testing::ChangePasswordPage;
+using testing::MasterPasswordPage;
 using testing::waitForDialog;
 
 const QString oldPassword = QStringLiteral("old password 1");
@@ -76,11 +78,11 @@ protected:
             ASSERT_NE(proof, nullptr);
             EXPECT_EQ(proof->windowTitle(), QStringLiteral("修改主密码"));
             if (typed.isEmpty()) {
-                proof->cancelButton()->click();
+                MasterPasswordPage{proof}.cancelButton()->click();
                 return;
             }
-            proof->field()->edit()->setText(typed);
-            proof->confirmButton()->click();
+            MasterPasswordPage{proof}.field()->edit()->setText(typed);
+            MasterPasswordPage{proof}.confirmButton()->click();
         });
     }
 

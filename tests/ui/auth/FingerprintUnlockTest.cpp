@@ -7,6 +7,7 @@
 #include "support/DialogDriver.h"
 #include "support/FprintdMock.h"
 #include "support/ShellFixture.h"
+#include "support/pages/AuthPages.h"
 #include "ui/auth/AuthScreen.h"
 #include "ui/auth/FingerprintPrompt.h"
 #include "ui/auth/MasterPasswordDialog.h"
@@ -21,7 +22,10 @@ namespace qm::test {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::AuthPage;
+using testing::FingerprintPromptPage;
 using testing::FprintdMock;
+using testing::MasterPasswordPage;
 using testing::waitForDialog;
 
 const QString password = QStringLiteral("right password");
@@ -113,7 +117,7 @@ TEST_F(FingerprintShellTest, UnlockScreenOpensOnAMatchOnlyAndTheFieldStaysUsable
         auto* dialog = waitForDialog<FingerprintPromptDialog>();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->message(), QStringLiteral("请验证指纹以解锁 Quillmere"));
-        EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("取消"));
+        EXPECT_EQ(FingerprintPromptPage{dialog}.cancelButton()->text(), QStringLiteral("取消"));
         EXPECT_TRUE(dialog->isModal() || dialog->windowModality() == Qt::WindowModal);
         QPointer<FingerprintPromptDialog> shown(dialog);
         if (c.act) {
@@ -133,8 +137,8 @@ TEST_F(FingerprintShellTest, UnlockScreenOpensOnAMatchOnlyAndTheFieldStaysUsable
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(qobject_cast<AuthScreen*>(nav().currentPage()), screen);
         EXPECT_TRUE(NoticeOverlay::history().isEmpty());
-        QTest::keyClicks(screen->passwordField()->edit(), password);
-        QTest::keyClick(screen->passwordField()->edit(), Qt::Key_Return);
+        QTest::keyClicks(AuthPage{screen}.passwordField()->edit(), password);
+        QTest::keyClick(AuthPage{screen}.passwordField()->edit(), Qt::Key_Return);
         EXPECT_NE(page<HomeScreen>(), nullptr);
     }
 }
@@ -270,7 +274,7 @@ TEST_F(FingerprintShellTest, ReverificationTakesAFingerAndFallsBackToThePassword
             auto* passwordDialog = waitForDialog<MasterPasswordDialog>();
             ASSERT_NE(passwordDialog, nullptr);
             EXPECT_EQ(passwordDialog->windowTitle(), QStringLiteral("复制密码"));
-            QTest::mouseClick(passwordDialog->cancelButton(), Qt::LeftButton);
+            QTest::mouseClick(MasterPasswordPage{passwordDialog}.cancelButton(), Qt::LeftButton);
         }
         EXPECT_EQ(QCoro::waitFor(std::move(request)), !c.passwordDialog);
         EXPECT_TRUE(released());

@@ -7,6 +7,8 @@
 #include <QWheelEvent>
 
 #include "support/ShellFixture.h"
+#include "support/pages/AuthPages.h"
+#include "support/pages/HomePages.h"
 #include "ui/auth/AuthScreen.h"
 #include "ui/auth/AutoLockWrapper.h"
 #include "ui/auth/MasterPasswordDialog.h"
@@ -18,6 +20,9 @@
 
 namespace qm::test {
 namespace {
+using testing::AuthPage;
+using testing::HomePage;
+using testing::MasterPasswordPage;
 
 // A clock the test moves by hand.
 struct FakeClock {
@@ -67,29 +72,30 @@ TEST_F(UnlockedShellTest, VerificationRightAfterUnlockAsksNothingThenDialogRefus
     MasterPasswordDialog* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("复制密码"));
-    EXPECT_EQ(dialog->field()->edit()->placeholderText(), QStringLiteral("请输入主密码以继续"));
-    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(MasterPasswordPage{dialog}.field()->edit()->placeholderText(),
+              QStringLiteral("请输入主密码以继续"));
+    QTest::mouseClick(MasterPasswordPage{dialog}.confirmButton(), Qt::LeftButton);
     EXPECT_EQ(dialog->fieldError(), QStringLiteral("请输入主密码"));
 
-    QTest::keyClicks(dialog->field()->edit(), QStringLiteral("wrong password"));
-    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    QTest::keyClicks(MasterPasswordPage{dialog}.field()->edit(), QStringLiteral("wrong password"));
+    QTest::mouseClick(MasterPasswordPage{dialog}.confirmButton(), Qt::LeftButton);
     EXPECT_TRUE(dialog->isLoading());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->errorMessage().isEmpty(); }, 5000));
     EXPECT_EQ(dialog->errorMessage(), QStringLiteral("密码错误，无法解密数据"));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->password(), QStringLiteral("wrong password"));
     // The next attempt is typed over the wrong one.
-    EXPECT_EQ(QApplication::focusWidget(), dialog->field()->edit());
-    EXPECT_EQ(dialog->field()->edit()->selectedText(), QStringLiteral("wrong password"));
+    EXPECT_EQ(QApplication::focusWidget(), MasterPasswordPage{dialog}.field()->edit());
+    EXPECT_EQ(MasterPasswordPage{dialog}.field()->edit()->selectedText(), QStringLiteral("wrong password"));
 
-    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(MasterPasswordPage{dialog}.cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(QCoro::waitFor(std::move(cancelled)));
 
     auto accepted = requestPasswordVerification(home, *registry, QStringLiteral("复制密码"));
     dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
-    QTest::keyClicks(dialog->field()->edit(), QStringLiteral("right password"));
-    QTest::keyClick(dialog->field()->edit(), Qt::Key_Return);
+    QTest::keyClicks(MasterPasswordPage{dialog}.field()->edit(), QStringLiteral("right password"));
+    QTest::keyClick(MasterPasswordPage{dialog}.field()->edit(), Qt::Key_Return);
     EXPECT_TRUE(QCoro::waitFor(std::move(accepted)));
     EXPECT_FALSE(
         registry->read(passwordVerificationServiceProvider)->needsVerification(std::chrono::seconds(30)));
@@ -98,8 +104,7 @@ TEST_F(UnlockedShellTest, VerificationRightAfterUnlockAsksNothingThenDialogRefus
 TEST_F(UnlockedShellTest, ChangePasswordRequestAlwaysShowsTheDialog) {
     HomeScreen* home = unlock();
     ASSERT_NE(home, nullptr);
-    DialogSeam::onNextDialog(
-        [](QDialog* d) { static_cast<MasterPasswordDialog*>(d)->cancelButton()->click(); });
+    DialogSeam::onNextDialog([](QDialog* d) { MasterPasswordPage{d}.cancelButton()->click(); });
     EXPECT_FALSE(QCoro::waitFor(requestMasterPasswordVerification(home, *registry)));
     EXPECT_EQ(DialogSeam::pendingHooks(), 0);
 }
@@ -192,7 +197,7 @@ TEST_F(UnlockedShellTest, EveryLockLeavesTheKeyboardInTheUnlockField) {
              clock->advance(std::chrono::minutes(2));
              lockService->checkAndLock();
          }},
-        {"lock button", [](HomeScreen* h) { QTest::mouseClick(h->lockButton(), Qt::LeftButton); }},
+        {"lock button", [](HomeScreen* h) { QTest::mouseClick(HomePage{h}.lockButton(), Qt::LeftButton); }},
         {"Ctrl+L", [](HomeScreen* h) { QTest::keyClick(h->window(), Qt::Key_L, Qt::ControlModifier); }},
     };
     for (const Case& c : cases) {
@@ -204,7 +209,7 @@ TEST_F(UnlockedShellTest, EveryLockLeavesTheKeyboardInTheUnlockField) {
         auto* screen = page<AuthScreen>();
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return QApplication::focusWidget() == screen->passwordField()->edit(); }, 2000));
+            [&] { return QApplication::focusWidget() == AuthPage{screen}.passwordField()->edit(); }, 2000));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("right password"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         home = page<HomeScreen>();
@@ -219,8 +224,8 @@ TEST_F(ShellFixture, LockAfterThePeriodClosesTheOpenDialogAndLandsOnAuth) {
     startApp();
     auto* screen = page<AuthScreen>();
     ASSERT_NE(screen, nullptr);
-    QTest::keyClicks(screen->passwordField()->edit(), QStringLiteral("right password"));
-    QTest::keyClick(screen->passwordField()->edit(), Qt::Key_Return);
+    QTest::keyClicks(AuthPage{screen}.passwordField()->edit(), QStringLiteral("right password"));
+    QTest::keyClick(AuthPage{screen}.passwordField()->edit(), Qt::Key_Return);
     HomeScreen* home = page<HomeScreen>();
     ASSERT_NE(home, nullptr);
     registry->read(passwordVerificationServiceProvider)->clearVerification();
@@ -242,29 +247,30 @@ TEST_F(ShellFixture, HomeStartsCollapsedOnPasswordsAndTogglesWithoutLosingTheSec
     HomeScreen* home = page<HomeScreen>();
     ASSERT_NE(home, nullptr);
     EXPECT_TRUE(home->isCollapsed());
-    EXPECT_EQ(home->sideBar()->width(), HomeScreen::collapsedWidth);
-    EXPECT_TRUE(home->productName()->isHidden());
+    EXPECT_EQ(HomePage{home}.sideBar()->width(), HomeScreen::collapsedWidth);
+    EXPECT_TRUE(HomePage{home}.productName()->isHidden());
     EXPECT_EQ(home->selectedIndex(), 0);
     const QStringList labels = {QStringLiteral("密码"), QStringLiteral("验证器"), QStringLiteral("操作日志"),
                                 QStringLiteral("同步"), QStringLiteral("设置")};
     for (int i = 0; i < labels.size(); ++i) {
-        EXPECT_EQ(home->menuItems()[i]->label(), labels[i]);
+        EXPECT_EQ(HomePage{home}.menuItems()[i]->label(), labels[i]);
     }
-    QTest::mouseClick(home->menuItems()[2], Qt::LeftButton);
+    QTest::mouseClick(HomePage{home}.menuItems()[2], Qt::LeftButton);
     EXPECT_EQ(home->selectedIndex(), 2);
-    EXPECT_TRUE(home->menuItems()[2]->isSelected());
-    EXPECT_FALSE(home->menuItems()[0]->isSelected());
+    EXPECT_TRUE(HomePage{home}.menuItems()[2]->isSelected());
+    EXPECT_FALSE(HomePage{home}.menuItems()[0]->isSelected());
     auto* title = home->currentPage()->findChild<QLabel*>();
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->text().endsWith(QStringLiteral("操作日志"))) << title->text().toStdString();
 
-    QTest::mouseClick(home->collapseToggle(), Qt::LeftButton);
+    QTest::mouseClick(HomePage{home}.collapseToggle(), Qt::LeftButton);
     EXPECT_FALSE(home->isCollapsed());
-    EXPECT_FALSE(home->productName()->isHidden());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return home->sideBar()->width() == HomeScreen::expandedWidth; }, 2000));
-    QTest::mouseClick(home->collapseToggle(), Qt::LeftButton);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return home->sideBar()->width() == HomeScreen::collapsedWidth; }, 2000));
+    EXPECT_FALSE(HomePage{home}.productName()->isHidden());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return HomePage{home}.sideBar()->width() == HomeScreen::expandedWidth; }, 2000));
+    QTest::mouseClick(HomePage{home}.collapseToggle(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return HomePage{home}.sideBar()->width() == HomeScreen::collapsedWidth; }, 2000));
     EXPECT_EQ(home->selectedIndex(), 2);
 }
 

@@ -8,6 +8,8 @@
 
 #include "core/json/JsonText.h"
 #include "state/registry/Providers.h"
+#include "support/pages/AuthPages.h"
+#include "support/pages/BackupPages.h"
 #include "ui/backup/BackupHelper.h"
 #include "ui/backup/ExportSuccessDialog.h"
 #include "ui/backup/ImportConfirmDialog.h"
@@ -18,6 +20,9 @@ namespace qm::test {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using testing::ExportSuccessPage;
+using testing::ImportConfirmPage;
+using testing::MasterPasswordPage;
 
 // A bare screen that starts the flows, as the sync and settings pages do.
 class FlowScreen : public QWidget {
@@ -51,8 +56,8 @@ protected:
         DialogSeam::onNextDialog([&](QDialog* d) {
             auto* success = qobject_cast<ExportSuccessDialog*>(d);
             ASSERT_NE(success, nullptr);
-            shownPath = success->pathLabel()->text();
-            success->okButton()->click();
+            shownPath = ExportSuccessPage{success}.pathLabel()->text();
+            ExportSuccessPage{success}.okButton()->click();
         });
         testing::awaitTask(BackupHelper::exportBackup(screen, *vault->registry));
         return shownPath;
@@ -75,7 +80,9 @@ protected:
         });
     }
 
-    static void confirmImport(ImportConfirmDialog* dialog) { dialog->confirmButton()->click(); }
+    static void confirmImport(ImportConfirmDialog* dialog) {
+        ImportConfirmPage{dialog}.confirmButton()->click();
+    }
 
     // A backup file sealed with this vault's key holding the given vault document.
     QString writeBackup(const Json& payload, const QString& name) {
@@ -126,10 +133,12 @@ TEST_F(BackupHelperTest, ExportWritesOneFileAndShowsItsSelectablePath) {
 TEST_F(BackupHelperTest, SuccessDialogClosesWithEnterAndOffersThePathForCopying) {
     ExportSuccessDialog dialog(QStringLiteral("/tmp/quillmere_backup_x.json"));
     dialog.show();
-    EXPECT_TRUE(dialog.pathLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
-    EXPECT_TRUE(dialog.pathLabel()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    EXPECT_TRUE(ExportSuccessPage{&dialog}.pathLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(ExportSuccessPage{&dialog}.pathLabel()->textInteractionFlags() &
+                Qt::TextSelectableByKeyboard);
     // A screen reader hears the caption as the name and the path itself as the value.
-    QAccessibleInterface* path = QAccessible::queryAccessibleInterface(dialog.pathLabel());
+    QAccessibleInterface* path =
+        QAccessible::queryAccessibleInterface(ExportSuccessPage{&dialog}.pathLabel());
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(path->text(QAccessible::Name), QStringLiteral("备份文件路径"));
     EXPECT_EQ(path->text(QAccessible::Value), QStringLiteral("/tmp/quillmere_backup_x.json"));
@@ -162,7 +171,7 @@ TEST_F(BackupHelperTest, ImportOfOwnBackupAsksNoPasswordShowsFourRowsAndReloadsT
     QStringList rows;
     answerImport(path, [&](ImportConfirmDialog* dialog) {
         rows = dialog->rowTexts();
-        EXPECT_TRUE(dialog->confirmButton()->isEnabled());
+        EXPECT_TRUE(ImportConfirmPage{dialog}.confirmButton()->isEnabled());
         confirmImport(dialog);
     });
     testing::awaitTask(BackupHelper::importBackup(screen, *vault->registry));
@@ -187,9 +196,9 @@ TEST_F(BackupHelperTest, FileThatIsNotJsonCannotBeConfirmed) {
     QString error;
     answerImport(path, [&](ImportConfirmDialog* dialog) {
         error = dialog->errorText();
-        EXPECT_FALSE(dialog->confirmButton()->isEnabled());
+        EXPECT_FALSE(ImportConfirmPage{dialog}.confirmButton()->isEnabled());
         EXPECT_TRUE(dialog->rowTexts().isEmpty());
-        dialog->cancelButton()->click();
+        ImportConfirmPage{dialog}.cancelButton()->click();
     });
     testing::awaitTask(BackupHelper::importBackup(screen, *vault->registry));
     EXPECT_EQ(error, QStringLiteral("无法读取备份文件信息"));
@@ -248,15 +257,14 @@ TEST_F(BackupHelperTest, BackupOfAnotherInstallationAsksForItsPasswordAndCancelE
     auto* theirScreen = elsewhere.show<FlowScreen>();
     QString path;
     DialogSeam::onNextDialog([&](QDialog* d) {
-        path = qobject_cast<ExportSuccessDialog*>(d)->pathLabel()->text();
+        path = ExportSuccessPage{d}.pathLabel()->text();
         d->accept();
     });
     testing::awaitTask(BackupHelper::exportBackup(theirScreen, *elsewhere.registry));
     ASSERT_FALSE(path.isEmpty());
 
     answerImport(path, confirmImport);
-    DialogSeam::onNextDialog(
-        [](QDialog* d) { qobject_cast<MasterPasswordDialog*>(d)->cancelButton()->click(); });
+    DialogSeam::onNextDialog([](QDialog* d) { MasterPasswordPage{d}.cancelButton()->click(); });
     testing::awaitTask(BackupHelper::importBackup(screen, *vault->registry));
     EXPECT_TRUE(NoticeOverlay::history().isEmpty());
     EXPECT_EQ(vault->titles().size(), 2);
@@ -282,13 +290,13 @@ TEST_F(BackupHelperTest, CancellingTheFileOrTheConfirmationChangesNothing) {
               qobject_cast<QFileDialog*>(d)->selectFile(path);
               d->accept();
           },
-          [](QDialog* d) { qobject_cast<ImportConfirmDialog*>(d)->cancelButton()->click(); }}},
+          [](QDialog* d) { ImportConfirmPage{d}.cancelButton()->click(); }}},
         {"confirmation close icon",
          {[path](QDialog* d) {
               qobject_cast<QFileDialog*>(d)->selectFile(path);
               d->accept();
           },
-          [](QDialog* d) { qobject_cast<ImportConfirmDialog*>(d)->closeButton()->click(); }}},
+          [](QDialog* d) { ImportConfirmPage{d}.closeButton()->click(); }}},
         {"confirmation escape",
          {[path](QDialog* d) {
               qobject_cast<QFileDialog*>(d)->selectFile(path);
@@ -315,7 +323,7 @@ TEST_F(BackupHelperTest, ScreenClosedAtTheConfirmationImportsNothingAndSaysNothi
     QPointer<FlowScreen> guard(screen);
     answerImport(path, [guard](ImportConfirmDialog* dialog) {
         delete guard.data();
-        dialog->confirmButton()->click();
+        ImportConfirmPage{dialog}.confirmButton()->click();
     });
     testing::awaitTask(BackupHelper::importBackup(screen, *vault->registry));
     EXPECT_TRUE(guard.isNull());

@@ -4,6 +4,7 @@
 
 #include "boxstore/BoxFileSystem.h"
 #include "support/Pages.h"
+#include "support/pages/BackupPages.h"
 #include "ui/backup/StorageDirectoryDialog.h"
 #include "ui/sync/VaultScreenFixture.h"
 #include "ui/widgets/BusyButton.h"

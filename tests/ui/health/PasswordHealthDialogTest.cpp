@@ -8,12 +8,14 @@
 #include "core/health/PasswordHealth.h"
 #include "state/health/HealthReport.h"
 #include "support/AccessibleChecks.h"
+#include "support/pages/HealthPages.h"
 #include "ui/health/HealthListModel.h"
 #include "ui/health/PasswordHealthDialog.h"
 #include "ui/passwords/PasswordsTestSupport.h"
 
 namespace qm::test {
 namespace {
+using testing::PasswordHealthPage;
 
 struct Item {
     const char* id;
@@ -96,18 +98,20 @@ protected:
 
     // title → the findings line shown under it
     static QMap<QString, QString> rows(PasswordHealthDialog* dialog) {
+        const QAbstractItemModel* model = PasswordHealthPage{dialog}.model();
         QMap<QString, QString> shown;
-        for (int r = 0; r < dialog->model()->rowCount(); ++r) {
-            const QStringList lines = dialog->model()->index(r).data().toString().split(QLatin1Char('\n'));
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QStringList lines = model->index(r, 0).data().toString().split(QLatin1Char('\n'));
             shown.insert(lines.value(0), lines.value(1));
         }
         return shown;
     }
 
     static void selectTitle(PasswordHealthDialog* dialog, const QString& title) {
-        for (int r = 0; r < dialog->model()->rowCount(); ++r) {
-            if (dialog->model()->index(r).data().toString().startsWith(title + QLatin1Char('\n'))) {
-                dialog->list()->setCurrentIndex(dialog->model()->index(r));
+        const PasswordHealthPage page{dialog};
+        for (int r = 0; r < page.model()->rowCount(); ++r) {
+            if (page.model()->index(r, 0).data().toString().startsWith(title + QLatin1Char('\n'))) {
+                page.list()->setCurrentIndex(page.model()->index(r, 0));
             }
         }
     }
@@ -133,7 +137,8 @@ TEST_F(PasswordHealthDialogTest, ListsEachItemNeedingAttentionWithWhatWasFound) 
         EXPECT_TRUE(shown.value(QString::fromUtf8(e.title)).contains(e.finding))
             << shown.value(e.title).toStdString();
     }
-    EXPECT_EQ(dialog->statusLabel()->text(), QStringLiteral("已检查 7 个项目，4 个需要注意"));
+    EXPECT_EQ(PasswordHealthPage{dialog}.statusLabel()->text(),
+              QStringLiteral("已检查 7 个项目，4 个需要注意"));
 }
 
 TEST_F(PasswordHealthDialogTest, AChosenBreachListAddsTheBreachedItemsWithTheirCounts) {
@@ -148,22 +153,22 @@ TEST_F(PasswordHealthDialogTest, AChosenBreachListAddsTheBreachedItemsWithTheirC
         files->selectFile(breaches);
         d->accept();
     });
-    dialog->breachButton()->click();
+    PasswordHealthPage{dialog}.breachButton()->click();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !dialog->report().isRunning() && rows(dialog).contains(QStringLiteral("Leaked")); },
         10000));
     EXPECT_EQ(rows(dialog).value(QStringLiteral("Leaked")), QStringLiteral("在泄露数据中出现 4242 次"));
     EXPECT_TRUE(
         rows(dialog).value(QStringLiteral("Weak site")).endsWith(QStringLiteral("在泄露数据中出现 99 次")));
-    EXPECT_EQ(dialog->breachLabel()->text(), QStringLiteral("泄露密码文件：breaches.txt"));
+    EXPECT_EQ(PasswordHealthPage{dialog}.breachLabel()->text(), QStringLiteral("泄露密码文件：breaches.txt"));
 }
 
 TEST_F(PasswordHealthDialogTest, IgnoreHidesTheRowAndMarksTheStoredItem) {
     PasswordHealthDialog* dialog = openReport();
     ASSERT_NE(dialog, nullptr);
     selectTitle(dialog, QStringLiteral("Weak site"));
-    dialog->ignoreButton()->setFocus();
-    QTest::keyClick(dialog->ignoreButton(), Qt::Key_Space);
+    PasswordHealthPage{dialog}.ignoreButton()->setFocus();
+    QTest::keyClick(PasswordHealthPage{dialog}.ignoreButton(), Qt::Key_Space);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rows(dialog).contains(QStringLiteral("Weak site")); }, 5000));
     EXPECT_EQ(rows(dialog).size(), 3);
 
@@ -192,7 +197,7 @@ TEST_F(PasswordHealthDialogTest, AnIgnoreMarkThatCannotBeStoredKeepsTheRow) {
     ASSERT_NE(dialog, nullptr);
     selectTitle(dialog, QStringLiteral("Weak site"));
     files->failWrites();
-    QTest::mouseClick(dialog->ignoreButton(), Qt::LeftButton);
+    QTest::mouseClick(PasswordHealthPage{dialog}.ignoreButton(), Qt::LeftButton);
     ASSERT_TRUE(testing::waitForNotice(QStringLiteral("无法保存忽略标记"), NoticeKind::failure));
     EXPECT_TRUE(rows(dialog).contains(QStringLiteral("Weak site")));
     for (const PasswordEntry& e : testing::awaitTask(storage->getPasswordEntries())) {
@@ -212,8 +217,8 @@ TEST_F(PasswordHealthDialogTest, ShortcutOpensTheReportAndEnterOpensTheChosenIte
     activate(dialog);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->report().isRunning(); }, 10000));
     selectTitle(dialog, QStringLiteral("Old server"));
-    dialog->list()->setFocus();
-    QTest::keyClick(dialog->list(), Qt::Key_Return);
+    PasswordHealthPage{dialog}.list()->setFocus();
+    QTest::keyClick(PasswordHealthPage{dialog}.list(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return screen->pageState().panel() == PasswordsPageState::Panel::edit; }, 5000));
     ASSERT_TRUE(screen->pageState().entryInPanel().has_value());
@@ -229,12 +234,12 @@ TEST_F(PasswordHealthDialogTest, ScreenReadersHearNamedControlsAndRowsButNeverAS
     PasswordHealthDialog* dialog = openReport();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(unnamedControls(dialog), QStringList());
-    const QStringList heard = itemTexts(dialog->list());
+    const QStringList heard = itemTexts(PasswordHealthPage{dialog}.list());
     EXPECT_TRUE(heard.join(QLatin1Char('\n')).contains(QStringLiteral("Weak site：强度约")));
     for (const Item& item : items) {
         EXPECT_FALSE(heard.join(QLatin1Char('\n')).contains(QString::fromLatin1(item.secret))) << item.secret;
     }
-    QTest::keyClick(dialog->list(), Qt::Key_Escape);
+    QTest::keyClick(PasswordHealthPage{dialog}.list(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([] { return DialogSeam::visibleDialogs().isEmpty(); }, 3000));
 }
 

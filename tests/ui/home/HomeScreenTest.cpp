@@ -9,6 +9,7 @@
 #include "platform/Clipboard.h"
 #include "state/registry/PlatformProviders.h"
 #include "support/ShellFixture.h"
+#include "support/pages/HomePages.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/home/HomeScreen.h"
 #include "ui/home/NavigationMenu.h"
@@ -19,6 +20,7 @@ namespace qm::test {
 namespace {
 
 using HomeScreenTest = ShellFixture;
+using testing::HomePage;
 
 // As the style sheet states it: 8 bits a channel.
 QString textColour(QWidget* widget) {
@@ -32,13 +34,13 @@ TEST_F(HomeScreenTest, ProductNameFollowsTheThemeLive) {
     ASSERT_NE(home, nullptr);
     home->toggleCollapsed();  // the name shows in the expanded side bar
     const ThemeData before = AppTheme::current();
-    EXPECT_EQ(textColour(home->productName()), before.colors.primary.name());
+    EXPECT_EQ(textColour(HomePage{home}.productName()), before.colors.primary.name());
 
     const ThemeData after = AppTheme::light(QColor(0xFFB0306A));
     ASSERT_NE(after.colors.primary, before.colors.primary);
     AppTheme::apply(after);
     QCoreApplication::processEvents();
-    EXPECT_EQ(textColour(home->productName()), after.colors.primary.name());
+    EXPECT_EQ(textColour(HomePage{home}.productName()), after.colors.primary.name());
     AppTheme::apply(before);
 }
 
@@ -52,7 +54,7 @@ TEST_F(HomeScreenTest, KeyboardStartsInThePageAndPageShortcutsWorkFromTheSideBar
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return QApplication::focusWidget() == passwords->searchField(); }, 2000));
 
-    NavigationMenu* item = home->menuItems().first();
+    NavigationMenu* item = HomePage{home}.menuItems().first();
     item->setFocus(Qt::TabFocusReason);
     QTest::keyClick(item, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(passwords->pageState().isPanelOpen());
@@ -79,7 +81,7 @@ TEST_F(HomeScreenTest, StatusLineCountsDownToTheClipboardClear) {
     registry->overrideWithValue(clipboardProvider, std::shared_ptr<Clipboard>(clipboard));
     HomeScreen* home = openHome();
     ASSERT_NE(home, nullptr);
-    ClipboardCountdown* line = home->clipboardCountdown();
+    ClipboardCountdown* line = HomePage{home}.clipboardCountdown();
     EXPECT_FALSE(line->isVisibleTo(home));
 
     struct Case {

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "support/ShellFixture.h"
+#include "support/pages/AuthPages.h"
 #include "tests/ui/passwords/PasswordsTestSupport.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/home/HomeScreen.h"
@@ -15,6 +16,8 @@ namespace qm::test {
 namespace {
 
 using KeyboardJourneyTest = ShellFixture;
+using testing::AuthPage;
+using testing::MasterPasswordPage;
 
 QWidget* focused() {
     return QApplication::focusWidget();
@@ -40,7 +43,8 @@ TEST_F(KeyboardJourneyTest, UnlockAddAnItemAndCopyItsPasswordWithTheKeyboardAlon
     startApp();
     auto* lockScreen = page<AuthScreen>();
     ASSERT_NE(lockScreen, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == lockScreen->passwordField()->edit(); }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return focused() == AuthPage{lockScreen}.passwordField()->edit(); }, 2000));
     type(QStringLiteral("right password"));
     press(Qt::Key_Return);
 
@@ -78,7 +82,8 @@ TEST_F(KeyboardJourneyTest, UnlockAddAnItemAndCopyItsPasswordWithTheKeyboardAlon
     auto* prompt = testing::waitForDialog<MasterPasswordDialog>();
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->windowTitle(), QStringLiteral("复制密码"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == prompt->field()->edit(); }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return focused() == MasterPasswordPage{prompt}.field()->edit(); }, 2000));
     EXPECT_TRUE(clipboard->writes.empty());
     type(QStringLiteral("right password"));
     press(Qt::Key_Return);

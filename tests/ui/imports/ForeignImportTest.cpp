@@ -14,6 +14,8 @@
 #include "state/registry/Providers.h"
 #include "support/AccessibleChecks.h"
 #include "support/Pages.h"
+#include "support/pages/AuthPages.h"
+#include "support/pages/ImportsPages.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/backup/BackupHelper.h"
 #include "ui/imports/ForeignFormatDialog.h"
@@ -29,6 +31,8 @@ namespace qm::test {
 namespace {
 
 using testing::ForeignFormatPage;
+using testing::ForeignImportPreviewPage;
+using testing::MasterPasswordPage;
 
 // A KeePassXC export: a duplicate of the stored "Mail", an item in a group
 // with a comma and a line break in its fields, and one with a TOTP column.
@@ -91,7 +95,7 @@ protected:
 
     static QStringList rowsOf(const ForeignImportPreviewDialog& dialog) {
         QStringList rows;
-        const auto* model = dialog.model();
+        const QAbstractItemModel* model = ForeignImportPreviewPage{&dialog}.table()->model();
         for (int r = 0; r < model->rowCount(); ++r) {
             QStringList cells;
             for (int c = 0; c < model->columnCount(); ++c) {
@@ -130,9 +134,9 @@ TEST_F(ForeignImportTest, PreviewListsWhatWouldBeAddedAndStoresNothingUntilEnter
     EXPECT_EQ(rowsOf(*dialog),
               (QStringList{QStringLiteral("网站|Work mail|Email"), QStringLiteral("网站|Forum|—"),
                            QStringLiteral("验证器|Forum:bob|—")}));
-    EXPECT_EQ(dialog->summaryLabel()->text(),
+    EXPECT_EQ(ForeignImportPreviewPage{dialog}.summaryLabel()->text(),
               QStringLiteral("将新增 2 个密码、1 个验证器，跳过 1 个重复、0 个不支持，失败 0 个"));
-    EXPECT_EQ(dialog->failureList(), nullptr);
+    EXPECT_EQ(ForeignImportPreviewPage{dialog}.failureList(), nullptr);
     EXPECT_EQ(stored().size(), 1u);
     EXPECT_TRUE(storedTotp().empty());
     EXPECT_TRUE(safetyBackups().isEmpty());
@@ -174,7 +178,7 @@ TEST_F(ForeignImportTest, EveryWayOutOfThePreviewStoresNothing) {
     const QString path = writeFile(QStringLiteral("keepass.csv"), keepassExport);
     const std::vector<std::pair<const char*, std::function<void(ForeignImportPreviewDialog*)>>> ways = {
         {"Escape", [](ForeignImportPreviewDialog* d) { pressKey(d, Qt::Key_Escape); }},
-        {"取消", [](ForeignImportPreviewDialog* d) { d->cancelButton()->click(); }},
+        {"取消", [](ForeignImportPreviewDialog* d) { ForeignImportPreviewPage{d}.cancelButton()->click(); }},
         {"close button", [](ForeignImportPreviewDialog* d) { d->findChild<QToolButton*>()->click(); }},
     };
     for (const auto& [name, leave] : ways) {
@@ -233,7 +237,7 @@ TEST_F(ForeignImportTest, AnUnrecognisedFileIsReadAsTheChosenFormat) {
     auto* dialog = waitForDialog<ForeignImportPreviewDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(rowsOf(*dialog), QStringList{QStringLiteral("验证器|Shop:ann|—")});
-    dialog->cancelButton()->click();
+    ForeignImportPreviewPage{dialog}.cancelButton()->click();
     QTest::qWait(50);
     EXPECT_TRUE(storedTotp().empty());
 
@@ -255,8 +259,8 @@ TEST_F(ForeignImportTest, ExportToOtherAppAsksThePasswordWarnsAndWritesANewFile)
             auto* proof = qobject_cast<MasterPasswordDialog*>(d);
             ASSERT_NE(proof, nullptr);
             EXPECT_EQ(proof->windowTitle(), QStringLiteral("导出到其他应用"));
-            proof->field()->edit()->setText(typed);
-            proof->confirmButton()->click();
+            MasterPasswordPage{proof}.field()->edit()->setText(typed);
+            MasterPasswordPage{proof}.confirmButton()->click();
         });
         DialogSeam::onNextDialog([](QDialog* d) {
             auto* choice = qobject_cast<ForeignFormatDialog*>(d);
@@ -317,12 +321,13 @@ TEST_F(ForeignImportTest, UnreadableEntriesAreListedAndTheSummaryTurnsOrange) {
     auto* dialog = waitForDialog<ForeignImportPreviewDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(rowsOf(*dialog), QStringList{QStringLiteral("验证器|GitHub:ann|—")});
-    ASSERT_NE(dialog->failureList(), nullptr);
+    ASSERT_NE(ForeignImportPreviewPage{dialog}.failureList(), nullptr);
     EXPECT_EQ(
-        dialog->failureList()->toPlainText(),
+        ForeignImportPreviewPage{dialog}.failureList()->toPlainText(),
         QStringLiteral("失败：第 2 行：不是有效的验证器链接\n不支持：第 3 行：计数器验证器（HOTP）不支持"));
-    EXPECT_FALSE(dialog->failureList()->toPlainText().contains(QStringLiteral("not*base32")));
-    dialog->confirmButton()->click();
+    EXPECT_FALSE(
+        ForeignImportPreviewPage{dialog}.failureList()->toPlainText().contains(QStringLiteral("not*base32")));
+    ForeignImportPreviewPage{dialog}.confirmButton()->click();
     EXPECT_TRUE(waitForNotice(
         QStringLiteral("导入完成：新增 0 个密码、1 个验证器，跳过 0 个重复、1 个不支持，失败 1 个"),
         NoticeKind::hint));
@@ -336,8 +341,8 @@ TEST_F(ForeignImportTest, APreviewWithNothingNewCannotBeConfirmed) {
     startImport(writeFile(QStringLiteral("chrome.csv"), onlyDuplicate));
     auto* dialog = waitForDialog<ForeignImportPreviewDialog>();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->model()->rowCount(), 0);
-    EXPECT_FALSE(dialog->confirmButton()->isEnabled());
+    EXPECT_EQ(ForeignImportPreviewPage{dialog}.table()->model()->rowCount(), 0);
+    EXPECT_FALSE(ForeignImportPreviewPage{dialog}.confirmButton()->isEnabled());
     pressKey(dialog, Qt::Key_Return);
     QTest::qWait(50);
     EXPECT_EQ(stored().size(), 1u);
@@ -350,7 +355,7 @@ TEST_F(ForeignImportTest, ThePreviewIsNamedForScreenReadersAndReachableByTab) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(unnamedControls(dialog), QStringList());
     // Every row reads out its kind, title and group.
-    const QStringList cells = itemTexts(dialog->table());
+    const QStringList cells = itemTexts(ForeignImportPreviewPage{dialog}.table());
     EXPECT_TRUE(cells.contains(QStringLiteral("Work mail")));
     EXPECT_TRUE(cells.contains(QStringLiteral("Email")));
 
@@ -358,13 +363,13 @@ TEST_F(ForeignImportTest, ThePreviewIsNamedForScreenReadersAndReachableByTab) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
     QList<QWidget*> reached;
     QWidget* start = QApplication::focusWidget();
-    ASSERT_EQ(start, dialog->table());
+    ASSERT_EQ(start, ForeignImportPreviewPage{dialog}.table());
     for (int i = 0; i < 6; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached << QApplication::focusWidget();
     }
-    EXPECT_TRUE(reached.contains(dialog->cancelButton()));
-    EXPECT_TRUE(reached.contains(dialog->confirmButton()));
+    EXPECT_TRUE(reached.contains(ForeignImportPreviewPage{dialog}.cancelButton()));
+    EXPECT_TRUE(reached.contains(ForeignImportPreviewPage{dialog}.confirmButton()));
     pressKey(dialog, Qt::Key_Escape);
 }
 

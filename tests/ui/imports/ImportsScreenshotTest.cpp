@@ -4,6 +4,7 @@
 
 #include "core/health/PasswordHealth.h"
 #include "state/health/HealthReport.h"
+#include "support/pages/ImportsPages.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/health/PasswordHealthDialog.h"
 #include "ui/imports/ForeignImportPreviewDialog.h"
@@ -14,6 +15,7 @@
 
 namespace qm::test {
 namespace {
+using testing::ForeignImportPreviewPage;
 
 // Writes PNGs of the import preview, its summary notice and the health view
 // when QM_SCREENSHOT_DIR names a folder; skipped otherwise. For looking at,
@@ -61,7 +63,7 @@ TEST(ImportsScreenshots, PreviewSummaryAndHealthView) {
     auto* preview = waitForDialog<ForeignImportPreviewDialog>();
     ASSERT_NE(preview, nullptr);
     save(preview, QStringLiteral("import-preview.png"));
-    preview->confirmButton()->click();
+    ForeignImportPreviewPage{preview}.confirmButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([] { return !NoticeOverlay::history().isEmpty(); }, 5000));
     save(vault.window.get(), QStringLiteral("import-summary-notice.png"));
 

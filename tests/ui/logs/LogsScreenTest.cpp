@@ -20,6 +20,7 @@
 #include "platform/Folders.h"
 #include "state/logs/LogListNotifier.h"
 #include "support/DialogDriver.h"
+#include "support/pages/LogsPages.h"
 #include "ui/foundation/DialogSeam.h"
 #include "ui/foundation/NoticeOverlay.h"
 #include "ui/logs/LogListModel.h"
@@ -29,6 +30,8 @@
 namespace qm::test {
 namespace {
 
+using testing::LogsLayoutPage;
+using testing::LogsPage;
 using testing::pressOnNextDialog;
 
 class LogsScreenTest : public ::testing::Test {
@@ -77,13 +80,16 @@ protected:
     Registry registry;
     std::unique_ptr<LogsScreen> screen;
     std::unique_ptr<LogsLayout> layout;
+
+    LogsPage page() const { return {screen.get()}; }
+    LogsLayoutPage layoutPage() const { return {layout.get()}; }
 };
 
 TEST_F(LogsScreenTest, TabsStartOnAllAndSplitSystemFromUserEntries) {
     open();
     layout = std::make_unique<LogsLayout>(registry);
-    EXPECT_EQ(screen->tabs()->tabText(screen->tabs()->currentIndex()), QStringLiteral("全部日志"));
-    EXPECT_EQ(layout->tabs()->tabText(layout->tabs()->currentIndex()), QStringLiteral("全部日志"));
+    EXPECT_EQ(page().tabs()->tabText(page().tabs()->currentIndex()), QStringLiteral("全部日志"));
+    EXPECT_EQ(layoutPage().tabs()->tabText(layoutPage().tabs()->currentIndex()), QStringLiteral("全部日志"));
     const struct {
         int tab;
         QStringList shown;  // newest first
@@ -96,34 +102,34 @@ TEST_F(LogsScreenTest, TabsStartOnAllAndSplitSystemFromUserEntries) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tab);
-        screen->tabs()->setCurrentIndex(c.tab);
-        layout->tabs()->setCurrentIndex(c.tab);
-        EXPECT_EQ(messages(screen->model()), c.shown);
-        EXPECT_EQ(messages(layout->model()), c.shown);
+        page().tabs()->setCurrentIndex(c.tab);
+        layoutPage().tabs()->setCurrentIndex(c.tab);
+        EXPECT_EQ(messages(page().model()), c.shown);
+        EXPECT_EQ(messages(layoutPage().model()), c.shown);
     }
 }
 
 TEST_F(LogsScreenTest, LevelFilterNarrowsBothViewersAndMarksTheChosenLevel) {
     open();
     layout = std::make_unique<LogsLayout>(registry);
-    EXPECT_EQ(screen->levelButton()->accessibleName(), QStringLiteral("过滤日志级别"));
-    const QList<QAction*> actions = screen->levelMenu()->actions();
+    EXPECT_EQ(page().levelButton()->accessibleName(), QStringLiteral("过滤日志级别"));
+    const QList<QAction*> actions = page().levelMenu()->actions();
     ASSERT_EQ(actions.size(), 4);
     EXPECT_EQ(actions[2]->text(), QStringLiteral("WARNING"));
     EXPECT_TRUE(actions[0]->isChecked());
     actions[2]->trigger();
     EXPECT_TRUE(actions[2]->isChecked());
     EXPECT_FALSE(actions[0]->isChecked());
-    EXPECT_EQ(messages(screen->model()), (QStringList{"检查更新失败", "写入缓慢"}));
-    EXPECT_EQ(messages(layout->model()), (QStringList{"检查更新失败", "写入缓慢"}));
+    EXPECT_EQ(messages(page().model()), (QStringList{"检查更新失败", "写入缓慢"}));
+    EXPECT_EQ(messages(layoutPage().model()), (QStringList{"检查更新失败", "写入缓慢"}));
 
     // The chips set the same shared level.
-    QTest::mouseClick(screen->levelChips()[3], Qt::LeftButton);
-    EXPECT_EQ(messages(screen->model()), QStringList{"检查更新失败"});
-    EXPECT_EQ(messages(layout->model()), QStringList{"检查更新失败"});
+    QTest::mouseClick(page().levelChips()[3], Qt::LeftButton);
+    EXPECT_EQ(messages(page().model()), QStringList{"检查更新失败"});
+    EXPECT_EQ(messages(layoutPage().model()), QStringList{"检查更新失败"});
     EXPECT_TRUE(actions[3]->isChecked());
-    QTest::mouseClick(screen->levelChips()[0], Qt::LeftButton);
-    EXPECT_EQ(screen->model()->rowCount(), 7);
+    QTest::mouseClick(page().levelChips()[0], Qt::LeftButton);
+    EXPECT_EQ(page().model()->rowCount(), 7);
 }
 
 TEST_F(LogsScreenTest, SearchMatchesMessageOrSourceIgnoringCaseAndClears) {
@@ -140,13 +146,13 @@ TEST_F(LogsScreenTest, SearchMatchesMessageOrSourceIgnoringCaseAndClears) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        screen->searchField()->setText(QString::fromUtf8(c.typed));  // as typing it would
-        EXPECT_EQ(messages(screen->model()), c.shown);
+        page().searchField()->setText(QString::fromUtf8(c.typed));  // as typing it would
+        EXPECT_EQ(messages(page().model()), c.shown);
         EXPECT_EQ(screen->emptyText(), c.empty);
     }
     // The clear button empties the field and the shared search text.
     QAction* clear = nullptr;
-    for (QAction* action : screen->searchField()->actions()) {
+    for (QAction* action : page().searchField()->actions()) {
         if (action->toolTip() == QStringLiteral("清除搜索")) {
             clear = action;
         }
@@ -154,17 +160,17 @@ TEST_F(LogsScreenTest, SearchMatchesMessageOrSourceIgnoringCaseAndClears) {
     ASSERT_NE(clear, nullptr);
     EXPECT_TRUE(clear->isVisible());
     clear->trigger();
-    EXPECT_TRUE(screen->searchField()->text().isEmpty());
+    EXPECT_TRUE(page().searchField()->text().isEmpty());
     EXPECT_TRUE(registry.read(logSearchQueryProvider)->state().isEmpty());
     EXPECT_FALSE(clear->isVisible());
-    EXPECT_EQ(screen->model()->rowCount(), 7);
+    EXPECT_EQ(page().model()->rowCount(), 7);
 }
 
 TEST_F(LogsScreenTest, ClearingAsksFirstAndLeavesOneEntryWithCountsFollowing) {
     open();
-    EXPECT_EQ(screen->totalBadge()->text(), QStringLiteral("总计 7"));
+    EXPECT_EQ(page().totalBadge()->text(), QStringLiteral("总计 7"));
     pressOnNextDialog(QStringLiteral("取消"));
-    QTest::mouseClick(screen->clearButton(), Qt::LeftButton);
+    QTest::mouseClick(page().clearButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([] { return DialogSeam::pendingHooks() == 0; }, 3000));
     QTest::qWait(20);
     EXPECT_EQ(log.logs().size(), 7);
@@ -174,14 +180,14 @@ TEST_F(LogsScreenTest, ClearingAsksFirstAndLeavesOneEntryWithCountsFollowing) {
         EXPECT_NE(testing::buttonWithText(dialog, QStringLiteral("取消")), nullptr);
         testing::buttonWithText(dialog, QStringLiteral("清除"))->click();
     });
-    QTest::keyClick(screen->clearButton(), Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 1; }, 3000));
-    EXPECT_EQ(messages(screen->model()), QStringList{"日志已清除"});
-    screen->tabs()->setCurrentIndex(1);
-    EXPECT_EQ(messages(screen->model()), QStringList{"日志已清除"});
-    EXPECT_EQ(screen->totalBadge()->text(), QStringLiteral("总计 1"));
-    EXPECT_TRUE(screen->levelChips()[1]->text().endsWith(QStringLiteral(" 1")));
-    EXPECT_TRUE(screen->levelChips()[3]->text().endsWith(QStringLiteral(" 0")));
+    QTest::keyClick(page().clearButton(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page().model()->rowCount() == 1; }, 3000));
+    EXPECT_EQ(messages(page().model()), QStringList{"日志已清除"});
+    page().tabs()->setCurrentIndex(1);
+    EXPECT_EQ(messages(page().model()), QStringList{"日志已清除"});
+    EXPECT_EQ(page().totalBadge()->text(), QStringLiteral("总计 1"));
+    EXPECT_TRUE(page().levelChips()[1]->text().endsWith(QStringLiteral(" 1")));
+    EXPECT_TRUE(page().levelChips()[3]->text().endsWith(QStringLiteral(" 0")));
 }
 
 TEST_F(LogsScreenTest, EmptyTabShowsTheNoLogsText) {
@@ -189,8 +195,8 @@ TEST_F(LogsScreenTest, EmptyTabShowsTheNoLogsText) {
     QCoreApplication::processEvents();
     open();
     layout = std::make_unique<LogsLayout>(registry);
-    screen->tabs()->setCurrentIndex(2);
-    layout->tabs()->setCurrentIndex(2);
+    page().tabs()->setCurrentIndex(2);
+    layoutPage().tabs()->setCurrentIndex(2);
     EXPECT_EQ(screen->emptyText(), QStringLiteral("暂无日志"));
     EXPECT_EQ(layout->emptyText(), QStringLiteral("暂无操作日志"));
 }
@@ -201,31 +207,31 @@ TEST_F(LogsScreenTest, AFullLogShowsTheNewestThousand) {
     }
     QCoreApplication::processEvents();
     open();
-    EXPECT_EQ(screen->model()->rowCount(), 1000);
-    EXPECT_EQ(screen->model()->entry(0).message(), QStringLiteral("entry 1199"));
-    EXPECT_EQ(screen->model()->entry(999).message(), QStringLiteral("entry 200"));
+    EXPECT_EQ(page().model()->rowCount(), 1000);
+    EXPECT_EQ(page().model()->entry(0).message(), QStringLiteral("entry 1199"));
+    EXPECT_EQ(page().model()->entry(999).message(), QStringLiteral("entry 200"));
 }
 
 TEST_F(LogsScreenTest, AutoScrollToggleFlipsItsTooltip) {
     open();
     EXPECT_TRUE(screen->autoScroll());
-    EXPECT_EQ(screen->autoScrollButton()->toolTip(), QStringLiteral("自动滚动: 开"));
-    QTest::mouseClick(screen->autoScrollButton(), Qt::LeftButton);
+    EXPECT_EQ(page().autoScrollButton()->toolTip(), QStringLiteral("自动滚动: 开"));
+    QTest::mouseClick(page().autoScrollButton(), Qt::LeftButton);
     EXPECT_FALSE(screen->autoScroll());
-    EXPECT_EQ(screen->autoScrollButton()->toolTip(), QStringLiteral("自动滚动: 关"));
-    EXPECT_EQ(screen->autoScrollButton()->accessibleName(), QStringLiteral("自动滚动: 关"));
+    EXPECT_EQ(page().autoScrollButton()->toolTip(), QStringLiteral("自动滚动: 关"));
+    EXPECT_EQ(page().autoScrollButton()->accessibleName(), QStringLiteral("自动滚动: 关"));
 }
 
 TEST_F(LogsScreenTest, RowsReadLikeTheyLookToScreenReaders) {
     open();
-    const QModelIndex first = screen->model()->index(0);
+    const QModelIndex first = page().model()->index(0);
     const QString text = first.data(Qt::AccessibleTextRole).toString();
     EXPECT_TRUE(text.startsWith(QStringLiteral("调试: 加载验证器 [TotpProvider] "))) << text.toStdString();
     for (QToolButton* button :
-         {screen->levelButton(), screen->autoScrollButton(), screen->clearButton(), screen->exportButton()}) {
+         {page().levelButton(), page().autoScrollButton(), page().clearButton(), page().exportButton()}) {
         EXPECT_FALSE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name).isEmpty());
     }
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(screen->searchField())->text(QAccessible::Name),
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(page().searchField())->text(QAccessible::Name),
               QStringLiteral("搜索日志"));
 }
 
@@ -253,7 +259,7 @@ TEST_F(LogsScreenTest, ExportWritesAPrivateFileInDownloadsAndSaysWhere) {
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("导出日志"));
             testing::buttonWithText(dialog, QString::fromUtf8(c.button))->click();
         });
-        QTest::mouseClick(screen->exportButton(), Qt::LeftButton);
+        QTest::mouseClick(page().exportButton(), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([] { return !NoticeOverlay::history().isEmpty(); }, 3000));
         const auto notice = NoticeOverlay::history().last();
         ASSERT_TRUE(notice.text.startsWith(QStringLiteral("日志已导出: "))) << notice.text.toStdString();

@@ -16,6 +16,8 @@
 #include <functional>
 
 #include "crypto/SecureRandom.h"
+#include "support/pages/AuthPages.h"
+#include "support/pages/PasswordsPages.h"
 #include "tests/ui/passwords/PasswordsTestSupport.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/foundation/AppTheme.h"
@@ -31,6 +33,9 @@ namespace qm::test {
 namespace {
 
 using PasswordsScreenTest = PasswordsPageFixture;
+using testing::AddGroupPage;
+using testing::MasterPasswordPage;
+using testing::noticeActionOf;
 
 QStringList groupNames(Registry& registry) {
     QStringList names;
@@ -63,8 +68,8 @@ void answerAddGroup(const QString& name) {
     DialogSeam::onNextDialog([name](QDialog* dialog) {
         auto* add = qobject_cast<AddGroupDialog*>(dialog);
         ASSERT_NE(add, nullptr);
-        add->nameField()->setText(name);
-        QTest::mouseClick(add->addButton(), Qt::LeftButton);
+        AddGroupPage{add}.nameField()->setText(name);
+        QTest::mouseClick(AddGroupPage{add}.addButton(), Qt::LeftButton);
     });
 }
 
@@ -126,14 +131,15 @@ TEST_F(PasswordsScreenTest, AddGroupDialogCannotBeConfirmedEmptyOrWithSpacesOnly
     auto* dialog = waitForDialog<AddGroupDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("新增分组"));
-    EXPECT_EQ(dialog->nameField()->placeholderText(), QStringLiteral("例如：社交媒体、金融账户等"));
+    EXPECT_EQ(AddGroupPage{dialog}.nameField()->placeholderText(),
+              QStringLiteral("例如：社交媒体、金融账户等"));
     for (const QString& typed : {QString(), QStringLiteral("   ")}) {
-        dialog->nameField()->setText(typed);
-        QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
-        QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+        AddGroupPage{dialog}.nameField()->setText(typed);
+        QTest::mouseClick(AddGroupPage{dialog}.addButton(), Qt::LeftButton);
+        QTest::keyClick(AddGroupPage{dialog}.nameField(), Qt::Key_Return);
         EXPECT_TRUE(dialog->isVisible());
     }
-    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(AddGroupPage{dialog}.cancelButton(), Qt::LeftButton);
     QCoro::waitFor(std::move(task));
     EXPECT_TRUE(groupNames(*registry).isEmpty());
 }
@@ -536,7 +542,7 @@ TEST_F(PasswordsScreenTest, SecretsGoToTheClipboardMarkedAndUserNamesPlain) {
     for (const auto& record : NoticeOverlay::history()) {
         EXPECT_FALSE(record.text.contains(QStringLiteral("secret-a")));
     }
-    QTest::mouseClick(overlay->actionButton(), Qt::LeftButton);
+    QTest::mouseClick(noticeActionOf(overlay), Qt::LeftButton);
     EXPECT_TRUE(noticeShown(QStringLiteral("已复制到剪贴板")));
     EXPECT_TRUE(clipboard->writes.back().secret);
     EXPECT_EQ(clipboard->writes.back().text, QStringLiteral("secret-a"));
@@ -600,8 +606,8 @@ TEST_F(PasswordsScreenTest, CardRevealAndCopyAskForTheMasterPasswordOnceTheProof
         DialogSeam::onNextDialog([](QDialog* dialog) {
             auto* prompt = qobject_cast<MasterPasswordDialog*>(dialog);
             ASSERT_NE(prompt, nullptr);
-            prompt->field()->edit()->setText(QStringLiteral("right password"));
-            prompt->confirmButton()->click();
+            MasterPasswordPage{prompt}.field()->edit()->setText(QStringLiteral("right password"));
+            MasterPasswordPage{prompt}.confirmButton()->click();
         });
         QTest::mouseClick(screen->cardView()->viewport(), Qt::LeftButton, {}, at);
         EXPECT_TRUE(QTest::qWaitFor(c.done, 5000));

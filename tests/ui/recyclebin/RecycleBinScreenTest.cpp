@@ -7,6 +7,7 @@
 #include "core/storage/RecycleBin.h"
 #include "state/recyclebin/RecycleBinNotifier.h"
 #include "state/totp/TotpEntriesNotifier.h"
+#include "support/pages/RecycleBinPages.h"
 #include "tests/ui/passwords/PasswordsTestSupport.h"
 #include "ui/passwords/PasswordForm.h"
 #include "ui/passwords/PasswordHistoryPanel.h"
@@ -16,9 +17,12 @@
 
 namespace qm::test {
 namespace {
+using testing::noticeActionOf;
+using testing::RecycleBinPage;
 
 struct RecycleBinScreenTest : PasswordsPageFixture {
     RecycleBinScreen* bin = nullptr;
+    RecycleBinPage page{nullptr};
     std::unique_ptr<QWidget> binWindow;
 
     void TearDown() override {
@@ -32,6 +36,7 @@ struct RecycleBinScreenTest : PasswordsPageFixture {
         auto* layout = new QVBoxLayout(binWindow.get());
         bin = new RecycleBinScreen(*registry, binWindow.get());
         layout->addWidget(bin);
+        page = RecycleBinPage{bin};
         binWindow->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(binWindow.get()));
         ASSERT_TRUE(
@@ -64,62 +69,62 @@ TEST_F(RecycleBinScreenTest, KeyboardRestoresPurgesAndEmpties) {
     testing::awaitTask(totpEntries->deleteEntry(QStringLiteral("t1")));
 
     openBin();
-    ASSERT_EQ(bin->model()->rowCount(), 4);
-    EXPECT_EQ(bin->view()->accessibleName(), QStringLiteral("回收站"));
-    for (QPushButton* button : {bin->restoreButton(), bin->purgeButton(), bin->emptyButton()}) {
+    ASSERT_EQ(page.model()->rowCount(), 4);
+    EXPECT_EQ(page.view()->accessibleName(), QStringLiteral("回收站"));
+    for (QPushButton* button : {page.restoreButton(), page.purgeButton(), page.emptyButton()}) {
         EXPECT_FALSE(button->accessibleName().isEmpty());
     }
-    EXPECT_EQ(bin->emptyButton()->accessibleName(), QStringLiteral("清空回收站"));
+    EXPECT_EQ(page.emptyButton()->accessibleName(), QStringLiteral("清空回收站"));
     // Newest deletion first: the authenticator entry, then Codeberg.
-    EXPECT_EQ(bin->model()->index(0, RecycleBinModel::kindColumn).data().toString(),
+    EXPECT_EQ(page.model()->index(0, RecycleBinModel::kindColumn).data().toString(),
               QStringLiteral("验证器"));
-    EXPECT_EQ(bin->model()->index(0, RecycleBinModel::nameColumn).data().toString(),
+    EXPECT_EQ(page.model()->index(0, RecycleBinModel::nameColumn).data().toString(),
               QStringLiteral("Example"));
 
-    bin->view()->setFocus();
-    bin->view()->setCurrentIndex(bin->model()->index(0, 0));
-    QTest::keyClick(bin->view(), Qt::Key_Down);
-    QTest::keyClick(bin->view(), Qt::Key_Return);
+    page.view()->setFocus();
+    page.view()->setCurrentIndex(page.model()->index(0, 0));
+    QTest::keyClick(page.view(), Qt::Key_Down);
+    QTest::keyClick(page.view(), Qt::Key_Return);
     ASSERT_TRUE(noticeShown(QStringLiteral("已恢复: Codeberg")));
     EXPECT_TRUE(storage->getPasswordEntry(QStringLiteral("c")).has_value());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bin->model()->rowCount() == 3; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.model()->rowCount() == 3; }, 3000));
     // The passwords list shows it again.
     const auto& listed = registry->read(passwordEntriesProvider)->state();
     ASSERT_TRUE(listed.hasData());
     EXPECT_EQ(listed.data().size(), 1u);
 
     // Delete: for good, after a confirmation.
-    bin->view()->setCurrentIndex(bin->model()->index(0, 0));
+    page.view()->setCurrentIndex(page.model()->index(0, 0));
     DialogSeam::answerNext(QDialog::Rejected);
-    QTest::keyClick(bin->view(), Qt::Key_Delete);
+    QTest::keyClick(page.view(), Qt::Key_Delete);
     ASSERT_TRUE(QTest::qWaitFor([&] { return DialogSeam::pendingHooks() == 0; }, 3000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(bin->model()->rowCount(), 3);
+    EXPECT_EQ(page.model()->rowCount(), 3);
     DialogSeam::answerNext(QDialog::Accepted);
-    QTest::keyClick(bin->view(), Qt::Key_Delete);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bin->model()->rowCount() == 2; }, 3000));
+    QTest::keyClick(page.view(), Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.model()->rowCount() == 2; }, 3000));
     EXPECT_FALSE(storage->getTotpEntry(QStringLiteral("t1")).has_value());
 
     DialogSeam::answerNext(QDialog::Accepted);
-    QTest::mouseClick(bin->emptyButton(), Qt::LeftButton);
+    QTest::mouseClick(page.emptyButton(), Qt::LeftButton);
     ASSERT_TRUE(noticeShown(QStringLiteral("回收站已清空")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bin->emptyState()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.emptyState()->isVisible(); }, 3000));
     EXPECT_TRUE(storage->recycleBin().items().empty());
-    EXPECT_FALSE(bin->restoreButton()->isEnabled());
-    EXPECT_FALSE(bin->emptyButton()->isEnabled());
+    EXPECT_FALSE(page.restoreButton()->isEnabled());
+    EXPECT_FALSE(page.emptyButton()->isEnabled());
 }
 
 TEST_F(RecycleBinScreenTest, AFailedRestoreSaysWhyAndKeepsTheRow) {
     save(entry(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octo")));
     deleteToBin(QStringLiteral("a"));
     openBin();
-    ASSERT_EQ(bin->model()->rowCount(), 1);
+    ASSERT_EQ(page.model()->rowCount(), 1);
     files->failWrites();
-    bin->view()->setCurrentIndex(bin->model()->index(0, 0));
+    page.view()->setCurrentIndex(page.model()->index(0, 0));
     QCoro::waitFor(bin->restoreCurrent());
     files->allowWrites();
     EXPECT_TRUE(noticeShown(QStringLiteral("错误: Exception: No space left on device")));
-    EXPECT_EQ(bin->model()->rowCount(), 1);
+    EXPECT_EQ(page.model()->rowCount(), 1);
     EXPECT_FALSE(storage->getPasswordEntry(QStringLiteral("a")).has_value());
 }
 
@@ -133,12 +138,12 @@ TEST_F(RecycleBinScreenTest, UndoOnTheDeletionNoticeRestoresAtOnce) {
     ASSERT_TRUE(noticeShown(QStringLiteral("已删除: GitHub")));
     EXPECT_FALSE(storage->getPasswordEntry(QStringLiteral("a")).has_value());
     NoticeOverlay* overlay = NoticeOverlay::forWindow(window.get());
-    ASSERT_TRUE(overlay->actionButton()->isVisible());
-    EXPECT_EQ(overlay->actionButton()->accessibleName(), QStringLiteral("撤销"));
+    ASSERT_TRUE(noticeActionOf(overlay)->isVisible());
+    EXPECT_EQ(noticeActionOf(overlay)->accessibleName(), QStringLiteral("撤销"));
     // By keyboard: the action is a button in the window's focus chain.
-    EXPECT_TRUE(overlay->actionButton()->focusPolicy() & Qt::TabFocus);
-    overlay->actionButton()->setFocus();
-    QTest::keyClick(overlay->actionButton(), Qt::Key_Space);
+    EXPECT_TRUE(noticeActionOf(overlay)->focusPolicy() & Qt::TabFocus);
+    noticeActionOf(overlay)->setFocus();
+    QTest::keyClick(noticeActionOf(overlay), Qt::Key_Space);
     ASSERT_TRUE(noticeShown(QStringLiteral("已撤销删除")));
     EXPECT_TRUE(storage->getPasswordEntry(QStringLiteral("a")).has_value());
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 1; }, 3000));

@@ -10,6 +10,8 @@
 #include "support/AwaitTask.h"
 #include "support/DialogDriver.h"
 #include "support/ShellFixture.h"
+#include "support/pages/AuthPages.h"
+#include "support/pages/SettingsPages.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/home/HomeScreen.h"
 #include "ui/settings/SettingsDialogs.h"
@@ -25,7 +27,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::awaitTask;
+using testing::MasterPasswordPage;
 using testing::pressOnNextDialog;
+using testing::SettingsPage;
+using testing::ThemeColorPage;
+using testing::TimeoutChoicePage;
 using testing::waitForDialog;
 
 const QString password = QStringLiteral("right password");
@@ -107,11 +113,13 @@ TEST_F(SettingsScreenTest, DefaultSettingsShowEveryCardRowInOrder) {
     }
     EXPECT_EQ(titles, (QStringList{"修改主密码", "自动锁定", "密码验证超时", "生物识别解锁", "主题颜色",
                                    "自动更新", "检查更新", "系统日志"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->versionCard()->versionText().isEmpty(); }, 2000));
-    EXPECT_TRUE(screen->versionCard()->versionText().startsWith(QStringLiteral("Quillmere v")));
-    EXPECT_TRUE(screen->versionCard()->buildText().startsWith(QStringLiteral("构建号: ")));
-    ASSERT_NE(screen->versionCard()->updateButton(), nullptr);
-    EXPECT_EQ(screen->versionCard()->updateButton()->text(), QStringLiteral("检查更新"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !SettingsPage{screen.get()}.versionCard()->versionText().isEmpty(); }, 2000));
+    EXPECT_TRUE(
+        SettingsPage{screen.get()}.versionCard()->versionText().startsWith(QStringLiteral("Quillmere v")));
+    EXPECT_TRUE(SettingsPage{screen.get()}.versionCard()->buildText().startsWith(QStringLiteral("构建号: ")));
+    ASSERT_NE(SettingsPage{screen.get()}.updateButton(), nullptr);
+    EXPECT_EQ(SettingsPage{screen.get()}.updateButton()->text(), QStringLiteral("检查更新"));
 }
 
 TEST_F(SettingsScreenTest, PhoneLayoutDropsAutoUpdateAndAddsStorageRows) {
@@ -120,7 +128,7 @@ TEST_F(SettingsScreenTest, PhoneLayoutDropsAutoUpdateAndAddsStorageRows) {
     EXPECT_TRUE(screen->isRowShown(QStringLiteral("数据存储目录")));
     EXPECT_TRUE(screen->isRowShown(QStringLiteral("导出备份")));
     EXPECT_TRUE(screen->isRowShown(QStringLiteral("导入备份")));
-    EXPECT_EQ(screen->versionCard()->updateButton(), nullptr);
+    EXPECT_EQ(SettingsPage{screen.get()}.updateButton(), nullptr);
 }
 
 TEST_F(SettingsScreenTest, ErrorViewWhenTheStoreFails) {
@@ -167,12 +175,12 @@ TEST_F(SettingsScreenTest, EachSettingRowPersistsAndSurvivesARestart) {
              ASSERT_NE(dialog, nullptr);
              EXPECT_EQ(dialog->windowTitle(), QStringLiteral("自动锁定时间"));
              QStringList labels;
-             for (QRadioButton* b : dialog->choiceButtons()) {
+             for (QRadioButton* b : TimeoutChoicePage{dialog}.choiceButtons()) {
                  labels << b->text() + (b->isChecked() ? "*" : "");
              }
              EXPECT_EQ(labels, (QStringList{"30 秒", "1 分钟*", "5 分钟", "15 分钟"}));
-             EXPECT_EQ(dialog->closeButton(), nullptr);
-             QTest::keyClick(dialog->choiceButtons()[2], Qt::Key_Return);
+             EXPECT_EQ(TimeoutChoicePage{dialog}.closeButton(), nullptr);
+             QTest::keyClick(TimeoutChoicePage{dialog}.choiceButtons()[2], Qt::Key_Return);
          },
          "auto_lock_timeout", "300", "自动锁定", "5 分钟 - 不操作时自动锁定",
          [](const AppSettings& s) { return s.autoLockTimeout == 300s; }},
@@ -182,13 +190,13 @@ TEST_F(SettingsScreenTest, EachSettingRowPersistsAndSurvivesARestart) {
              auto* dialog = waitForDialog<TimeoutChoiceDialog>();
              ASSERT_NE(dialog, nullptr);
              EXPECT_EQ(dialog->windowTitle(), QStringLiteral("密码验证超时"));
-             ASSERT_NE(dialog->closeButton(), nullptr);
+             ASSERT_NE(TimeoutChoicePage{dialog}.closeButton(), nullptr);
              QStringList labels;
-             for (QRadioButton* b : dialog->choiceButtons()) {
+             for (QRadioButton* b : TimeoutChoicePage{dialog}.choiceButtons()) {
                  labels << b->text() + (b->isChecked() ? "*" : "");
              }
              EXPECT_EQ(labels, (QStringList{"10 秒", "30 秒*", "1 分钟", "5 分钟", "15 分钟"}));
-             QTest::mouseClick(dialog->choiceButtons()[0], Qt::LeftButton);
+             QTest::mouseClick(TimeoutChoicePage{dialog}.choiceButtons()[0], Qt::LeftButton);
          },
          "password_verification_timeout", "10", "密码验证超时", "10 秒 - 敏感操作需验证",
          [](const AppSettings& s) { return s.passwordVerificationTimeout == 10s; }},
@@ -197,17 +205,17 @@ TEST_F(SettingsScreenTest, EachSettingRowPersistsAndSurvivesARestart) {
              QTest::mouseClick(t.row(QStringLiteral("主题颜色")), Qt::LeftButton);
              auto* dialog = waitForDialog<ThemeColorDialog>();
              ASSERT_NE(dialog, nullptr);
-             ASSERT_EQ(dialog->swatches().size(), 8);
+             ASSERT_EQ(ThemeColorPage{dialog}.swatches().size(), 8);
              int marked = 0;
-             for (ColorSwatch* s : dialog->swatches()) {
+             for (ColorSwatch* s : ThemeColorPage{dialog}.swatches()) {
                  marked += s->isChecked() ? 1 : 0;
              }
              EXPECT_EQ(marked, 1);
-             EXPECT_TRUE(dialog->swatches()[0]->isChecked());
+             EXPECT_TRUE(ThemeColorPage{dialog}.swatches()[0]->isChecked());
              EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("qmColorCode"))->text(),
                        QStringLiteral("#2196F3"));
-             dialog->swatches()[1]->setFocus();
-             QTest::keyClick(dialog->swatches()[1], Qt::Key_Space);
+             ThemeColorPage{dialog}.swatches()[1]->setFocus();
+             QTest::keyClick(ThemeColorPage{dialog}.swatches()[1], Qt::Key_Space);
              EXPECT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 3000));
          },
          "theme_color", "4283215696", "主题颜色", "自定义应用主题颜色",
@@ -259,7 +267,7 @@ TEST_F(SettingsScreenTest, ASettingThatCannotBeStoredSaysWhyAndKeepsTheStoredVal
              auto* dialog = waitForDialog<TimeoutChoiceDialog>();
              EXPECT_NE(dialog, nullptr);
              if (dialog != nullptr) {
-                 QTest::mouseClick(dialog->choiceButtons()[2], Qt::LeftButton);
+                 QTest::mouseClick(TimeoutChoicePage{dialog}.choiceButtons()[2], Qt::LeftButton);
              }
              return dialog;
          },
@@ -270,7 +278,7 @@ TEST_F(SettingsScreenTest, ASettingThatCannotBeStoredSaysWhyAndKeepsTheStoredVal
              auto* dialog = waitForDialog<ThemeColorDialog>();
              EXPECT_NE(dialog, nullptr);
              if (dialog != nullptr) {
-                 QTest::mouseClick(dialog->swatches()[1], Qt::LeftButton);
+                 QTest::mouseClick(ThemeColorPage{dialog}.swatches()[1], Qt::LeftButton);
              }
              return dialog;
          },
@@ -291,13 +299,13 @@ TEST_F(SettingsScreenTest, ASettingThatCannotBeStoredSaysWhyAndKeepsTheStoredVal
         }
         if (auto* timeout = qobject_cast<TimeoutChoiceDialog*>(dialog.data())) {
             EXPECT_TRUE(timeout->isVisible());
-            EXPECT_TRUE(timeout->choiceButtons()[1]->isChecked());
-            EXPECT_TRUE(timeout->choiceButtons()[2]->isEnabled());
+            EXPECT_TRUE(TimeoutChoicePage{timeout}.choiceButtons()[1]->isChecked());
+            EXPECT_TRUE(TimeoutChoicePage{timeout}.choiceButtons()[2]->isEnabled());
         }
         if (auto* theme = qobject_cast<ThemeColorDialog*>(dialog.data())) {
             EXPECT_TRUE(theme->isVisible());
-            EXPECT_TRUE(theme->swatches()[0]->isChecked());
-            EXPECT_FALSE(theme->swatches()[1]->isChecked());
+            EXPECT_TRUE(ThemeColorPage{theme}.swatches()[0]->isChecked());
+            EXPECT_FALSE(ThemeColorPage{theme}.swatches()[1]->isChecked());
         }
         if (dialog) {
             dialog->reject();
@@ -314,7 +322,7 @@ TEST_F(SettingsScreenTest, DismissingTheDialogsChangesNothing) {
     QTest::mouseClick(row(QStringLiteral("密码验证超时")), Qt::LeftButton);
     auto* verification = waitForDialog<TimeoutChoiceDialog>();
     ASSERT_NE(verification, nullptr);
-    QTest::mouseClick(verification->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(TimeoutChoicePage{verification}.closeButton(), Qt::LeftButton);
     QTest::mouseClick(row(QStringLiteral("主题颜色")), Qt::LeftButton);
     auto* theme = waitForDialog<ThemeColorDialog>();
     ASSERT_NE(theme, nullptr);
@@ -328,7 +336,7 @@ TEST_F(SettingsScreenTest, DismissingTheDialogsChangesNothing) {
 
 TEST_F(SettingsScreenTest, ThemeDialogMarksNoSwatchForAColourOutsideTheList) {
     ThemeColorDialog dialog(0xFF123456u, [](quint32) -> QCoro::Task<> { co_return; });
-    for (ColorSwatch* swatch : dialog.swatches()) {
+    for (ColorSwatch* swatch : ThemeColorPage{&dialog}.swatches()) {
         EXPECT_FALSE(swatch->isChecked());
     }
     EXPECT_EQ(ThemeColorDialog::colorCode(0xFF123456u), QStringLiteral("#123456"));
@@ -355,15 +363,16 @@ TEST_F(FullUnlockTest, EnablingConfirmsVerifiesStoresAndThenBiometricsUnlock) {
     auto* dialog = waitForDialog<MasterPasswordDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("验证主密码"));
-    EXPECT_EQ(dialog->field()->edit()->placeholderText(), QStringLiteral("请输入主密码以继续"));
+    EXPECT_EQ(MasterPasswordPage{dialog}.field()->edit()->placeholderText(),
+              QStringLiteral("请输入主密码以继续"));
     // A wrong password keeps the dialog open with its error.
-    QTest::keyClicks(dialog->field()->edit(), QStringLiteral("wrong password"));
-    QTest::keyClick(dialog->field()->edit(), Qt::Key_Return);
+    QTest::keyClicks(MasterPasswordPage{dialog}.field()->edit(), QStringLiteral("wrong password"));
+    QTest::keyClick(MasterPasswordPage{dialog}.field()->edit(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->errorMessage().isEmpty(); }, 5000));
     EXPECT_TRUE(dialog->isVisible());
-    dialog->field()->edit()->clear();
-    QTest::keyClicks(dialog->field()->edit(), password);
-    QTest::keyClick(dialog->field()->edit(), Qt::Key_Return);
+    MasterPasswordPage{dialog}.field()->edit()->clear();
+    QTest::keyClicks(MasterPasswordPage{dialog}.field()->edit(), password);
+    QTest::keyClick(MasterPasswordPage{dialog}.field()->edit(), Qt::Key_Return);
 
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return row(QStringLiteral("指纹完全解锁"))->toggle()->isChecked(); }, 5000));
@@ -416,8 +425,8 @@ TEST_F(FullUnlockTest, AFailedStoreOfThePasswordIsReported) {
     pressOnNextDialog(QStringLiteral("继续"));
     DialogSeam::onNextDialog([](QDialog* d) {
         auto* dialog = static_cast<MasterPasswordDialog*>(d);
-        dialog->field()->edit()->setText(password);
-        dialog->confirmButton()->click();
+        MasterPasswordPage{dialog}.field()->edit()->setText(password);
+        MasterPasswordPage{dialog}.confirmButton()->click();
     });
     flip();
     ASSERT_TRUE(QTest::qWaitFor([] { return !NoticeOverlay::history().isEmpty(); }, 5000));
@@ -475,7 +484,8 @@ TEST_F(FullUnlockTest, TurningBiometricUnlockOffRemovesTheStoredPasswordAndFullU
 TEST_F(SettingsScreenTest, KeyboardReachesEveryRowAndSwitchWithNamesAndStates) {
     awaitTask(registry->read(settingsProvider)->updateBiometricEnabled(true));
     open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->versionCard()->updateButton()->isVisible(); }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return SettingsPage{screen.get()}.updateButton()->isVisible(); }, 2000));
     QSet<QWidget*> reached;
     row(QStringLiteral("修改主密码"))->setFocus();
     for (int i = 0; i < 30; ++i) {
@@ -493,7 +503,7 @@ TEST_F(SettingsScreenTest, KeyboardReachesEveryRowAndSwitchWithNamesAndStates) {
             EXPECT_EQ(bool(a11y->state().checked), r->toggle()->isChecked()) << r->title().toStdString();
         }
     }
-    EXPECT_TRUE(reached.contains(screen->versionCard()->updateButton()));
+    EXPECT_TRUE(reached.contains(SettingsPage{screen.get()}.updateButton()));
     QAccessibleInterface* biometric =
         QAccessible::queryAccessibleInterface(row(QStringLiteral("生物识别解锁"))->toggle());
     EXPECT_TRUE(biometric->state().checked);

@@ -9,6 +9,9 @@
 #include "support/ShellFixture.h"
 #include "support/TestHttpServer.h"
 #include "support/UpdateTestSupport.h"
+#include "support/pages/AuthPages.h"
+#include "support/pages/SettingsPages.h"
+#include "support/pages/UpdatePages.h"
 #include "ui/auth/AuthScreen.h"
 #include "ui/auth/ChangePasswordDialog.h"
 #include "ui/foundation/AppTheme.h"
@@ -26,7 +29,10 @@ namespace qm::test {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::AuthPage;
 using testing::ChangePasswordPage;
+using testing::ThemeColorPage;
+using testing::UpdatePage;
 using testing::waitForDialog;
 
 // Writes PNGs of the settings page, its dialogs, the log viewers and the
@@ -47,8 +53,8 @@ protected:
         if (unlock == nullptr) {
             return nullptr;
         }
-        QTest::keyClicks(unlock->passwordField()->edit(), QStringLiteral("right password"));
-        QTest::keyClick(unlock->passwordField()->edit(), Qt::Key_Return);
+        QTest::keyClicks(AuthPage{unlock}.passwordField()->edit(), QStringLiteral("right password"));
+        QTest::keyClick(AuthPage{unlock}.passwordField()->edit(), Qt::Key_Return);
         return page<HomeScreen>();
     }
 };
@@ -144,11 +150,15 @@ TEST_F(SettingsScreenshots, SettingsLogsAndUpdate) {
     ASSERT_NE(update, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return update->shownStatus() == UpdateStatus::available; }, 5000));
     save(app->window(), QStringLiteral("update-available.png"));
-    update->statusButton(QStringLiteral("下载更新"))->click();
+    UpdatePage{update}.statusButton(QStringLiteral("下载更新"))->click();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return update->progressBar() != nullptr && update->progressBar()->value() > 150; }, 10000));
+        [&] {
+            return UpdatePage{update}.progressBar() != nullptr &&
+                   UpdatePage{update}.progressBar()->value() > 150;
+        },
+        10000));
     save(app->window(), QStringLiteral("update-downloading.png"));
-    update->statusButton(QStringLiteral("取消"))->click();
+    UpdatePage{update}.statusButton(QStringLiteral("取消"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return update->shownStatus() == UpdateStatus::cancelled; }, 5000));
     checkServer.serve("/check", "busy", {}, 503);
     nav().pop();
@@ -163,7 +173,7 @@ TEST_F(SettingsScreenshots, SettingsLogsAndUpdate) {
     settings->row(QStringLiteral("主题颜色"))->activate();
     theme = waitForDialog<ThemeColorDialog>();
     ASSERT_NE(theme, nullptr);
-    theme->swatches()[1]->click();
+    ThemeColorPage{theme}.swatches()[1]->click();
     ASSERT_TRUE(
         QTest::qWaitFor([] { return AppTheme::current().seed == QColor::fromRgba(0xFF4CAF50); }, 5000));
     save(app->window(), QStringLiteral("theme-green.png"));

@@ -2,6 +2,8 @@
 
 #include "support/DialogDriver.h"
 #include "support/ShellFixture.h"
+#include "support/pages/AuthPages.h"
+#include "support/pages/SettingsPages.h"
 #include "ui/auth/AuthScreen.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/home/HomeScreen.h"
@@ -15,6 +17,9 @@
 namespace qm::test {
 namespace {
 
+using testing::AuthPage;
+using testing::SettingsPage;
+using testing::ThemeColorPage;
 using testing::waitForDialog;
 
 // The most frequent opaque colour of an image (the colour it is painted in).
@@ -55,8 +60,8 @@ TEST_F(ThemeLiveTest, AColourChoiceRecoloursShownAndLaterElements) {
     startApp();
     auto* unlock = page<AuthScreen>();
     ASSERT_NE(unlock, nullptr);
-    QTest::keyClicks(unlock->passwordField()->edit(), QStringLiteral("right password"));
-    QTest::keyClick(unlock->passwordField()->edit(), Qt::Key_Return);
+    QTest::keyClicks(AuthPage{unlock}.passwordField()->edit(), QStringLiteral("right password"));
+    QTest::keyClick(AuthPage{unlock}.passwordField()->edit(), Qt::Key_Return);
     auto* home = page<HomeScreen>();
     ASSERT_NE(home, nullptr);
     home->selectSection(4);
@@ -64,14 +69,14 @@ TEST_F(ThemeLiveTest, AColourChoiceRecoloursShownAndLaterElements) {
     ASSERT_NE(settings, nullptr);
     ToggleSwitch* toggle = settings->row(QStringLiteral("生物识别解锁"))->toggle();
     ASSERT_TRUE(toggle->isChecked());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->versionCard()->updateButton()->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SettingsPage{settings}.updateButton()->isVisible(); }, 2000));
     const QColor oldPrimary = AppTheme::current().colors.primary;
     EXPECT_TRUE(near(dominantColor(toggle->grab().toImage()), oldPrimary));
 
     QTest::mouseClick(settings->row(QStringLiteral("主题颜色")), Qt::LeftButton);
     auto* dialog = waitForDialog<ThemeColorDialog>();
     ASSERT_NE(dialog, nullptr);
-    QTest::mouseClick(dialog->swatches()[3], Qt::LeftButton);  // pink
+    QTest::mouseClick(ThemeColorPage{dialog}.swatches()[3], Qt::LeftButton);  // pink
     ASSERT_TRUE(
         QTest::qWaitFor([] { return AppTheme::current().seed == QColor::fromRgba(0xFFE91E63); }, 5000));
     QTest::qWait(50);
@@ -80,14 +85,14 @@ TEST_F(ThemeLiveTest, AColourChoiceRecoloursShownAndLaterElements) {
 
     // On screen: the switch track and the tinted icon of the version card's button.
     EXPECT_TRUE(near(dominantColor(toggle->grab().toImage()), now.primary));
-    const QImage icon = settings->versionCard()->updateButton()->icon().pixmap(20).toImage();
+    const QImage icon = SettingsPage{settings}.updateButton()->icon().pixmap(20).toImage();
     EXPECT_TRUE(near(dominantColor(icon), now.onPrimaryContainer));
 
     // Opened later: a dialog and a section page built after the change.
     QTest::mouseClick(settings->row(QStringLiteral("主题颜色")), Qt::LeftButton);
     dialog = waitForDialog<ThemeColorDialog>();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(dialog->swatches()[3]->isChecked());
+    EXPECT_TRUE(ThemeColorPage{dialog}.swatches()[3]->isChecked());
     dialog->reject();
     home->selectSection(2);
     home->selectSection(4);

@@ -11,6 +11,9 @@
 #include "support/Pages.h"
 #include "support/RawHttpServer.h"
 #include "support/TestSyncServer.h"
+#include "support/pages/AuthPages.h"
+#include "support/pages/BackupPages.h"
+#include "support/pages/SyncPages.h"
 #include "ui/backup/StorageDirectoryDialog.h"
 #include "ui/sync/ApiHelpDialog.h"
 #include "ui/sync/EncryptionChoiceDialog.h"
@@ -24,6 +27,8 @@ namespace qm::test {
 namespace {
 
 using testing::EncryptionChoicePage;
+using testing::MasterPasswordPage;
+using testing::SyncPage;
 
 const QString masterPassword = QStringLiteral("master password one");
 
@@ -79,7 +84,7 @@ protected:
     // Uploads with the master key and waits until it has gone through.
     void uploadWithMasterKey(SyncButtons* buttons) {
         answerUpload(std::nullopt);
-        QTest::mouseClick(buttons->uploadButton(), Qt::LeftButton);
+        QTest::mouseClick(SyncPage{buttons}.uploadButton(), Qt::LeftButton);
         ASSERT_TRUE(waitForNotice(QStringLiteral("数据上传成功"), NoticeKind::success));
         waitIdle(buttons);
     }
@@ -91,21 +96,21 @@ protected:
 
 TEST_F(SyncScreenTest, WithoutConfigurationThePageSaysSoAndBothButtonsAreOff) {
     auto* screen = vault->show<SyncScreen>();
-    EXPECT_EQ(screen->endpointLabel()->text(), QStringLiteral("未配置同步服务器"));
-    EXPECT_FALSE(screen->syncButtons()->uploadButton()->isEnabled());
-    EXPECT_FALSE(screen->syncButtons()->downloadButton()->isEnabled());
+    EXPECT_EQ(SyncPage{screen}.endpointLabel()->text(), QStringLiteral("未配置同步服务器"));
+    EXPECT_FALSE(SyncPage{screen}.uploadButton()->isEnabled());
+    EXPECT_FALSE(SyncPage{screen}.downloadButton()->isEnabled());
 
     configure(*vault, server.url());
-    EXPECT_EQ(screen->endpointLabel()->text(), server.url());
-    EXPECT_TRUE(screen->syncButtons()->uploadButton()->isEnabled());
-    EXPECT_TRUE(screen->syncButtons()->downloadButton()->isEnabled());
+    EXPECT_EQ(SyncPage{screen}.endpointLabel()->text(), server.url());
+    EXPECT_TRUE(SyncPage{screen}.uploadButton()->isEnabled());
+    EXPECT_TRUE(SyncPage{screen}.downloadButton()->isEnabled());
 }
 
 TEST_F(SyncScreenTest, UploadWithTheMasterKeyThenDownloadOnTheSameVaultAsksNothing) {
     configure(*vault, server.url());
     server.requireHeader("Authorization", "Bearer t0ken");
     auto* screen = vault->show<SyncScreen>();
-    SyncButtons* buttons = screen->syncButtons();
+    SyncButtons* buttons = SyncPage{screen}.syncButtons();
 
     uploadWithMasterKey(buttons);
     ASSERT_TRUE(server.stored().has_value());
@@ -118,7 +123,7 @@ TEST_F(SyncScreenTest, UploadWithTheMasterKeyThenDownloadOnTheSameVaultAsksNothi
     // The same key opens it: no password prompt, and the items merge back.
     testing::awaitTask(vault->storage->deletePasswordEntry(QStringLiteral("p2")));
     DialogSeam::onNextDialog([](QDialog* d) { buttonNamed(d, QStringLiteral("下载"))->click(); });
-    QTest::mouseClick(buttons->downloadButton(), Qt::LeftButton);
+    QTest::mouseClick(SyncPage{buttons}.downloadButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForNotice(QStringLiteral("下载完成，导入成功: 2 个密码、0 个分组、0 个 TOTP"),
                               NoticeKind::success));
     waitIdle(buttons);
@@ -130,9 +135,9 @@ TEST_F(SyncScreenTest, CustomPasswordUploadOpensOnASecondVaultWithThatPasswordOn
     configure(*vault, server.url());
     auto* screen = vault->show<SyncScreen>();
     answerUpload(QStringLiteral("shared secret"));
-    QTest::mouseClick(screen->syncButtons()->uploadButton(), Qt::LeftButton);
+    QTest::mouseClick(SyncPage{screen}.uploadButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForNotice(QStringLiteral("数据上传成功"), NoticeKind::success));
-    waitIdle(screen->syncButtons());
+    waitIdle(SyncPage{screen}.syncButtons());
     const auto document = nlohmann::json::parse(server.stored()->toStdString());
     EXPECT_NE(QString::fromStdString(document["salt"].get<std::string>()),
               *testing::awaitTask(vault->store->read(QStringLiteral("master_salt"))));
@@ -146,17 +151,18 @@ TEST_F(SyncScreenTest, CustomPasswordUploadOpensOnASecondVaultWithThatPasswordOn
         auto* prompt = qobject_cast<MasterPasswordDialog*>(d);
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(prompt->windowTitle(), QStringLiteral("输入备份密码"));
-        EXPECT_EQ(prompt->field()->edit()->placeholderText(), QStringLiteral("请输入导出此备份时使用的密码"));
+        EXPECT_EQ(MasterPasswordPage{prompt}.field()->edit()->placeholderText(),
+                  QStringLiteral("请输入导出此备份时使用的密码"));
         answerPassword(prompt, QStringLiteral("wrong"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt->errorMessage().isEmpty(); }, 10000));
         EXPECT_EQ(prompt->errorMessage(), QStringLiteral("密码错误，无法解密数据"));
         EXPECT_TRUE(prompt->isVisible());
         answerPassword(prompt, QStringLiteral("shared secret"));
     });
-    QTest::mouseClick(second->syncButtons()->downloadButton(), Qt::LeftButton);
+    QTest::mouseClick(SyncPage{second}.downloadButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForNotice(QStringLiteral("下载完成，导入成功: 2 个密码、0 个分组、0 个 TOTP"),
                               NoticeKind::success, 30000));
-    waitIdle(second->syncButtons());
+    waitIdle(SyncPage{second}.syncButtons());
     // The passwords are sealed again under the second vault's key.
     const auto entries = testing::awaitTask(other->storage->getPasswordEntries());
     ASSERT_EQ(entries.size(), 2u);
@@ -207,13 +213,13 @@ TEST_F(SyncScreenTest, ServerAnswersThatAreNotASuccessEndInOneRedNotice) {
                                            [](const auto& r) { return r.method == "POST"; }));
         if (c.upload) {
             answerUpload(std::nullopt);
-            QTest::mouseClick(screen->syncButtons()->uploadButton(), Qt::LeftButton);
+            QTest::mouseClick(SyncPage{screen}.uploadButton(), Qt::LeftButton);
         } else {
             DialogSeam::onNextDialog([](QDialog* d) { buttonNamed(d, QStringLiteral("下载"))->click(); });
-            QTest::mouseClick(screen->syncButtons()->downloadButton(), Qt::LeftButton);
+            QTest::mouseClick(SyncPage{screen}.downloadButton(), Qt::LeftButton);
         }
         ASSERT_TRUE(QTest::qWaitFor([] { return !NoticeOverlay::history().isEmpty(); }, 15000));
-        waitIdle(screen->syncButtons());
+        waitIdle(SyncPage{screen}.syncButtons());
         ASSERT_EQ(NoticeOverlay::history().size(), 1);
         const auto& shown = NoticeOverlay::history().constFirst();
         EXPECT_EQ(shown.kind, NoticeKind::failure);
@@ -242,9 +248,9 @@ TEST_F(SyncScreenTest, CancellingAnyPromptEndsTheFlowQuietly) {
         configure(*other, server.url());
         auto* first = other->show<SyncScreen>();
         answerUpload(QStringLiteral("not this vault's"));
-        QTest::mouseClick(first->syncButtons()->uploadButton(), Qt::LeftButton);
+        QTest::mouseClick(SyncPage{first}.uploadButton(), Qt::LeftButton);
         ASSERT_TRUE(waitForNotice(QStringLiteral("数据上传成功"), NoticeKind::success));
-        waitIdle(first->syncButtons());
+        waitIdle(SyncPage{first}.syncButtons());
     }
     const auto reject = [](QDialog* d) { d->reject(); };
     const auto escape = [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); };
@@ -276,11 +282,10 @@ TEST_F(SyncScreenTest, CancellingAnyPromptEndsTheFlowQuietly) {
         for (const auto& answer : c.answers) {
             DialogSeam::onNextDialog(answer);
         }
-        QTest::mouseClick(
-            c.upload ? screen->syncButtons()->uploadButton() : screen->syncButtons()->downloadButton(),
-            Qt::LeftButton);
+        QTest::mouseClick(c.upload ? SyncPage{screen}.uploadButton() : SyncPage{screen}.downloadButton(),
+                          Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([] { return DialogSeam::pendingHooks() == 0; }, 15000));
-        waitIdle(screen->syncButtons());
+        waitIdle(SyncPage{screen}.syncButtons());
         QTest::qWait(50);
         EXPECT_TRUE(NoticeOverlay::history().isEmpty());
         EXPECT_EQ(server.stored(), stored);
@@ -289,7 +294,7 @@ TEST_F(SyncScreenTest, CancellingAnyPromptEndsTheFlowQuietly) {
         if (c.upload) {
             EXPECT_EQ(server.requests().size(), requests);
         }
-        EXPECT_TRUE(screen->syncButtons()->uploadButton()->isEnabled());
+        EXPECT_TRUE(SyncPage{screen}.uploadButton()->isEnabled());
     }
 }
 
@@ -302,11 +307,11 @@ TEST_F(SyncScreenTest, ACustomUploadPasswordIsTypedTwiceAndAMismatchKeepsTheDial
     DialogSeam::onNextDialog([](QDialog* d) {
         auto* prompt = qobject_cast<MasterPasswordDialog*>(d);
         ASSERT_NE(prompt, nullptr);
-        LabeledField* again = prompt->confirmationField();
+        LabeledField* again = MasterPasswordPage{prompt}.confirmationField();
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(again->edit())->text(QAccessible::Name),
                   QStringLiteral("确认密码"));
-        QTest::keyClicks(prompt->field()->edit(), QStringLiteral("sealing pw"));
+        QTest::keyClicks(MasterPasswordPage{prompt}.field()->edit(), QStringLiteral("sealing pw"));
         QTest::keyClicks(again->edit(), QStringLiteral("sealing pq"));
         QTest::keyClick(again->edit(), Qt::Key_Return);
         EXPECT_EQ(again->errorText(), QStringLiteral("两次输入的密码不一致"));
@@ -316,9 +321,9 @@ TEST_F(SyncScreenTest, ACustomUploadPasswordIsTypedTwiceAndAMismatchKeepsTheDial
         QTest::keyClick(again->edit(), Qt::Key_Return);
     });
     DialogSeam::onNextDialog([](QDialog* d) { buttonNamed(d, QStringLiteral("上传"))->click(); });
-    QTest::mouseClick(screen->syncButtons()->uploadButton(), Qt::LeftButton);
+    QTest::mouseClick(SyncPage{screen}.uploadButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForNotice(QStringLiteral("数据上传成功"), NoticeKind::success));
-    waitIdle(screen->syncButtons());
+    waitIdle(SyncPage{screen}.syncButtons());
     ASSERT_TRUE(server.stored().has_value());
     // Sealed with the password typed twice, not the master password's salt.
     const auto document = nlohmann::json::parse(server.stored()->toStdString());
@@ -330,20 +335,20 @@ TEST_F(SyncScreenTest, LockedVaultUploadsNothingAndDownloadReportsTheState) {
     configure(*vault, server.url());
     auto* screen = vault->show<SyncScreen>();
     answerUpload(std::nullopt);
-    QTest::mouseClick(screen->syncButtons()->uploadButton(), Qt::LeftButton);
+    QTest::mouseClick(SyncPage{screen}.uploadButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForNotice(QStringLiteral("数据上传成功"), NoticeKind::success));
-    waitIdle(screen->syncButtons());
+    waitIdle(SyncPage{screen}.syncButtons());
     const qsizetype requests = server.requests().size();
 
     vault->auth->lock();
     DialogSeam::onNextDialog([](QDialog* d) { EncryptionChoicePage{d}.masterButton()->click(); });
-    QTest::mouseClick(screen->syncButtons()->uploadButton(), Qt::LeftButton);
+    QTest::mouseClick(SyncPage{screen}.uploadButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForNotice(QStringLiteral("请先解锁 Quillmere"), NoticeKind::failure));
-    waitIdle(screen->syncButtons());
+    waitIdle(SyncPage{screen}.syncButtons());
     EXPECT_EQ(server.requests().size(), requests);  // nothing was sent
 
     DialogSeam::onNextDialog([](QDialog* d) { buttonNamed(d, QStringLiteral("下载"))->click(); });
-    QTest::mouseClick(screen->syncButtons()->downloadButton(), Qt::LeftButton);
+    QTest::mouseClick(SyncPage{screen}.downloadButton(), Qt::LeftButton);
     ASSERT_TRUE(
         waitForNotice(QStringLiteral("下载失败: Bad state: 请先解锁 Quillmere"), NoticeKind::failure));
 }
@@ -357,7 +362,7 @@ TEST_F(SyncScreenTest, ClosingTheScreenAtTheConfirmationSendsNothingAndShowsNoth
         delete guard.data();  // the user left the page while the question was open
         buttonNamed(d, QStringLiteral("上传"))->click();
     });
-    QTest::mouseClick(screen->syncButtons()->uploadButton(), Qt::LeftButton);
+    QTest::mouseClick(SyncPage{screen}.uploadButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([] { return DialogSeam::pendingHooks() == 0; }, 10000));
     QTest::qWait(200);
     EXPECT_TRUE(guard.isNull());
@@ -374,9 +379,9 @@ TEST_F(SyncScreenTest, ClosingTheScreenDuringTheUploadLeavesNoNoticeBehind) {
     QPointer<SyncScreen> guard(screen);
     const auto before = storedConfig(*vault);
     answerUpload(std::nullopt);
-    QTest::mouseClick(screen->syncButtons()->uploadButton(), Qt::LeftButton);
+    QTest::mouseClick(SyncPage{screen}.uploadButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return silent.connections() > 0; }, 10000));
-    EXPECT_TRUE(screen->syncButtons()->isBusy());
+    EXPECT_TRUE(SyncPage{screen}.syncButtons()->isBusy());
     delete screen;
     QTest::qWait(200);
     EXPECT_TRUE(guard.isNull());
@@ -392,7 +397,7 @@ TEST_F(SyncScreenTest, AnUploadOverAnotherDevicesDocumentAsksAndOverwritesOnlyWh
     vault->registry->overrideWithValue(preferencesProvider, std::shared_ptr<Preferences>(preferences));
     configure(*vault, server.url());
     auto* screen = vault->show<SyncScreen>();
-    SyncButtons* buttons = screen->syncButtons();
+    SyncButtons* buttons = SyncPage{screen}.syncButtons();
     uploadWithMasterKey(buttons);
     const QByteArray seenTag = server.etag();
     EXPECT_EQ(preferences->getString(SyncService::etagKey(server.url())), QString::fromLatin1(seenTag));
@@ -438,7 +443,7 @@ TEST_F(SyncScreenTest, AnUploadOverAnotherDevicesDocumentAsksAndOverwritesOnlyWh
             }
             buttonNamed(d, answer)->click();
         });
-        QTest::mouseClick(buttons->uploadButton(), Qt::LeftButton);
+        QTest::mouseClick(SyncPage{buttons}.uploadButton(), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([] { return DialogSeam::pendingHooks() == 0; }, 15000));
         waitIdle(buttons);
         EXPECT_EQ(title, QStringLiteral("服务器上的数据已更新"));
@@ -454,7 +459,7 @@ TEST_F(SyncScreenTest, AnUploadOverAnotherDevicesDocumentAsksAndOverwritesOnlyWh
             EXPECT_TRUE(NoticeOverlay::history().isEmpty());
             EXPECT_EQ(server.stored(), theirs);
             EXPECT_EQ(storedConfig(*vault), before);  // no new last-sync time
-            EXPECT_TRUE(buttons->uploadButton()->isEnabled());
+            EXPECT_TRUE(SyncPage{buttons}.uploadButton()->isEnabled());
             continue;
         }
         // Overwriting on purpose sends it again without the precondition.
@@ -489,7 +494,7 @@ TEST_F(SyncScreenTest, AnUploadOverAnotherDevicesDocumentAsksAndOverwritesOnlyWh
         title = d->windowTitle();
         buttonNamed(d, QStringLiteral("取消"))->click();
     });
-    QTest::mouseClick(buttons->uploadButton(), Qt::LeftButton);
+    QTest::mouseClick(SyncPage{buttons}.uploadButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([] { return DialogSeam::pendingHooks() == 0; }, 15000));
     waitIdle(buttons);
     EXPECT_EQ(title, QStringLiteral("服务器上的数据已更新"));

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include "support/pages/SyncPages.h"
 #include "ui/backup/ExportSuccessDialog.h"
 #include "ui/backup/ImportConfirmDialog.h"
 #include "ui/backup/StorageDirectoryDialog.h"
@@ -13,6 +14,7 @@
 
 namespace qm::test {
 namespace {
+using testing::SyncSettingsPage;
 
 // Writes PNGs of the sync page and its dialogs when QM_SCREENSHOT_DIR names
 // a folder; skipped otherwise. For looking at, not for asserting on pixels.
@@ -50,9 +52,10 @@ TEST(SyncScreenshots, SyncPageAndItsDialogs) {
         SyncSettingsDialog dialog(*vault.registry, vault.window.get());
         dialog.setAuthType(shot.type);
         if (shot.type == SyncAuthType::basic) {
-            dialog.usernameField()->edit()->setText(QStringLiteral("alice"));
-            dialog.passwordField()->edit()->setText(QStringLiteral("secret"));
-            dialog.addressField()->edit()->setText(QStringLiteral("http://sync.example.org/api/v1/sync"));
+            SyncSettingsPage{&dialog}.usernameField()->edit()->setText(QStringLiteral("alice"));
+            SyncSettingsPage{&dialog}.passwordField()->edit()->setText(QStringLiteral("secret"));
+            SyncSettingsPage{&dialog}.addressField()->edit()->setText(
+                QStringLiteral("http://sync.example.org/api/v1/sync"));
         }
         dialog.resize(600, 720);
         dialog.show();

@@ -6,6 +6,7 @@
 
 #include "core/logging/LogService.h"
 #include "support/TestSyncServer.h"
+#include "support/pages/SyncPages.h"
 #include "ui/sync/ApiHelpDialog.h"
 #include "ui/sync/SyncSettingsDialog.h"
 #include "ui/sync/VaultScreenFixture.h"
@@ -13,6 +14,7 @@
 
 namespace qm::test {
 namespace {
+using testing::SyncSettingsPage;
 
 class SyncSettingsDialogTest : public ::testing::Test {
 protected:
@@ -60,13 +62,15 @@ TEST_F(SyncSettingsDialogTest, StoredSecretsStayHiddenUntilRevealedAndOnlyTheCho
     LogService::instance().clear();
 
     auto dialog = open();
-    EXPECT_EQ(dialog->addressField()->text(), config.endpointUrl);
+
+    const SyncSettingsPage page{dialog.get()};
+    EXPECT_EQ(page.addressField()->text(), config.endpointUrl);
     EXPECT_EQ(dialog->authType(), SyncAuthType::basic);
-    EXPECT_EQ(dialog->intervalBox()->currentText(), QStringLiteral("每小时"));
-    EXPECT_EQ(dialog->usernameField()->text(), QStringLiteral("alice"));
-    EXPECT_TRUE(dialog->passwordField()->isObscured());
-    EXPECT_TRUE(dialog->tokenField()->isHidden());
-    EXPECT_FALSE(dialog->passwordField()->isHidden());
+    EXPECT_EQ(page.intervalBox()->currentText(), QStringLiteral("每小时"));
+    EXPECT_EQ(page.usernameField()->text(), QStringLiteral("alice"));
+    EXPECT_TRUE(page.passwordField()->isObscured());
+    EXPECT_TRUE(page.tokenField()->isHidden());
+    EXPECT_FALSE(page.passwordField()->isHidden());
 
     // No secret is readable anywhere a screen reader or a screenshot looks.
     const QStringList secrets = {QStringLiteral("hunter2-password"), QStringLiteral("header-secret")};
@@ -83,8 +87,8 @@ TEST_F(SyncSettingsDialogTest, StoredSecretsStayHiddenUntilRevealedAndOnlyTheCho
             EXPECT_FALSE(seen.contains(secret)) << widget->metaObject()->className();
         }
     }
-    dialog->passwordField()->toggleObscured();
-    EXPECT_FALSE(dialog->passwordField()->isObscured());
+    page.passwordField()->toggleObscured();
+    EXPECT_FALSE(page.passwordField()->isObscured());
 
     struct Shown {
         SyncAuthType type;
@@ -94,14 +98,14 @@ TEST_F(SyncSettingsDialogTest, StoredSecretsStayHiddenUntilRevealedAndOnlyTheCho
          {Shown{SyncAuthType::bearer, true, false, false}, Shown{SyncAuthType::basic, false, true, false},
           Shown{SyncAuthType::custom, false, false, true}}) {
         dialog->setAuthType(s.type);
-        EXPECT_EQ(!dialog->tokenField()->isHidden(), s.token);
-        EXPECT_EQ(!dialog->usernameField()->isHidden(), s.user);
-        EXPECT_EQ(!dialog->passwordField()->isHidden(), s.user);
-        EXPECT_EQ(!dialog->headerNameField()->isHidden(), s.header);
-        EXPECT_EQ(!dialog->headerValueField()->isHidden(), s.header);
+        EXPECT_EQ(!page.tokenField()->isHidden(), s.token);
+        EXPECT_EQ(!page.usernameField()->isHidden(), s.user);
+        EXPECT_EQ(!page.passwordField()->isHidden(), s.user);
+        EXPECT_EQ(!page.headerNameField()->isHidden(), s.header);
+        EXPECT_EQ(!page.headerValueField()->isHidden(), s.header);
     }
-    EXPECT_EQ(dialog->headerNameField()->text(), QStringLiteral("X-Key"));
-    EXPECT_TRUE(dialog->headerValueField()->isObscured());
+    EXPECT_EQ(page.headerNameField()->text(), QStringLiteral("X-Key"));
+    EXPECT_TRUE(page.headerValueField()->isObscured());
     const QString log = LogService::instance().exportToText();
     for (const QString& secret : secrets) {
         EXPECT_FALSE(log.contains(secret));
@@ -131,18 +135,19 @@ TEST_F(SyncSettingsDialogTest, SaveChecksTheAddressAndStoresOnlyTheChosenTypesCr
         previous.lastSyncedAt = Timestamp::now();
         store(previous);
         auto dialog = open();
-        type(dialog->addressField(), c.address);
+        const SyncSettingsPage page{dialog.get()};
+        type(page.addressField(), c.address);
         dialog->setAuthType(c.type);
-        type(dialog->tokenField(), QStringLiteral("tok"));
-        type(dialog->usernameField(), QStringLiteral("alice"));
-        type(dialog->passwordField(), QStringLiteral("pw"));
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        type(page.tokenField(), QStringLiteral("tok"));
+        type(page.usernameField(), QStringLiteral("alice"));
+        type(page.passwordField(), QStringLiteral("pw"));
+        QTest::mouseClick(page.saveButton(), Qt::LeftButton);
         if (!c.error.isEmpty()) {
             EXPECT_TRUE(dialog->isVisible());
             if (c.error != QStringLiteral("*")) {
-                EXPECT_EQ(dialog->addressField()->errorText(), c.error);
+                EXPECT_EQ(page.addressField()->errorText(), c.error);
             } else {
-                EXPECT_FALSE(dialog->addressField()->errorText().isEmpty());
+                EXPECT_FALSE(page.addressField()->errorText().isEmpty());
             }
             EXPECT_EQ(stored(), previous);
             continue;
@@ -189,11 +194,12 @@ TEST_F(SyncSettingsDialogTest, CustomHeaderFieldsEditTheFirstHeaderAndKeepTheRes
         SCOPED_TRACE(c.name);
         store(previous);
         auto dialog = open();
-        EXPECT_EQ(dialog->headerNameField()->text(), QStringLiteral("X-Key"));
-        EXPECT_EQ(dialog->headerValueField()->text(), QStringLiteral("old-secret"));
-        type(dialog->headerNameField(), c.headerName);
-        type(dialog->headerValueField(), c.headerValue);
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        const SyncSettingsPage page{dialog.get()};
+        EXPECT_EQ(page.headerNameField()->text(), QStringLiteral("X-Key"));
+        EXPECT_EQ(page.headerValueField()->text(), QStringLiteral("old-secret"));
+        type(page.headerNameField(), c.headerName);
+        type(page.headerValueField(), c.headerValue);
+        QTest::mouseClick(page.saveButton(), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000));
         ASSERT_TRUE(stored().has_value());
         EXPECT_EQ(stored()->customHeaders, c.expected);
@@ -204,14 +210,15 @@ TEST_F(SyncSettingsDialogTest, CustomHeaderFieldsEditTheFirstHeaderAndKeepTheRes
 // the buttons stay whole in sight.
 TEST_F(SyncSettingsDialogTest, ButtonsStayInSightWhenTheDialogIsShort) {
     auto dialog = open();
-    type(dialog->addressField(), QStringLiteral("http://sync.example.org/api"));
+    const SyncSettingsPage page{dialog.get()};
+    type(page.addressField(), QStringLiteral("http://sync.example.org/api"));
     dialog->resize(dialog->width(), 420);
     QTest::qWait(20);
-    for (QPushButton* button : {static_cast<QPushButton*>(dialog->testButton()), dialog->saveButton()}) {
+    for (QPushButton* button : {static_cast<QPushButton*>(page.testButton()), page.saveButton()}) {
         EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << button->text().toStdString();
     }
     // The authentication list opens with its three choices in sight.
-    QComboBox* auth = dialog->authTypeBox();
+    QComboBox* auth = page.authTypeBox();
     auth->showPopup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return auth->view()->isVisible(); }, 2000));
     ASSERT_EQ(auth->count(), 3);
@@ -225,6 +232,7 @@ TEST_F(SyncSettingsDialogTest, ButtonsStayInSightWhenTheDialogIsShort) {
 
 TEST_F(SyncSettingsDialogTest, PlainHttpWarningAppearsOnlyWhenCredentialsLeaveTheMachineUnencrypted) {
     auto dialog = open();
+    const SyncSettingsPage page{dialog.get()};
     struct Case {
         QString address;
         SyncAuthType type;
@@ -240,11 +248,11 @@ TEST_F(SyncSettingsDialogTest, PlainHttpWarningAppearsOnlyWhenCredentialsLeaveTh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
         dialog->setAuthType(c.type);
-        type(dialog->tokenField(), c.token);
-        type(dialog->addressField(), c.address);
-        EXPECT_EQ(!dialog->warningLabel()->isHidden(), c.warned);
+        type(page.tokenField(), c.token);
+        type(page.addressField(), c.address);
+        EXPECT_EQ(!page.warningLabel()->isHidden(), c.warned);
         if (c.warned) {
-            EXPECT_EQ(dialog->warningLabel()->text(), QStringLiteral("警告：凭据将以明文 HTTP 发送"));
+            EXPECT_EQ(page.warningLabel()->text(), QStringLiteral("警告：凭据将以明文 HTTP 发送"));
         }
     }
 }
@@ -253,18 +261,19 @@ TEST_F(SyncSettingsDialogTest, ConnectionTestUsesTheFieldsOfTheChosenTypeAndSave
     testing::TestSyncServer server;
     server.requireHeader("Authorization", "Basic " + QByteArray("alice:pw").toBase64());
     auto dialog = open();
-    type(dialog->addressField(), server.url());
+    const SyncSettingsPage page{dialog.get()};
+    type(page.addressField(), server.url());
     dialog->setAuthType(SyncAuthType::basic);
-    type(dialog->usernameField(), QStringLiteral("alice"));
-    type(dialog->passwordField(), QStringLiteral("pw"));
-    QTest::mouseClick(dialog->testButton(), Qt::LeftButton);
+    type(page.usernameField(), QStringLiteral("alice"));
+    type(page.passwordField(), QStringLiteral("pw"));
+    QTest::mouseClick(page.testButton(), Qt::LeftButton);
     EXPECT_TRUE(dialog->isTesting());
-    EXPECT_FALSE(dialog->testButton()->isEnabled());
+    EXPECT_FALSE(page.testButton()->isEnabled());
     ASSERT_TRUE(waitForNotice(QStringLiteral("连接成功！"), NoticeKind::success));
     EXPECT_FALSE(dialog->isTesting());
 
-    type(dialog->passwordField(), QStringLiteral("wrong"));
-    QTest::mouseClick(dialog->testButton(), Qt::LeftButton);
+    type(page.passwordField(), QStringLiteral("wrong"));
+    QTest::mouseClick(page.testButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForNotice(QStringLiteral("连接失败"), NoticeKind::failure));
     EXPECT_FALSE(stored().has_value());
     EXPECT_TRUE(dialog->isVisible());
@@ -272,6 +281,7 @@ TEST_F(SyncSettingsDialogTest, ConnectionTestUsesTheFieldsOfTheChosenTypeAndSave
 
 TEST_F(SyncSettingsDialogTest, EveryControlIsNamedAndReachableByKeyboard) {
     auto dialog = open();
+    const SyncSettingsPage page{dialog.get()};
     QList<QWidget*> focusable;
     for (QWidget* widget : dialog->findChildren<QWidget*>()) {
         if (widget->isVisible() && widget->focusPolicy() & Qt::TabFocus &&
@@ -289,7 +299,7 @@ TEST_F(SyncSettingsDialogTest, EveryControlIsNamedAndReachableByKeyboard) {
     // Tab visits every one of them.
     QApplication::setActiveWindow(dialog.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-    dialog->addressField()->edit()->setFocus();
+    page.addressField()->edit()->setFocus();
     QSet<QWidget*> visited;
     for (int i = 0; i < 40 && QApplication::focusWidget() != nullptr; ++i) {
         visited.insert(QApplication::focusWidget());

@@ -24,12 +24,14 @@
 #include "state/settings/SettingsNotifier.h"
 #include "support/AwaitTask.h"
 #include "support/DialogDriver.h"
+#include "support/pages/AuthPages.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/foundation/DialogSeam.h"
 #include "ui/foundation/NoticeOverlay.h"
 #include "ui/widgets/LabeledField.h"
 
 namespace qm::test {
+using testing::MasterPasswordPage;
 
 // Folders inside one temporary directory.
 class TemporaryFolders : public Folders {
@@ -138,13 +140,13 @@ inline QPushButton* buttonNamed(QWidget* dialog, const QString& text) {
 inline void answerPassword(QDialog* dialog, const QString& password) {
     auto* prompt = qobject_cast<MasterPasswordDialog*>(dialog);
     ASSERT_NE(prompt, nullptr);
-    prompt->field()->edit()->clear();
-    QTest::keyClicks(prompt->field()->edit(), password);
-    if (LabeledField* again = prompt->confirmationField()) {
+    MasterPasswordPage{prompt}.field()->edit()->clear();
+    QTest::keyClicks(MasterPasswordPage{prompt}.field()->edit(), password);
+    if (LabeledField* again = MasterPasswordPage{prompt}.confirmationField()) {
         again->edit()->clear();
         QTest::keyClicks(again->edit(), password);
     }
-    QTest::keyClick(prompt->field()->edit(), Qt::Key_Return);
+    QTest::keyClick(MasterPasswordPage{prompt}.field()->edit(), Qt::Key_Return);
 }
 
 // Every notice since the test began, oldest first.

@@ -11,6 +11,7 @@
 #include "core/config/ConfigService.h"
 #include "support/TestHttpServer.h"
 #include "support/UpdateTestSupport.h"
+#include "support/pages/UpdatePages.h"
 #include "ui/foundation/Navigator.h"
 #include "ui/update/UpdateScreen.h"
 
@@ -18,6 +19,7 @@ namespace qm::test {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::UpdatePage;
 
 // The update page over a real notifier, talking to the test update server and
 // a download server that trickles the installer.
@@ -74,7 +76,7 @@ public:
 
 QStringList buttonTexts(const UpdateScreen* screen) {
     QStringList texts;
-    for (const QPushButton* button : screen->statusButtons()) {
+    for (const QPushButton* button : UpdatePage{screen}.statusButtons()) {
         texts << button->text();
     }
     return texts;
@@ -144,21 +146,21 @@ TEST_F(UpdateScreenTest, EachStatusShowsItsTextsAndButtons) {
         for (const Stage& stage : c.stages) {
             SCOPED_TRACE(stage.press.toStdString());
             if (!stage.press.isEmpty()) {
-                QPushButton* button = screen->statusButton(stage.press);
+                QPushButton* button = UpdatePage{screen}.statusButton(stage.press);
                 ASSERT_NE(button, nullptr);
                 QTest::mouseClick(button, Qt::LeftButton);
             }
             ASSERT_TRUE(QTest::qWaitFor([&] { return screen->shownStatus() == stage.status; }, 8000))
                 << int(screen->shownStatus());
-            EXPECT_EQ(screen->statusTexts(), stage.texts);
+            EXPECT_EQ(UpdatePage{screen}.statusTexts(), stage.texts);
             EXPECT_EQ(buttonTexts(screen), stage.buttons);
         }
         const bool failedRequest =
             c.stages.first().status == UpdateStatus::error && !c.server(*this).isEmpty();
-        EXPECT_EQ(screen->currentVersionText(),
+        EXPECT_EQ(UpdatePage{screen}.currentVersionText(),
                   failedRequest ? QStringLiteral("未知版本") : QStringLiteral("1.4.2"));
         if (c.closesPage) {
-            QTest::mouseClick(screen->statusButtons().last(), Qt::LeftButton);
+            QTest::mouseClick(UpdatePage{screen}.statusButtons().last(), Qt::LeftButton);
             EXPECT_EQ(navigator->depth(), 1);
         }
     }
@@ -168,24 +170,28 @@ TEST_F(UpdateScreenTest, DownloadShowsProgressAndCancelEndsCancelled) {
     downloadServer.setScript({.body = installer, .chunkSize = 1024, .intervalMs = 25});
     UpdateScreen* screen = open(checkServer.url());
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->shownStatus() == UpdateStatus::available; }, 5000));
-    QTest::mouseClick(screen->statusButton(QStringLiteral("下载更新")), Qt::LeftButton);
+    QTest::mouseClick(UpdatePage{screen}.statusButton(QStringLiteral("下载更新")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return screen->progressBar() != nullptr && screen->progressBar()->value() >= 100; }, 8000));
-    const QStringList texts = screen->statusTexts();
+        [&] {
+            return UpdatePage{screen}.progressBar() != nullptr &&
+                   UpdatePage{screen}.progressBar()->value() >= 100;
+        },
+        8000));
+    const QStringList texts = UpdatePage{screen}.statusTexts();
     ASSERT_EQ(texts.size(), 3);
     EXPECT_EQ(texts[0], QStringLiteral("正在下载更新..."));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,3}\\.\\d%$")).match(texts[1]).hasMatch())
         << texts[1].toStdString();
     EXPECT_TRUE(texts[2].contains(QStringLiteral(" - "))) << texts[2].toStdString();
-    QPushButton* cancel = screen->statusButton(QStringLiteral("取消"));
+    QPushButton* cancel = UpdatePage{screen}.statusButton(QStringLiteral("取消"));
     ASSERT_NE(cancel, nullptr);
     // Progress reports update in place: the same button stays (and keeps focus).
     cancel->setFocus();
     QTest::qWait(100);
-    EXPECT_EQ(screen->statusButton(QStringLiteral("取消")), cancel);
+    EXPECT_EQ(UpdatePage{screen}.statusButton(QStringLiteral("取消")), cancel);
     QTest::keyClick(cancel, Qt::Key_Space);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->shownStatus() == UpdateStatus::cancelled; }, 5000));
-    EXPECT_EQ(screen->statusTexts(), QStringList{"下载已取消"});
+    EXPECT_EQ(UpdatePage{screen}.statusTexts(), QStringList{"下载已取消"});
     EXPECT_EQ(buttonTexts(screen), QStringList{"关闭"});
     QTest::qWait(300);  // the stopped download does not turn it into an error
     EXPECT_EQ(screen->shownStatus(), UpdateStatus::cancelled);
@@ -197,7 +203,7 @@ TEST_F(UpdateScreenTest, ReopeningThePageKeepsTheRunningOrFinishedDownload) {
     downloadServer.setScript({.body = installer, .chunkSize = 1024, .intervalMs = 25});
     UpdateScreen* screen = open(checkServer.url());
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->shownStatus() == UpdateStatus::available; }, 5000));
-    QTest::mouseClick(screen->statusButton(QStringLiteral("下载更新")), Qt::LeftButton);
+    QTest::mouseClick(UpdatePage{screen}.statusButton(QStringLiteral("下载更新")), Qt::LeftButton);
     ASSERT_EQ(notifier->state().status, UpdateStatus::downloading);
     const qsizetype checks = checkServer.requests().size();
 
@@ -227,11 +233,12 @@ TEST_F(UpdateScreenTest, RefusedInstallationShowsItsMessageInTheErrorBox) {
     opener->answer = {false, QStringLiteral("refused")};
     UpdateScreen* screen = open(checkServer.url());
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->shownStatus() == UpdateStatus::available; }, 5000));
-    QTest::mouseClick(screen->statusButton(QStringLiteral("下载更新")), Qt::LeftButton);
+    QTest::mouseClick(UpdatePage{screen}.statusButton(QStringLiteral("下载更新")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->shownStatus() == UpdateStatus::downloaded; }, 8000));
-    QTest::mouseClick(screen->statusButton(QStringLiteral("安装更新")), Qt::LeftButton);
+    QTest::mouseClick(UpdatePage{screen}.statusButton(QStringLiteral("安装更新")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->shownStatus() == UpdateStatus::error; }, 5000));
-    EXPECT_EQ(screen->statusTexts(), (QStringList{"检查更新失败", "安装失败，请手动安装下载的更新文件"}));
+    EXPECT_EQ(UpdatePage{screen}.statusTexts(),
+              (QStringList{"检查更新失败", "安装失败，请手动安装下载的更新文件"}));
     EXPECT_EQ(buttonTexts(screen), (QStringList{"重试", "关闭"}));
 }
 
