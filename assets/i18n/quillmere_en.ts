@@ -183,6 +183,659 @@
         <source>已锁定：超过自动锁定时间没有输入，下一条命令前需再次输入主密码</source>
         <translation>Locked: no input for longer than the auto-lock time. Enter the master password again before the next command.</translation>
     </message>
+    <message>
+        <source>--force goes with --out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>write an encrypted backup (under the master password); prints its path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>also copy it to this file or folder (never inside the data directory; an existing file is refused)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>with --out: replace an existing file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>merge a backup file into the vault (a partial import exits 1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>read the backup&apos;s own password (made elsewhere) from the line after the master password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 does not run inside a shell</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Try &apos;quillmere-cli --help&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>quillmere-cli: the vault is busy: another process kept it locked for %1 s (wait longer with --wait SECONDS)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>missing command</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown command &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown command &quot;%1 %2&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>option --%1 takes no value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>option --%1 needs a value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>option --%1 given twice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown option --%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>missing argument</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unexpected argument &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--timeout needs whole seconds from 1 to 300</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--totp is --field totp: give one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>put an item&apos;s password (or another --field) on the clipboard and clear it after 30 s (--timeout); ID may be the id, the exact title or any unique start of the id. The vault is free again as soon as the clipboard is set. Needs a graphical session</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>clear the clipboard after 1 to 300 seconds (default 30)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the same as --field totp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+options:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown --%1 &quot;%2&quot; (one of: %3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the vault folder to use instead of the one kept in the system keyring (also QUILLMERE_DATA_DIR); it opens with its own master password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>how long a change waits while another process changes the vault (default 5); reading never waits</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>only the requested data on standard output: no confirmations (export prints just the path)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the help of the command (also -h), or of the program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the program&apos;s version (also -V)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>option %1 needs a value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>option --wait needs whole seconds from 0 to 3600</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>option --wait given twice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>option --data-dir needs a directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>option --data-dir given twice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>group add needs a name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>add a group (at most 5); prints its id</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>list groups (id and name)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>print a JSON array</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>delete a group given by its id or its name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown --type &quot;%1&quot; (one of: %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown --sort &quot;%1&quot; (one of: %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--notes and --notes-stdin: give one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>add needs --title</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--field prints one value: not with --json or --reveal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the group&apos;s name or id</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The secret is the input line after the master password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>read the notes from the rest of the input, after the secret lines (any length, any lines)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID may be the id, the exact title or any unique start of the id</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>add a password item; prints its id. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>title (required)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>one of: %1 (default website)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>user name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>notes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>accept an empty password line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>list password items (id, title, user name, type)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>only the items of this group (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>only items whose title, address or user name contain the text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>one of: %1 (default createdAtDescending)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>show one item; </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>include the password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>print a JSON object</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>change the given fields of an item; </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>title</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>notes (empty: none)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>one of: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (empty: no group)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>read a new password from the line after the master password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>move an item to the recycle bin (trash restore puts it back); </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>delete it for good, with its history, past the recycle bin</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>usage: quillmere-cli COMMAND [OPTIONS]
+
+Secrets are read from standard input, one per line, never from arguments:
+the master password first, then any further secret the command needs.
+Exit codes: 0 success, 1 failure, 2 usage error.
+
+options of every command:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+commands:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+quillmere-cli help COMMAND (or COMMAND --help, -h) shows a command&apos;s options; -V its version.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no completion for &quot;%1&quot; (one of: bash, zsh, fish)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the help of the program, or of one command</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unlock once, then run one command per input line (secrets on the lines after it, as for single commands) until input ends; exits with the last command&apos;s code. Locks after the auto-lock time of the settings without input: the next command then reads the master password again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>print the completion script for bash, zsh or fish (the build also writes them next to the program)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>print the manual page, roff (the build also writes quillmere-cli.1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>secrets are not taken from arguments: give each header&apos;s value with --header-value-stdin, one per line after the master password (and the token or password), in the order of the --header options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--auth basic needs --username</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--auth must be bearer, basic or custom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--header takes only the NAME; </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--header NAME and --header-value-stdin go together; </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--%1 goes with --url</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>one of: bearer, basic, custom (with --url)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>bearer: read the token from the line after the master password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>basic: the user name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>basic: read the password from the line after the master password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>an extra request header (may be repeated); values from --header-value-stdin</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>read the --header values, one per line in their order, after the master password (and the token or password)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>use this server for this run instead of the stored one (nothing is stored; needs no system keyring)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>store the sync server&apos;s address and authentication (in the system keyring)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the server&apos;s sync address (required)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>check that the server answers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>send the vault as an encrypted backup, replacing the server&apos;s copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>seal it with a password read from the input line after the master password (and the server&apos;s secret) instead of the master password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>replace the server&apos;s copy even when another device changed it since the last download</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>fetch the server&apos;s backup and merge it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>read the backup&apos;s own password from the input line after the master password (and the server&apos;s secret)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--%1 needs a whole number, not &quot;%2&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown --format &quot;%1&quot; (one of: %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--format must be keepassxc-csv or bitwarden-json</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>print a new random password, or a passphrase with --words</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>number of characters (default 16)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no symbols</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no digits</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>leave out I, l, 1, O and 0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>at least one character of every chosen class</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a passphrase of N words from the EFF long list (its entropy on standard error)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>between the words of a passphrase (default a space)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>import another app&apos;s unencrypted export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>one of: %1 (default: recognised from the file)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>print what would be added and store nothing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>write every item unencrypted for another password manager (a new file, 0600)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>keepassxc-csv or bitwarden-json</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>list items whose password is weak, reused, old or breached</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a breached-password list (SHA-1, ordered by hash)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>leave an item out of the health report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>take an item back into the health report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>secrets are not taken from arguments, where any user&apos;s process list shows them; </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>give the otpauth link on the line after the master password: printf &apos;%s\n%s\n&apos; &quot;$MASTER&quot; &quot;$LINK&quot; | quillmere-cli totp add</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>totp add needs both --issuer and --account, or neither (link on input)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--%1 needs a whole number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--digits must be 1 to 10 and --period at least 1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--algorithm must be SHA1, SHA256 or SHA512, not &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--time needs seconds since 1970</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>use --secret-stdin and give the secret on the first input line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>totp code takes an ID or --secret-stdin, not both</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>totp code needs an ID or --secret-stdin</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--%1 goes with --secret-stdin</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID may be the id, the exact name or any unique start of the id</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>add an authenticator entry; prints its id. Without --issuer/--account the otpauth link is the line after the master password; with them, the Base32 secret is</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>issuer (with --account)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>account (with --issuer)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>list authenticator entries</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the current code of an entry (</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>), or with --secret-stdin of a secret read from the first input line (no vault)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>read a Base32 secret from the first input line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>with --secret-stdin: the moment (default now)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>with --secret-stdin: 1 to 10 (default 6)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>with --secret-stdin: seconds, at least 1 (default 30)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>with --secret-stdin: one of SHA1, SHA256, SHA512 (default SHA1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>removed (it would show in the process list): use --secret-stdin</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>move an entry to the recycle bin (trash restore puts it back); </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>delete it for good, past the recycle bin</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VERSION is a number from history ID (1: the newest)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID may be the id or any unique start of it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>list deleted items and authenticator entries, newest first (kept 30 days)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>put a deleted item or entry back; </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>delete one record of the bin for good, or without ID empty the bin; </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>make an earlier version of an item current again (the current one is kept); </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>list the earlier versions of an item, newest first (number, time, changed fields, title); </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>box name must be a plain name, not a path: &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>quillmere-cli: no such directory: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>quillmere-cli: no such box: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>create the master password (read from standard input) for a new vault</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>change the master password: input lines are the current one, the new one, the new one again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>every key and value of a box file, one JSON object per line (read-only)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>usage: </source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ClipCommands</name>

@@ -183,6 +183,672 @@
         <source>已锁定：超过自动锁定时间没有输入，下一条命令前需再次输入主密码</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>--force goes with --out</source>
+        <translation>--force 需与 --out 一起使用</translation>
+    </message>
+    <message>
+        <source>write an encrypted backup (under the master password); prints its path</source>
+        <translation>写入加密备份（使用主密码加密）；输出其路径</translation>
+    </message>
+    <message>
+        <source>also copy it to this file or folder (never inside the data directory; an existing file is refused)</source>
+        <translation>另外复制到此文件或文件夹（不能在数据目录内；已存在的文件会被拒绝）</translation>
+    </message>
+    <message>
+        <source>with --out: replace an existing file</source>
+        <translation>与 --out 一起使用：替换已存在的文件</translation>
+    </message>
+    <message>
+        <source>merge a backup file into the vault (a partial import exits 1)</source>
+        <translation>把备份文件合并到密码库（部分导入时退出码为 1）</translation>
+    </message>
+    <message>
+        <source>read the backup&apos;s own password (made elsewhere) from the line after the master password</source>
+        <translation>从主密码之后的一行读取备份自己的密码（在别处创建的备份）</translation>
+    </message>
+    <message>
+        <source>%1 does not run inside a shell</source>
+        <translation>%1 不能在 shell 中运行</translation>
+    </message>
+    <message>
+        <source>Try &apos;quillmere-cli --help&apos;.</source>
+        <translation>请尝试 &apos;quillmere-cli --help&apos;。</translation>
+    </message>
+    <message>
+        <source>quillmere-cli: the vault is busy: another process kept it locked for %1 s (wait longer with --wait SECONDS)</source>
+        <translation>quillmere-cli: 密码库正忙：另一个进程已将其锁定 %1 秒（可用 --wait SECONDS 等待更久）</translation>
+    </message>
+    <message>
+        <source>missing command</source>
+        <translation>缺少命令</translation>
+    </message>
+    <message>
+        <source>unknown command &quot;%1&quot;</source>
+        <translation>未知命令 &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>unknown command &quot;%1 %2&quot;</source>
+        <translation>未知命令 &quot;%1 %2&quot;</translation>
+    </message>
+    <message>
+        <source>option --%1 takes no value</source>
+        <translation>选项 --%1 不接受值</translation>
+    </message>
+    <message>
+        <source>option --%1 needs a value</source>
+        <translation>选项 --%1 需要一个值</translation>
+    </message>
+    <message>
+        <source>option --%1 given twice</source>
+        <translation>选项 --%1 重复给出</translation>
+    </message>
+    <message>
+        <source>unknown option --%1</source>
+        <translation>未知选项 --%1</translation>
+    </message>
+    <message>
+        <source>missing argument</source>
+        <translation>缺少参数</translation>
+    </message>
+    <message>
+        <source>unexpected argument &quot;%1&quot;</source>
+        <translation>多余的参数 &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>--timeout needs whole seconds from 1 to 300</source>
+        <translation>--timeout 需要 1 到 300 之间的整数秒</translation>
+    </message>
+    <message>
+        <source>--totp is --field totp: give one</source>
+        <translation>--totp 即 --field totp：请只给出其一</translation>
+    </message>
+    <message>
+        <source>put an item&apos;s password (or another --field) on the clipboard and clear it after 30 s (--timeout); ID may be the id, the exact title or any unique start of the id. The vault is free again as soon as the clipboard is set. Needs a graphical session</source>
+        <translation>把条目的密码（或其他 --field）复制到剪贴板，30 秒后清除（--timeout）；ID 可以是 ID、完整标题或 ID 的任意唯一前缀。剪贴板设置后密码库即被释放。需要图形界面会话</translation>
+    </message>
+    <message>
+        <source>clear the clipboard after 1 to 300 seconds (default 30)</source>
+        <translation>1 到 300 秒后清除剪贴板（默认 30）</translation>
+    </message>
+    <message>
+        <source>the same as --field totp</source>
+        <translation>等同于 --field totp</translation>
+    </message>
+    <message>
+        <source>
+options:
+</source>
+        <translation>
+选项：
+</translation>
+    </message>
+    <message>
+        <source>unknown --%1 &quot;%2&quot; (one of: %3)</source>
+        <translation>未知的 --%1 &quot;%2&quot;（可选：%3）</translation>
+    </message>
+    <message>
+        <source>the vault folder to use instead of the one kept in the system keyring (also QUILLMERE_DATA_DIR); it opens with its own master password</source>
+        <translation>要使用的密码库文件夹，代替系统密钥环中记录的文件夹（也可用 QUILLMERE_DATA_DIR）；用它自己的主密码打开</translation>
+    </message>
+    <message>
+        <source>how long a change waits while another process changes the vault (default 5); reading never waits</source>
+        <translation>另一个进程正在修改密码库时，修改操作等待的秒数（默认 5）；读取从不等待</translation>
+    </message>
+    <message>
+        <source>only the requested data on standard output: no confirmations (export prints just the path)</source>
+        <translation>标准输出只输出所请求的数据，不输出确认信息（export 只输出路径）</translation>
+    </message>
+    <message>
+        <source>the help of the command (also -h), or of the program</source>
+        <translation>命令的帮助（也可用 -h），或程序的帮助</translation>
+    </message>
+    <message>
+        <source>the program&apos;s version (also -V)</source>
+        <translation>程序的版本（也可用 -V）</translation>
+    </message>
+    <message>
+        <source>option %1 needs a value</source>
+        <translation>选项 %1 需要一个值</translation>
+    </message>
+    <message>
+        <source>option --wait needs whole seconds from 0 to 3600</source>
+        <translation>选项 --wait 需要 0 到 3600 之间的整数秒</translation>
+    </message>
+    <message>
+        <source>option --wait given twice</source>
+        <translation>选项 --wait 重复给出</translation>
+    </message>
+    <message>
+        <source>option --data-dir needs a directory</source>
+        <translation>选项 --data-dir 需要一个目录</translation>
+    </message>
+    <message>
+        <source>option --data-dir given twice</source>
+        <translation>选项 --data-dir 重复给出</translation>
+    </message>
+    <message>
+        <source>group add needs a name</source>
+        <translation>group add 需要一个名称</translation>
+    </message>
+    <message>
+        <source>add a group (at most 5); prints its id</source>
+        <translation>新增分组（最多 5 个）；输出其 ID</translation>
+    </message>
+    <message>
+        <source>list groups (id and name)</source>
+        <translation>列出分组（ID 和名称）</translation>
+    </message>
+    <message>
+        <source>print a JSON array</source>
+        <translation>输出 JSON 数组</translation>
+    </message>
+    <message>
+        <source>delete a group given by its id or its name</source>
+        <translation>按 ID 或名称删除分组</translation>
+    </message>
+    <message>
+        <source>unknown --type &quot;%1&quot; (one of: %2)</source>
+        <translation>未知的 --type &quot;%1&quot;（可选：%2）</translation>
+    </message>
+    <message>
+        <source>unknown --sort &quot;%1&quot; (one of: %2)</source>
+        <translation>未知的 --sort &quot;%1&quot;（可选：%2）</translation>
+    </message>
+    <message>
+        <source>--notes and --notes-stdin: give one</source>
+        <translation>--notes 和 --notes-stdin：请只给出其一</translation>
+    </message>
+    <message>
+        <source>add needs --title</source>
+        <translation>add 需要 --title</translation>
+    </message>
+    <message>
+        <source>--field prints one value: not with --json or --reveal</source>
+        <translation>--field 只输出一个值：不能与 --json 或 --reveal 一起使用</translation>
+    </message>
+    <message>
+        <source>the group&apos;s name or id</source>
+        <translation>分组的名称或 ID</translation>
+    </message>
+    <message>
+        <source>The secret is the input line after the master password.</source>
+        <translation>密码是主密码之后的一行输入。</translation>
+    </message>
+    <message>
+        <source>read the notes from the rest of the input, after the secret lines (any length, any lines)</source>
+        <translation>从密码行之后的其余输入读取备注（长度和行数不限）</translation>
+    </message>
+    <message>
+        <source>ID may be the id, the exact title or any unique start of the id</source>
+        <translation>ID 可以是 ID、完整标题或 ID 的任意唯一前缀</translation>
+    </message>
+    <message>
+        <source>add a password item; prints its id. </source>
+        <translation>新增密码条目；输出其 ID。</translation>
+    </message>
+    <message>
+        <source>title (required)</source>
+        <translation>标题（必填）</translation>
+    </message>
+    <message>
+        <source>one of: %1 (default website)</source>
+        <translation>可选：%1（默认 website）</translation>
+    </message>
+    <message>
+        <source>address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>user name</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>notes</source>
+        <translation>备注</translation>
+    </message>
+    <message>
+        <source>accept an empty password line</source>
+        <translation>接受空的密码行</translation>
+    </message>
+    <message>
+        <source>list password items (id, title, user name, type)</source>
+        <translation>列出密码条目（ID、标题、用户名、类型）</translation>
+    </message>
+    <message>
+        <source>only the items of this group (%1)</source>
+        <translation>只列出此分组的条目（%1）</translation>
+    </message>
+    <message>
+        <source>only items whose title, address or user name contain the text</source>
+        <translation>只列出标题、地址或用户名包含此文本的条目</translation>
+    </message>
+    <message>
+        <source>one of: %1 (default createdAtDescending)</source>
+        <translation>可选：%1（默认 createdAtDescending）</translation>
+    </message>
+    <message>
+        <source>show one item; </source>
+        <translation>显示一个条目；</translation>
+    </message>
+    <message>
+        <source>include the password</source>
+        <translation>包括密码</translation>
+    </message>
+    <message>
+        <source>print a JSON object</source>
+        <translation>输出 JSON 对象</translation>
+    </message>
+    <message>
+        <source>change the given fields of an item; </source>
+        <translation>修改条目的指定字段；</translation>
+    </message>
+    <message>
+        <source>title</source>
+        <translation>标题</translation>
+    </message>
+    <message>
+        <source>notes (empty: none)</source>
+        <translation>备注（空：无备注）</translation>
+    </message>
+    <message>
+        <source>one of: %1</source>
+        <translation>可选：%1</translation>
+    </message>
+    <message>
+        <source>%1 (empty: no group)</source>
+        <translation>%1（空：无分组）</translation>
+    </message>
+    <message>
+        <source>read a new password from the line after the master password</source>
+        <translation>从主密码之后的一行读取新密码</translation>
+    </message>
+    <message>
+        <source>move an item to the recycle bin (trash restore puts it back); </source>
+        <translation>把条目移到回收站（trash restore 可恢复）；</translation>
+    </message>
+    <message>
+        <source>delete it for good, with its history, past the recycle bin</source>
+        <translation>不经回收站，连同历史记录永久删除</translation>
+    </message>
+    <message>
+        <source>usage: quillmere-cli COMMAND [OPTIONS]
+
+Secrets are read from standard input, one per line, never from arguments:
+the master password first, then any further secret the command needs.
+Exit codes: 0 success, 1 failure, 2 usage error.
+
+options of every command:
+</source>
+        <translation>用法: quillmere-cli 命令 [选项]
+
+密码从标准输入读取，每行一个，从不取自参数：
+先是主密码，然后是命令需要的其他密码。
+退出码：0 成功，1 失败，2 用法错误。
+
+所有命令的选项：
+</translation>
+    </message>
+    <message>
+        <source>
+commands:
+</source>
+        <translation>
+命令：
+</translation>
+    </message>
+    <message>
+        <source>
+quillmere-cli help COMMAND (or COMMAND --help, -h) shows a command&apos;s options; -V its version.
+</source>
+        <translation>
+quillmere-cli help 命令（或 命令 --help、-h）显示命令的选项；-V 显示版本。
+</translation>
+    </message>
+    <message>
+        <source>no completion for &quot;%1&quot; (one of: bash, zsh, fish)</source>
+        <translation>没有 &quot;%1&quot; 的补全脚本（可选：bash、zsh、fish）</translation>
+    </message>
+    <message>
+        <source>the help of the program, or of one command</source>
+        <translation>程序或某个命令的帮助</translation>
+    </message>
+    <message>
+        <source>unlock once, then run one command per input line (secrets on the lines after it, as for single commands) until input ends; exits with the last command&apos;s code. Locks after the auto-lock time of the settings without input: the next command then reads the master password again</source>
+        <translation>解锁一次，然后每行输入运行一条命令（密码写在其后的行中，与单条命令相同），直到输入结束；以最后一条命令的退出码退出。超过设置中的自动锁定时间没有输入时锁定：下一条命令会再次读取主密码</translation>
+    </message>
+    <message>
+        <source>print the completion script for bash, zsh or fish (the build also writes them next to the program)</source>
+        <translation>输出 bash、zsh 或 fish 的补全脚本（构建时也会写在程序旁边）</translation>
+    </message>
+    <message>
+        <source>print the manual page, roff (the build also writes quillmere-cli.1)</source>
+        <translation>输出 roff 格式的手册页（构建时也会写出 quillmere-cli.1）</translation>
+    </message>
+    <message>
+        <source>secrets are not taken from arguments: give each header&apos;s value with --header-value-stdin, one per line after the master password (and the token or password), in the order of the --header options</source>
+        <translation>密码不从参数中读取：请用 --header-value-stdin 给出每个请求头的值，按 --header 选项的顺序，每行一个，写在主密码（以及令牌或密码）之后</translation>
+    </message>
+    <message>
+        <source>--auth basic needs --username</source>
+        <translation>--auth basic 需要 --username</translation>
+    </message>
+    <message>
+        <source>--auth must be bearer, basic or custom</source>
+        <translation>--auth 必须是 bearer、basic 或 custom</translation>
+    </message>
+    <message>
+        <source>--header takes only the NAME; </source>
+        <translation>--header 只接受名称；</translation>
+    </message>
+    <message>
+        <source>--header NAME and --header-value-stdin go together; </source>
+        <translation>--header 名称 与 --header-value-stdin 需一起使用；</translation>
+    </message>
+    <message>
+        <source>--%1 goes with --url</source>
+        <translation>--%1 需与 --url 一起使用</translation>
+    </message>
+    <message>
+        <source>one of: bearer, basic, custom (with --url)</source>
+        <translation>可选：bearer、basic、custom（与 --url 一起使用）</translation>
+    </message>
+    <message>
+        <source>bearer: read the token from the line after the master password</source>
+        <translation>bearer：从主密码之后的一行读取令牌</translation>
+    </message>
+    <message>
+        <source>basic: the user name</source>
+        <translation>basic：用户名</translation>
+    </message>
+    <message>
+        <source>basic: read the password from the line after the master password</source>
+        <translation>basic：从主密码之后的一行读取密码</translation>
+    </message>
+    <message>
+        <source>an extra request header (may be repeated); values from --header-value-stdin</source>
+        <translation>额外的请求头（可重复）；值来自 --header-value-stdin</translation>
+    </message>
+    <message>
+        <source>read the --header values, one per line in their order, after the master password (and the token or password)</source>
+        <translation>在主密码（以及令牌或密码）之后按顺序读取 --header 的值，每行一个</translation>
+    </message>
+    <message>
+        <source>use this server for this run instead of the stored one (nothing is stored; needs no system keyring)</source>
+        <translation>本次运行使用此服务器而不是已保存的服务器（不保存任何内容；不需要系统密钥环）</translation>
+    </message>
+    <message>
+        <source>store the sync server&apos;s address and authentication (in the system keyring)</source>
+        <translation>保存同步服务器的地址和认证信息（保存在系统密钥环中）</translation>
+    </message>
+    <message>
+        <source>the server&apos;s sync address (required)</source>
+        <translation>服务器的同步地址（必填）</translation>
+    </message>
+    <message>
+        <source>check that the server answers</source>
+        <translation>检查服务器是否响应</translation>
+    </message>
+    <message>
+        <source>send the vault as an encrypted backup, replacing the server&apos;s copy</source>
+        <translation>把密码库作为加密备份上传，替换服务器上的副本</translation>
+    </message>
+    <message>
+        <source>seal it with a password read from the input line after the master password (and the server&apos;s secret) instead of the master password</source>
+        <translation>用主密码（以及服务器密码）之后一行输入的密码加密，而不是用主密码</translation>
+    </message>
+    <message>
+        <source>replace the server&apos;s copy even when another device changed it since the last download</source>
+        <translation>即使上次下载后其他设备修改过，也替换服务器上的副本</translation>
+    </message>
+    <message>
+        <source>fetch the server&apos;s backup and merge it</source>
+        <translation>下载服务器上的备份并合并</translation>
+    </message>
+    <message>
+        <source>read the backup&apos;s own password from the input line after the master password (and the server&apos;s secret)</source>
+        <translation>从主密码（以及服务器密码）之后的一行输入读取备份自己的密码</translation>
+    </message>
+    <message>
+        <source>--%1 needs a whole number, not &quot;%2&quot;</source>
+        <translation>--%1 需要整数，而不是 &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>unknown --format &quot;%1&quot; (one of: %2)</source>
+        <translation>未知的 --format &quot;%1&quot;（可选：%2）</translation>
+    </message>
+    <message>
+        <source>--format must be keepassxc-csv or bitwarden-json</source>
+        <translation>--format 必须是 keepassxc-csv 或 bitwarden-json</translation>
+    </message>
+    <message>
+        <source>print a new random password, or a passphrase with --words</source>
+        <translation>输出一个新的随机密码，或用 --words 输出口令</translation>
+    </message>
+    <message>
+        <source>number of characters (default 16)</source>
+        <translation>字符数（默认 16）</translation>
+    </message>
+    <message>
+        <source>no symbols</source>
+        <translation>不含符号</translation>
+    </message>
+    <message>
+        <source>no digits</source>
+        <translation>不含数字</translation>
+    </message>
+    <message>
+        <source>leave out I, l, 1, O and 0</source>
+        <translation>排除 I、l、1、O 和 0</translation>
+    </message>
+    <message>
+        <source>at least one character of every chosen class</source>
+        <translation>每类所选字符至少一个</translation>
+    </message>
+    <message>
+        <source>a passphrase of N words from the EFF long list (its entropy on standard error)</source>
+        <translation>由 EFF 长单词表中 N 个单词组成的口令（熵输出到标准错误）</translation>
+    </message>
+    <message>
+        <source>between the words of a passphrase (default a space)</source>
+        <translation>口令中单词之间的分隔符（默认空格）</translation>
+    </message>
+    <message>
+        <source>import another app&apos;s unencrypted export</source>
+        <translation>导入其他应用的未加密导出文件</translation>
+    </message>
+    <message>
+        <source>one of: %1 (default: recognised from the file)</source>
+        <translation>可选：%1（默认：根据文件识别）</translation>
+    </message>
+    <message>
+        <source>print what would be added and store nothing</source>
+        <translation>输出将要新增的内容，不保存任何内容</translation>
+    </message>
+    <message>
+        <source>write every item unencrypted for another password manager (a new file, 0600)</source>
+        <translation>为其他密码管理器写出所有条目，不加密（新文件，权限 0600）</translation>
+    </message>
+    <message>
+        <source>keepassxc-csv or bitwarden-json</source>
+        <translation>keepassxc-csv 或 bitwarden-json</translation>
+    </message>
+    <message>
+        <source>list items whose password is weak, reused, old or breached</source>
+        <translation>列出密码较弱、重复使用、过旧或已泄露的条目</translation>
+    </message>
+    <message>
+        <source>a breached-password list (SHA-1, ordered by hash)</source>
+        <translation>泄露密码列表（SHA-1，按哈希排序）</translation>
+    </message>
+    <message>
+        <source>leave an item out of the health report</source>
+        <translation>把条目排除在健康报告之外</translation>
+    </message>
+    <message>
+        <source>take an item back into the health report</source>
+        <translation>把条目重新纳入健康报告</translation>
+    </message>
+    <message>
+        <source>secrets are not taken from arguments, where any user&apos;s process list shows them; </source>
+        <translation>密码不从参数中读取，因为任何用户的进程列表都能看到参数；</translation>
+    </message>
+    <message>
+        <source>give the otpauth link on the line after the master password: printf &apos;%s\n%s\n&apos; &quot;$MASTER&quot; &quot;$LINK&quot; | quillmere-cli totp add</source>
+        <translation>请在主密码之后的一行给出 otpauth 链接：printf &apos;%s\n%s\n&apos; &quot;$MASTER&quot; &quot;$LINK&quot; | quillmere-cli totp add</translation>
+    </message>
+    <message>
+        <source>totp add needs both --issuer and --account, or neither (link on input)</source>
+        <translation>totp add 需要同时给出 --issuer 和 --account，或都不给（链接从输入读取）</translation>
+    </message>
+    <message>
+        <source>--%1 needs a whole number</source>
+        <translation>--%1 需要整数</translation>
+    </message>
+    <message>
+        <source>--digits must be 1 to 10 and --period at least 1</source>
+        <translation>--digits 必须在 1 到 10 之间，--period 至少为 1</translation>
+    </message>
+    <message>
+        <source>--algorithm must be SHA1, SHA256 or SHA512, not &quot;%1&quot;</source>
+        <translation>--algorithm 必须是 SHA1、SHA256 或 SHA512，而不是 &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>--time needs seconds since 1970</source>
+        <translation>--time 需要自 1970 年起的秒数</translation>
+    </message>
+    <message>
+        <source>use --secret-stdin and give the secret on the first input line</source>
+        <translation>请使用 --secret-stdin，并在第一行输入密钥</translation>
+    </message>
+    <message>
+        <source>totp code takes an ID or --secret-stdin, not both</source>
+        <translation>totp code 接受 ID 或 --secret-stdin，不能同时给出</translation>
+    </message>
+    <message>
+        <source>totp code needs an ID or --secret-stdin</source>
+        <translation>totp code 需要 ID 或 --secret-stdin</translation>
+    </message>
+    <message>
+        <source>--%1 goes with --secret-stdin</source>
+        <translation>--%1 需与 --secret-stdin 一起使用</translation>
+    </message>
+    <message>
+        <source>ID may be the id, the exact name or any unique start of the id</source>
+        <translation>ID 可以是 ID、完整名称或 ID 的任意唯一前缀</translation>
+    </message>
+    <message>
+        <source>add an authenticator entry; prints its id. Without --issuer/--account the otpauth link is the line after the master password; with them, the Base32 secret is</source>
+        <translation>新增验证器；输出其 ID。不给 --issuer/--account 时，主密码之后的一行是 otpauth 链接；给出时，该行是 Base32 密钥</translation>
+    </message>
+    <message>
+        <source>issuer (with --account)</source>
+        <translation>发行者（与 --account 一起使用）</translation>
+    </message>
+    <message>
+        <source>account (with --issuer)</source>
+        <translation>账户（与 --issuer 一起使用）</translation>
+    </message>
+    <message>
+        <source>list authenticator entries</source>
+        <translation>列出验证器</translation>
+    </message>
+    <message>
+        <source>the current code of an entry (</source>
+        <translation>条目的当前验证码（</translation>
+    </message>
+    <message>
+        <source>), or with --secret-stdin of a secret read from the first input line (no vault)</source>
+        <translation>），或用 --secret-stdin 计算第一行输入的密钥的验证码（不需要密码库）</translation>
+    </message>
+    <message>
+        <source>read a Base32 secret from the first input line</source>
+        <translation>从第一行输入读取 Base32 密钥</translation>
+    </message>
+    <message>
+        <source>with --secret-stdin: the moment (default now)</source>
+        <translation>与 --secret-stdin 一起使用：时间点（默认现在）</translation>
+    </message>
+    <message>
+        <source>with --secret-stdin: 1 to 10 (default 6)</source>
+        <translation>与 --secret-stdin 一起使用：1 到 10（默认 6）</translation>
+    </message>
+    <message>
+        <source>with --secret-stdin: seconds, at least 1 (default 30)</source>
+        <translation>与 --secret-stdin 一起使用：秒数，至少 1（默认 30）</translation>
+    </message>
+    <message>
+        <source>with --secret-stdin: one of SHA1, SHA256, SHA512 (default SHA1)</source>
+        <translation>与 --secret-stdin 一起使用：SHA1、SHA256 或 SHA512（默认 SHA1）</translation>
+    </message>
+    <message>
+        <source>removed (it would show in the process list): use --secret-stdin</source>
+        <translation>已移除（它会显示在进程列表中）：请使用 --secret-stdin</translation>
+    </message>
+    <message>
+        <source>move an entry to the recycle bin (trash restore puts it back); </source>
+        <translation>把条目移到回收站（trash restore 可恢复）；</translation>
+    </message>
+    <message>
+        <source>delete it for good, past the recycle bin</source>
+        <translation>不经回收站永久删除</translation>
+    </message>
+    <message>
+        <source>VERSION is a number from history ID (1: the newest)</source>
+        <translation>VERSION 是 history ID 列出的编号（1：最新）</translation>
+    </message>
+    <message>
+        <source>ID may be the id or any unique start of it</source>
+        <translation>ID 可以是 ID 或其任意唯一前缀</translation>
+    </message>
+    <message>
+        <source>list deleted items and authenticator entries, newest first (kept 30 days)</source>
+        <translation>列出已删除的条目和验证器，最新的在前（保留 30 天）</translation>
+    </message>
+    <message>
+        <source>put a deleted item or entry back; </source>
+        <translation>恢复已删除的条目或验证器；</translation>
+    </message>
+    <message>
+        <source>delete one record of the bin for good, or without ID empty the bin; </source>
+        <translation>永久删除回收站中的一条记录，不给 ID 时清空回收站；</translation>
+    </message>
+    <message>
+        <source>make an earlier version of an item current again (the current one is kept); </source>
+        <translation>把条目的早期版本恢复为当前版本（当前版本会保留）；</translation>
+    </message>
+    <message>
+        <source>list the earlier versions of an item, newest first (number, time, changed fields, title); </source>
+        <translation>列出条目的早期版本，最新的在前（编号、时间、修改的字段、标题）；</translation>
+    </message>
+    <message>
+        <source>box name must be a plain name, not a path: &quot;%1&quot;</source>
+        <translation>box 名称必须是简单名称，不能是路径：&quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>quillmere-cli: no such directory: </source>
+        <translation>quillmere-cli: 目录不存在: </translation>
+    </message>
+    <message>
+        <source>quillmere-cli: no such box: </source>
+        <translation>quillmere-cli: box 不存在: </translation>
+    </message>
+    <message>
+        <source>create the master password (read from standard input) for a new vault</source>
+        <translation>为新密码库创建主密码（从标准输入读取）</translation>
+    </message>
+    <message>
+        <source>change the master password: input lines are the current one, the new one, the new one again</source>
+        <translation>修改主密码：输入各行依次为当前密码、新密码、再次输入新密码</translation>
+    </message>
+    <message>
+        <source>every key and value of a box file, one JSON object per line (read-only)</source>
+        <translation>box 文件的所有键和值，每行一个 JSON 对象（只读）</translation>
+    </message>
+    <message>
+        <source>usage: </source>
+        <translation>用法: </translation>
+    </message>
 </context>
 <context>
     <name>ClipCommands</name>
@@ -866,7 +1532,7 @@
     </message>
     <message>
         <source>WiFi</source>
-        <translation type="unfinished"></translation>
+        <translation>WiFi</translation>
     </message>
     <message>
         <source>银行卡</source>
@@ -886,11 +1552,11 @@
     </message>
     <message>
         <source>SSH</source>
-        <translation type="unfinished"></translation>
+        <translation>SSH</translation>
     </message>
     <message>
         <source>API</source>
-        <translation type="unfinished"></translation>
+        <translation>API</translation>
     </message>
     <message>
         <source>证书</source>
