@@ -106,8 +106,11 @@ QList<Command> clipCommands() {
              "id. The vault is free again as soon as the clipboard is set. Needs a graphical "
              "session"),
          {{"field", "FIELD",
-           "one of: " + clipFields.join(QStringLiteral(", ")) +
-               " (default password; totp: ID names an authenticator entry, its current code)"},
+           QCoreApplication::translate(
+               "Cli",
+               "one of: %1 (default password; totp: ID names an authenticator entry, its "
+               "current code)")
+               .arg(clipFields.join(QStringLiteral(", ")))},
           {"timeout", "SECONDS",
            QCoreApplication::translate("Cli", "clear the clipboard after 1 to 300 seconds (default 30)")},
           {"totp", {}, QCoreApplication::translate("Cli", "the same as --field totp")}},

@@ -295,8 +295,10 @@ QList<Command> itemCommands() {
          {{"reveal", {}, QCoreApplication::translate("Cli", "include the password")},
           {"json", {}, QCoreApplication::translate("Cli", "print a JSON object")},
           {"field", "FIELD",
-           "print only this value: one of: " + showFields.join(QStringLiteral(", ")) +
-               " (totp: ID names an authenticator entry; its current code)"}},
+           QCoreApplication::translate(
+               "Cli",
+               "print only this value: one of: %1 (totp: ID names an authenticator entry; its current code)")
+               .arg(showFields.join(QStringLiteral(", ")))}},
          &runShow},
         {QStringLiteral("edit"),
          QStringLiteral("ID"),

@@ -836,6 +836,14 @@ quillmere-cli help COMMAND (or COMMAND --help, -h) shows a command&apos;s option
         <source>usage: </source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>one of: %1 (default password; totp: ID names an authenticator entry, its current code)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>print only this value: one of: %1 (totp: ID names an authenticator entry; its current code)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ClipCommands</name>

@@ -849,6 +849,14 @@ quillmere-cli help 命令（或 命令 --help、-h）显示命令的选项；-V 
         <source>usage: </source>
         <translation>用法: </translation>
     </message>
+    <message>
+        <source>one of: %1 (default password; totp: ID names an authenticator entry, its current code)</source>
+        <translation>可选：%1（默认 password；totp：ID 指验证器，输出其当前验证码）</translation>
+    </message>
+    <message>
+        <source>print only this value: one of: %1 (totp: ID names an authenticator entry; its current code)</source>
+        <translation>只输出此值，可选：%1（totp：ID 指验证器，输出其当前验证码）</translation>
+    </message>
 </context>
 <context>
     <name>ClipCommands</name>
