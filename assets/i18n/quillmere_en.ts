@@ -2993,6 +2993,21 @@ When the server has no data yet, it answers 204 (no body).
     </message>
 </context>
 <context>
+    <name>qm::LanguageChoiceDialog</name>
+    <message>
+        <source>跟随系统</source>
+        <translation>Follow system</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>重新启动 Quillmere 后生效</source>
+        <translation>Takes effect when Quillmere restarts</translation>
+    </message>
+</context>
+<context>
     <name>qm::LogListModel</name>
     <message>
         <source>调试</source>
@@ -3855,6 +3870,14 @@ For your security, verify your master password.</translation>
     <message>
         <source>启用失败: </source>
         <translation>Could not turn on: </translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>%1 - 重新启动后生效</source>
+        <translation>%1 - applies after a restart</translation>
     </message>
 </context>
 <context>

@@ -2972,6 +2972,21 @@ quillmere-cli help 命令（或 命令 --help、-h）显示命令的选项；-V 
     </message>
 </context>
 <context>
+    <name>qm::LanguageChoiceDialog</name>
+    <message>
+        <source>跟随系统</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>重新启动 Quillmere 后生效</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>qm::LogListModel</name>
     <message>
         <source>调试</source>
@@ -3831,6 +3846,14 @@ quillmere-cli help 命令（或 命令 --help、-h）显示命令的选项；-V 
     </message>
     <message>
         <source>启用失败: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 - 重新启动后生效</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

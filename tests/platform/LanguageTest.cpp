@@ -96,13 +96,19 @@ TEST(LanguageTest, ThisProcessReadsTheStoredChoiceAndTheOverride) {
 
 // The English translation is in the resources and reaches translate().
 TEST(LanguageTest, InstallingEnglishTranslatesTheTexts) {
+    const QList<QTranslator*> before = QCoreApplication::instance()->findChildren<QTranslator*>();
     language::install(en);
     EXPECT_EQ(QCoreApplication::translate("qm::HomeScreen", "设置"), QStringLiteral("Settings"));
+    EXPECT_EQ(QCoreApplication::translate("Cli", "missing command"), QStringLiteral("missing command"));
     for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
-        QCoreApplication::removeTranslator(translator);
-        delete translator;
+        if (!before.contains(translator)) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
     }
+    language::install(zh);
     EXPECT_EQ(QCoreApplication::translate("qm::HomeScreen", "设置"), QStringLiteral("设置"));
+    EXPECT_EQ(QCoreApplication::translate("Cli", "missing command"), QStringLiteral("缺少命令"));
 }
 
 }  // namespace
