@@ -4268,7 +4268,7 @@ For your security, verify your master password.</translation>
     <name>qm::TotpScreen</name>
     <message>
         <source>双重因子验证</source>
-        <translation>Two-factor authentication</translation>
+        <translation>Authenticator</translation>
     </message>
     <message>
         <source>添加验证器</source>
