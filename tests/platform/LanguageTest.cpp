@@ -94,21 +94,32 @@ TEST(LanguageTest, ThisProcessReadsTheStoredChoiceAndTheOverride) {
     qputenv(language::overrideVariable, before);
 }
 
-// The English translation is in the resources and reaches translate().
-TEST(LanguageTest, InstallingEnglishTranslatesTheTexts) {
+// Each translation is in the resources and reaches translate(); the test
+// program's own (Chinese) translation is set aside meanwhile.
+TEST(LanguageTest, InstallingALanguageTranslatesTheTexts) {
     const QList<QTranslator*> before = QCoreApplication::instance()->findChildren<QTranslator*>();
+    for (QTranslator* translator : before) {
+        QCoreApplication::removeTranslator(translator);
+    }
+    const auto uninstallNew = [&before] {
+        for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+            if (!before.contains(translator)) {
+                QCoreApplication::removeTranslator(translator);
+                delete translator;
+            }
+        }
+    };
     language::install(en);
     EXPECT_EQ(QCoreApplication::translate("qm::HomeScreen", "设置"), QStringLiteral("Settings"));
     EXPECT_EQ(QCoreApplication::translate("Cli", "missing command"), QStringLiteral("missing command"));
-    for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
-        if (!before.contains(translator)) {
-            QCoreApplication::removeTranslator(translator);
-            delete translator;
-        }
-    }
+    uninstallNew();
     language::install(zh);
     EXPECT_EQ(QCoreApplication::translate("qm::HomeScreen", "设置"), QStringLiteral("设置"));
     EXPECT_EQ(QCoreApplication::translate("Cli", "missing command"), QStringLiteral("缺少命令"));
+    uninstallNew();
+    for (QTranslator* translator : before) {
+        QCoreApplication::installTranslator(translator);
+    }
 }
 
 }  // namespace
