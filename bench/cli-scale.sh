@@ -58,12 +58,23 @@ median() {
   sort -n -k"$1" | awk -v k="$1" '{v[NR] = $k} END {print v[int((NR + 1) / 2)]}'
 }
 
+declare -A CPU MEM
+
+# One line of the table; "{n}" in an argument becomes the run's number, so a
+# change is a change every time (an edit that sets the value it finds writes
+# nothing) and each rm removes the item one add made.
 row() {
-  local label="$1"; shift
-  local results="$WORK/results"
+  local key="$1" label="$2" input="$3"; shift 3
+  local results="$WORK/results" r a args
   : >"$results"
-  for ((r = 0; r < RUNS; r++)); do measure "$@" >>"$results"; done
-  printf "%-26s %8s s %8s KiB\n" "$label" "$(median 1 <"$results")" "$(median 2 <"$results")"
+  for ((r = 0; r < RUNS; r++)); do
+    args=()
+    for a in "$@"; do args+=("${a//\{n\}/$r}"); done
+    measure "$input" "${args[@]}" >>"$results"
+  done
+  CPU[$key]=$(median 1 <"$results")
+  MEM[$key]=$(median 2 <"$results")
+  printf "%-26s %8s s %8s KiB\n" "$label" "${CPU[$key]}" "${MEM[$key]}"
 }
 
 for n in 10 10000; do
@@ -79,19 +90,29 @@ for n in 10 10000; do
 
   echo "== $n items (Quillmere vault $(du -sh "$dir/vault" | cut -f1), KeePassXC $(du -sh "$dir/items.kdbx" | cut -f1))"
   echo "-- quillmere-cli"
-  row "show one item" "$MASTER"$'\n' "$QM" show "Site 5"
-  row "show --field password" "$MASTER"$'\n' "$QM" show "Site 5" --field password
-  row "list --json" "$MASTER"$'\n' "$QM" list --json
-  row "add" "$MASTER"$'\n'"secret"$'\n' "$QM" add --title "Bench new"
-  row "edit" "$MASTER"$'\n' "$QM" edit "Site 6" --username "changed@example.com"
-  row "totp code" "$MASTER"$'\n' "$QM" totp code "Bench"
-  row "rm" "$MASTER"$'\n' "$QM" rm "Bench new"
+  row "qm show $n" "show one item" "$MASTER"$'\n' "$QM" show "Site 5"
+  row "qm field $n" "show --field password" "$MASTER"$'\n' "$QM" show "Site 5" --field password
+  row "qm list $n" "list --json" "$MASTER"$'\n' "$QM" list --json
+  row "qm add $n" "add" "$MASTER"$'\n'"secret"$'\n' "$QM" add --title "Bench new {n}"
+  row "qm edit $n" "edit" "$MASTER"$'\n' "$QM" edit "Site 6" --username "changed{n}@example.com"
+  row "qm totp $n" "totp code" "$MASTER"$'\n' "$QM" totp code "Bench"
+  row "qm rm $n" "rm" "$MASTER"$'\n' "$QM" rm "Bench new {n}"
   echo "-- keepassxc-cli"
-  row "show one item" "$MASTER"$'\n' keepassxc-cli show -q "$dir/items.kdbx" "G5/Site 5"
-  row "show -a password" "$MASTER"$'\n' keepassxc-cli show -q -a password "$dir/items.kdbx" "G5/Site 5"
-  row "ls -R" "$MASTER"$'\n' keepassxc-cli ls -q -R "$dir/items.kdbx"
-  row "add" "$MASTER"$'\n' keepassxc-cli add -q "$dir/items.kdbx" "Bench new"
-  row "edit" "$MASTER"$'\n' keepassxc-cli edit -q -u "changed@example.com" "$dir/items.kdbx" "G6/Site 6"
-  row "totp" "$MASTER"$'\n' keepassxc-cli show -q -t "$dir/items.kdbx" "G0/Site 0"
-  row "rm" "$MASTER"$'\n' keepassxc-cli rm -q "$dir/items.kdbx" "Bench new"
+  row "kp show $n" "show one item" "$MASTER"$'\n' keepassxc-cli show -q "$dir/items.kdbx" "G5/Site 5"
+  row "kp field $n" "show -a password" "$MASTER"$'\n' keepassxc-cli show -q -a password "$dir/items.kdbx" "G5/Site 5"
+  row "kp list $n" "ls -R" "$MASTER"$'\n' keepassxc-cli ls -q -R "$dir/items.kdbx"
+  row "kp add $n" "add" "$MASTER"$'\n' keepassxc-cli add -q "$dir/items.kdbx" "Bench new {n}"
+  row "kp edit $n" "edit" "$MASTER"$'\n' keepassxc-cli edit -q -u "changed{n}@example.com" "$dir/items.kdbx" "G6/Site 6"
+  row "kp totp $n" "totp" "$MASTER"$'\n' keepassxc-cli show -q -t "$dir/items.kdbx" "G0/Site 0"
+  row "kp rm $n" "rm" "$MASTER"$'\n' keepassxc-cli rm -q "$dir/items.kdbx" "Bench new {n}"
+done
+
+# The goal: a single-item command at 10,000 items costs at most 1.5 times the
+# same at 10; list --json's cost beyond a 10-item call (start-up and key
+# derivation) stays under 0.1 s.
+echo "== 10,000 against 10 items (quillmere-cli)"
+for op in show field add edit totp rm list; do
+  awk -v op="$op" -v c1="${CPU[qm $op 10]}" -v c2="${CPU[qm $op 10000]}" -v m1="${MEM[qm $op 10]}" \
+      -v m2="${MEM[qm $op 10000]}" 'BEGIN {
+    printf "%-8s CPU %5.2fx (+%.3f s)   peak memory %5.2fx\n", op, (c1 > 0 ? c2 / c1 : 0), c2 - c1, m2 / m1 }'
 done

@@ -279,9 +279,9 @@ void Box::_indexFrame(BoxFrameRef&& frame) {
             _index.erase(it);
         }
     } else if (it != _index.end()) {
-        it->second = Entry{frame.offset, frame.length, nullptr};
+        it->second = Entry{frame.offset, frame.length};
     } else {
-        _index.emplace(std::move(frame.key), Entry{frame.offset, frame.length, nullptr});
+        _index.emplace(std::move(frame.key), Entry{frame.offset, frame.length});
     }
 }
 
@@ -379,24 +379,15 @@ std::vector<std::pair<BoxKey, std::optional<BoxValue>>> Box::fieldOfEach(const Q
     std::vector<std::pair<BoxKey, std::optional<BoxValue>>> result;
     result.reserve(_index.size());
     for (const auto& [key, entry] : _index) {
-        if (entry.value) {
-            const BoxValue* found = entry.value->find(field);
-            result.emplace_back(key, found ? std::optional<BoxValue>(*found) : std::nullopt);
-        } else {
-            result.emplace_back(key, boxframe::decodeMapField(_content.constData() + entry.offset,
-                                                              entry.length, *_adapters, field));
-        }
+        result.emplace_back(key, boxframe::decodeMapField(_content.constData() + entry.offset, entry.length,
+                                                          *_adapters, field));
     }
     return result;
 }
 
-const BoxValue& Box::_valueOf(const Entry& entry) const {
-    if (!entry.value) {
-        // Every frame in _content was checked when it was read or written.
-        entry.value = std::make_shared<const BoxValue>(
-            boxframe::decodeValue(_content.constData() + entry.offset, entry.length, *_adapters));
-    }
-    return *entry.value;
+BoxValue Box::_valueOf(const Entry& entry) const {
+    // Every frame in _content was checked when it was read or written.
+    return boxframe::decodeValue(_content.constData() + entry.offset, entry.length, *_adapters);
 }
 
 bool Box::containsKey(const BoxKey& key) const {
@@ -474,9 +465,9 @@ void Box::_write(const BoxBatch& batch) {
                 _index.erase(it);
             }
         } else if (it != _index.end()) {
-            it->second = Entry{offset, record.length, record.value};
+            it->second = Entry{offset, record.length};
         } else {
-            _index.emplace(record.key, Entry{offset, record.length, record.value});
+            _index.emplace(record.key, Entry{offset, record.length});
         }
         offset += record.length;
     }

@@ -150,7 +150,8 @@ private:
     struct Entry {
         qint64 offset = 0;  // of the frame in the file and in _content
         quint32 length = 0;
-        mutable std::shared_ptr<const BoxValue> value;  // built on the first read
+        // No decoded value is kept: a read decodes its frame from _content,
+        // so memory stays the file's bytes plus the index, not a tree per record.
     };
 
     Box(QString name, QString home, std::shared_ptr<BoxFileSystem> files,
@@ -181,7 +182,7 @@ private:
     void _requireOpen() const;
     void _requireWritable() const;
     void _write(const BoxBatch& batch);
-    const BoxValue& _valueOf(const Entry& entry) const;
+    BoxValue _valueOf(const Entry& entry) const;
     bool _needsCompaction() const;
     void _releaseFiles();
 

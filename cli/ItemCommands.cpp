@@ -237,7 +237,6 @@ QCoro::Task<int> runEdit(CommandContext& cli, ParsedArgs args) {
 QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
     co_await cli.unlock();
     const PasswordEntry entry = co_await cli.findEntry(args.positional().value(0));
-    co_await cli.entries().loadEntries();
     const bool pastBin = args.flag(QStringLiteral("forever"));
     QCoro::Task<> deleting =
         pastBin ? cli.entries().deleteEntryForever(entry.id) : cli.entries().deleteEntry(entry.id);

@@ -180,7 +180,6 @@ QCoro::Task<int> runHealth(CommandContext& cli, ParsedArgs args) {
 
 QCoro::Task<int> setIgnored(CommandContext& cli, QString id, bool ignored) {
     co_await cli.unlock();
-    co_await cli.entries().loadEntries();
     const PasswordEntry entry = co_await cli.findEntry(id);
     const PasswordEntry changed = passwordHealth::withIgnored(entry, ignored);
     QCoro::Task<> saving = cli.entries().updateEntry(changed);

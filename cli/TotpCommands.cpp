@@ -190,7 +190,6 @@ QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
     co_await cli.unlock();
     const TotpEntry entry = co_await cli.findTotpEntry(args.positional().value(0));
     TotpEntriesNotifier& totp = cli.totpEntries();
-    co_await totp.loadEntries();
     const bool pastBin = args.flag(QStringLiteral("forever"));
     QCoro::Task<> deleting = pastBin ? totp.deleteEntryForever(entry.id) : totp.deleteEntry(entry.id);
     co_await deleting;

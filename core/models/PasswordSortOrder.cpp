@@ -2,8 +2,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
-
-#include "common/StableSort.h"
+#include <numeric>
 
 namespace qm {
 
@@ -102,11 +101,50 @@ bool before(PasswordSortOrder order, const PasswordEntry& a, const PasswordEntry
     return before(order, SortKey::of(a), SortKey::of(b));
 }
 
-std::vector<PasswordEntry> sort(PasswordSortOrder order, const std::vector<PasswordEntry>& entries) {
-    std::vector<PasswordEntry> sorted = entries;
-    stableSort(sorted,
-               [order](const PasswordEntry& a, const PasswordEntry& b) { return before(order, a, b); });
+namespace {
+
+// The entries' positions in order, each entry's key made once (not per
+// comparison: a timestamp's local-time conversion and a lower-cased title are
+// dear at ten thousand items). Ties keep their order.
+std::vector<std::size_t> sortedPositions(PasswordSortOrder order, const std::vector<PasswordEntry>& entries,
+                                         std::vector<std::size_t> positions) {
+    std::vector<SortKey> keys;
+    keys.reserve(positions.size());
+    for (const std::size_t position : positions) {
+        keys.push_back(SortKey::of(entries[position]));
+    }
+    std::vector<std::size_t> ranks(positions.size());
+    std::iota(ranks.begin(), ranks.end(), std::size_t(0));
+    std::sort(ranks.begin(), ranks.end(), [&](std::size_t a, std::size_t b) {
+        if (before(order, keys[a], keys[b])) {
+            return true;
+        }
+        return !before(order, keys[b], keys[a]) && a < b;
+    });
+    std::vector<std::size_t> sorted;
+    sorted.reserve(ranks.size());
+    for (const std::size_t rank : ranks) {
+        sorted.push_back(positions[rank]);
+    }
     return sorted;
+}
+
+std::vector<PasswordEntry> pick(const std::vector<PasswordEntry>& entries,
+                                const std::vector<std::size_t>& positions) {
+    std::vector<PasswordEntry> picked;
+    picked.reserve(positions.size());
+    for (const std::size_t position : positions) {
+        picked.push_back(entries[position]);
+    }
+    return picked;
+}
+
+}  // namespace
+
+std::vector<PasswordEntry> sort(PasswordSortOrder order, const std::vector<PasswordEntry>& entries) {
+    std::vector<std::size_t> all(entries.size());
+    std::iota(all.begin(), all.end(), std::size_t(0));
+    return pick(entries, sortedPositions(order, entries, std::move(all)));
 }
 
 }  // namespace passwordSortOrder
@@ -118,16 +156,16 @@ bool matchesSearch(const QString& lowerTitle, const QString& lowerUsername, cons
 std::vector<PasswordEntry> visiblePasswordEntries(const std::vector<PasswordEntry>& entries,
                                                   const QString& searchText, PasswordSortOrder order) {
     const QString needle = searchText.toLower();
-    if (needle.isEmpty()) {
-        return passwordSortOrder::sort(order, entries);
-    }
-    std::vector<PasswordEntry> matching;
-    for (const PasswordEntry& entry : entries) {
-        if (matchesSearch(entry.title.toLower(), entry.username.toLower(), needle)) {
-            matching.push_back(entry);
+    std::vector<std::size_t> matching;
+    matching.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (needle.isEmpty() ||
+            matchesSearch(entries[i].title.toLower(), entries[i].username.toLower(), needle)) {
+            matching.push_back(i);
         }
     }
-    return passwordSortOrder::sort(order, matching);
+    return passwordSortOrder::pick(entries,
+                                   passwordSortOrder::sortedPositions(order, entries, std::move(matching)));
 }
 
 }  // namespace qm

@@ -264,7 +264,8 @@ QCoro::Task<bool> SyncService::uploadData(QString text, bool overwrite) {
             co_return false;
         }
     } catch (const std::exception& error) {
-        throw general(QStringLiteral("Upload failed: ") + errorMessageText(error));
+        // The caller names the operation ("上传失败: "); the error keeps its own words.
+        throw general(errorMessageText(error));
     }
     if (conflict) {
         throw SyncConflict();
@@ -322,7 +323,7 @@ QCoro::Task<std::optional<SyncData>> SyncService::downloadData() {
         }
         co_return data;
     } catch (const std::exception& error) {
-        throw general(QStringLiteral("Download failed: ") + errorMessageText(error));
+        throw general(errorMessageText(error));
     }
 }
 

@@ -59,15 +59,15 @@ public:
     // status. Raises "Sync is not enabled", SyncConflict when the server
     // refused with 412 because its document changed since this installation
     // last saw it (or it holds one this installation never saw), or
-    // "Upload failed: " + the error's display text for anything else (a
+    // a general error with the failure's own words for anything else (a
     // redirect included: an upload is never re-sent). With an ETag memory
     // and without `overwrite` the upload names the remembered ETag
     // (If-Match), or asks that nothing be stored yet (If-None-Match: *) when
     // none is remembered; its answer's ETag is remembered.
     QCoro::Task<bool> uploadData(QString text, bool overwrite = false);
     // Nothing when the server answered another 2xx status or an empty 200.
-    // Raises "Sync is not enabled", or "Download failed: " + the error's
-    // display text (including a body that is not a backup document).
+    // Raises "Sync is not enabled", or a general error with the failure's own
+    // words (including a body that is not a backup document).
     QCoro::Task<std::optional<SyncData>> downloadData();
     // Whether a download completes without error.
     QCoro::Task<bool> testConnection();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QString>
 #include <algorithm>
@@ -46,10 +47,13 @@ protected:
     virtual void _loaded(const List&) {}
     virtual void _shown(std::size_t) {}
     virtual void _loadFailed(const std::exception&) {}
+    // The stored record with the id, for a delete while no list was ever loaded.
+    virtual QCoro::Task<std::optional<T>> _findStored(StorageService&, QString) { co_return std::nullopt; }
 
     QCoro::Task<> _load() {
         QPointer<StoredListNotifier> guard(this);
         const std::shared_ptr<StorageService> storage = _storage;
+        _asked = true;
         this->setState(State::loading());
         try {
             List list = co_await _fetch(*storage);
@@ -88,10 +92,10 @@ protected:
         co_await ending;
     }
 
-    // An id missing from a loaded list fails before anything is deleted, and
-    // so does a list that failed to load (there is nothing to look the record
-    // up in). logLine names the record that was deleted (when the list was
-    // loaded).
+    // An id missing from a loaded list (or, when no list was ever loaded,
+    // from storage) fails before anything is deleted, and so does a list that
+    // failed to load (there is nothing to look the record up in). logLine
+    // names the record that was deleted (unless a load was still running).
     QCoro::Task<> _delete(QString id, Change remove, std::function<QString(const T&)> logLine) {
         QPointer<StoredListNotifier> guard(this);
         const std::shared_ptr<StorageService> storage = _storage;
@@ -101,13 +105,21 @@ protected:
             if (this->state().hasError()) {
                 (void)this->state().data();  // raises: no list to look the record up in
             }
+            bool known = true;
             if (const List* list = this->state().dataOrNull()) {
                 const auto it = std::find_if(list->begin(), list->end(),
                                              [&id](const T& record) { return record.id == id; });
-                if (it == list->end()) {
-                    throw QmError(QStringLiteral("No element"), QmError::Kind::state, QM_TRACE_HERE);
+                known = it != list->end();
+                if (known) {
+                    found = *it;
                 }
-                found = *it;
+            } else if (!_asked) {
+                QCoro::Task<std::optional<T>> finding = _findStored(*storage, id);
+                found = co_await finding;
+                known = found.has_value();
+            }
+            if (!known) {
+                throw QmError(QStringLiteral("No element"), QmError::Kind::state, QM_TRACE_HERE);
             }
             QCoro::Task<> removing = remove(*storage);
             co_await removing;
@@ -135,7 +147,7 @@ private:
     // The reload that ends every change, then the change's failure, if any.
     // The rethrow happens outside any catch block, after the suspension.
     QCoro::Task<> _endChange(QPointer<StoredListNotifier> guard, std::exception_ptr failure) {
-        if (guard) {
+        if (guard && (_asked || _watched())) {
             QCoro::Task<> reloading = _load();
             co_await reloading;
         }
@@ -144,7 +156,14 @@ private:
         }
     }
 
+    bool _watched() const {
+        return this->isSignalConnected(QMetaMethod::fromSignal(&StateHolderBase::changed));
+    }
+
     Fetch _fetch;
+    // Whether a list was ever asked for: until then (and while nobody
+    // watches) changes read nothing back.
+    bool _asked = false;
 };
 
 }  // namespace qm

@@ -42,6 +42,11 @@ void PasswordEntriesNotifier::_loadFailed(const std::exception& error) {
     _log.e(QStringLiteral("Error loading entries"), providerSource, error);
 }
 
+QCoro::Task<std::optional<PasswordEntry>> PasswordEntriesNotifier::_findStored(StorageService& storage,
+                                                                               QString id) {
+    co_return storage.getPasswordEntry(id);
+}
+
 QCoro::Task<> PasswordEntriesNotifier::addEntry(PasswordEntry entry) {
     return _save(std::move(entry), QStringLiteral("新增密码: "), false);
 }

@@ -52,6 +52,7 @@ private:
     void _loaded(const PasswordEntryList& entries) override;
     void _shown(std::size_t count) override;
     void _loadFailed(const std::exception& error) override;
+    QCoro::Task<std::optional<PasswordEntry>> _findStored(StorageService& storage, QString id) override;
 };
 
 inline const Provider<PasswordEntriesNotifier> passwordEntriesProvider(

@@ -21,4 +21,15 @@ QCoro::Task<> PasswordGroupsNotifier::deleteGroup(QString id) {
         [](const PasswordGroup& group) { return QStringLiteral("删除分组: ") + group.name; });
 }
 
+QCoro::Task<std::optional<PasswordGroup>> PasswordGroupsNotifier::_findStored(StorageService& storage,
+                                                                              QString id) {
+    const std::vector<PasswordGroup> groups = co_await storage.getGroups();
+    for (const PasswordGroup& group : groups) {
+        if (group.id == id) {
+            co_return group;
+        }
+    }
+    co_return std::nullopt;
+}
+
 }  // namespace qm

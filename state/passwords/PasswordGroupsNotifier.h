@@ -29,6 +29,9 @@ public:
     QCoro::Task<> loadGroups();
     QCoro::Task<> addGroup(PasswordGroup group);
     QCoro::Task<> deleteGroup(QString id);
+
+private:
+    QCoro::Task<std::optional<PasswordGroup>> _findStored(StorageService& storage, QString id) override;
 };
 
 inline const Provider<PasswordGroupsNotifier> passwordGroupsProvider(

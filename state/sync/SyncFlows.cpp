@@ -44,20 +44,17 @@ QCoro::Task<UploadKey> uploadKey(const SyncUploadOptions& options, const SecureB
     co_return chosen;
 }
 
-// A server given for one run needs no credential store: the stored device id
-// when the store answers, else one for this run.
+// A server given for one run stores nothing, so it needs no writable
+// credential store: the stored device id when there is one, else one for this run.
 QCoro::Task<> nameDeviceForThisRun(SyncService& sync, CredentialStore& credentials) {
-    bool answered = true;
     std::optional<QString> stored;
     try {
         QCoro::Task<std::optional<QString>> reading = credentials.read(CredentialKeys::deviceId);
         stored = co_await reading;
     } catch (const std::exception&) {
-        answered = false;
+        stored.reset();
     }
-    if (!answered) {
-        sync.setDeviceId(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    }
+    sync.setDeviceId(stored.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces)));
 }
 
 }  // namespace
@@ -180,17 +177,9 @@ QCoro::Task<FlowOutcome> SyncFlows::download(PasswordPrompt prompt, std::optiona
         SyncService sync(*_credentials);
         sync.setEtagMemory(_preferences.get());
         sync.init(config);
-        std::optional<SyncData> data;
-        std::optional<QString> connectionFailure;
-        try {
-            data = co_await sync.downloadData();
-        } catch (const std::exception& error) {
-            connectionFailure =
-                QCoreApplication::translate("SyncFlows", "服务器连接失败: ") + errorMessageText(error);
-        }
-        if (connectionFailure) {
-            throw QmError(*connectionFailure);
-        }
+        // A failed exchange reads as its own reason after "下载失败: ", in one sentence.
+        QCoro::Task<std::optional<SyncData>> fetching = sync.downloadData();
+        const std::optional<SyncData> data = co_await fetching;
         if (!data) {
             throw QmError(QCoreApplication::translate("SyncFlows", "服务器返回空数据，可能没有上传过数据"));
         }

@@ -28,6 +28,10 @@ void TotpEntriesNotifier::_loaded(const TotpEntryList& entries) {
            providerSource);
 }
 
+QCoro::Task<std::optional<TotpEntry>> TotpEntriesNotifier::_findStored(StorageService& storage, QString id) {
+    co_return storage.getTotpEntry(id);
+}
+
 void TotpEntriesNotifier::_loadFailed(const std::exception& error) {
     _log.e(QStringLiteral("Error loading TOTP entries"), providerSource, error);
 }

@@ -53,6 +53,7 @@ public:
 private:
     void _loaded(const TotpEntryList& entries) override;
     void _loadFailed(const std::exception& error) override;
+    QCoro::Task<std::optional<TotpEntry>> _findStored(StorageService& storage, QString id) override;
 };
 
 inline const Provider<TotpEntriesNotifier> totpEntriesProvider(

@@ -189,7 +189,7 @@ TEST_F(SyncServerTest, EachAuthTypeAcceptsItsCredentialsAndRefusesWrongOnes) {
         SyncService bad(store);
         bad.init(wrong);
         EXPECT_THAT(raisedText(bad.uploadData(QString::fromUtf8(backupDocument(2)))).toStdString(),
-                    ::testing::AllOf(::testing::StartsWith("Exception: Upload failed: "), HasSubstr("401")));
+                    ::testing::StartsWith("Exception: 服务器返回状态码 401"));
         EXPECT_FALSE(awaitTask(bad.testConnection()));
         const auto refused = rawExchange(running.process->port(), httpRequest("GET", "/api/v1/sync"));
         EXPECT_EQ(refused.status, 401);
@@ -568,7 +568,7 @@ TEST_F(SyncServerTest, AtMostTwoUploadsAtOnceOthersAreToldToComeBack) {
     EXPECT_EQ(busy.headers.value("retry-after"), "5");
     // The program's own client says so in words.
     EXPECT_EQ(raisedText(service.uploadData(QString::fromUtf8(backupDocument(2)))),
-              QStringLiteral("Exception: Upload failed: 服务器繁忙，请稍后重试"));
+              QStringLiteral("Exception: 服务器繁忙，请稍后重试"));
     // Downloads are not held up.
     EXPECT_EQ(rawExchange(port, httpRequest("GET", "/api/v1/sync", {}, {{"Authorization", bearer()}})).status,
               204);
@@ -661,7 +661,7 @@ TEST_F(SyncServerTest, RefusesBodiesOverTheCapBeforeReadingThem) {
     EXPECT_THAT(answer.body.toStdString(), HasSubstr("4096"));
     // The client's own upload of a big document fails the same way.
     EXPECT_THAT(raisedText(service.uploadData(QString::fromUtf8(backupDocument(1, 8000)))).toStdString(),
-                HasSubstr("Upload failed"));
+                HasSubstr("服务器返回状态码 413"));
     // Just under the cap is fine.
     EXPECT_TRUE(awaitTask(service.uploadData(QString::fromUtf8(backupDocument(1, 3000)))));
 }

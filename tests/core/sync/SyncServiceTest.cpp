@@ -20,6 +20,11 @@
 
 #define EXPECT_PREFIX(text, prefix) \
     EXPECT_THAT((text).toStdString(), ::testing::StartsWith(std::string(prefix)))
+// Raised, with one reason in its own words: no wrapper such as "Upload failed: " in front.
+#define EXPECT_ONE_REASON(text)                                                                          \
+    EXPECT_THAT((text).toStdString(), ::testing::AllOf(::testing::Not(::testing::IsEmpty()),             \
+                                                       ::testing::Not(::testing::HasSubstr("failed: ")), \
+                                                       ::testing::Not(::testing::HasSubstr("Exception"))))
 
 // Readable QString values in failure messages.
 static void PrintTo(const QString& text, std::ostream* out) {
@@ -233,32 +238,32 @@ TEST_F(SyncServiceTest, UploadStatusRules) {
     }
 }
 
-TEST_F(SyncServiceTest, UploadFailuresAreWrapped) {
+TEST_F(SyncServiceTest, UploadFailuresCarryTheirOwnReason) {
     service.init(configFor(server.url()));
     server.requireHeader("Authorization", "Bearer other");
     EXPECT_EQ(raisedText(service.uploadData(documentText)),
-              QStringLiteral("Upload failed: 服务器返回状态码 401 (Unauthorized)"));
+              QStringLiteral("服务器返回状态码 401 (Unauthorized)"));
 
     server.requireHeader("Authorization", "Bearer secret-token");
     server.answerAlways({500, "text/plain", "boom"});
     EXPECT_EQ(raisedText(service.uploadData(documentText)),
-              QStringLiteral("Upload failed: 服务器返回状态码 500 (Internal Server Error)"));
+              QStringLiteral("服务器返回状态码 500 (Internal Server Error)"));
     EXPECT_FALSE(service.config()->lastSyncedAt);
 
     RawHttpServer dropping;  // accepts the request, then closes without a word
     service.init(configFor(dropping.url()));
-    EXPECT_PREFIX(raisedText(service.uploadData(documentText)), "Upload failed: ");
+    EXPECT_ONE_REASON(raisedText(service.uploadData(documentText)));
     EXPECT_GE(dropping.connections(), 1);
 
     service.init(configFor(QStringLiteral("http://127.0.0.1:1/nothing-listens")));
-    EXPECT_PREFIX(raisedText(service.uploadData(documentText)), "Upload failed: ");
+    EXPECT_ONE_REASON(raisedText(service.uploadData(documentText)));
 
-    // A credential store failure on the way is wrapped as well.
+    // A credential store failure on the way keeps its own words too.
     InMemoryCredentialStore failing;
     failing.failReadOf(QStringLiteral("device_id"), QStringLiteral("keyring locked"));
     SyncService locked(failing);
     locked.init(configFor(server.url()));
-    EXPECT_PREFIX(raisedText(locked.uploadData(documentText)), "Upload failed: ");
+    EXPECT_EQ(raisedText(locked.uploadData(documentText)), QStringLiteral("keyring locked"));
 }
 
 // An endpoint that answers the upload with a redirect (http to https, a
@@ -278,7 +283,7 @@ TEST_F(SyncServiceTest, AnUploadAnsweredWithARedirectFails) {
         SyncService one(store);
         one.init(configFor(moved.url() + path));
         const QString text = raisedText(one.uploadData(documentText));
-        EXPECT_PREFIX(text, "Upload failed: 服务器返回状态码 " + std::to_string(status));
+        EXPECT_PREFIX(text, "服务器返回状态码 " + std::to_string(status));
         EXPECT_FALSE(one.config()->lastSyncedAt);
     }
     for (const auto& request : moved.requests()) {
@@ -315,11 +320,9 @@ TEST_F(SyncServiceTest, DownloadRejectsBodiesThatAreNotABackupDocument) {
     const QByteArray exportedAtNull = R"({"version":"1.0","data":{"nonce":"n"},"exportedAt":null})";
     const QByteArray dataNotObject = R"({"version":"1.0","data":"n","exportedAt":"2024-05-01T14:03:22"})";
     const QByteArray notADate = R"({"version":"1.0","data":{"nonce":"n"},"exportedAt":"yesterday"})";
-    const QString missing = QStringLiteral("Download failed: 服务器返回数据格式不完整，缺少必需字段");
-    const QString wrongType =
-        QStringLiteral("Download failed: 服务器返回数据类型错误：nonce/version/exportedAt 必须是字符串");
-    const QString notObject =
-        QStringLiteral("Download failed: 服务器返回数据格式错误：期望 JSON 对象，实际收到 ");
+    const QString missing = QStringLiteral("服务器返回数据格式不完整，缺少必需字段");
+    const QString wrongType = QStringLiteral("服务器返回数据类型错误：nonce/version/exportedAt 必须是字符串");
+    const QString notObject = QStringLiteral("服务器返回数据格式错误：期望 JSON 对象，实际收到 ");
 
     struct Case {
         TestSyncServer::Answer answer;
@@ -337,16 +340,13 @@ TEST_F(SyncServiceTest, DownloadRejectsBodiesThatAreNotABackupDocument) {
         {{200, "application/json", dataNotObject}, missing},
         {{200, "application/json; charset=utf-8", nonceNumber}, wrongType},
         {{200, "application/vnd.sync+json", versionNumber}, wrongType},
-        {{200, "application/json", notADate}, QStringLiteral("Download failed: "), true},
-        {{200, "application/json", "{\"version\":\"1.0\",\"dat"}, QStringLiteral("Download failed: "), true},
-        {{200, "application/json", "\xff\xfe{}"}, QStringLiteral("Download failed: "), true},
-        {{200, "application/json", QByteArray(100000, '[') + QByteArray(100000, ']')},
-         QStringLiteral("Download failed: "),
-         true},
-        {{401, "application/json", "{}"},
-         QStringLiteral("Download failed: 服务器返回状态码 401 (Unauthorized)")},
+        {{200, "application/json", notADate}, QString(), true},
+        {{200, "application/json", "{\"version\":\"1.0\",\"dat"}, QString(), true},
+        {{200, "application/json", "\xff\xfe{}"}, QString(), true},
+        {{200, "application/json", QByteArray(100000, '[') + QByteArray(100000, ']')}, QString(), true},
+        {{401, "application/json", "{}"}, QStringLiteral("服务器返回状态码 401 (Unauthorized)")},
         {{500, "application/json", documentText.toUtf8()},
-         QStringLiteral("Download failed: 服务器返回状态码 500 (Internal Server Error)")},
+         QStringLiteral("服务器返回状态码 500 (Internal Server Error)")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer.body.left(60).toStdString());
@@ -355,7 +355,7 @@ TEST_F(SyncServiceTest, DownloadRejectsBodiesThatAreNotABackupDocument) {
         one.init(configFor(server.url()));
         const QString text = raisedText(one.downloadData());
         // One reason, without a nested "Exception: " or "FormatException: ".
-        EXPECT_FALSE(text.contains(QStringLiteral("Exception"))) << text.toStdString();
+        EXPECT_ONE_REASON(text);
         if (c.prefixOnly) {
             EXPECT_TRUE(text.startsWith(c.expected)) << text.toStdString();
         } else {
@@ -383,7 +383,7 @@ TEST_F(SyncServiceTest, BrokenTransfersFailWithoutData) {
         raw.setResponse(c.response);
         SyncService one(store);
         one.init(configFor(raw.url()));
-        EXPECT_PREFIX(raisedText(one.downloadData()), "Download failed: ");
+        EXPECT_ONE_REASON(raisedText(one.downloadData()));
         EXPECT_FALSE(one.config()->lastSyncedAt);
         EXPECT_FALSE(awaitTask(one.testConnection()));
     }
@@ -402,17 +402,16 @@ TEST_F(SyncServiceTest, OversizedBodiesAreAbandoned) {
         SyncService one(store);
         one.setMaxResponseBytes(1024 * 1024);
         one.init(configFor(raw.url()));
-        EXPECT_PREFIX(raisedText(one.downloadData()), "Download failed: 服务器返回数据过大");
-        EXPECT_PREFIX(raisedText(one.uploadData(documentText)), "Upload failed: 服务器返回数据过大");
+        EXPECT_PREFIX(raisedText(one.downloadData()), "服务器返回数据过大");
+        EXPECT_PREFIX(raisedText(one.uploadData(documentText)), "服务器返回数据过大");
     }
 }
 
 TEST_F(SyncServiceTest, ABusyServerIsReportedInWords) {
     service.init(configFor(server.url()));
     server.answerAlways({503, "application/json", R"({"error":"busy"})"});
-    EXPECT_EQ(raisedText(service.uploadData(documentText)),
-              QStringLiteral("Upload failed: 服务器繁忙，请稍后重试"));
-    EXPECT_EQ(raisedText(service.downloadData()), QStringLiteral("Download failed: 服务器繁忙，请稍后重试"));
+    EXPECT_EQ(raisedText(service.uploadData(documentText)), QStringLiteral("服务器繁忙，请稍后重试"));
+    EXPECT_EQ(raisedText(service.downloadData()), QStringLiteral("服务器繁忙，请稍后重试"));
 }
 
 TEST_F(SyncServiceTest, ASilentServerTimesOut) {
@@ -420,7 +419,7 @@ TEST_F(SyncServiceTest, ASilentServerTimesOut) {
     raw.setSilent(true);
     service.setTransferTimeout(std::chrono::milliseconds(300));
     service.init(configFor(raw.url()));
-    EXPECT_PREFIX(raisedText(service.downloadData()), "Download failed: ");
+    EXPECT_ONE_REASON(raisedText(service.downloadData()));
     EXPECT_FALSE(awaitTask(service.testConnection()));
 }
 

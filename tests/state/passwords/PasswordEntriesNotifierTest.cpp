@@ -187,8 +187,31 @@ TEST_F(EntriesFixture, GroupsAreStoredLoggedAndDeletingKeepsTheEntries) {
     EXPECT_EQ(idsOf(awaitTask(vault.storage->getGroups())), QStringList{"g1"});
 }
 
+// A single command line call changes one item: nobody loaded or watches the
+// list, so the change reads nothing back, and a delete finds its record in storage.
+TEST_F(EntriesFixture, AListNobodyWatchesIsNotReadBackAfterAChange) {
+    PasswordEntriesNotifier quiet(vault.storage);
+    awaitTask(quiet.addEntry(vault.entry("a", "A", "u")));
+    awaitTask(quiet.updateEntry(vault.entry("a", "A2", "u")));
+    EXPECT_TRUE(quiet.state().isLoading());
+    EXPECT_EQ(idsOf(stored()), QStringList{"a"});
+
+    EXPECT_THROW(awaitTask(quiet.deleteEntry(QStringLiteral("missing"))), QmError);
+    awaitTask(quiet.deleteEntry(QStringLiteral("a")));
+    EXPECT_TRUE(stored().empty());
+    EXPECT_TRUE(quiet.state().isLoading());
+    EXPECT_TRUE(
+        logMessagesFrom(QStringLiteral("UserOperation")).contains(QStringLiteral("删除密码: A2 (u)")));
+
+    // Once asked for, the list follows every change again.
+    awaitTask(quiet.loadEntries());
+    awaitTask(quiet.addEntry(vault.entry("b", "B", "u")));
+    EXPECT_EQ(idsOf(quiet.state().data()), QStringList{"b"});
+}
+
 TEST_F(EntriesFixture, FailedGroupWritesRaiseAndKeepTheStoredGroups) {
     auto groups = registry.read(passwordGroupsProvider);
+    groups->listen(&context, [](const PasswordGroupsState&) {});
     awaitTask(groups->addGroup(TestVault::group("g1", "Home")));
     vault.files->failWrites();
     EXPECT_THROW(awaitTask(groups->addGroup(TestVault::group("g2", "Work"))), QmError);

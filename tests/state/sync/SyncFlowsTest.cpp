@@ -140,18 +140,22 @@ TEST_F(SyncFlowsTest, FailuresKeepTheLastSyncTime) {
     };
     const QList<Case> cases = {
         {"not accepted", Answer{202, {}, {}}, {}, true, QStringLiteral("上传失败: Exception: 上传失败")},
-        {"server error", Answer{500, {}, "boom"}, {}, true, QStringLiteral("上传失败: Exception: …")},
+        {"server error",
+         Answer{500, {}, "boom"},
+         {},
+         true,
+         QStringLiteral("上传失败: Exception: 服务器返回状态码 500 (Internal Server Error)")},
         {"empty password", {}, QString(), true, QStringLiteral("上传失败: 密码不能为空")},
         {"nothing stored",
          Answer{204, {}, {}},
          {},
          false,
          QStringLiteral("下载失败: Exception: 服务器返回空数据，可能没有上传过数据")},
-        {"unreachable",
+        {"server error on download",
          Answer{500, {}, "boom"},
          {},
          false,
-         QStringLiteral("下载失败: Exception: 服务器连接失败: …")},
+         QStringLiteral("下载失败: Exception: 服务器返回状态码 500 (Internal Server Error)")},
     };
     for (const Case& c : cases) {
         if (c.answer) {
@@ -172,6 +176,19 @@ TEST_F(SyncFlowsTest, FailuresKeepTheLastSyncTime) {
         }
         EXPECT_FALSE(lastSyncedAt().has_value()) << c.name;
     }
+}
+
+// A server named for one run (the command line's --url) stores nothing: a
+// keyring that answers reads but refuses writes does not stop the upload.
+TEST_F(SyncFlowsTest, AOneRunUploadNeedsNoWritableCredentialStore) {
+    vault.credentials->failWriteOf(QStringLiteral("device_id"), QStringLiteral("read-only keyring"));
+    SyncUploadOptions options;
+    options.server = settings->settingsOrNull()->syncConfig;
+    const FlowOutcome uploaded = awaitTask(flows.upload(options));
+    ASSERT_TRUE(uploaded.done()) << uploaded.notice->text.toStdString();
+    EXPECT_FALSE(vault.credentials->values().contains(QStringLiteral("device_id")));
+    const std::string sent = jsontext::parse(server.requests().back().body)["device_id"].get<std::string>();
+    EXPECT_EQ(sent.size(), 36u);
 }
 
 TEST_F(SyncFlowsTest, LockedVaultUploadsNothingAndMergesNothing) {

@@ -26,10 +26,12 @@ struct TotpFixture : ::testing::Test {
     TestVault vault;
     Registry registry;
     std::shared_ptr<TotpEntriesNotifier> notifier;
+    QObject page;  // watches the list, as the authenticator page does
 
     void SetUp() override {
         registry.overrideWithValue(storageServiceProvider, vault.storage);
         notifier = registry.read(totpEntriesProvider);
+        notifier->listen(&page, [](const TotpEntriesState&) {});
         LogService::instance().clear();
     }
 };

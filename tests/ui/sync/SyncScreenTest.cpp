@@ -183,11 +183,15 @@ TEST_F(SyncScreenTest, ServerAnswersThatAreNotASuccessEndInOneRedNotice) {
     };
     const QList<Case> cases = {
         {"upload 202", 202, true, QStringLiteral("上传失败: Exception: 上传失败")},
-        {"upload 500", 500, true, QStringLiteral("上传失败: Exception: Upload failed: ")},
-        {"upload redirect", std::nullopt, true, QStringLiteral("上传失败: Exception: Upload failed: ")},
+        {"upload 500", 500, true,
+         QStringLiteral("上传失败: Exception: 服务器返回状态码 500 (Internal Server Error)")},
+        {"upload redirect", std::nullopt, true,
+         QStringLiteral("上传失败: Exception: 服务器返回状态码 307 (Temporary "
+                        "Redirect)：重定向未跟随，请把同步地址改为重定向后的地址")},
         {"download 204", 204, false,
          QStringLiteral("下载失败: Exception: 服务器返回空数据，可能没有上传过数据")},
-        {"download 500", 500, false, QStringLiteral("下载失败: Exception: 服务器连接失败: ")},
+        {"download 500", 500, false,
+         QStringLiteral("下载失败: Exception: 服务器返回状态码 500 (Internal Server Error)")},
     };
     auto* screen = vault->show<SyncScreen>();
     for (const Case& c : cases) {
