@@ -1974,10 +1974,6 @@ quillmere-cli help COMMAND (or COMMAND --help, -h) shows a command&apos;s option
         <translation>Data uploaded</translation>
     </message>
     <message>
-        <source>服务器连接失败: </source>
-        <translation>Could not connect to the server: </translation>
-    </message>
-    <message>
         <source>服务器返回空数据，可能没有上传过数据</source>
         <translation>The server returned no data; perhaps nothing has been uploaded yet</translation>
     </message>

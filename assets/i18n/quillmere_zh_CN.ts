@@ -1987,10 +1987,6 @@ quillmere-cli help 命令（或 命令 --help、-h）显示命令的选项；-V 
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>服务器连接失败: </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>服务器返回空数据，可能没有上传过数据</source>
         <translation type="unfinished"></translation>
     </message>
