@@ -410,8 +410,10 @@ QSize PasswordsScreen::minimumSizeHint() const {
 
 void PasswordsScreen::_placePanel() {
     const int listWidth = placeSidePanel(this, _panel, panelWidth + minimumListWidth);
-    // A narrow list keeps the toolbar's icons and drops their labels.
-    const bool compact = listWidth < std::max(compactToolbarWidth, _labelledToolbarWidth());
+    // A narrow list keeps the toolbar's icons and drops their labels: below
+    // the usual width, or below the width the labels (longer in some
+    // languages) need, less the padding the buttons can give up.
+    const bool compact = listWidth < std::max(compactToolbarWidth, _labelledToolbarWidth() - toolbarSlack);
     for (QPushButton* button : {_bin, _health, _add, _selectMode, _delete}) {
         button->setText(compact ? QString() : button->property("qmLabel").toString());
     }

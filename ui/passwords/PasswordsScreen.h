@@ -45,6 +45,8 @@ public:
     static constexpr int minimumListWidth = 420;
     // Below this, or below the width the labels need, the toolbar buttons show their icons only.
     static constexpr int compactToolbarWidth = 720;
+    // How much narrower than their size hints the labelled toolbar buttons may get.
+    static constexpr int toolbarSlack = 50;
 
     explicit PasswordsScreen(Registry& registry, QWidget* parent = nullptr);
     ~PasswordsScreen() override;
