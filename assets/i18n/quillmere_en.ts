@@ -2891,11 +2891,11 @@ When the server has no data yet, it answers 204 (no body).
     <name>qm::HomeScreen</name>
     <message>
         <source>密码</source>
-        <translation>Password</translation>
+        <translation>Passwords</translation>
     </message>
     <message>
         <source>验证器</source>
-        <translation>Authenticator</translation>
+        <translation>2FA codes</translation>
     </message>
     <message>
         <source>操作日志</source>
