@@ -3425,15 +3425,15 @@ When the server has no data yet, it answers 204 (no body).
     </message>
     <message>
         <source>显示密码</source>
-        <translation>Show password</translation>
+        <translation>Show</translation>
     </message>
     <message>
         <source>复制密码</source>
-        <translation>Copy password</translation>
+        <translation>Copy</translation>
     </message>
     <message>
         <source>恢复此版本</source>
-        <translation>Restore this version</translation>
+        <translation>Restore</translation>
     </message>
 </context>
 <context>
