@@ -1,12 +1,15 @@
 #include <QApplication>
 #include <QCoroTask>
+#include <QLocale>
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/AppPackageInfo.h"
+#include "platform/Language.h"
 #include "platform/LocalTimeZone.h"
 #include "platform/ProcessHardening.h"
+#include "platform/SettingsPreferences.h"
 #include "state/registry/Registry.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/shell/AppWindow.h"
@@ -39,6 +42,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(package.appName());
     QApplication::setApplicationVersion(package.version());
+    // Chosen once per run: a changed setting takes effect at the next start.
+    qm::language::install(
+        qm::language::forThisProcess(qm::SettingsPreferences(), QLocale::system().uiLanguages()));
     // One window per user: a second start brings the first window forward.
     const std::unique_ptr<qm::SingleWindow> single =
         qm::SingleWindow::claim(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));

@@ -12,7 +12,7 @@ QCoro::Task<int> runExport(CommandContext& cli, ParsedArgs args) {
     const std::optional<QString> out = args.optional(QStringLiteral("out"));
     const bool force = args.flag(QStringLiteral("force"));
     if (force && !out) {
-        throw UsageError(QStringLiteral("--force goes with --out"));
+        throw UsageError(QCoreApplication::translate("Cli", "--force goes with --out"));
     }
     co_await cli.unlock();
     BackupFlows flows(cli.registry());
@@ -41,20 +41,25 @@ QList<Command> backupCommands() {
          {},
          0,
          0,
-         QStringLiteral("write an encrypted backup (under the master password); prints its path"),
+         QCoreApplication::translate(
+             "Cli", "write an encrypted backup (under the master password); prints its path"),
          {{"out", "PATH",
-           "also copy it to this file or folder (never inside the data directory; an existing file is "
-           "refused)"},
-          {"force", {}, "with --out: replace an existing file"}},
+           QCoreApplication::translate(
+               "Cli",
+               "also copy it to this file or folder (never inside the data directory; an existing file is "
+               "refused)")},
+          {"force", {}, QCoreApplication::translate("Cli", "with --out: replace an existing file")}},
          &runExport},
         {QStringLiteral("import"),
          QStringLiteral("PATH"),
          1,
          1,
-         QStringLiteral("merge a backup file into the vault (a partial import exits 1)"),
+         QCoreApplication::translate("Cli", "merge a backup file into the vault (a partial import exits 1)"),
          {{"backup-password-stdin",
            {},
-           "read the backup's own password (made elsewhere) from the line after the master password"}},
+           QCoreApplication::translate(
+               "Cli",
+               "read the backup's own password (made elsewhere) from the line after the master password")}},
          &runImport},
     };
 }

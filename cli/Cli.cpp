@@ -107,8 +107,8 @@ QCoro::Task<int> Cli::_runReporting(QStringList words, bool global) {
                 const CommandMatch match = findCommand(commands, words);
                 if (match.command && (match.command->name == QLatin1String("shell") ||
                                       match.command->name == QLatin1String("clip"))) {
-                    throw UsageError(
-                        QStringLiteral("%1 does not run inside a shell").arg(match.command->name));
+                    throw UsageError(QCoreApplication::translate("Cli", "%1 does not run inside a shell")
+                                         .arg(match.command->name));
                 }
             }
             const int code = co_await _dispatch(std::move(words));
@@ -116,17 +116,18 @@ QCoro::Task<int> Cli::_runReporting(QStringList words, bool global) {
         }
     } catch (const UsageError& error) {
         printErr(QStringLiteral("quillmere-cli: ") + error.text());
-        printErr(QStringLiteral("Try 'quillmere-cli --help'."));
+        printErr(QCoreApplication::translate("Cli", "Try 'quillmere-cli --help'."));
         co_return 2;
     } catch (const Failure& failure) {
         printErr(failure.text());
         co_return 1;
     } catch (const QmError& error) {
         if (error.reason() == QmError::Reason::vaultInUse) {
-            printErr(
-                QStringLiteral("quillmere-cli: the vault is busy: another process kept it locked for %1 s "
-                               "(wait longer with --wait SECONDS)")
-                    .arg(_context.lockWait().count()));
+            printErr(QCoreApplication::translate(
+                         "Cli",
+                         "quillmere-cli: the vault is busy: another process kept it locked for %1 s "
+                         "(wait longer with --wait SECONDS)")
+                         .arg(_context.lockWait().count()));
         } else if (error.reason() == QmError::Reason::vaultKeyChanged ||
                    error.reason() == QmError::Reason::vaultMoved) {
             printErr(error.message());
@@ -203,7 +204,7 @@ QCoro::Task<int> Cli::_dispatch(QStringList args) {
         setQuiet(true);
     }
     if (args.isEmpty()) {
-        throw UsageError(QStringLiteral("missing command"));
+        throw UsageError(QCoreApplication::translate("Cli", "missing command"));
     }
     const QString first = args.first();
     if (first == QLatin1String("--version")) {
@@ -218,11 +219,12 @@ QCoro::Task<int> Cli::_dispatch(QStringList args) {
     const CommandMatch match = findCommand(commands, args);
     if (!match.command) {
         if (match.family.isEmpty()) {
-            throw UsageError(QStringLiteral("unknown command \"%1\"").arg(first));
+            throw UsageError(QCoreApplication::translate("Cli", "unknown command \"%1\"").arg(first));
         }
         const bool askedForHelp = args.value(1) == QLatin1String("--help");
         if (!askedForHelp && args.size() > 1) {
-            throw UsageError(QStringLiteral("unknown command \"%1 %2\"").arg(first, args.value(1)));
+            throw UsageError(
+                QCoreApplication::translate("Cli", "unknown command \"%1 %2\"").arg(first, args.value(1)));
         }
         printFamily(askedForHelp ? stdout : stderr, match.family);
         co_return askedForHelp ? 0 : 2;

@@ -1,5 +1,7 @@
 #include "cli/CliArgs.h"
 
+#include <QCoreApplication>
+
 namespace qm::cli {
 
 std::optional<QString> ParsedArgs::optional(const QString& option) const {
@@ -30,7 +32,7 @@ ParsedArgs ParsedArgs::parse(const QStringList& args, const OptionSpec& spec) {
         }
         if (spec.flags.contains(name)) {
             if (inlineValue) {
-                throw UsageError(QStringLiteral("option --%1 takes no value").arg(name));
+                throw UsageError(QCoreApplication::translate("Cli", "option --%1 takes no value").arg(name));
             }
             parsed._flags.insert(name);
         } else if (spec.valued.contains(name) || spec.repeatable.contains(name)) {
@@ -40,22 +42,22 @@ ParsedArgs ParsedArgs::parse(const QStringList& args, const OptionSpec& spec) {
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {
-                throw UsageError(QStringLiteral("option --%1 needs a value").arg(name));
+                throw UsageError(QCoreApplication::translate("Cli", "option --%1 needs a value").arg(name));
             }
             if (parsed._values.contains(name) && !spec.repeatable.contains(name)) {
-                throw UsageError(QStringLiteral("option --%1 given twice").arg(name));
+                throw UsageError(QCoreApplication::translate("Cli", "option --%1 given twice").arg(name));
             }
             parsed._values[name].append(value);
         } else {
-            throw UsageError(QStringLiteral("unknown option --%1").arg(name));
+            throw UsageError(QCoreApplication::translate("Cli", "unknown option --%1").arg(name));
         }
     }
     if (parsed._positional.size() < spec.minPositional) {
-        throw UsageError(QStringLiteral("missing argument"));
+        throw UsageError(QCoreApplication::translate("Cli", "missing argument"));
     }
     if (parsed._positional.size() > spec.maxPositional) {
-        throw UsageError(
-            QStringLiteral("unexpected argument \"%1\"").arg(parsed._positional.value(spec.maxPositional)));
+        throw UsageError(QCoreApplication::translate("Cli", "unexpected argument \"%1\"")
+                             .arg(parsed._positional.value(spec.maxPositional)));
     }
     return parsed;
 }

@@ -54,7 +54,7 @@ std::chrono::seconds timeoutOption(const ParsedArgs& args) {
     bool ok = false;
     const int seconds = text->toInt(&ok);
     if (!ok || seconds < 1 || seconds > 300) {
-        throw UsageError(QStringLiteral("--timeout needs whole seconds from 1 to 300"));
+        throw UsageError(QCoreApplication::translate("Cli", "--timeout needs whole seconds from 1 to 300"));
     }
     return std::chrono::seconds(seconds);
 }
@@ -65,7 +65,7 @@ QCoro::Task<int> runClip(CommandContext& cli, ParsedArgs args) {
                                                                           : QStringLiteral("password"));
     requireOneOf(QStringLiteral("field"), field, clipFields);
     if (args.flag(QStringLiteral("totp")) && field != QLatin1String("totp")) {
-        throw UsageError(QStringLiteral("--totp is --field totp: give one"));
+        throw UsageError(QCoreApplication::translate("Cli", "--totp is --field totp: give one"));
     }
     const std::chrono::seconds lifetime = timeoutOption(args);
     if (!hasUsableClipboard()) {
@@ -99,15 +99,21 @@ QList<Command> clipCommands() {
          QStringLiteral("ID"),
          1,
          1,
-         QStringLiteral("put an item's password (or another --field) on the clipboard and clear it after "
-                        "30 s (--timeout); ID may be the id, the exact title or any unique start of the "
-                        "id. The vault is free again as soon as the clipboard is set. Needs a graphical "
-                        "session"),
+         QCoreApplication::translate(
+             "Cli",
+             "put an item's password (or another --field) on the clipboard and clear it after "
+             "30 s (--timeout); ID may be the id, the exact title or any unique start of the "
+             "id. The vault is free again as soon as the clipboard is set. Needs a graphical "
+             "session"),
          {{"field", "FIELD",
-           "one of: " + clipFields.join(QStringLiteral(", ")) +
-               " (default password; totp: ID names an authenticator entry, its current code)"},
-          {"timeout", "SECONDS", "clear the clipboard after 1 to 300 seconds (default 30)"},
-          {"totp", {}, "the same as --field totp"}},
+           QCoreApplication::translate(
+               "Cli",
+               "one of: %1 (default password; totp: ID names an authenticator entry, its "
+               "current code)")
+               .arg(clipFields.join(QStringLiteral(", ")))},
+          {"timeout", "SECONDS",
+           QCoreApplication::translate("Cli", "clear the clipboard after 1 to 300 seconds (default 30)")},
+          {"totp", {}, QCoreApplication::translate("Cli", "the same as --field totp")}},
          &runClip},
     };
 }

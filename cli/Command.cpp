@@ -1,5 +1,7 @@
 #include "cli/Command.h"
 
+#include <QCoreApplication>
+
 namespace qm::cli {
 
 OptionSpec Command::spec() const {
@@ -35,12 +37,12 @@ QString Command::usageLine() const {
 }
 
 QString Command::help() const {
-    QString text = QStringLiteral("usage: ") + usageLine() + QLatin1Char('\n');
+    QString text = QCoreApplication::translate("Cli", "usage: ") + usageLine() + QLatin1Char('\n');
     if (!summary.isEmpty()) {
         text += QLatin1Char('\n') + summary + QLatin1Char('\n');
     }
     if (!options.isEmpty()) {
-        text += QStringLiteral("\noptions:\n");
+        text += QCoreApplication::translate("Cli", "\noptions:\n");
         for (const Option& option : options) {
             QString word = QStringLiteral("--") + option.name;
             if (!option.valueName.isEmpty()) {

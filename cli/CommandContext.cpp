@@ -79,7 +79,7 @@ QString terminalText(const QString& text) {
 
 void requireOneOf(const QString& option, const QString& field, const QStringList& fields) {
     if (!fields.contains(field)) {
-        throw UsageError(QStringLiteral("unknown --%1 \"%2\" (one of: %3)")
+        throw UsageError(QCoreApplication::translate("Cli", "unknown --%1 \"%2\" (one of: %3)")
                              .arg(option, field, fields.join(QStringLiteral(", "))));
     }
 }

@@ -1,5 +1,7 @@
 #include "cli/CommandReference.h"
 
+#include <QCoreApplication>
+
 #include <QStringList>
 
 namespace qm::cli::commandReference {
@@ -208,17 +210,27 @@ QString optionItem(const Option& option) {
 QList<Option> globalOptions() {
     return {
         {QStringLiteral("data-dir"), QStringLiteral("DIR"),
-         QStringLiteral("the vault folder to use instead of the one kept in the system keyring (also "
-                        "QUILLMERE_DATA_DIR); it opens with its own master password")},
+         QCoreApplication::translate(
+             "Cli",
+             "the vault folder to use instead of the one kept in the system keyring (also "
+             "QUILLMERE_DATA_DIR); it opens with its own master password")},
         {QStringLiteral("wait"), QStringLiteral("SECONDS"),
-         QStringLiteral("how long a change waits while another process changes the vault (default 5); "
-                        "reading never waits")},
+         QCoreApplication::translate(
+             "Cli",
+             "how long a change waits while another process changes the vault (default 5); "
+             "reading never waits")},
         {QStringLiteral("quiet"),
          {},
-         QStringLiteral("only the requested data on standard output: no confirmations (export prints just "
-                        "the path)")},
-        {QStringLiteral("help"), {}, QStringLiteral("the help of the command (also -h), or of the program")},
-        {QStringLiteral("version"), {}, QStringLiteral("the program's version (also -V)")},
+         QCoreApplication::translate(
+             "Cli",
+             "only the requested data on standard output: no confirmations (export prints just "
+             "the path)")},
+        {QStringLiteral("help"),
+         {},
+         QCoreApplication::translate("Cli", "the help of the command (also -h), or of the program")},
+        {QStringLiteral("version"),
+         {},
+         QCoreApplication::translate("Cli", "the program's version (also -V)")},
     };
 }
 
@@ -274,7 +286,11 @@ QString manualPage(const QList<Command>& commands, const QString& version) {
         ".SH ENVIRONMENT\n"
         ".TP\n"
         ".B QUILLMERE_DATA_DIR\n"
-        "the vault folder, as \\-\\-data\\-dir.\n");
+        "the vault folder, as \\-\\-data\\-dir.\n"
+        ".TP\n"
+        ".B QUILLMERE_LANG\n"
+        "the language of messages and help, zh_CN or en; without it, the language chosen in the settings, "
+        "else the locale (LANGUAGE, LC_ALL, LC_MESSAGES, LANG): Chinese for zh, English otherwise.\n");
     return text;
 }
 

@@ -1,5 +1,7 @@
 #include "cli/GlobalOptions.h"
 
+#include <QCoreApplication>
+
 #include <QDir>
 
 #include "cli/CliArgs.h"
@@ -40,7 +42,7 @@ GlobalOptions takeGlobalOptions(QStringList& args) {
         QString value;
         if (arg == name) {
             if (i + 1 >= args.size()) {
-                throw UsageError(QStringLiteral("option %1 needs a value").arg(name));
+                throw UsageError(QCoreApplication::translate("Cli", "option %1 needs a value").arg(name));
             }
             value = args[++i];
         } else {
@@ -50,19 +52,20 @@ GlobalOptions takeGlobalOptions(QStringList& args) {
             bool ok = false;
             const int seconds = value.toInt(&ok);
             if (!ok || seconds < 0 || seconds > 3600) {
-                throw UsageError(QStringLiteral("option --wait needs whole seconds from 0 to 3600"));
+                throw UsageError(
+                    QCoreApplication::translate("Cli", "option --wait needs whole seconds from 0 to 3600"));
             }
             if (options.waitSeconds) {
-                throw UsageError(QStringLiteral("option --wait given twice"));
+                throw UsageError(QCoreApplication::translate("Cli", "option --wait given twice"));
             }
             options.waitSeconds = seconds;
             continue;
         }
         if (value.isEmpty()) {
-            throw UsageError(QStringLiteral("option --data-dir needs a directory"));
+            throw UsageError(QCoreApplication::translate("Cli", "option --data-dir needs a directory"));
         }
         if (options.dataDirectory) {
-            throw UsageError(QStringLiteral("option --data-dir given twice"));
+            throw UsageError(QCoreApplication::translate("Cli", "option --data-dir given twice"));
         }
         options.dataDirectory = absoluteDirectory(value);
     }

@@ -18,7 +18,7 @@ QCoro::Task<std::vector<PasswordGroup>> loadedGroups(CommandContext& cli) {
 QCoro::Task<int> runGroupAdd(CommandContext& cli, ParsedArgs args) {
     const QString name = args.positional().value(0);
     if (name.trimmed().isEmpty()) {
-        throw UsageError(QStringLiteral("group add needs a name"));
+        throw UsageError(QCoreApplication::translate("Cli", "group add needs a name"));
     }
     const std::vector<PasswordGroup> groups = co_await loadedGroups(cli);
     if (const auto refusal = groupRules::addRefusal(groups, name)) {
@@ -69,21 +69,21 @@ QList<Command> groupCommands() {
          QStringLiteral("NAME"),
          1,
          1,
-         QStringLiteral("add a group (at most 5); prints its id"),
+         QCoreApplication::translate("Cli", "add a group (at most 5); prints its id"),
          {},
          &runGroupAdd},
         {QStringLiteral("group list"),
          {},
          0,
          0,
-         QStringLiteral("list groups (id and name)"),
-         {{"json", {}, "print a JSON array"}},
+         QCoreApplication::translate("Cli", "list groups (id and name)"),
+         {{"json", {}, QCoreApplication::translate("Cli", "print a JSON array")}},
          &runGroupList},
         {QStringLiteral("group rm"),
          QStringLiteral("ID|NAME"),
          1,
          1,
-         QStringLiteral("delete a group given by its id or its name"),
+         QCoreApplication::translate("Cli", "delete a group given by its id or its name"),
          {},
          &runGroupRemove},
     };

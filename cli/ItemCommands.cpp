@@ -36,7 +36,8 @@ PasswordEntryType typeOption(const QString& text) {
             return type;
         }
     }
-    throw UsageError(QStringLiteral("unknown --type \"%1\" (one of: %2)").arg(text, typeValues()));
+    throw UsageError(
+        QCoreApplication::translate("Cli", "unknown --type \"%1\" (one of: %2)").arg(text, typeValues()));
 }
 
 PasswordSortOrder sortOption(const QString& text) {
@@ -45,7 +46,8 @@ PasswordSortOrder sortOption(const QString& text) {
             return order;
         }
     }
-    throw UsageError(QStringLiteral("unknown --sort \"%1\" (one of: %2)").arg(text, sortValues()));
+    throw UsageError(
+        QCoreApplication::translate("Cli", "unknown --sort \"%1\" (one of: %2)").arg(text, sortValues()));
 }
 
 nlohmann::ordered_json entrySummary(const PasswordEntry& entry) {
@@ -69,7 +71,7 @@ const char* const notesWord = QT_TRANSLATE_NOOP("ItemCommands", "备注");
 
 void requireOneNotesSource(const ParsedArgs& args) {
     if (args.has(QStringLiteral("notes")) && args.flag(QStringLiteral("notes-stdin"))) {
-        throw UsageError(QStringLiteral("--notes and --notes-stdin: give one"));
+        throw UsageError(QCoreApplication::translate("Cli", "--notes and --notes-stdin: give one"));
     }
 }
 
@@ -77,7 +79,7 @@ QCoro::Task<int> runAdd(CommandContext& cli, ParsedArgs args) {
     passwordEntryForm::Values values;
     values.title = args.value(QStringLiteral("title"));
     if (values.title.trimmed().isEmpty()) {
-        throw UsageError(QStringLiteral("add needs --title"));
+        throw UsageError(QCoreApplication::translate("Cli", "add needs --title"));
     }
     values.type = typeOption(args.optional(QStringLiteral("type")).value_or(QStringLiteral("website")));
     values.website = args.value(QStringLiteral("url"));
@@ -143,7 +145,8 @@ QCoro::Task<int> runShow(CommandContext& cli, ParsedArgs args) {
     if (const auto field = args.optional(QStringLiteral("field"))) {
         requireOneOf(QStringLiteral("field"), *field, showFields);
         if (args.flag(QStringLiteral("json")) || args.flag(QStringLiteral("reveal"))) {
-            throw UsageError(QStringLiteral("--field prints one value: not with --json or --reveal"));
+            throw UsageError(
+                QCoreApplication::translate("Cli", "--field prints one value: not with --json or --reveal"));
         }
         co_await cli.unlock();
         const QString value = co_await cli.fieldOf(args.positional().value(0), *field);
@@ -248,67 +251,83 @@ QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
 }  // namespace
 
 QList<Command> itemCommands() {
-    const QString group = QStringLiteral("the group's name or id");
-    const QString secretNote = QStringLiteral("The secret is the input line after the master password.");
-    const QString notesStdin = QStringLiteral(
-        "read the notes from the rest of the input, after the secret lines (any length, any lines)");
-    const QString named = QStringLiteral("ID may be the id, the exact title or any unique start of the id");
+    const QString group = QCoreApplication::translate("Cli", "the group's name or id");
+    const QString secretNote =
+        QCoreApplication::translate("Cli", "The secret is the input line after the master password.");
+    const QString notesStdin = QCoreApplication::translate(
+        "Cli", "read the notes from the rest of the input, after the secret lines (any length, any lines)");
+    const QString named =
+        QCoreApplication::translate("Cli", "ID may be the id, the exact title or any unique start of the id");
     return {
         {QStringLiteral("add"),
          {},
          0,
          0,
-         QStringLiteral("add a password item; prints its id. ") + secretNote,
-         {{"title", "T", "title (required)"},
-          {"type", "TYPE", "one of: " + typeValues() + " (default website)"},
-          {"url", "U", "address"},
-          {"username", "N", "user name"},
-          {"notes", "X", "notes"},
+         QCoreApplication::translate("Cli", "add a password item; prints its id. ") + secretNote,
+         {{"title", "T", QCoreApplication::translate("Cli", "title (required)")},
+          {"type", "TYPE",
+           QCoreApplication::translate("Cli", "one of: %1 (default website)").arg(typeValues())},
+          {"url", "U", QCoreApplication::translate("Cli", "address")},
+          {"username", "N", QCoreApplication::translate("Cli", "user name")},
+          {"notes", "X", QCoreApplication::translate("Cli", "notes")},
           {"notes-stdin", {}, notesStdin},
           {"group", "NAME", group},
-          {"allow-empty", {}, "accept an empty password line"}},
+          {"allow-empty", {}, QCoreApplication::translate("Cli", "accept an empty password line")}},
          &runAdd},
         {QStringLiteral("list"),
          {},
          0,
          0,
-         QStringLiteral("list password items (id, title, user name, type)"),
-         {{"group", "NAME", "only the items of this group (" + group + ")"},
-          {"search", "TEXT", "only items whose title, address or user name contain the text"},
-          {"sort", "ORDER", "one of: " + sortValues() + " (default createdAtDescending)"},
-          {"json", {}, "print a JSON array"}},
+         QCoreApplication::translate("Cli", "list password items (id, title, user name, type)"),
+         {{"group", "NAME",
+           QCoreApplication::translate("Cli", "only the items of this group (%1)").arg(group)},
+          {"search", "TEXT",
+           QCoreApplication::translate("Cli",
+                                       "only items whose title, address or user name contain the text")},
+          {"sort", "ORDER",
+           QCoreApplication::translate("Cli", "one of: %1 (default createdAtDescending)").arg(sortValues())},
+          {"json", {}, QCoreApplication::translate("Cli", "print a JSON array")}},
          &runList},
         {QStringLiteral("show"),
          QStringLiteral("ID"),
          1,
          1,
-         QStringLiteral("show one item; ") + named,
-         {{"reveal", {}, "include the password"},
-          {"json", {}, "print a JSON object"},
+         QCoreApplication::translate("Cli", "show one item; ") + named,
+         {{"reveal", {}, QCoreApplication::translate("Cli", "include the password")},
+          {"json", {}, QCoreApplication::translate("Cli", "print a JSON object")},
           {"field", "FIELD",
-           "print only this value: one of: " + showFields.join(QStringLiteral(", ")) +
-               " (totp: ID names an authenticator entry; its current code)"}},
+           QCoreApplication::translate(
+               "Cli",
+               "print only this value: one of: %1 (totp: ID names an authenticator entry; its current code)")
+               .arg(showFields.join(QStringLiteral(", ")))}},
          &runShow},
         {QStringLiteral("edit"),
          QStringLiteral("ID"),
          1,
          1,
-         QStringLiteral("change the given fields of an item; ") + named,
-         {{"title", "T", "title"},
-          {"url", "U", "address"},
-          {"username", "N", "user name"},
-          {"notes", "X", "notes (empty: none)"},
+         QCoreApplication::translate("Cli", "change the given fields of an item; ") + named,
+         {{"title", "T", QCoreApplication::translate("Cli", "title")},
+          {"url", "U", QCoreApplication::translate("Cli", "address")},
+          {"username", "N", QCoreApplication::translate("Cli", "user name")},
+          {"notes", "X", QCoreApplication::translate("Cli", "notes (empty: none)")},
           {"notes-stdin", {}, notesStdin},
-          {"type", "TYPE", "one of: " + typeValues()},
-          {"group", "NAME", group + " (empty: no group)"},
-          {"secret-stdin", {}, "read a new password from the line after the master password"}},
+          {"type", "TYPE", QCoreApplication::translate("Cli", "one of: %1").arg(typeValues())},
+          {"group", "NAME", QCoreApplication::translate("Cli", "%1 (empty: no group)").arg(group)},
+          {"secret-stdin",
+           {},
+           QCoreApplication::translate("Cli",
+                                       "read a new password from the line after the master password")}},
          &runEdit},
         {QStringLiteral("rm"),
          QStringLiteral("ID"),
          1,
          1,
-         QStringLiteral("move an item to the recycle bin (trash restore puts it back); ") + named,
-         {{"forever", {}, "delete it for good, with its history, past the recycle bin"}},
+         QCoreApplication::translate("Cli",
+                                     "move an item to the recycle bin (trash restore puts it back); ") +
+             named,
+         {{"forever",
+           {},
+           QCoreApplication::translate("Cli", "delete it for good, with its history, past the recycle bin")}},
          &runRemove},
     };
 }

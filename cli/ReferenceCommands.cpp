@@ -2,6 +2,8 @@
 #include <cstdio>
 
 #include "cli/Command.h"
+
+#include <QCoreApplication>
 #include "cli/CommandContext.h"
 #include "cli/CommandReference.h"
 #include "platform/AppPackageInfo.h"
@@ -17,7 +19,8 @@ void printText(std::FILE* stream, const QString& text) {
 }
 
 QString globalHelp(const QList<Command>& commands) {
-    QString text = QStringLiteral(
+    QString text = QCoreApplication::translate(
+        "Cli",
         "usage: quillmere-cli COMMAND [OPTIONS]\n"
         "\n"
         "Secrets are read from standard input, one per line, never from arguments:\n"
@@ -32,11 +35,12 @@ QString globalHelp(const QList<Command>& commands) {
         }
         text += QStringLiteral("  %1  %2\n").arg(word, -16).arg(option.help);
     }
-    text += QStringLiteral("\ncommands:\n");
+    text += QCoreApplication::translate("Cli", "\ncommands:\n");
     for (const Command& command : commands) {
         text += QStringLiteral("  %1  %2\n").arg(command.name, -16).arg(command.summary);
     }
-    text += QStringLiteral(
+    text += QCoreApplication::translate(
+        "Cli",
         "\nquillmere-cli help COMMAND (or COMMAND --help, -h) shows a command's options; -V its version.\n");
     return text;
 }
@@ -50,7 +54,9 @@ QCoro::Task<int> runCompletion(CommandContext&, ParsedArgs args) {
     const QString shell = args.positional().value(0);
     const QString script = commandReference::completionScript(shell, allCommands());
     if (script.isEmpty()) {
-        throw UsageError(QStringLiteral("no completion for \"%1\" (one of: bash, zsh, fish)").arg(shell));
+        throw UsageError(
+            QCoreApplication::translate("Cli", "no completion for \"%1\" (one of: bash, zsh, fish)")
+                .arg(shell));
     }
     printText(stdout, script);
     co_return 0;
@@ -87,7 +93,7 @@ CommandMatch findCommand(const QList<Command>& commands, const QStringList& word
 void printFamily(std::FILE* stream, const QList<Command>& family) {
     QString text;
     for (const Command& command : family) {
-        text += QStringLiteral("usage: ") + command.usageLine() + QLatin1Char('\n');
+        text += QCoreApplication::translate("Cli", "usage: ") + command.usageLine() + QLatin1Char('\n');
     }
     printText(stream, text);
 }
@@ -103,7 +109,8 @@ void printHelpFor(const QStringList& words, const QList<Command>& commands) {
     } else if (!match.family.isEmpty() && words.size() == 1) {
         printFamily(stdout, match.family);
     } else {
-        throw UsageError(QStringLiteral("unknown command \"%1\"").arg(words.join(QLatin1Char(' '))));
+        throw UsageError(
+            QCoreApplication::translate("Cli", "unknown command \"%1\"").arg(words.join(QLatin1Char(' '))));
     }
 }
 
@@ -113,32 +120,37 @@ QList<Command> referenceCommands() {
          QStringLiteral("[COMMAND]"),
          0,
          2,
-         QStringLiteral("the help of the program, or of one command"),
+         QCoreApplication::translate("Cli", "the help of the program, or of one command"),
          {},
          &runHelp},
         {QStringLiteral("shell"),
          {},
          0,
          0,
-         QStringLiteral("unlock once, then run one command per input line (secrets on the lines after "
-                        "it, as for single commands) until input ends; exits with the last command's code. "
-                        "Locks after the auto-lock time of the settings without input: the next command "
-                        "then reads the master password again"),
+         QCoreApplication::translate(
+             "Cli",
+             "unlock once, then run one command per input line (secrets on the lines after "
+             "it, as for single commands) until input ends; exits with the last command's code. "
+             "Locks after the auto-lock time of the settings without input: the next command "
+             "then reads the master password again"),
          {},
          nullptr},
         {QStringLiteral("completion"),
          QStringLiteral("SHELL"),
          1,
          1,
-         QStringLiteral("print the completion script for bash, zsh or fish (the build also writes them next "
-                        "to the program)"),
+         QCoreApplication::translate(
+             "Cli",
+             "print the completion script for bash, zsh or fish (the build also writes them next "
+             "to the program)"),
          {},
          &runCompletion},
         {QStringLiteral("man"),
          {},
          0,
          0,
-         QStringLiteral("print the manual page, roff (the build also writes quillmere-cli.1)"),
+         QCoreApplication::translate("Cli",
+                                     "print the manual page, roff (the build also writes quillmere-cli.1)"),
          {},
          &runMan},
     };

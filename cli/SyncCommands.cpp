@@ -9,9 +9,13 @@ namespace qm::cli {
 
 namespace {
 
-const QString headerValuesFromInput = QStringLiteral(
-    "secrets are not taken from arguments: give each header's value with --header-value-stdin, one per "
-    "line after the master password (and the token or password), in the order of the --header options");
+// Built when asked for: the translation is installed after static start-up.
+QString headerValuesFromInput() {
+    return QCoreApplication::translate(
+        "Cli",
+        "secrets are not taken from arguments: give each header's value with --header-value-stdin, one per "
+        "line after the master password (and the token or password), in the order of the --header options");
+}
 
 SyncConfig configFromOptions(const ParsedArgs& args) {
     const QString url = args.value(QStringLiteral("url"));
@@ -27,25 +31,27 @@ SyncConfig configFromOptions(const ParsedArgs& args) {
     } else if (auth == QLatin1String("basic")) {
         config.authType = SyncAuthType::basic;
         if (!args.has(QStringLiteral("username"))) {
-            throw UsageError(QStringLiteral("--auth basic needs --username"));
+            throw UsageError(QCoreApplication::translate("Cli", "--auth basic needs --username"));
         }
     } else if (auth == QLatin1String("custom")) {
         config.authType = SyncAuthType::custom;
     } else {
-        throw UsageError(QStringLiteral("--auth must be bearer, basic or custom"));
+        throw UsageError(QCoreApplication::translate("Cli", "--auth must be bearer, basic or custom"));
     }
     // Names only: a value is a secret, and the argument list shows in any
     // user's process list and in the shell's history.
     SyncHeaders headers;
     for (const QString& name : args.values(QStringLiteral("header"))) {
         if (name.isEmpty() || name.contains(QLatin1Char('='))) {
-            throw UsageError(QStringLiteral("--header takes only the NAME; ") + headerValuesFromInput);
+            throw UsageError(QCoreApplication::translate("Cli", "--header takes only the NAME; ") +
+                             headerValuesFromInput());
         }
         headers.append({name, QString()});
     }
     if (headers.isEmpty() == args.flag(QStringLiteral("header-value-stdin"))) {
-        throw UsageError(QStringLiteral("--header NAME and --header-value-stdin go together; ") +
-                         headerValuesFromInput);
+        throw UsageError(
+            QCoreApplication::translate("Cli", "--header NAME and --header-value-stdin go together; ") +
+            headerValuesFromInput());
     }
     if (!headers.isEmpty()) {
         config.customHeaders = headers;
@@ -106,7 +112,8 @@ QCoro::Task<std::optional<SyncConfig>> serverForThisRun(CommandContext& cli, Par
     if (!args.has(QStringLiteral("url"))) {
         for (const char* option : {"auth", "token-stdin", "username", "password-stdin", "header"}) {
             if (args.has(QString::fromLatin1(option))) {
-                throw UsageError(QStringLiteral("--%1 goes with --url").arg(QString::fromLatin1(option)));
+                throw UsageError(QCoreApplication::translate("Cli", "--%1 goes with --url")
+                                     .arg(QString::fromLatin1(option)));
             }
         }
         co_await cli.unlock();
@@ -181,20 +188,33 @@ QCoro::Task<int> runDownload(CommandContext& cli, ParsedArgs args) {
 QList<Option> serverOptions(const QString& url) {
     return {
         {"url", "URL", url},
-        {"auth", "TYPE", "one of: bearer, basic, custom (with --url)"},
-        {"token-stdin", {}, "bearer: read the token from the line after the master password"},
-        {"username", "U", "basic: the user name"},
-        {"password-stdin", {}, "basic: read the password from the line after the master password"},
-        {"header", "NAME", "an extra request header (may be repeated); values from --header-value-stdin",
+        {"auth", "TYPE", QCoreApplication::translate("Cli", "one of: bearer, basic, custom (with --url)")},
+        {"token-stdin",
+         {},
+         QCoreApplication::translate("Cli",
+                                     "bearer: read the token from the line after the master password")},
+        {"username", "U", QCoreApplication::translate("Cli", "basic: the user name")},
+        {"password-stdin",
+         {},
+         QCoreApplication::translate("Cli",
+                                     "basic: read the password from the line after the master password")},
+        {"header", "NAME",
+         QCoreApplication::translate(
+             "Cli", "an extra request header (may be repeated); values from --header-value-stdin"),
          true},
         {"header-value-stdin",
          {},
-         "read the --header values, one per line in their order, after the master password (and the token "
-         "or password)"}};
+         QCoreApplication::translate("Cli",
+                                     "read the --header values, one per line in their order, after the "
+                                     "master password (and the token "
+                                     "or password)")}};
 }
 
-const QString oneRunUrl = QStringLiteral(
-    "use this server for this run instead of the stored one (nothing is stored; needs no system keyring)");
+QString oneRunUrl() {
+    return QCoreApplication::translate("Cli",
+                                       "use this server for this run instead of the stored one (nothing is "
+                                       "stored; needs no system keyring)");
+}
 
 QList<Command> syncCommands() {
     return {
@@ -202,40 +222,50 @@ QList<Command> syncCommands() {
          {},
          0,
          0,
-         QStringLiteral("store the sync server's address and authentication (in the system keyring)"),
-         serverOptions(QStringLiteral("the server's sync address (required)")),
+         QCoreApplication::translate(
+             "Cli", "store the sync server's address and authentication (in the system keyring)"),
+         serverOptions(QCoreApplication::translate("Cli", "the server's sync address (required)")),
          &runConfigure},
         {QStringLiteral("sync test"),
          {},
          0,
          0,
-         QStringLiteral("check that the server answers"),
-         serverOptions(oneRunUrl),
+         QCoreApplication::translate("Cli", "check that the server answers"),
+         serverOptions(oneRunUrl()),
          &runTest},
         {QStringLiteral("sync upload"),
          {},
          0,
          0,
-         QStringLiteral("send the vault as an encrypted backup, replacing the server's copy"),
-         serverOptions(oneRunUrl) +
-             QList<Option>{{"custom-password-stdin",
-                            {},
-                            "seal it with a password read from the input line after the master password "
-                            "(and the server's secret) instead of the master password"},
-                           {"force",
-                            {},
-                            "replace the server's copy even when another device changed it since the last "
-                            "download"}},
+         QCoreApplication::translate("Cli",
+                                     "send the vault as an encrypted backup, replacing the server's copy"),
+         serverOptions(oneRunUrl()) +
+             QList<Option>{
+                 {"custom-password-stdin",
+                  {},
+                  QCoreApplication::translate(
+                      "Cli",
+                      "seal it with a password read from the input line after the master password "
+                      "(and the server's secret) instead of the master password")},
+                 {"force",
+                  {},
+                  QCoreApplication::translate(
+                      "Cli",
+                      "replace the server's copy even when another device changed it since the last "
+                      "download")}},
          &runUpload},
         {QStringLiteral("sync download"),
          {},
          0,
          0,
-         QStringLiteral("fetch the server's backup and merge it"),
-         serverOptions(oneRunUrl) + QList<Option>{{"backup-password-stdin",
-                                                   {},
-                                                   "read the backup's own password from the input line after "
-                                                   "the master password (and the server's secret)"}},
+         QCoreApplication::translate("Cli", "fetch the server's backup and merge it"),
+         serverOptions(oneRunUrl()) +
+             QList<Option>{
+                 {"backup-password-stdin",
+                  {},
+                  QCoreApplication::translate("Cli",
+                                              "read the backup's own password from the input line after "
+                                              "the master password (and the server's secret)")}},
          &runDownload},
     };
 }

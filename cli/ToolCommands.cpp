@@ -39,7 +39,8 @@ int intOption(const ParsedArgs& args, const QString& name, int fallback) {
     bool ok = false;
     const int value = text->toInt(&ok);
     if (!ok) {
-        throw UsageError(QStringLiteral("--%1 needs a whole number, not \"%2\"").arg(name, *text));
+        throw UsageError(
+            QCoreApplication::translate("Cli", "--%1 needs a whole number, not \"%2\"").arg(name, *text));
     }
     return value;
 }
@@ -74,8 +75,8 @@ QCoro::Task<int> runImportFrom(CommandContext& cli, ParsedArgs args) {
     if (const auto name = args.optional(QStringLiteral("format"))) {
         format = foreignFormat::fromName(*name);
         if (!format) {
-            throw UsageError(
-                QStringLiteral("unknown --format \"%1\" (one of: %2)").arg(*name, formatValues()));
+            throw UsageError(QCoreApplication::translate("Cli", "unknown --format \"%1\" (one of: %2)")
+                                 .arg(*name, formatValues()));
         }
     }
     QFile file(path);
@@ -124,7 +125,8 @@ QCoro::Task<int> runExportTo(CommandContext& cli, ParsedArgs args) {
     const QString name = args.optional(QStringLiteral("format")).value_or(QString());
     const std::optional<ForeignFormat> format = foreignFormat::fromName(name);
     if (!format || !canWritePlainExport(*format)) {
-        throw UsageError(QStringLiteral("--format must be keepassxc-csv or bitwarden-json"));
+        throw UsageError(
+            QCoreApplication::translate("Cli", "--format must be keepassxc-csv or bitwarden-json"));
     }
     // The master password is asked for again here, as for every vault command.
     co_await cli.unlock();
@@ -206,50 +208,59 @@ QList<Command> toolCommands() {
          {},
          0,
          0,
-         QStringLiteral("print a new random password, or a passphrase with --words"),
-         {{"length", "N", "number of characters (default 16)"},
-          {"no-symbols", {}, "no symbols"},
-          {"no-digits", {}, "no digits"},
-          {"exclude-similar", {}, "leave out I, l, 1, O and 0"},
-          {"every-class", {}, "at least one character of every chosen class"},
-          {"words", "N", "a passphrase of N words from the EFF long list (its entropy on standard error)"},
-          {"separator", "S", "between the words of a passphrase (default a space)"}},
+         QCoreApplication::translate("Cli", "print a new random password, or a passphrase with --words"),
+         {{"length", "N", QCoreApplication::translate("Cli", "number of characters (default 16)")},
+          {"no-symbols", {}, QCoreApplication::translate("Cli", "no symbols")},
+          {"no-digits", {}, QCoreApplication::translate("Cli", "no digits")},
+          {"exclude-similar", {}, QCoreApplication::translate("Cli", "leave out I, l, 1, O and 0")},
+          {"every-class",
+           {},
+           QCoreApplication::translate("Cli", "at least one character of every chosen class")},
+          {"words", "N",
+           QCoreApplication::translate(
+               "Cli", "a passphrase of N words from the EFF long list (its entropy on standard error)")},
+          {"separator", "S",
+           QCoreApplication::translate("Cli", "between the words of a passphrase (default a space)")}},
          &runGenerate},
         {QStringLiteral("import-from"),
          QStringLiteral("FILE"),
          1,
          1,
-         QStringLiteral("import another app's unencrypted export"),
-         {{"format", "FORMAT", "one of: " + formatValues() + " (default: recognised from the file)"},
-          {"dry-run", {}, "print what would be added and store nothing"}},
+         QCoreApplication::translate("Cli", "import another app's unencrypted export"),
+         {{"format", "FORMAT",
+           QCoreApplication::translate("Cli", "one of: %1 (default: recognised from the file)")
+               .arg(formatValues())},
+          {"dry-run", {}, QCoreApplication::translate("Cli", "print what would be added and store nothing")}},
          &runImportFrom},
         {QStringLiteral("export-to"),
          QStringLiteral("FILE"),
          1,
          1,
-         QStringLiteral("write every item unencrypted for another password manager (a new file, 0600)"),
-         {{"format", "FORMAT", "keepassxc-csv or bitwarden-json"}},
+         QCoreApplication::translate(
+             "Cli", "write every item unencrypted for another password manager (a new file, 0600)"),
+         {{"format", "FORMAT", QCoreApplication::translate("Cli", "keepassxc-csv or bitwarden-json")}},
          &runExportTo},
         {QStringLiteral("health"),
          {},
          0,
          0,
-         QStringLiteral("list items whose password is weak, reused, old or breached"),
-         {{"json", {}, "print a JSON array"},
-          {"breach-file", "PATH", "a breached-password list (SHA-1, ordered by hash)"}},
+         QCoreApplication::translate("Cli", "list items whose password is weak, reused, old or breached"),
+         {{"json", {}, QCoreApplication::translate("Cli", "print a JSON array")},
+          {"breach-file", "PATH",
+           QCoreApplication::translate("Cli", "a breached-password list (SHA-1, ordered by hash)")}},
          &runHealth},
         {QStringLiteral("health ignore"),
          QStringLiteral("ID"),
          1,
          1,
-         QStringLiteral("leave an item out of the health report"),
+         QCoreApplication::translate("Cli", "leave an item out of the health report"),
          {},
          &runHealthIgnore},
         {QStringLiteral("health unignore"),
          QStringLiteral("ID"),
          1,
          1,
-         QStringLiteral("take an item back into the health report"),
+         QCoreApplication::translate("Cli", "take an item back into the health report"),
          {},
          &runHealthUnignore},
     };

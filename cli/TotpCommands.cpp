@@ -11,8 +11,11 @@ namespace qm::cli {
 
 namespace {
 
-const QString secretsStayOffTheCommandLine =
-    QStringLiteral("secrets are not taken from arguments, where any user's process list shows them; ");
+// Built when asked for: the translation is installed after static start-up.
+QString secretsStayOffTheCommandLine() {
+    return QCoreApplication::translate(
+        "Cli", "secrets are not taken from arguments, where any user's process list shows them; ");
+}
 
 // The secret on input, refused with the reason when no entry could use it
 // (a key that decodes to nothing would still give codes, all of them wrong).
@@ -37,15 +40,16 @@ QCoro::Task<QStringList> totpIds(CommandContext& cli) {
 
 QCoro::Task<int> runAdd(CommandContext& cli, ParsedArgs args) {
     if (!args.positional().isEmpty()) {
-        throw UsageError(
-            secretsStayOffTheCommandLine +
-            QStringLiteral("give the otpauth link on the line after the master password: "
-                           "printf '%s\\n%s\\n' \"$MASTER\" \"$LINK\" | quillmere-cli totp add"));
+        throw UsageError(secretsStayOffTheCommandLine() +
+                         QCoreApplication::translate(
+                             "Cli",
+                             "give the otpauth link on the line after the master password: "
+                             "printf '%s\\n%s\\n' \"$MASTER\" \"$LINK\" | quillmere-cli totp add"));
     }
     const bool manual = args.has(QStringLiteral("issuer")) || args.has(QStringLiteral("account"));
     if (manual && (!args.has(QStringLiteral("issuer")) || !args.has(QStringLiteral("account")))) {
-        throw UsageError(
-            QStringLiteral("totp add needs both --issuer and --account, or neither (link on input)"));
+        throw UsageError(QCoreApplication::translate(
+            "Cli", "totp add needs both --issuer and --account, or neither (link on input)"));
     }
     co_await cli.unlock();
     const QStringList before = co_await totpIds(cli);
@@ -120,7 +124,7 @@ int intOption(const ParsedArgs& args, const QString& name, int fallback) {
     bool ok = false;
     const int value = args.value(name).toInt(&ok);
     if (!ok) {
-        throw UsageError(QStringLiteral("--%1 needs a whole number").arg(name));
+        throw UsageError(QCoreApplication::translate("Cli", "--%1 needs a whole number").arg(name));
     }
     return value;
 }
@@ -130,19 +134,21 @@ int codeForSecret(CommandContext& cli, const ParsedArgs& args) {
     const int digits = intOption(args, QStringLiteral("digits"), 6);
     const int period = intOption(args, QStringLiteral("period"), 30);
     if (!TotpService::isUsable(digits, period)) {
-        throw UsageError(QStringLiteral("--digits must be 1 to 10 and --period at least 1"));
+        throw UsageError(
+            QCoreApplication::translate("Cli", "--digits must be 1 to 10 and --period at least 1"));
     }
     const QString algorithm = args.optional(QStringLiteral("algorithm")).value_or(QStringLiteral("SHA1"));
     if (!TotpService::isSupportedAlgorithm(algorithm)) {
-        throw UsageError(QStringLiteral("--algorithm must be SHA1, SHA256 or SHA512, not \"%1\"")
-                             .arg(terminalText(algorithm)));
+        throw UsageError(
+            QCoreApplication::translate("Cli", "--algorithm must be SHA1, SHA256 or SHA512, not \"%1\"")
+                .arg(terminalText(algorithm)));
     }
     std::optional<qint64> time;
     if (args.has(QStringLiteral("time"))) {
         bool ok = false;
         time = args.value(QStringLiteral("time")).toLongLong(&ok);
         if (!ok || *time < 0) {
-            throw UsageError(QStringLiteral("--time needs seconds since 1970"));
+            throw UsageError(QCoreApplication::translate("Cli", "--time needs seconds since 1970"));
         }
     }
     const QString secret = acceptableSecret(cli);
@@ -153,22 +159,24 @@ int codeForSecret(CommandContext& cli, const ParsedArgs& args) {
 
 QCoro::Task<int> runCode(CommandContext& cli, ParsedArgs args) {
     if (args.has(QStringLiteral("secret"))) {
-        throw UsageError(secretsStayOffTheCommandLine +
-                         QStringLiteral("use --secret-stdin and give the secret on the first input line"));
+        throw UsageError(secretsStayOffTheCommandLine() +
+                         QCoreApplication::translate(
+                             "Cli", "use --secret-stdin and give the secret on the first input line"));
     }
     if (args.flag(QStringLiteral("secret-stdin"))) {
         if (!args.positional().isEmpty()) {
-            throw UsageError(QStringLiteral("totp code takes an ID or --secret-stdin, not both"));
+            throw UsageError(
+                QCoreApplication::translate("Cli", "totp code takes an ID or --secret-stdin, not both"));
         }
         co_return codeForSecret(cli, args);
     }
     if (args.positional().isEmpty()) {
-        throw UsageError(QStringLiteral("totp code needs an ID or --secret-stdin"));
+        throw UsageError(QCoreApplication::translate("Cli", "totp code needs an ID or --secret-stdin"));
     }
     for (const char* vaultless : {"time", "digits", "period", "algorithm"}) {
         if (args.has(QString::fromLatin1(vaultless))) {
-            throw UsageError(
-                QStringLiteral("--%1 goes with --secret-stdin").arg(QString::fromLatin1(vaultless)));
+            throw UsageError(QCoreApplication::translate("Cli", "--%1 goes with --secret-stdin")
+                                 .arg(QString::fromLatin1(vaultless)));
         }
     }
     co_await cli.unlock();
@@ -193,44 +201,57 @@ QCoro::Task<int> runRemove(CommandContext& cli, ParsedArgs args) {
 }  // namespace
 
 QList<Command> totpCommands() {
-    const QString id = QStringLiteral("ID may be the id, the exact name or any unique start of the id");
+    const QString id =
+        QCoreApplication::translate("Cli", "ID may be the id, the exact name or any unique start of the id");
     return {
         {QStringLiteral("totp add"),
          {},
          0,
          1,
-         QStringLiteral(
+         QCoreApplication::translate(
+             "Cli",
              "add an authenticator entry; prints its id. Without --issuer/--account the otpauth link "
              "is the line after the master password; with them, the Base32 secret is"),
-         {{"issuer", "I", "issuer (with --account)"}, {"account", "A", "account (with --issuer)"}},
+         {{"issuer", "I", QCoreApplication::translate("Cli", "issuer (with --account)")},
+          {"account", "A", QCoreApplication::translate("Cli", "account (with --issuer)")}},
          &runAdd},
         {QStringLiteral("totp list"),
          {},
          0,
          0,
-         QStringLiteral("list authenticator entries"),
-         {{"json", {}, "print a JSON array"}},
+         QCoreApplication::translate("Cli", "list authenticator entries"),
+         {{"json", {}, QCoreApplication::translate("Cli", "print a JSON array")}},
          &runList},
         {QStringLiteral("totp code"),
          QStringLiteral("[ID]"),
          0,
          1,
-         QStringLiteral("the current code of an entry (") + id +
-             QStringLiteral(
-                 "), or with --secret-stdin of a secret read from the first input line (no vault)"),
-         {{"secret-stdin", {}, "read a Base32 secret from the first input line"},
-          {"time", "UNIX_SECONDS", "with --secret-stdin: the moment (default now)"},
-          {"digits", "N", "with --secret-stdin: 1 to 10 (default 6)"},
-          {"period", "P", "with --secret-stdin: seconds, at least 1 (default 30)"},
-          {"algorithm", "A", "with --secret-stdin: one of SHA1, SHA256, SHA512 (default SHA1)"},
-          {"secret", "S", "removed (it would show in the process list): use --secret-stdin"}},
+         QCoreApplication::translate("Cli", "the current code of an entry (") + id +
+             QCoreApplication::translate(
+                 "Cli", "), or with --secret-stdin of a secret read from the first input line (no vault)"),
+         {{"secret-stdin",
+           {},
+           QCoreApplication::translate("Cli", "read a Base32 secret from the first input line")},
+          {"time", "UNIX_SECONDS",
+           QCoreApplication::translate("Cli", "with --secret-stdin: the moment (default now)")},
+          {"digits", "N", QCoreApplication::translate("Cli", "with --secret-stdin: 1 to 10 (default 6)")},
+          {"period", "P",
+           QCoreApplication::translate("Cli", "with --secret-stdin: seconds, at least 1 (default 30)")},
+          {"algorithm", "A",
+           QCoreApplication::translate("Cli",
+                                       "with --secret-stdin: one of SHA1, SHA256, SHA512 (default SHA1)")},
+          {"secret", "S",
+           QCoreApplication::translate("Cli",
+                                       "removed (it would show in the process list): use --secret-stdin")}},
          &runCode},
         {QStringLiteral("totp rm"),
          QStringLiteral("ID"),
          1,
          1,
-         QStringLiteral("move an entry to the recycle bin (trash restore puts it back); ") + id,
-         {{"forever", {}, "delete it for good, past the recycle bin"}},
+         QCoreApplication::translate("Cli",
+                                     "move an entry to the recycle bin (trash restore puts it back); ") +
+             id,
+         {{"forever", {}, QCoreApplication::translate("Cli", "delete it for good, past the recycle bin")}},
          &runRemove},
     };
 }

@@ -120,7 +120,8 @@ QCoro::Task<int> runHistoryRestore(CommandContext& cli, ParsedArgs args) {
     bool isNumber = false;
     const int number = args.positional().value(1).toInt(&isNumber);
     if (!isNumber || number < 1) {
-        throw UsageError(QStringLiteral("VERSION is a number from history ID (1: the newest)"));
+        throw UsageError(
+            QCoreApplication::translate("Cli", "VERSION is a number from history ID (1: the newest)"));
     }
     co_await cli.unlock();
     const PasswordEntry entry = co_await cli.findEntry(args.positional().value(0));
@@ -137,35 +138,40 @@ QCoro::Task<int> runHistoryRestore(CommandContext& cli, ParsedArgs args) {
 }  // namespace
 
 QList<Command> trashCommands() {
-    const QString binId = QStringLiteral("ID may be the id or any unique start of it");
-    const QString itemId = QStringLiteral("ID may be the id, the exact title or any unique start of the id");
+    const QString binId = QCoreApplication::translate("Cli", "ID may be the id or any unique start of it");
+    const QString itemId =
+        QCoreApplication::translate("Cli", "ID may be the id, the exact title or any unique start of the id");
     return {
         {QStringLiteral("trash list"),
          {},
          0,
          0,
-         QStringLiteral("list deleted items and authenticator entries, newest first (kept 30 days)"),
-         {{"json", {}, "print a JSON array"}},
+         QCoreApplication::translate(
+             "Cli", "list deleted items and authenticator entries, newest first (kept 30 days)"),
+         {{"json", {}, QCoreApplication::translate("Cli", "print a JSON array")}},
          &runTrashList},
         {QStringLiteral("trash restore"),
          QStringLiteral("ID"),
          1,
          1,
-         QStringLiteral("put a deleted item or entry back; ") + binId,
+         QCoreApplication::translate("Cli", "put a deleted item or entry back; ") + binId,
          {},
          &runTrashRestore},
         {QStringLiteral("trash purge"),
          QStringLiteral("[ID]"),
          0,
          1,
-         QStringLiteral("delete one record of the bin for good, or without ID empty the bin; ") + binId,
+         QCoreApplication::translate("Cli",
+                                     "delete one record of the bin for good, or without ID empty the bin; ") +
+             binId,
          {},
          &runTrashPurge},
         {QStringLiteral("history restore"),
          QStringLiteral("ID VERSION"),
          2,
          2,
-         QStringLiteral("make an earlier version of an item current again (the current one is kept); ") +
+         QCoreApplication::translate(
+             "Cli", "make an earlier version of an item current again (the current one is kept); ") +
              itemId,
          {},
          &runHistoryRestore},
@@ -173,10 +179,12 @@ QList<Command> trashCommands() {
          QStringLiteral("ID"),
          1,
          1,
-         QStringLiteral("list the earlier versions of an item, newest first (number, time, changed "
-                        "fields, title); ") +
+         QCoreApplication::translate(
+             "Cli",
+             "list the earlier versions of an item, newest first (number, time, changed "
+             "fields, title); ") +
              itemId,
-         {{"json", {}, "print a JSON array"}},
+         {{"json", {}, QCoreApplication::translate("Cli", "print a JSON array")}},
          &runHistory},
     };
 }

@@ -68,15 +68,17 @@ QCoro::Task<int> runBoxDump(CommandContext&, ParsedArgs args) {
     const QString name = args.positional().value(1);
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
         name == QLatin1String(".") || name == QLatin1String("..")) {
-        throw UsageError(QStringLiteral("box name must be a plain name, not a path: \"%1\"").arg(name));
+        throw UsageError(
+            QCoreApplication::translate("Cli", "box name must be a plain name, not a path: \"%1\"")
+                .arg(name));
     }
     if (!QDir(directory).exists()) {
-        throw Failure(QStringLiteral("quillmere-cli: no such directory: ") + directory);
+        throw Failure(QCoreApplication::translate("Cli", "quillmere-cli: no such directory: ") + directory);
     }
     const QString file =
         QDir(directory).filePath(name.toLower() + QString::fromLatin1(BoxStore::dataExtension));
     if (!QFileInfo(file).isFile()) {
-        throw Failure(QStringLiteral("quillmere-cli: no such box: ") + file);
+        throw Failure(QCoreApplication::translate("Cli", "quillmere-cli: no such box: ") + file);
     }
     BoxStore store;
     store.registerAdapter(std::make_shared<EncryptedDataAdapter>());
@@ -114,14 +116,16 @@ QList<Command> vaultCommands() {
          {},
          0,
          0,
-         QStringLiteral("create the master password (read from standard input) for a new vault"),
+         QCoreApplication::translate("Cli",
+                                     "create the master password (read from standard input) for a new vault"),
          {},
          &runInit},
         {QStringLiteral("passwd"),
          {},
          0,
          0,
-         QStringLiteral(
+         QCoreApplication::translate(
+             "Cli",
              "change the master password: input lines are the current one, the new one, the new one "
              "again"),
          {},
@@ -130,7 +134,8 @@ QList<Command> vaultCommands() {
          QStringLiteral("DIR NAME"),
          2,
          2,
-         QStringLiteral("every key and value of a box file, one JSON object per line (read-only)"),
+         QCoreApplication::translate(
+             "Cli", "every key and value of a box file, one JSON object per line (read-only)"),
          {},
          &runBoxDump},
     };

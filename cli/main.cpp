@@ -5,8 +5,10 @@
 
 #include "cli/Cli.h"
 #include "cli/Command.h"
+#include "platform/Language.h"
 #include "platform/LocalTimeZone.h"
 #include "platform/ProcessHardening.h"
+#include "platform/SettingsPreferences.h"
 
 int main(int argc, char** argv) {
     // Before anything secret is in memory: a crash must not write it to disk.
@@ -21,6 +23,9 @@ int main(int argc, char** argv) {
                                                 ? std::make_unique<QGuiApplication>(argc, argv)
                                                 : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quillmere"));
+    qm::language::install(qm::language::forThisProcess(
+        qm::SettingsPreferences(),
+        qm::language::fromEnvironment([](const char* name) { return qEnvironmentVariable(name); })));
     args = QCoreApplication::arguments();
     args.removeFirst();
     qm::cli::Cli cli;

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-19 libclang-rt-19-dev clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev
-  libqt6svg6 qt6-qpa-plugins qt6-l10n-tools qcoro-qt6-dev qtkeychain-qt6-dev
+  libqt6svg6 qt6-qpa-plugins qt6-l10n-tools qt6-translations-l10n qcoro-qt6-dev qtkeychain-qt6-dev
   libssl-dev zlib1g-dev nlohmann-json3-dev libyaml-cpp-dev libzxing-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools fonts-noto-cjk fonts-noto-color-emoji

@@ -23,6 +23,6 @@ fi
 export QM_TEST_HOME="$(mktemp -d /tmp/quillmere-test-home.XXXXXX)"
 trap 'rm -rf "$QM_TEST_HOME"' EXIT
 
-env -i PATH="$PATH" HOME="$QM_TEST_HOME" LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
+env -i PATH="$PATH" HOME="$QM_TEST_HOME" LANG=C.UTF-8 QUILLMERE_LANG=zh_CN QT_QPA_PLATFORM=offscreen \
     XDG_RUNTIME_DIR="$QM_TEST_HOME/run" BUILD="$BUILD" ASAN_BUILD="$ASAN_BUILD" ROOT="$ROOT" CI="${CI:-}" \
     dbus-run-session -- bash "$ROOT/scripts/test-session.sh"

@@ -67,6 +67,9 @@ protected:
         }
     }
 
+    // The usage texts and help are written in English; the suite runs in Chinese.
+    const QMap<QString, QString> english = {{QStringLiteral("QUILLMERE_LANG"), QStringLiteral("en")}};
+
     CliRun cli(const QStringList& args, const QString& input = {}, const QMap<QString, QString>& extra = {}) {
         return cliBytes(args, input.toUtf8(), extra);
     }
@@ -128,8 +131,13 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(homePath).filePath(QStringLiteral(".config")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
         env.remove(QStringLiteral("QUILLMERE_DATA_DIR"));
+        // An empty value takes the variable away.
         for (auto it = extra.begin(); it != extra.end(); ++it) {
-            env.insert(it.key(), it.value());
+            if (it.value().isEmpty()) {
+                env.remove(it.key());
+            } else {
+                env.insert(it.key(), it.value());
+            }
         }
         return env;
     }
@@ -267,6 +275,75 @@ TEST_F(CliTest, UsageErrors) {
     EXPECT_TRUE(version.out.startsWith(QStringLiteral("quillmere-cli ")));
 }
 
+// The messages and the help follow the locale a shell gives, the language
+// chosen in the settings, and QUILLMERE_LANG above both: every text in one
+// language, Chinese or English.
+TEST_F(CliTest, SpeaksTheLanguageOfTheLocaleTheSettingOrTheOverride) {
+    const QRegularExpression chinese(
+        QStringLiteral("[\\x{4e00}-\\x{9fff}\\x{3000}-\\x{303f}\\x{ff00}-\\x{ffef}]"));
+    struct Case {
+        QString name;
+        QMap<QString, QString> environment;
+        QString setting;  // the language stored by the settings page, if any
+        bool inChinese;
+    };
+    const QString unset;
+    const QList<Case> cases = {
+        {"C locale", {{"QUILLMERE_LANG", unset}, {"LANG", "C.UTF-8"}}, {}, false},
+        {"no locale at all", {{"QUILLMERE_LANG", unset}, {"LANG", unset}}, {}, false},
+        {"Chinese locale", {{"QUILLMERE_LANG", unset}, {"LANG", "zh_CN.UTF-8"}}, {}, true},
+        {"LC_ALL over LANG",
+         {{"QUILLMERE_LANG", unset}, {"LANG", "zh_CN.UTF-8"}, {"LC_ALL", "C"}},
+         {},
+         false},
+        {"LANGUAGE list",
+         {{"QUILLMERE_LANG", unset}, {"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "zh_TW:en"}},
+         {},
+         true},
+        {"setting over locale", {{"QUILLMERE_LANG", unset}, {"LANG", "C.UTF-8"}}, "zh_CN", true},
+        {"setting follows system", {{"QUILLMERE_LANG", unset}, {"LANG", "zh_CN.UTF-8"}}, "system", true},
+        {"override over setting", {{"QUILLMERE_LANG", "en"}, {"LANG", "zh_CN.UTF-8"}}, "zh_CN", false},
+        {"override over locale", {{"QUILLMERE_LANG", "zh_CN"}, {"LANG", "C.UTF-8"}}, {}, true},
+    };
+    const QString settingsFile = QDir(homePath).filePath(QStringLiteral(".config/Quillmere/Quillmere.conf"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QFile::remove(settingsFile);
+        if (!c.setting.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile).path()));
+            QFile file(settingsFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nlanguage=" + c.setting.toUtf8() + "\n");
+        }
+        QMap<QString, QString> environment = c.environment;
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) {
+            if (!environment.contains(QString::fromLatin1(name))) {
+                environment.insert(QString::fromLatin1(name), unset);
+            }
+        }
+        // A usage error, a failure, a command's help and the program's help.
+        const CliRun usage = cli({"add", "--frob"}, {}, environment);
+        const CliRun failure = cli({"show", "x"}, QStringLiteral("\n"), environment);
+        const CliRun help = cli({"help", "add"}, {}, environment);
+        const CliRun programHelp = cli({"--help"}, {}, environment);
+        EXPECT_EQ(usage.exitCode, 2);
+        EXPECT_EQ(failure.exitCode, 1);
+        if (c.inChinese) {
+            EXPECT_EQ(usage.err.section('\n', 0, 0), QStringLiteral("quillmere-cli: 未知选项 --frob"));
+            EXPECT_EQ(failure.err.trimmed(), QStringLiteral("尚未设置主密码，请先运行 quillmere-cli init"));
+            EXPECT_TRUE(help.out.startsWith(QStringLiteral("用法: quillmere-cli add")))
+                << help.out.toStdString();
+        } else {
+            for (const QString& text : {usage.err, failure.err, help.out, programHelp.out}) {
+                EXPECT_FALSE(text.contains(chinese)) << text.toStdString();
+            }
+            EXPECT_EQ(usage.err.section('\n', 0, 0), QStringLiteral("quillmere-cli: unknown option --frob"));
+            EXPECT_EQ(failure.err.trimmed(),
+                      QStringLiteral("No master password is set yet. Run quillmere-cli init first."));
+        }
+    }
+}
+
 // Help wherever it is asked for, -V beside --version, and --quiet leaving
 // only the requested data on standard output.
 TEST_F(CliTest, HelpVersionAndQuietFollowTheUsualConventions) {
@@ -287,7 +364,7 @@ TEST_F(CliTest, HelpVersionAndQuietFollowTheUsualConventions) {
         {{"-V"}, "quillmere-cli "},
     };
     for (const Case& c : cases) {
-        const CliRun run = cli(c.args);
+        const CliRun run = cli(c.args, {}, english);
         EXPECT_EQ(run.exitCode, 0) << c.args.join(' ').toStdString() << run.err.toStdString();
         EXPECT_TRUE(run.out.startsWith(c.startsWith))
             << c.args.join(' ').toStdString() << run.out.toStdString();
@@ -316,7 +393,7 @@ TEST_F(CliTest, CompletionsAndManualPageComeFromTheCommandTable) {
     QStringList names;
     const QRegularExpression row(QStringLiteral("^  (\\S+(?: [a-z-]+)?)  +\\S"));
     bool inCommands = false;
-    for (const QString& line : cli({"--help"}).out.split('\n')) {
+    for (const QString& line : cli({"--help"}, {}, english).out.split('\n')) {
         inCommands = inCommands || line == QLatin1String("commands:");
         if (const auto match = row.match(line); inCommands && match.hasMatch()) {
             names << match.captured(1);
@@ -338,7 +415,8 @@ TEST_F(CliTest, CompletionsAndManualPageComeFromTheCommandTable) {
     };
     QStringList missingShells;
     for (const Output& output : outputs) {
-        const CliRun run = cli(output.args);
+        // The build writes them in English.
+        const CliRun run = cli(output.args, {}, english);
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(QString::fromUtf8(contentOf(binary.filePath(output.builtFile))), run.out)
             << output.builtFile.toStdString();
@@ -419,8 +497,8 @@ TEST_F(CliTest, ShellUnlocksOnceAndRunsOneCommandPerLine) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(QString::fromStdString(list[0]["id"].get<std::string>()), out[0]);
     for (const QString& reported :
-         {QStringLiteral("unknown command \"frobnicate\""),
-          QStringLiteral("clip does not run inside a shell"), QStringLiteral("条目不存在: Missing")}) {
+         {QStringLiteral("未知命令 \"frobnicate\""), QStringLiteral("clip 不能在 shell 中运行"),
+          QStringLiteral("条目不存在: Missing")}) {
         EXPECT_TRUE(run.err.contains(reported)) << run.err.toStdString();
     }
 
@@ -895,9 +973,10 @@ TEST_F(CliTest, AChangeInProgressElsewhereDelaysOnlyChanges) {
         EXPECT_TRUE(list.out.contains(id));
         const CliRun run = cli({"--wait", "0", "add", "--title", "Blocked"}, master + "\nblocked\n");
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err.trimmed(),
-                  QStringLiteral("quillmere-cli: the vault is busy: another process kept it "
-                                 "locked for 0 s (wait longer with --wait SECONDS)"));
+        EXPECT_EQ(
+            run.err.trimmed(),
+            QStringLiteral(
+                "quillmere-cli: 密码库正忙：另一个进程已将其锁定 0 秒（可用 --wait SECONDS 等待更久）"));
         EXPECT_EQ(contentOf(box("passwords")), stored);
     }
     EXPECT_EQ(cli({"--wait", "ten", "list"}, master + "\n").exitCode, 2);
@@ -1334,7 +1413,7 @@ TEST_F(CliTest, EachCommandExplainsItself) {
         {{"--help"}, {"usage: quillmere-cli COMMAND", "box dump"}},
     };
     for (const Case& c : cases) {
-        const CliRun run = cli(c.args);
+        const CliRun run = cli(c.args, {}, english);
         EXPECT_EQ(run.exitCode, 0) << c.args.join(' ').toStdString();
         for (const QString& text : c.shown) {
             EXPECT_TRUE(run.out.contains(text))
@@ -1406,8 +1485,8 @@ TEST_F(CliTest, NoCodeFromASecretOrAlgorithmThatAddWouldRefuse) {
         {code, "\n", "无效的密钥"},
         {code, "0189\n", "无效的密钥"},  // no Base32 letter: the code of an empty key
         {code, "JBSWY3DP-EHPK3PXP\n", "无效的密钥"},
-        {code + QStringList{"--algorithm", "MD5"}, key, "--algorithm must be SHA1, SHA256 or SHA512"},
-        {code + QStringList{"--algorithm", "foo"}, key, "--algorithm must be SHA1, SHA256 or SHA512"},
+        {code + QStringList{"--algorithm", "MD5"}, key, "--algorithm 必须是 SHA1、SHA256 或 SHA512"},
+        {code + QStringList{"--algorithm", "foo"}, key, "--algorithm 必须是 SHA1、SHA256 或 SHA512"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE((c.args.join(' ') + " < " + c.input).toStdString());

@@ -10,6 +10,7 @@
 #include "state/recyclebin/RecycleBinNotifier.h"
 #include "state/registry/ServiceProviders.h"
 #include "state/totp/TotpEntriesNotifier.h"
+#include "support/ShownTexts.h"
 #include "support/pages/RecycleBinPages.h"
 #include "ui/passwords/PasswordCardView.h"
 #include "ui/passwords/PasswordForm.h"
@@ -47,10 +48,12 @@ QM_SCREENSHOTS(RecycleBin) {
     const SecureBytes key = shots.require(shots.shell.auth.get(), "auth")->masterKey()->clone();
     auto entries = shots.shell.registry->read(passwordEntriesProvider);
     for (const auto& [id, title, user] :
-         {std::tuple{"a", "GitHub", "octocat"}, std::tuple{"b", "公司邮箱", "zhang.san@example.com"},
-          std::tuple{"c", "家里的 WiFi", "home-5G"}, std::tuple{"d", "招商银行信用卡", "6225 **** 1234"}}) {
-        QCoro::waitFor(entries->addEntry(item(QString::fromUtf8(id), QString::fromUtf8(title),
-                                              QString::fromUtf8(user), QStringLiteral("old-secret"), key)));
+         {std::tuple{"a", QStringLiteral("GitHub"), "octocat"},
+          std::tuple{"b", qm::testing::sample("公司邮箱", "Work email"), "zhang.san@example.com"},
+          std::tuple{"c", qm::testing::sample("家里的 WiFi", "Home Wi-Fi"), "home-5G"},
+          std::tuple{"d", qm::testing::sample("招商银行信用卡", "Chase credit card"), "6225 **** 1234"}}) {
+        QCoro::waitFor(entries->addEntry(
+            item(QString::fromUtf8(id), title, QString::fromUtf8(user), QStringLiteral("old-secret"), key)));
     }
     // Two edits of GitHub: a new password, then a new user name.
     PasswordEntry edited = item(QStringLiteral("a"), QStringLiteral("GitHub"), QStringLiteral("octocat"),

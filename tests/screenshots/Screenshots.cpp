@@ -1,5 +1,8 @@
 #include "Screenshots.h"
 
+#include "support/ShownTexts.h"
+
+#include <QApplication>
 #include <QTest>
 #include <map>
 
@@ -31,6 +34,19 @@ HomeScreen* ShotContext::openHome(const QString& password) {
 void ShotContext::save(const QString& name) {
     QTest::qWait(600);  // let animations (200 ms) settle, even on a busy machine
     saveImage(name, shell.app->window()->grab());
+    // In English, every shown text is translated and fits its place.
+    if (testing::englishShown()) {
+        QStringList problems;
+        for (const QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible()) {
+                problems << testing::shownTextProblems(top);
+            }
+        }
+        if (!problems.isEmpty()) {
+            throw std::runtime_error(
+                (name + QStringLiteral(": ") + problems.join(QStringLiteral("; "))).toStdString());
+        }
+    }
 }
 
 void ShotContext::saveImage(const QString& name, const QPixmap& picture) {

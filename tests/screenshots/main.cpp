@@ -1,8 +1,10 @@
 #include <QApplication>
+
 #include <QCommandLineParser>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
+#include "platform/Language.h"
 
 #include "Screenshots.h"
 
@@ -28,6 +30,9 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuillmereScreenshots"));
+    // Chinese, the texts the tests pin, unless QUILLMERE_LANG asks for English.
+    qm::language::install(qm::language::choose(qEnvironmentVariable(qm::language::overrideVariable), {},
+                                               {QStringLiteral("zh_CN")}));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes screenshots of the screens."));

@@ -125,6 +125,9 @@ QCoro::Task<bool> DialogSeam::confirm(QWidget* parent, QString title, QString me
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(12);
+    // As tall as the wrapped message needs at the width the texts take (a
+    // long message or title would otherwise be cut off at the bottom).
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* titleLabel = new PlainLabel(title, dialog);
     titleLabel->setProperty("title", true);
     auto* messageLabel = new PlainLabel(message, dialog);

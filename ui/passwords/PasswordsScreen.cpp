@@ -166,9 +166,10 @@ void PasswordsScreen::_buildToolbar(QWidget* column) {
     const ThemeColors& colors = AppTheme::current().colors;
     auto* bar = new QHBoxLayout;
     bar->setSpacing(10);
-    auto* title = new QLabel(tr("密码"), column);
-    title->setProperty("pageTitle", true);
-    bar->addWidget(title);
+    _toolbar = bar;
+    _title = new QLabel(tr("密码"), column);
+    _title->setProperty("pageTitle", true);
+    bar->addWidget(_title);
     bar->addSpacing(12);
 
     _search = new QLineEdit(column);
@@ -409,11 +410,32 @@ QSize PasswordsScreen::minimumSizeHint() const {
 
 void PasswordsScreen::_placePanel() {
     const int listWidth = placeSidePanel(this, _panel, panelWidth + minimumListWidth);
-    // A narrow list keeps the toolbar's icons and drops their labels.
-    const bool compact = listWidth < compactToolbarWidth;
+    // A narrow list keeps the toolbar's icons and drops their labels: below
+    // the usual width, or below the width the labels (longer in some
+    // languages) need, less the padding the buttons can give up.
+    const bool compact = listWidth < std::max(compactToolbarWidth, _labelledToolbarWidth() - toolbarSlack);
     for (QPushButton* button : {_bin, _health, _add, _selectMode, _delete}) {
         button->setText(compact ? QString() : button->property("qmLabel").toString());
     }
+}
+
+int PasswordsScreen::_labelledToolbarWidth() const {
+    // Labels differ in length from one language to another: measure them.
+    const QMargins margins = _title->parentWidget()->layout()->contentsMargins();
+    int width = margins.left() + margins.right() + _title->sizeHint().width() + 12 + _search->minimumWidth() +
+                _sort->width();
+    int items = 3;
+    for (const QPushButton* button : {_bin, _health, _add, _selectMode, _delete}) {
+        if (button->isHidden()) {
+            continue;
+        }
+        const QString label = button->property("qmLabel").toString();
+        width += button->text().isEmpty()
+                     ? button->sizeHint().width() + button->fontMetrics().horizontalAdvance(label) + 8
+                     : button->sizeHint().width();
+        ++items;
+    }
+    return width + _toolbar->spacing() * items;
 }
 
 void PasswordsScreen::showEvent(QShowEvent* event) {

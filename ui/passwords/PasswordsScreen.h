@@ -14,6 +14,7 @@
 #include "state/passwords/PasswordsPageState.h"
 #include "ui/foundation/NoticeOverlay.h"
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 
@@ -42,8 +43,10 @@ public:
     static constexpr int revealNoticeMs = 3000;
     // Narrower than the panel plus this, the panel covers the list.
     static constexpr int minimumListWidth = 420;
-    // Below this the toolbar buttons show their icons only.
+    // Below this, or below the width the labels need, the toolbar buttons show their icons only.
     static constexpr int compactToolbarWidth = 720;
+    // How much narrower than their size hints the labelled toolbar buttons may get.
+    static constexpr int toolbarSlack = 50;
 
     explicit PasswordsScreen(Registry& registry, QWidget* parent = nullptr);
     ~PasswordsScreen() override;
@@ -115,6 +118,7 @@ private:
     void _mirrorSelection();
     void _onPanelChanged();
     void _placePanel();
+    int _labelledToolbarWidth() const;
     void _showContextMenu(int row, const QPoint& globalPos);
     void _onCardClicked(int row);
     void _updateSortButton();
@@ -147,6 +151,8 @@ private:
     PasswordListModel* _model;
     PasswordCardDelegate* _delegate;
     PasswordCardView* _view;
+    QHBoxLayout* _toolbar;
+    QLabel* _title;
     QLineEdit* _search;
     QToolButton* _sort;
     QMenu* _sortMenu;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/settings/AppSettings.h"
+#include "platform/Language.h"
 #include "state/foundation/ChangeFailure.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/foundation/Icons.h"
@@ -177,6 +178,47 @@ TimeoutChoiceDialog* newVerificationTimeoutDialog(std::chrono::microseconds curr
          .closeButton = true,
          .choices = {10, 30, 60, 300, 900}},
         current, std::move(choose), parent);
+}
+
+QString LanguageChoiceDialog::choiceName(const QString& value) {
+    // Each language is named in its own language, so it is found whichever is shown.
+    if (value == language::chineseValue) {
+        return QStringLiteral("简体中文");
+    }
+    if (value == language::englishValue) {
+        return QStringLiteral("English");
+    }
+    return tr("跟随系统");
+}
+
+LanguageChoiceDialog::LanguageChoiceDialog(const QString& current, Choose choose, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("qmLanguageDialog"));
+    setMinimumWidth(360);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(8);
+    _close = addTitleRow(this, layout, QStringLiteral("language"), tr("语言"), true);
+    auto* note = new QLabel(tr("重新启动 Quillmere 后生效"), this);
+    note->setWordWrap(true);
+    note->setProperty("muted", true);
+    layout->addWidget(note);
+    layout->addSpacing(4);
+    for (const QString& value : {language::followSystem, language::chineseValue, language::englishValue}) {
+        auto* button = new ChoiceButton(choiceName(value), this);
+        button->setMinimumHeight(44);
+        button->setChecked(value == current);
+        connect(button, &QRadioButton::clicked, this, [this, value, choose] {
+            const QList<QAbstractButton*> choices(_choices.begin(), _choices.end());
+            storeChoice(this, choices, _marks, choose(value));
+        });
+        _marks.append(value == current);
+        layout->addWidget(button);
+        _choices.append(button);
+        if (button->isChecked()) {
+            button->setFocus();
+        }
+    }
 }
 
 ColorSwatch::ColorSwatch(quint32 argb, const QString& name, bool current, QWidget* parent)

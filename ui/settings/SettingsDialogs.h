@@ -49,6 +49,29 @@ TimeoutChoiceDialog* newAutoLockTimeoutDialog(std::chrono::microseconds current,
 TimeoutChoiceDialog* newVerificationTimeoutDialog(std::chrono::microseconds current,
                                                   TimeoutChoiceDialog::Choose choose, QWidget* parent);
 
+// The language of the texts: follow the system, 简体中文 or English, each
+// named in its own language, with a note that it applies from the next start.
+// Choosing stores it (a failed write is shown, the marks stay on the stored
+// value) and closes the dialog.
+class LanguageChoiceDialog : public QDialog {
+    Q_OBJECT
+public:
+    using Choose = std::function<QCoro::Task<>(QString)>;
+
+    // current and the values chosen: language::followSystem, chineseValue, englishValue.
+    LanguageChoiceDialog(const QString& current, Choose choose, QWidget* parent = nullptr);
+
+    QList<QRadioButton*> choiceButtons() const { return _choices; }
+    QToolButton* closeButton() const { return _close; }
+    // The name of a stored choice as the settings row shows it.
+    static QString choiceName(const QString& value);
+
+private:
+    QList<QRadioButton*> _choices;
+    QList<bool> _marks;
+    QToolButton* _close;
+};
+
 // One colour of the theme dialog: a square swatch, checked when it is the
 // current colour (white tick, outline, glow).
 class ColorSwatch : public QAbstractButton {

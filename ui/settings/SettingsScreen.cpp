@@ -12,6 +12,7 @@
 #include "state/auth/BiometricUnlockSettings.h"
 #include "state/foundation/ChangeFailure.h"
 #include "state/registry/SecurityProviders.h"
+#include "state/settings/LanguageSetting.h"
 #include "state/settings/SettingsNotifier.h"
 #include "ui/auth/ChangePasswordDialog.h"
 #include "ui/auth/MasterPasswordDialog.h"
@@ -39,6 +40,7 @@ const char* const verificationTitle = QT_TRANSLATE_NOOP("qm::SettingsScreen", "�
 const char* const biometricTitle = QT_TRANSLATE_NOOP("qm::SettingsScreen", "生物识别解锁");
 const char* const fullUnlockTitle = QT_TRANSLATE_NOOP("qm::SettingsScreen", "指纹完全解锁");
 const char* const themeTitle = QT_TRANSLATE_NOOP("qm::SettingsScreen", "主题颜色");
+const char* const languageTitle = QT_TRANSLATE_NOOP("qm::SettingsScreen", "语言");
 const char* const autoUpdateTitle = QT_TRANSLATE_NOOP("qm::SettingsScreen", "自动更新");
 const char* const checkUpdateTitle = QT_TRANSLATE_NOOP("qm::SettingsScreen", "检查更新");
 const char* const logsTitle = QT_TRANSLATE_NOOP("qm::SettingsScreen", "系统日志");
@@ -138,6 +140,9 @@ void SettingsScreen::_build() {
                         .title = tr(themeTitle),
                         .subtitle = tr("自定义应用主题颜色"),
                         .onTap = [this] { _showThemeColorDialog(); }});
+    appearance->addRow({.icon = QStringLiteral("language"), .title = tr(languageTitle), .onTap = [this] {
+                            _showLanguageDialog();
+                        }});
     layout->addWidget(appearance);
     _cards << appearance;
 
@@ -178,6 +183,7 @@ void SettingsScreen::_build() {
     layout->addWidget(_version);
     layout->addStretch(1);
 
+    _showLanguage();
     content->setMaximumWidth(880);
     auto* centreLayout = new QHBoxLayout(scroll->content());
     centreLayout->setContentsMargins(0, 0, 0, 0);
@@ -326,6 +332,28 @@ void SettingsScreen::_showThemeColorDialog() {
     auto settings = _registry.read(settingsProvider);
     DialogSeam::present(new ThemeColorDialog(
         s->themeColor, [settings](quint32 argb) { return settings->updateThemeColor(argb); }, window()));
+}
+
+void SettingsScreen::_showLanguage() {
+    // The texts on screen stay in the language of this start until the next one.
+    row(tr(languageTitle))
+        ->setSubtitle(tr("%1 - 重新启动后生效")
+                          .arg(LanguageChoiceDialog::choiceName(languageSetting::stored(_registry))));
+}
+
+void SettingsScreen::_showLanguageDialog() {
+    DialogSeam::present(new LanguageChoiceDialog(
+        languageSetting::stored(_registry),
+        [this](QString value) { return _storeLanguage(std::move(value)); }, window()));
+}
+
+QCoro::Task<> SettingsScreen::_storeLanguage(QString value) {
+    QPointer<SettingsScreen> self(this);
+    QCoro::Task<> storing = languageSetting::store(_registry, std::move(value));
+    co_await storing;
+    if (self) {
+        self->_showLanguage();
+    }
 }
 
 QCoro::Task<> SettingsScreen::_handleBiometricFullUnlockChange(bool enabled) {

@@ -54,6 +54,9 @@ private:
     void _showTimeoutDialog();
     void _showPasswordVerificationTimeoutDialog();
     void _showThemeColorDialog();
+    void _showLanguage();
+    void _showLanguageDialog();
+    QCoro::Task<> _storeLanguage(QString value);
     QCoro::Task<> _handleBiometricFullUnlockChange(bool enabled);
     QCoro::Task<> _checkBiometricAvailability();
     void _showBiometricRows(const AppSettings& s);

@@ -4,6 +4,7 @@
 
 #include "core/health/PasswordHealth.h"
 #include "state/health/HealthReport.h"
+#include "support/ShownTexts.h"
 #include "support/pages/ImportsPages.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/health/PasswordHealthDialog.h"
@@ -23,6 +24,7 @@ using testing::ForeignImportPreviewPage;
 void save(QWidget* widget, const QString& name) {
     QTest::qWait(250);  // let spinners and layouts settle
     widget->grab().save(QDir(qEnvironmentVariable("QM_SCREENSHOT_DIR")).filePath(name));
+    testing::expectReadableEnglish(widget, name);
 }
 
 TEST(ImportsScreenshots, PreviewSummaryAndHealthView) {

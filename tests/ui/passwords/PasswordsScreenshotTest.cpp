@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "support/ShownTexts.h"
 #include "tests/ui/passwords/PasswordsTestSupport.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/passwords/PasswordCardView.h"
@@ -29,6 +30,10 @@ void saveShot(QWidget* window, const QString& name, QMenu* menu = nullptr) {
         painter.drawPixmap(window->mapFromGlobal(menu->pos()), menu->grab());
     }
     shot.save(QDir(qEnvironmentVariable("QM_SCREENSHOT_DIR")).filePath(name));
+    testing::expectReadableEnglish(window, name);
+    if (menu != nullptr) {
+        testing::expectReadableEnglish(menu, name);
+    }
 }
 
 TEST_F(PasswordsScreenshotTest, PasswordsPage) {
@@ -42,42 +47,43 @@ TEST_F(PasswordsScreenshotTest, PasswordsPage) {
     registry.reset();
     SetUp();
 
-    const QStringList groups = {QStringLiteral("社交媒体"), QStringLiteral("金融账户"),
-                                QStringLiteral("工作"), QStringLiteral("服务器"), QStringLiteral("家庭")};
+    const QStringList groups = {testing::sample("社交媒体", "Social"), testing::sample("金融账户", "Finance"),
+                                testing::sample("工作", "Work"), testing::sample("服务器", "Servers"),
+                                testing::sample("家庭", "Home")};
     for (int g = 0; g < groups.size(); ++g) {
         storeGroup(QStringLiteral("g%1").arg(g), groups[g]);
     }
     const QStringList titles = {
         QStringLiteral("GitHub"),
-        QStringLiteral("微博"),
-        QStringLiteral("招商银行信用卡"),
-        QStringLiteral("公司邮箱"),
-        QStringLiteral("生产数据库"),
-        QStringLiteral("家里的 WiFi"),
-        QStringLiteral("阿里云 ECS"),
-        QStringLiteral("跳板机 SSH"),
+        testing::sample("微博", "Weibo"),
+        testing::sample("招商银行信用卡", "Chase credit card"),
+        testing::sample("公司邮箱", "Work email"),
+        testing::sample("生产数据库", "Production database"),
+        testing::sample("家里的 WiFi", "Home Wi-Fi"),
+        testing::sample("阿里云 ECS", "AWS EC2"),
+        testing::sample("跳板机 SSH", "Bastion SSH"),
         QStringLiteral("OpenAI API"),
-        QStringLiteral("内部 CA 证书"),
+        testing::sample("内部 CA 证书", "Internal CA certificate"),
         QStringLiteral("Steam"),
-        QStringLiteral("微信"),
-        QStringLiteral("支付宝"),
+        testing::sample("微信", "WhatsApp"),
+        testing::sample("支付宝", "PayPal"),
         QStringLiteral("Jira"),
         QStringLiteral("Confluence"),
-        QStringLiteral("路由器管理"),
+        testing::sample("路由器管理", "Router admin"),
         QStringLiteral("NAS"),
         QStringLiteral("Gmail"),
         QStringLiteral("Apple ID"),
-        QStringLiteral("工商银行"),
-        QStringLiteral("测试数据库"),
+        testing::sample("工商银行", "Bank of America"),
+        testing::sample("测试数据库", "Test database"),
         QStringLiteral("GitLab Runner"),
         QStringLiteral("Slack"),
-        QStringLiteral("一个名字特别特别长的账号条目标题"),
+        testing::sample("一个名字特别特别长的账号条目标题", "An account item with a really very long title"),
         QStringLiteral("Docker Hub"),
         QStringLiteral("Netflix"),
-        QStringLiteral("京东"),
-        QStringLiteral("学校邮箱"),
+        testing::sample("京东", "Amazon"),
+        testing::sample("学校邮箱", "School email"),
         QStringLiteral("VPN"),
-        QStringLiteral("其他"),
+        testing::sample("其他", "Miscellaneous"),
     };
     for (int i = 0; i < titles.size(); ++i) {
         PasswordEntry e = entry(QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0')), titles[i],

@@ -94,6 +94,58 @@ TEST(FormatTimeoutTest, SecondsBelowAMinuteElseWholeMinutes) {
     }
 }
 
+// The language is stored for the next start; the page says so and keeps its
+// texts; a store that cannot be written says why and keeps the old choice.
+TEST_F(SettingsScreenTest, TheLanguageChoiceIsStoredForTheNextStart) {
+    struct Case {
+        const char* name;
+        int choice;  // follow the system, 简体中文, English
+        bool failing;
+        QString stored;
+        QString subtitle;
+    };
+    const QList<Case> cases = {
+        {"English", 2, false, "en", "English - 重新启动后生效"},
+        {"Chinese", 1, false, "zh_CN", "简体中文 - 重新启动后生效"},
+        {"back to the system", 0, false, "system", "跟随系统 - 重新启动后生效"},
+        {"refused write", 2, true, "system", "跟随系统 - 重新启动后生效"},
+    };
+    open();
+    EXPECT_EQ(row(QStringLiteral("语言"))->subtitle(), QStringLiteral("跟随系统 - 重新启动后生效"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences->failWrites = c.failing;
+        NoticeOverlay::history().clear();
+        QTest::mouseClick(row(QStringLiteral("语言")), Qt::LeftButton);
+        auto* dialog = waitForDialog<LanguageChoiceDialog>();
+        ASSERT_NE(dialog, nullptr);
+        QStringList labels;
+        for (QRadioButton* b : dialog->choiceButtons()) {
+            labels << b->text();
+        }
+        EXPECT_EQ(labels, (QStringList{"跟随系统", "简体中文", "English"}));
+        dialog->choiceButtons()[c.choice]->setFocus();
+        QTest::keyClick(dialog->choiceButtons()[c.choice], Qt::Key_Return);
+        if (c.failing) {
+            ASSERT_TRUE(QTest::qWaitFor([] { return !NoticeOverlay::history().isEmpty(); }, 3000));
+            const QString text = NoticeOverlay::history().last().text;
+            EXPECT_TRUE(text.startsWith(QStringLiteral("错误: ")) &&
+                        text.contains(QStringLiteral("read-only")))
+                << text.toStdString();
+            EXPECT_EQ(NoticeOverlay::history().last().kind, NoticeKind::failure);
+            EXPECT_TRUE(dialog->choiceButtons()[0]->isChecked());
+            dialog->reject();
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 3000));
+        }
+        EXPECT_EQ(preferences->values.value(QStringLiteral("language")), c.stored);
+        EXPECT_TRUE(waitForSubtitle(QStringLiteral("语言"), c.subtitle))
+            << row(QStringLiteral("语言"))->subtitle().toStdString();
+        // The page keeps the language it started in.
+        EXPECT_TRUE(screen->row(QStringLiteral("主题颜色")) != nullptr);
+    }
+}
+
 TEST_F(SettingsScreenTest, DefaultSettingsShowEveryCardRowInOrder) {
     open();
     EXPECT_EQ(row(QStringLiteral("自动锁定"))->subtitle(), QStringLiteral("1 分钟 - 不操作时自动锁定"));
@@ -112,7 +164,7 @@ TEST_F(SettingsScreenTest, DefaultSettingsShowEveryCardRowInOrder) {
         }
     }
     EXPECT_EQ(titles, (QStringList{"修改主密码", "自动锁定", "密码验证超时", "生物识别解锁", "主题颜色",
-                                   "自动更新", "检查更新", "系统日志"}));
+                                   "语言", "自动更新", "检查更新", "系统日志"}));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !SettingsPage{screen.get()}.versionCard()->versionText().isEmpty(); }, 2000));
     EXPECT_TRUE(

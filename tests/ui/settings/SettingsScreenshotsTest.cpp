@@ -7,6 +7,7 @@
 #include "support/DialogDriver.h"
 #include "support/Pages.h"
 #include "support/ShellFixture.h"
+#include "support/ShownTexts.h"
 #include "support/TestHttpServer.h"
 #include "support/UpdateTestSupport.h"
 #include "support/pages/AuthPages.h"
@@ -39,9 +40,15 @@ using testing::waitForDialog;
 // update page when QM_SCREENSHOT_DIR names a folder; skipped otherwise.
 class SettingsScreenshots : public ShellFixture {
 protected:
+    // A text as the screens show it in the language of this run.
+    static QString shown(const char* context, const char* text) {
+        return QCoreApplication::translate(context, text);
+    }
+
     void save(QWidget* widget, const QString& name) {
         QTest::qWait(300);  // let animations settle
         widget->grab().save(QDir(qEnvironmentVariable("QM_SCREENSHOT_DIR")).filePath(name));
+        testing::expectReadableEnglish(widget, name);
     }
 
     HomeScreen* unlockedHome() {
@@ -69,7 +76,11 @@ TEST_F(SettingsScreenshots, SettingsLogsAndUpdate) {
     testing::TricklingHttpServer downloadServer;
     auto json = testing::updateJson("2.1.0", downloadServer.url() + "/setup-2.1.0.exe", installer.size());
     json["md5Checksum"] = testing::md5Hex(installer).toStdString();
-    json["changelog"] = "• 新增设置页面与系统日志导出\n• 修复自动锁定计时问题\n• 提升大量日志时的响应速度";
+    json["changelog"] =
+        testing::sample(
+            "• 新增设置页面与系统日志导出\n• 修复自动锁定计时问题\n• 提升大量日志时的响应速度",
+            "• Settings page and system log export\n• Auto-lock timer fixed\n• Faster with many log entries")
+            .toStdString();
     checkServer.serve("/check", QByteArray::fromStdString(json.dump()));
     downloadServer.setScript({.body = installer, .chunkSize = 1024, .intervalMs = 40});
     ConfigService config{temp.filePath("docs")};
@@ -95,29 +106,30 @@ TEST_F(SettingsScreenshots, SettingsLogsAndUpdate) {
     save(app->window(), QStringLiteral("settings.png"));
 
     // Each dialog, on its own.
-    settings->row(QStringLiteral("修改主密码"))->activate();
+    settings->row(shown("qm::SettingsScreen", "修改主密码"))->activate();
     auto* change = waitForDialog<ChangePasswordDialog>();
     ASSERT_NE(change, nullptr);
-    QTest::keyClicks(ChangePasswordPage{change}.newField()->edit(), QStringLiteral("short"));
+    QTest::keyClicks(testing::fieldLabelled(change, shown("qm::ChangePasswordDialog", "新密码"))->edit(),
+                     QStringLiteral("short"));
     QTest::mouseClick(ChangePasswordPage{change}.changeButton(), Qt::LeftButton);
     save(change, QStringLiteral("dialog-change-password.png"));
     change->reject();
-    settings->row(QStringLiteral("自动锁定"))->activate();
+    settings->row(shown("qm::SettingsScreen", "自动锁定"))->activate();
     auto* timeout = waitForDialog<TimeoutChoiceDialog>();
     ASSERT_NE(timeout, nullptr);
     save(timeout, QStringLiteral("dialog-auto-lock.png"));
     timeout->reject();
-    settings->row(QStringLiteral("密码验证超时"))->activate();
+    settings->row(shown("qm::SettingsScreen", "密码验证超时"))->activate();
     timeout = waitForDialog<TimeoutChoiceDialog>();
     ASSERT_NE(timeout, nullptr);
     save(timeout, QStringLiteral("dialog-verification-timeout.png"));
     timeout->reject();
-    settings->row(QStringLiteral("主题颜色"))->activate();
+    settings->row(shown("qm::SettingsScreen", "主题颜色"))->activate();
     auto* theme = waitForDialog<ThemeColorDialog>();
     ASSERT_NE(theme, nullptr);
     save(theme, QStringLiteral("dialog-theme-color.png"));
     theme->reject();
-    QTest::mouseClick(settings->row(QStringLiteral("指纹完全解锁"))->toggle(), Qt::LeftButton);
+    QTest::mouseClick(settings->row(shown("qm::SettingsScreen", "指纹完全解锁"))->toggle(), Qt::LeftButton);
     QDialog* confirm = waitForDialog();
     ASSERT_NE(confirm, nullptr);
     save(confirm, QStringLiteral("dialog-full-unlock-confirm.png"));
@@ -126,16 +138,23 @@ TEST_F(SettingsScreenshots, SettingsLogsAndUpdate) {
 
     // The log viewers with mixed levels.
     LogService& log = LogService::instance();
-    log.i(QStringLiteral("应用程序启动"), QStringLiteral("Main"));
-    log.d(QStringLiteral("读取配置文件 quillmere_config.json"), QStringLiteral("ConfigService"));
-    log.i(QStringLiteral("添加密码: 工作邮箱"), QStringLiteral("UserOperation"));
-    log.w(QStringLiteral("同步服务器响应缓慢 (3.2 秒)"), QStringLiteral("StorageService"));
-    log.e(QStringLiteral("检查更新失败"), QStringLiteral("UpdateService"),
-          QStringLiteral("更新服务不可用 (HTTP 404)：服务器地址可能未配置或不存在"));
-    log.i(QStringLiteral("编辑密码: 家庭路由器"), QStringLiteral("UserOperation"));
-    log.d(QStringLiteral("加载 12 个验证器条目"), QStringLiteral("TotpProvider"));
+    log.i(testing::sample("应用程序启动", "Application started"), QStringLiteral("Main"));
+    log.d(testing::sample("读取配置文件 quillmere_config.json",
+                          "Read configuration file quillmere_config.json"),
+          QStringLiteral("ConfigService"));
+    log.i(testing::sample("添加密码: 工作邮箱", "Password added: Work email"),
+          QStringLiteral("UserOperation"));
+    log.w(testing::sample("同步服务器响应缓慢 (3.2 秒)", "Sync server answering slowly (3.2 s)"),
+          QStringLiteral("StorageService"));
+    log.e(testing::sample("检查更新失败", "Update check failed"), QStringLiteral("UpdateService"),
+          testing::sample("更新服务不可用 (HTTP 404)：服务器地址可能未配置或不存在",
+                          "Update service unavailable (HTTP 404)"));
+    log.i(testing::sample("编辑密码: 家庭路由器", "Password edited: Home router"),
+          QStringLiteral("UserOperation"));
+    log.d(testing::sample("加载 12 个验证器条目", "Loaded 12 authenticator entries"),
+          QStringLiteral("TotpProvider"));
     QCoreApplication::processEvents();
-    settings->row(QStringLiteral("系统日志"))->activate();
+    settings->row(shown("qm::SettingsScreen", "系统日志"))->activate();
     ASSERT_NE(page<LogsScreen>(), nullptr);
     save(app->window(), QStringLiteral("logs.png"));
     nav().pop();
@@ -145,12 +164,12 @@ TEST_F(SettingsScreenshots, SettingsLogsAndUpdate) {
     settings = qobject_cast<SettingsScreen*>(home->currentPage());
 
     // The update page: available, downloading, then a failing server.
-    settings->row(QStringLiteral("检查更新"))->activate();
+    settings->row(shown("qm::SettingsScreen", "检查更新"))->activate();
     auto* update = page<UpdateScreen>();
     ASSERT_NE(update, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return update->shownStatus() == UpdateStatus::available; }, 5000));
     save(app->window(), QStringLiteral("update-available.png"));
-    UpdatePage{update}.statusButton(QStringLiteral("下载更新"))->click();
+    UpdatePage{update}.statusButton(shown("qm::UpdateScreen", "下载更新"))->click();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return UpdatePage{update}.progressBar() != nullptr &&
@@ -158,11 +177,11 @@ TEST_F(SettingsScreenshots, SettingsLogsAndUpdate) {
         },
         10000));
     save(app->window(), QStringLiteral("update-downloading.png"));
-    UpdatePage{update}.statusButton(QStringLiteral("取消"))->click();
+    UpdatePage{update}.statusButton(shown("qm::UpdateScreen", "取消"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return update->shownStatus() == UpdateStatus::cancelled; }, 5000));
     checkServer.serve("/check", "busy", {}, 503);
     nav().pop();
-    settings->row(QStringLiteral("检查更新"))->activate();
+    settings->row(shown("qm::SettingsScreen", "检查更新"))->activate();
     update = page<UpdateScreen>();
     ASSERT_NE(update, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return update->shownStatus() == UpdateStatus::error; }, 5000));
@@ -170,14 +189,14 @@ TEST_F(SettingsScreenshots, SettingsLogsAndUpdate) {
     nav().pop();
 
     // The whole program after choosing green: side bar, cards, switches.
-    settings->row(QStringLiteral("主题颜色"))->activate();
+    settings->row(shown("qm::SettingsScreen", "主题颜色"))->activate();
     theme = waitForDialog<ThemeColorDialog>();
     ASSERT_NE(theme, nullptr);
     ThemeColorPage{theme}.swatches()[1]->click();
     ASSERT_TRUE(
         QTest::qWaitFor([] { return AppTheme::current().seed == QColor::fromRgba(0xFF4CAF50); }, 5000));
     save(app->window(), QStringLiteral("theme-green.png"));
-    settings->row(QStringLiteral("主题颜色"))->activate();
+    settings->row(shown("qm::SettingsScreen", "主题颜色"))->activate();
     theme = waitForDialog<ThemeColorDialog>();
     ASSERT_NE(theme, nullptr);
     save(theme, QStringLiteral("dialog-theme-color-green.png"));

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include "support/ShownTexts.h"
 #include "support/pages/SyncPages.h"
 #include "ui/backup/ExportSuccessDialog.h"
 #include "ui/backup/ImportConfirmDialog.h"
@@ -21,6 +22,7 @@ using testing::SyncSettingsPage;
 void save(QWidget* widget, const QString& name) {
     QTest::qWait(250);  // let spinners and layouts settle
     widget->grab().save(QDir(qEnvironmentVariable("QM_SCREENSHOT_DIR")).filePath(name));
+    testing::expectReadableEnglish(widget, name);
 }
 
 QCoro::Task<std::optional<BackupInfo>> infoOf(std::optional<BackupInfo> info) {

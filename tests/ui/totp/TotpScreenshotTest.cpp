@@ -7,6 +7,7 @@
 
 #include "state/VaultTestSupport.h"
 #include "support/ShellFixture.h"
+#include "support/ShownTexts.h"
 #include "tests/ui/totp/TotpUiFixture.h"
 #include "ui/home/HomeScreen.h"
 #include "ui/totp/AddTotpDialog.h"
@@ -39,6 +40,7 @@ protected:
             painter.drawPixmap((shot.width() - face.width()) / 2, (shot.height() - face.height()) / 2, face);
         }
         shot.save(QDir(qEnvironmentVariable("QM_SCREENSHOT_DIR")).filePath(name + QStringLiteral(".png")));
+        testing::expectReadableEnglish(dialog != nullptr ? dialog : app->window(), name);
     }
 
     testing::TestVault vault;
@@ -57,7 +59,7 @@ TEST_F(TotpScreenshotTest, AuthenticatorPage) {
                    {"Google", "alice.wang@gmail.com", 6},
                    {"", "server-root", 8},
                    {"Microsoft", "bob@outlook.com", 6},
-                   {"阿里云", "zhang.san@example.cn", 6},
+                   {testing::englishShown() ? "Amazon Web Services" : "阿里云", "zhang.san@example.cn", 6},
                    {"Dropbox", "a-very-long-account-name@example.org", 7}};
     int n = 0;
     for (const auto& e : entries) {
