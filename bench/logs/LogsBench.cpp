@@ -12,6 +12,7 @@
 #include "bench/support/BenchMain.h"
 #include "state/logs/LogListNotifier.h"
 #include "state/registry/Registry.h"
+#include "support/pages/LogsPages.h"
 #include "ui/foundation/AppTheme.h"
 #include "ui/logs/LogListModel.h"
 #include "ui/logs/LogsScreen.h"
@@ -54,7 +55,7 @@ struct Page {
 
     void settle() {
         QCoreApplication::processEvents();
-        screen->list()->viewport()->repaint();
+        testing::LogsPage{screen.get()}.list()->viewport()->repaint();
     }
 
     Registry registry;
@@ -63,7 +64,7 @@ struct Page {
 
 void BM_SearchKeystroke(benchmark::State& state) {
     Page page(int(state.range(0)));
-    QLineEdit* search = page.screen->searchField();
+    QLineEdit* search = testing::LogsPage{page.screen.get()}.searchField();
     bool longer = false;
     for (auto _ : state) {
         // Typing or deleting the second letter; both texts match every entry.
@@ -71,7 +72,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
         longer = !longer;
         page.settle();
     }
-    state.counters["rows"] = page.screen->model()->rowCount();
+    state.counters["rows"] = testing::LogsPage{page.screen.get()}.model()->rowCount();
 }
 
 void BM_LevelFilterChange(benchmark::State& state) {
@@ -83,7 +84,7 @@ void BM_LevelFilterChange(benchmark::State& state) {
         info = !info;
         page.settle();
     }
-    state.counters["rows"] = page.screen->model()->rowCount();
+    state.counters["rows"] = testing::LogsPage{page.screen.get()}.model()->rowCount();
 }
 
 BENCHMARK(BM_SearchKeystroke)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -29,6 +29,8 @@
 #include "state/registry/SecurityProviders.h"
 #include "state/registry/ServiceProviders.h"
 #include "state/settings/SettingsNotifier.h"
+#include "support/pages/AuthPages.h"
+#include "support/pages/BackupPages.h"
 #include "tests/support/AwaitTask.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/backup/BackupHelper.h"
@@ -134,7 +136,7 @@ struct Installation {
 QString exportFrom(Installation& source) {
     QString path;
     DialogSeam::onNextDialog([&path](QDialog* d) {
-        path = static_cast<ExportSuccessDialog*>(d)->pathLabel()->text();
+        path = testing::ExportSuccessPage{d}.pathLabel()->text();
         d->accept();
     });
     awaitTask(BackupHelper::exportBackup(&source.window, source.registry));
@@ -150,7 +152,7 @@ void confirmOnceRead(ImportConfirmDialog* dialog, std::optional<GapProbe>* probe
         return;
     }
     probe->emplace();
-    dialog->confirmButton()->click();
+    testing::ImportConfirmPage{dialog}.confirmButton()->click();
 }
 
 // A filled installation per size, built once.
@@ -188,9 +190,9 @@ void BM_ImportStall(benchmark::State& state) {
         // Another installation's backup: its own salt, so the password prompt
         // comes up (unanswered it would wait forever) and the key is derived.
         DialogSeam::onNextDialog([](QDialog* d) {
-            auto* prompt = static_cast<MasterPasswordDialog*>(d);
-            prompt->field()->edit()->setText(QString::fromLatin1(masterPassword));
-            prompt->confirmButton()->click();
+            const testing::MasterPasswordPage prompt{d};
+            prompt.field()->edit()->setText(QString::fromLatin1(masterPassword));
+            prompt.confirmButton()->click();
         });
         state.ResumeTiming();
         awaitTask(BackupHelper::importBackup(&target->window, target->registry));
