@@ -14,6 +14,7 @@
 #include "state/registry/Registry.h"
 #include "state/registry/SecurityProviders.h"
 #include "ui/foundation/Navigator.h"
+#include "ui/shell/AppWindow.h"
 #include "ui/shell/QuillmereApp.h"
 #include "ui/shell/Startup.h"
 
@@ -53,7 +54,7 @@ TEST_F(StartupTest, StartsOnTheStoredDirectoryAndOpensTheUnlockRoute) {
     const QString dir = temp.filePath(QStringLiteral("vault"));
     Startup::Result result = QCoro::waitFor(Startup::run(registry, platformWith(dir), false));
     ASSERT_NE(result.app, nullptr) << result.cause.toStdString();
-    EXPECT_EQ(result.app->navigator().currentRouteName(), QStringLiteral("/auth"));
+    EXPECT_EQ(result.app->window()->navigator().currentRouteName(), QStringLiteral("/auth"));
     EXPECT_TRUE(QFile::exists(dir));
     EXPECT_TRUE(logHolds(QStringLiteral("应用程序启动"), LogLevel::info));
     EXPECT_TRUE(logHolds(QStringLiteral("配置服务初始化完成"), LogLevel::info));

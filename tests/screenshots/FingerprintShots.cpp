@@ -5,6 +5,7 @@
 #include "platform/FprintdBiometricAuthenticator.h"
 #include "support/DialogDriver.h"
 #include "support/FprintdMock.h"
+#include "support/pages/HomePages.h"
 #include "ui/auth/FingerprintPrompt.h"
 #include "ui/home/HomeScreen.h"
 #include "ui/settings/SettingsScreen.h"
@@ -58,7 +59,8 @@ QM_SCREENSHOTS(Fingerprint) {
     mock.emitStatus(QStringLiteral("verify-match"), true);
     auto* home = shots.require(shots.shell.page<HomeScreen>(), "home screen after the match");
     home->selectSection(4);
-    auto* settings = shots.require(qobject_cast<SettingsScreen*>(home->currentPage()), "settings page");
+    auto* settings =
+        shots.require(qobject_cast<SettingsScreen*>(testing::HomePage{home}.sectionPage()), "settings page");
     (void)QTest::qWaitFor([&] { return settings->biometricAvailability().has_value(); }, 10000);
     shots.save(QStringLiteral("settings-fingerprint"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -75,6 +76,17 @@ inline QLabel* labelWithText(const QWidget* root, const QString& text) {
         }
     }
     return nullptr;
+}
+
+// The value read out beside a caption ("算法" → "SHA1"): the caption's buddy.
+inline QLabel* valueCaptioned(const QWidget* root, const QString& caption) {
+    QLabel* label = labelWithText(root, caption);
+    return label != nullptr ? qobject_cast<QLabel*>(label->buddy()) : nullptr;
+}
+
+// The eye button of a secret field: its name says what it will do, so by object name.
+inline QAction* obscureToggleOf(const LabeledField* field) {
+    return field->edit()->findChild<QAction*>(QStringLiteral("qmObscureToggle"));
 }
 
 // The action of the notice shown at the bottom of a window ("撤销", ...).

@@ -105,7 +105,7 @@ public:
         return page<HomeScreen>();
     }
 
-    Navigator& nav() { return app->navigator(); }
+    Navigator& nav() { return app->window()->navigator(); }
 
     template <typename T>
     T* page(int timeoutMs = 5000) {

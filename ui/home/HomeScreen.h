@@ -41,8 +41,6 @@ public:
     // Locks the vault now (the side bar's lock button, Ctrl+L).
     void lockNow();
 
-    QWidget* currentPage() const { return _page; }
-
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -39,10 +39,6 @@ QuillmereApp::QuillmereApp(Registry& registry, QObject* parent)
 
 QuillmereApp::~QuillmereApp() = default;
 
-Navigator& QuillmereApp::navigator() const {
-    return _window->navigator();
-}
-
 void QuillmereApp::start(bool show) {
     Registry& registry = _registry;
     Navigator& nav = _window->navigator();

@@ -27,7 +27,6 @@ public:
     void start(bool show = true);
 
     AppWindow* window() const { return _window.get(); }
-    Navigator& navigator() const;
     Registry& registry() const { return _registry; }
 
     // Current seed colour of the theme (the animation's end value).

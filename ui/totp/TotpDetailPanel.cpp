@@ -82,6 +82,7 @@ TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&Totp
     _title = new PlainLabel(_content);
     _title->setAlignment(Qt::AlignCenter);
     _title->setWordWrap(true);
+    _title->setObjectName(QStringLiteral("qmTotpTitle"));
     _title->setProperty("textStyle", "detailTitle");
     layout->addWidget(_title);
     _account = new PlainLabel(_content);
@@ -170,6 +171,7 @@ TotpDetailPanel::TotpDetailPanel(QWidget* parent) : QFrame(parent), _clock(&Totp
     connect(_copy, &QPushButton::clicked, this, &TotpDetailPanel::copyRequested);
     layout->addWidget(_copy);
     _qr = actionButton(tr("显示二维码"), QStringLiteral("qr_code"), c.primary, _content);
+    _qr->setObjectName(QStringLiteral("qmTotpQrToggle"));
     connect(_qr, &QPushButton::clicked, this, [this] {
         if (isQrShown()) {
             hideQr();

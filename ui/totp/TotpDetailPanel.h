@@ -45,20 +45,6 @@ public:
     void hideQr();
     bool isQrShown() const;
 
-    QPushButton* codeBox() const { return _codeBox; }
-    QLabel* codeLabel() const { return _codeLabel; }
-    QProgressBar* progressBar() const { return _progress; }
-    QLabel* secondsLabel() const { return _seconds; }
-    QLabel* tileLabel() const { return _tile; }
-    QLabel* titleLabel() const { return _title; }
-    QLabel* accountLabel() const { return _account; }
-    QLabel* infoValue(const QString& caption) const { return _info.value(caption); }
-    QToolButton* closeButton() const { return _close; }
-    QPushButton* copyButton() const { return _copy; }
-    QPushButton* qrButton() const { return _qr; }
-    QPushButton* deleteButton() const { return _delete; }
-    QLabel* qrLabel() const { return _qrImage; }
-
 signals:
     void closeRequested();
     void copyRequested();

@@ -16,7 +16,6 @@ class DialogHeader : public QWidget {
 public:
     DialogHeader(const QString& icon, const QString& title, QDialog* dialog, const QString& subtitle = {});
 
-    QLabel* titleLabel() const { return _title; }
     // Null without a subtitle.
     QLabel* subtitleLabel() const { return _subtitle; }
     QToolButton* closeButton() const { return _close; }

@@ -25,7 +25,6 @@ public:
     bool isObscured() const { return _edit->echoMode() == QLineEdit::Password; }
     // Flips between hidden and shown (the eye button does this).
     void toggleObscured();
-    QAction* toggleAction() const { return _toggle; }
 
     void setHelperText(const QString& text);
     QString helperText() const;

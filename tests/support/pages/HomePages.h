@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLayout>
+
 #include "support/Pages.h"
 #include "ui/home/NavigationMenu.h"
 #include "ui/widgets/ClipboardCountdown.h"
@@ -20,6 +22,11 @@ struct HomePage {
     QToolButton* collapseToggle() const { return controlCalled<QToolButton>(screen, "qmCollapseToggle"); }
     ClipboardCountdown* clipboardCountdown() const {
         return controlCalled<ClipboardCountdown>(screen, "qmClipboardCountdown");
+    }
+    // The page of the selected section, first in the area beside the side bar.
+    QWidget* sectionPage() const {
+        QLayoutItem* first = controlCalled<QWidget>(screen, "qmSectionHost")->layout()->itemAt(0);
+        return first != nullptr ? first->widget() : nullptr;
     }
 };
 

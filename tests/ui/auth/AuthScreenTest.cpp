@@ -15,6 +15,7 @@ namespace {
 
 using AuthScreenTest = ShellFixture;
 using testing::AuthPage;
+using testing::obscureToggleOf;
 using testing::SetupPasswordPage;
 
 void typeInto(LabeledField* field, const QString& text) {
@@ -142,9 +143,9 @@ TEST_F(AuthScreenTest, EyeButtonShowsAndHidesTheTypedPassword) {
     auto* screen = page<AuthScreen>();
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(AuthPage{screen}.passwordField()->isObscured());
-    AuthPage{screen}.passwordField()->toggleAction()->trigger();
+    obscureToggleOf(AuthPage{screen}.passwordField())->trigger();
     EXPECT_FALSE(AuthPage{screen}.passwordField()->isObscured());
-    AuthPage{screen}.passwordField()->toggleAction()->trigger();
+    obscureToggleOf(AuthPage{screen}.passwordField())->trigger();
     EXPECT_TRUE(AuthPage{screen}.passwordField()->isObscured());
 }
 

@@ -154,7 +154,8 @@ TEST_F(UnlockedShellTest, OnlyPressesHeldMovesAndKeyPressesCountAsActivityInEver
          },
          true},
     };
-    const std::pair<const char*, QWidget*> targets[] = {{"page", home->currentPage()}, {"dialog", field}};
+    const std::pair<const char*, QWidget*> targets[] = {{"page", HomePage{home}.sectionPage()},
+                                                        {"dialog", field}};
     for (const auto& [where, target] : targets) {
         for (const Input& input : inputs) {
             SCOPED_TRACE(std::string(where) + ": " + input.name);
@@ -171,7 +172,7 @@ TEST_F(UnlockedShellTest, FiringTimerReArmsForTheMissingTimeAndLocksAfterAQuietP
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(lockService->pendingTimerIntervalMs(), 60000);  // default period
     clock->advance(std::chrono::seconds(50));
-    QTest::mouseClick(home->currentPage(), Qt::LeftButton, {}, QPoint(30, 30));
+    QTest::mouseClick(HomePage{home}.sectionPage(), Qt::LeftButton, {}, QPoint(30, 30));
     clock->advance(std::chrono::seconds(10));
     lockService->checkAndLock();  // the timer firing at second 60
     EXPECT_EQ(nav().currentRouteName(), QStringLiteral("/home"));
@@ -259,7 +260,7 @@ TEST_F(ShellFixture, HomeStartsCollapsedOnPasswordsAndTogglesWithoutLosingTheSec
     EXPECT_EQ(home->selectedIndex(), 2);
     EXPECT_TRUE(HomePage{home}.menuItems()[2]->isSelected());
     EXPECT_FALSE(HomePage{home}.menuItems()[0]->isSelected());
-    auto* title = home->currentPage()->findChild<QLabel*>();
+    auto* title = HomePage{home}.sectionPage()->findChild<QLabel*>();
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->text().endsWith(QStringLiteral("操作日志"))) << title->text().toStdString();
 

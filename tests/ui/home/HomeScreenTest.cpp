@@ -49,7 +49,7 @@ TEST_F(HomeScreenTest, ProductNameFollowsTheThemeLive) {
 TEST_F(HomeScreenTest, KeyboardStartsInThePageAndPageShortcutsWorkFromTheSideBar) {
     HomeScreen* home = openHome();
     ASSERT_NE(home, nullptr);
-    auto* passwords = qobject_cast<PasswordsScreen*>(home->currentPage());
+    auto* passwords = qobject_cast<PasswordsScreen*>(HomePage{home}.sectionPage());
     ASSERT_NE(passwords, nullptr);
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return QApplication::focusWidget() == passwords->searchField(); }, 2000));

@@ -6,6 +6,7 @@
 
 #include "support/ShellFixture.h"
 #include "support/pages/AuthPages.h"
+#include "support/pages/HomePages.h"
 #include "tests/ui/passwords/PasswordsTestSupport.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/home/HomeScreen.h"
@@ -17,6 +18,7 @@ namespace {
 
 using KeyboardJourneyTest = ShellFixture;
 using testing::AuthPage;
+using testing::HomePage;
 using testing::MasterPasswordPage;
 
 QWidget* focused() {
@@ -50,7 +52,7 @@ TEST_F(KeyboardJourneyTest, UnlockAddAnItemAndCopyItsPasswordWithTheKeyboardAlon
 
     HomeScreen* home = page<HomeScreen>();
     ASSERT_NE(home, nullptr);
-    auto* passwords = qobject_cast<PasswordsScreen*>(home->currentPage());
+    auto* passwords = qobject_cast<PasswordsScreen*>(HomePage{home}.sectionPage());
     ASSERT_NE(passwords, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == passwords->searchField(); }, 2000));
     press(Qt::Key_N, Qt::ControlModifier);

@@ -11,6 +11,7 @@
 #include "support/TestHttpServer.h"
 #include "support/UpdateTestSupport.h"
 #include "support/pages/AuthPages.h"
+#include "support/pages/HomePages.h"
 #include "support/pages/SettingsPages.h"
 #include "support/pages/UpdatePages.h"
 #include "ui/auth/AuthScreen.h"
@@ -32,6 +33,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::AuthPage;
 using testing::ChangePasswordPage;
+using testing::HomePage;
 using testing::ThemeColorPage;
 using testing::UpdatePage;
 using testing::waitForDialog;
@@ -101,7 +103,7 @@ TEST_F(SettingsScreenshots, SettingsLogsAndUpdate) {
     biometrics->deviceSupported = true;
     QCoro::waitFor(registry->read(settingsProvider)->updateBiometricEnabled(true));
     home->selectSection(4);
-    auto* settings = qobject_cast<SettingsScreen*>(home->currentPage());
+    auto* settings = qobject_cast<SettingsScreen*>(HomePage{home}.sectionPage());
     ASSERT_NE(settings, nullptr);
     save(app->window(), QStringLiteral("settings.png"));
 
@@ -161,7 +163,7 @@ TEST_F(SettingsScreenshots, SettingsLogsAndUpdate) {
     home->selectSection(2);
     save(app->window(), QStringLiteral("logs-section.png"));
     home->selectSection(4);
-    settings = qobject_cast<SettingsScreen*>(home->currentPage());
+    settings = qobject_cast<SettingsScreen*>(HomePage{home}.sectionPage());
 
     // The update page: available, downloading, then a failing server.
     settings->row(shown("qm::SettingsScreen", "检查更新"))->activate();

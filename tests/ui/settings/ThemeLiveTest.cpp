@@ -3,6 +3,7 @@
 #include "support/DialogDriver.h"
 #include "support/ShellFixture.h"
 #include "support/pages/AuthPages.h"
+#include "support/pages/HomePages.h"
 #include "support/pages/SettingsPages.h"
 #include "ui/auth/AuthScreen.h"
 #include "ui/foundation/AppTheme.h"
@@ -18,6 +19,7 @@ namespace qm::test {
 namespace {
 
 using testing::AuthPage;
+using testing::HomePage;
 using testing::SettingsPage;
 using testing::ThemeColorPage;
 using testing::waitForDialog;
@@ -65,7 +67,7 @@ TEST_F(ThemeLiveTest, AColourChoiceRecoloursShownAndLaterElements) {
     auto* home = page<HomeScreen>();
     ASSERT_NE(home, nullptr);
     home->selectSection(4);
-    auto* settings = qobject_cast<SettingsScreen*>(home->currentPage());
+    auto* settings = qobject_cast<SettingsScreen*>(HomePage{home}.sectionPage());
     ASSERT_NE(settings, nullptr);
     ToggleSwitch* toggle = settings->row(QStringLiteral("生物识别解锁"))->toggle();
     ASSERT_TRUE(toggle->isChecked());
@@ -96,7 +98,7 @@ TEST_F(ThemeLiveTest, AColourChoiceRecoloursShownAndLaterElements) {
     dialog->reject();
     home->selectSection(2);
     home->selectSection(4);
-    settings = qobject_cast<SettingsScreen*>(home->currentPage());
+    settings = qobject_cast<SettingsScreen*>(HomePage{home}.sectionPage());
     ASSERT_NE(settings, nullptr);
     toggle = settings->row(QStringLiteral("生物识别解锁"))->toggle();
     QTest::qWait(20);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "support/ShellFixture.h"
+#include "support/pages/HomePages.h"
 #include "ui/auth/ChangePasswordDialog.h"
 #include "ui/auth/MasterPasswordDialog.h"
 #include "ui/backup/ExportSuccessDialog.h"
@@ -27,6 +28,7 @@ namespace qm::test {
 namespace {
 
 using AccessibilityWalkTest = ShellFixture;
+using testing::HomePage;
 
 bool isControl(QAccessible::Role role) {
     switch (role) {
@@ -115,7 +117,7 @@ TEST_F(AccessibilityWalkTest, EveryPageAndDialogNamesItsControlsAndShowsItsValue
     }
     home->toggleCollapsed();
     home->selectSection(0);
-    auto* passwords = qobject_cast<PasswordsScreen*>(home->currentPage());
+    auto* passwords = qobject_cast<PasswordsScreen*>(HomePage{home}.sectionPage());
     ASSERT_NE(passwords, nullptr);
     passwords->pageState().toggleAddPanel();
     QTest::qWait(50);

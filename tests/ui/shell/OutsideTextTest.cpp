@@ -14,6 +14,7 @@
 
 #include "core/logging/LogEntry.h"
 #include "state/imports/ForeignImportPlan.h"
+#include "support/pages/TotpPages.h"
 #include "tests/ui/totp/TotpUiFixture.h"
 #include "ui/backup/ExportSuccessDialog.h"
 #include "ui/backup/ProgressDialog.h"
@@ -32,6 +33,8 @@
 
 namespace qm::test {
 namespace {
+
+using testing::TotpDetailPage;
 
 const QString hostile = QStringLiteral("<b>Bold</b> <span style='font-size:60px'>Evil</span>");
 
@@ -108,7 +111,7 @@ protected:
         }
         screen->openEntry(*screen->model()->entryAt(0));
         captureNextDialog();
-        screen->panel()->deleteButton()->click();
+        TotpDetailPage{screen->panel()}.deleteButton()->click();
         return captured();
     }
 

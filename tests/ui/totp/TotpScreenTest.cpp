@@ -1,3 +1,4 @@
+#include "support/pages/TotpPages.h"
 #include "ui/totp/TotpScreen.h"
 
 #include <QAccessible>
@@ -23,6 +24,8 @@
 
 namespace qm::test {
 namespace {
+
+using testing::TotpDetailPage;
 
 // RFC 6238's SHA-1 key; at 1111111109 its 8-digit code is 07081804.
 const QString rfcKey = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
@@ -62,7 +65,7 @@ protected:
         ASSERT_TRUE(screen->isPanelOpen());
     }
 
-    QString codeColor() const { return screen->panel()->codeLabel()->styleSheet(); }
+    QString codeColor() const { return TotpDetailPage{screen->panel()}.codeLabel()->styleSheet(); }
 
     TotpScreen* screen = nullptr;
 };
@@ -90,7 +93,7 @@ TEST_F(TotpScreenTest, ThePanelStaysInsideThePageAtEverySize) {
             QTest::qWaitFor([&] { return screen->panel()->width() == TotpScreen::panelWidth; }, 2000));
         QCoreApplication::processEvents();
         EXPECT_TRUE(screen->rect().contains(screen->panel()->geometry()));
-        QWidget* close = screen->panel()->closeButton();
+        QWidget* close = TotpDetailPage{screen->panel()}.closeButton();
         EXPECT_TRUE(screen->rect().contains(QRect(close->mapTo(screen, QPoint(0, 0)), close->size())));
         const int cardsRight = screen->listView()->mapTo(screen, QPoint(screen->listView()->width(), 0)).x();
         EXPECT_EQ(cardsRight <= screen->panel()->x(), c.beside);
@@ -127,19 +130,19 @@ TEST_F(TotpScreenTest, EntryWithoutIssuerShowsQuestionMarkAndName) {
 
     openRow(0, rfcTime);
     TotpDetailPanel* panel = screen->panel();
-    EXPECT_EQ(panel->tileLabel()->text(), QStringLiteral("?"));
-    EXPECT_EQ(panel->titleLabel()->text(), QStringLiteral("alice"));
-    EXPECT_EQ(panel->infoValue(QStringLiteral("发行者"))->text(), QStringLiteral("-"));
-    EXPECT_EQ(panel->infoValue(QStringLiteral("周期"))->text(), QStringLiteral("30 秒"));
-    EXPECT_EQ(panel->infoValue(QStringLiteral("位数"))->text(), QStringLiteral("6 位"));
-    EXPECT_EQ(panel->infoValue(QStringLiteral("算法"))->text(), QStringLiteral("SHA1"));
+    EXPECT_EQ(TotpDetailPage{panel}.tileLabel()->text(), QStringLiteral("?"));
+    EXPECT_EQ(TotpDetailPage{panel}.titleLabel()->text(), QStringLiteral("alice"));
+    EXPECT_EQ(TotpDetailPage{panel}.infoValue(QStringLiteral("发行者"))->text(), QStringLiteral("-"));
+    EXPECT_EQ(TotpDetailPage{panel}.infoValue(QStringLiteral("周期"))->text(), QStringLiteral("30 秒"));
+    EXPECT_EQ(TotpDetailPage{panel}.infoValue(QStringLiteral("位数"))->text(), QStringLiteral("6 位"));
+    EXPECT_EQ(TotpDetailPage{panel}.infoValue(QStringLiteral("算法"))->text(), QStringLiteral("SHA1"));
     EXPECT_TRUE(model->index(0).data(TotpListModel::HighlightedRole).toBool());
     EXPECT_FALSE(model->index(1).data(TotpListModel::HighlightedRole).toBool());
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel->width() == TotpScreen::panelWidth; }, 2000));
     EXPECT_EQ(unnamedButtons(screen), QStringList());
     // The details read as caption and value.
     QAccessibleInterface* algorithm =
-        QAccessible::queryAccessibleInterface(panel->infoValue(QStringLiteral("算法")));
+        QAccessible::queryAccessibleInterface(TotpDetailPage{panel}.infoValue(QStringLiteral("算法")));
     ASSERT_NE(algorithm, nullptr);
     EXPECT_EQ(algorithm->text(QAccessible::Name), QStringLiteral("算法"));
     EXPECT_EQ(algorithm->text(QAccessible::Value), QStringLiteral("SHA1"));
@@ -164,16 +167,17 @@ TEST_F(TotpScreenTest, CodesAreFormattedByLengthAndCopiedWithoutSpaces) {
         const Case& c = cases[row];
         SCOPED_TRACE(c.digits);
         openRow(row, rfcTime);
-        EXPECT_EQ(screen->panel()->codeLabel()->text(), QLatin1String(c.shown));
+        EXPECT_EQ(TotpDetailPage{screen->panel()}.codeLabel()->text(), QLatin1String(c.shown));
         // The code box reads as its code to a screen reader.
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(screen->panel()->codeBox())->text(QAccessible::Name),
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(TotpDetailPage{screen->panel()}.codeBox())
+                      ->text(QAccessible::Name),
                   QLatin1String(c.shown));
         NoticeOverlay::history().clear();
-        QTest::mouseClick(screen->panel()->codeBox(), Qt::LeftButton);
+        QTest::mouseClick(TotpDetailPage{screen->panel()}.codeBox(), Qt::LeftButton);
         EXPECT_EQ(clipboard->secret, QLatin1String(c.copied));
         EXPECT_TRUE(noticeShown(QStringLiteral("已复制 Acme 的验证码"), NoticeKind::success, 2000));
         clipboard->secret.reset();
-        QTest::mouseClick(screen->panel()->copyButton(), Qt::LeftButton);
+        QTest::mouseClick(TotpDetailPage{screen->panel()}.copyButton(), Qt::LeftButton);
         EXPECT_EQ(clipboard->secret, QLatin1String(c.copied));
     }
 }
@@ -196,14 +200,16 @@ TEST_F(TotpScreenTest, LastFiveSecondsTurnToTheErrorColour) {
         SCOPED_TRACE(step.time);
         now = step.time;
         screen->tick();
-        EXPECT_EQ(panel->secondsLabel()->text(), QString::number(step.seconds) + QStringLiteral("s"));
+        EXPECT_EQ(TotpDetailPage{panel}.secondsLabel()->text(),
+                  QString::number(step.seconds) + QStringLiteral("s"));
         EXPECT_EQ(panel->isWarning(), step.warning);
         EXPECT_EQ(codeColor().contains(error), step.warning);
-        EXPECT_EQ(panel->secondsLabel()->styleSheet().contains(error), step.warning);
-        EXPECT_EQ(panel->progressBar()->styleSheet().contains(error), step.warning);
-        EXPECT_EQ(panel->progressBar()->value(), step.seconds * 1000 / 30);
+        EXPECT_EQ(TotpDetailPage{panel}.secondsLabel()->styleSheet().contains(error), step.warning);
+        EXPECT_EQ(TotpDetailPage{panel}.progressBar()->styleSheet().contains(error), step.warning);
+        EXPECT_EQ(TotpDetailPage{panel}.progressBar()->value(), step.seconds * 1000 / 30);
     }
-    EXPECT_EQ(panel->progressBar()->value(), panel->progressBar()->maximum());  // full again after the change
+    EXPECT_EQ(TotpDetailPage{panel}.progressBar()->value(),
+              TotpDetailPage{panel}.progressBar()->maximum());  // full again after the change
 }
 
 TEST_F(TotpScreenTest, StoredEntryWithUnusableValuesIsListedAndOnlyItsCodeFails) {
@@ -213,8 +219,8 @@ TEST_F(TotpScreenTest, StoredEntryWithUnusableValuesIsListedAndOnlyItsCodeFails)
     openScreen();
     ASSERT_EQ(screen->model()->rowCount(), 1);
     openRow(0, rfcTime);
-    EXPECT_EQ(screen->panel()->codeLabel()->text(), QStringLiteral("无法生成验证码"));
-    EXPECT_FALSE(screen->panel()->copyButton()->isEnabled());
+    EXPECT_EQ(TotpDetailPage{screen->panel()}.codeLabel()->text(), QStringLiteral("无法生成验证码"));
+    EXPECT_FALSE(TotpDetailPage{screen->panel()}.copyButton()->isEnabled());
     screen->tick();
     EXPECT_TRUE(screen->panel()->currentCode().isEmpty());
 }
@@ -247,9 +253,9 @@ TEST_F(TotpScreenTest, EntryThatDoesNotOpenIsListedMarkedAndToldOnce) {
     EXPECT_EQ(told(), 1);
 
     openRow(1, rfcTime);
-    EXPECT_EQ(screen->panel()->codeLabel()->text(), QStringLiteral("无法用当前主密码解密"));
-    EXPECT_FALSE(screen->panel()->copyButton()->isEnabled());
-    EXPECT_FALSE(screen->panel()->qrButton()->isEnabled());
+    EXPECT_EQ(TotpDetailPage{screen->panel()}.codeLabel()->text(), QStringLiteral("无法用当前主密码解密"));
+    EXPECT_FALSE(TotpDetailPage{screen->panel()}.copyButton()->isEnabled());
+    EXPECT_FALSE(TotpDetailPage{screen->panel()}.qrButton()->isEnabled());
     testing::awaitTask(notifier().loadEntries());
     EXPECT_EQ(told(), 1) << "a reload of the same list says nothing new";
 }
@@ -266,7 +272,7 @@ TEST_F(TotpScreenTest, DeletingTheShownEntryClosesThePanel) {
         }
         dialog->accept();
     });
-    QTest::mouseClick(screen->panel()->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(TotpDetailPage{screen->panel()}.deleteButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isPanelOpen(); }, 5000));
     EXPECT_EQ(asked, QStringLiteral("删除验证器|确定要删除 Acme 的验证器吗？|"));
     EXPECT_FALSE(screen->panel()->entry().has_value());
@@ -277,7 +283,7 @@ TEST_F(TotpScreenTest, DeletingTheShownEntryClosesThePanel) {
     // Cancelling keeps both the entry and the panel.
     openRow(0, rfcTime);
     DialogSeam::answerNext(QDialog::Rejected);
-    QTest::mouseClick(screen->panel()->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(TotpDetailPage{screen->panel()}.deleteButton(), Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_TRUE(screen->isPanelOpen());
     EXPECT_EQ(stored().size(), 1u);
@@ -289,7 +295,7 @@ TEST_F(TotpScreenTest, ADeleteThatCannotBeStoredKeepsThePanelAndSaysWhy) {
     openRow(0, rfcTime);
     vault.files->failWrites();
     DialogSeam::answerNext(QDialog::Accepted);
-    QTest::mouseClick(screen->panel()->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(TotpDetailPage{screen->panel()}.deleteButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return noticeShown(QStringLiteral("错误: Exception: No space left on device"),
@@ -317,7 +323,7 @@ TEST_F(TotpScreenTest, KeyboardReachesEveryAction) {
     EXPECT_FALSE(screen->isPanelOpen());
     // Closed, the panel's buttons are out of the Tab order.
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->panel()->isHidden(); }, 2000));
-    EXPECT_FALSE(screen->panel()->closeButton()->isVisibleTo(screen));
+    EXPECT_FALSE(TotpDetailPage{screen->panel()}.closeButton()->isVisibleTo(screen));
 
     bool opened = false;
     DialogSeam::onNextDialog([&opened](QDialog* dialog) {
@@ -358,18 +364,22 @@ TEST_F(TotpScreenTest, QrDisplayAfterVerification) {
     EXPECT_FALSE(panel->isQrShown());
 
     // Not verified and no stored salt: the gate says no, nothing is shown.
-    QTest::mouseClick(panel->qrButton(), Qt::LeftButton);
+    QTest::mouseClick(TotpDetailPage{panel}.qrButton(), Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_FALSE(panel->isQrShown());
 
     registry->read(passwordVerificationServiceProvider)->markAsVerified();
-    QTest::mouseClick(panel->qrButton(), Qt::LeftButton);
+    QTest::mouseClick(TotpDetailPage{panel}.qrButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isQrShown(); }, 5000));
-    EXPECT_EQ(panel->qrButton()->text(), QStringLiteral("隐藏二维码"));
+    EXPECT_EQ(TotpDetailPage{panel}.qrButton()->text(), QStringLiteral("隐藏二维码"));
     // It comes into view instead of opening below the panel's fold.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return panel->qrLabel()->visibleRegion().boundingRect() == panel->qrLabel()->rect(); }, 2000));
-    const QImage shown = panel->qrLabel()->pixmap().toImage();
+        [&] {
+            return TotpDetailPage{panel}.qrLabel()->visibleRegion().boundingRect() ==
+                   TotpDetailPage{panel}.qrLabel()->rect();
+        },
+        2000));
+    const QImage shown = TotpDetailPage{panel}.qrLabel()->pixmap().toImage();
     const std::optional<QString> text = ZXingQrDecoder().decodeImage(shown);
     ASSERT_TRUE(text.has_value());
     const auto back = parseOtpAuthUri(*text);
@@ -379,9 +389,9 @@ TEST_F(TotpScreenTest, QrDisplayAfterVerification) {
     EXPECT_EQ(TotpService::decodeBase32(back->secret), TotpService::decodeBase32(rfcKey));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() == TotpScreen::panelWidth; }, 2000));
-    QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(TotpDetailPage{panel}.closeButton(), Qt::LeftButton);
     EXPECT_FALSE(panel->isQrShown());
-    EXPECT_TRUE(panel->qrLabel()->pixmap().isNull());
+    EXPECT_TRUE(TotpDetailPage{panel}.qrLabel()->pixmap().isNull());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "state/VaultTestSupport.h"
 #include "support/ShellFixture.h"
 #include "support/ShownTexts.h"
+#include "support/pages/TotpPages.h"
 #include "tests/ui/totp/TotpUiFixture.h"
 #include "ui/home/HomeScreen.h"
 #include "ui/totp/AddTotpDialog.h"
@@ -18,6 +19,8 @@
 
 namespace qm::test {
 namespace {
+
+using testing::TotpDetailPage;
 
 // PNGs of the authenticator page and its add dialog when QM_SCREENSHOT_DIR
 // names a folder; skipped otherwise. For looking at, not for asserting on pixels.
@@ -103,7 +106,7 @@ TEST_F(TotpScreenshotTest, AuthenticatorPage) {
     save(QStringLiteral("totp-panel-warning"));
 
     registry->read(passwordVerificationServiceProvider)->markAsVerified();
-    screen->panel()->qrButton()->click();
+    TotpDetailPage{screen->panel()}.qrButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->panel()->isQrShown(); }, 5000));
     save(QStringLiteral("totp-qr"));
     screen->closePanel();
