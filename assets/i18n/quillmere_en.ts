@@ -3440,7 +3440,7 @@ When the server has no data yet, it answers 204 (no body).
     <name>qm::PasswordsScreen</name>
     <message>
         <source>密码</source>
-        <translation>Passwords</translation>
+        <translation>Password</translation>
     </message>
     <message>
         <source>搜索密码...</source>

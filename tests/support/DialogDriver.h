@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QSet>
+#include <QStringList>
 #include <QTest>
 #include <optional>
 
@@ -27,10 +30,40 @@ T* waitForDialog(int timeoutMs = 5000) {
     return found;
 }
 
+// The forms a text written in the source language may be shown in under root:
+// itself, and its translation in the context of any class in root's tree or
+// above it (the class that shows a text translates it), so one lookup finds the
+// control in a Chinese and in an English run alike.
+inline QStringList shownForms(const QObject* root, const QString& text) {
+    QSet<QByteArray> contexts;
+    QList<const QObject*> objects;
+    for (const QObject* up = root; up != nullptr; up = up->parent()) {
+        objects << up;  // a screen names the controls of its inner areas too
+    }
+    for (const QObject* child : root->findChildren<QObject*>()) {
+        objects << child;
+    }
+    for (const QObject* object : objects) {
+        for (const QMetaObject* meta = object->metaObject(); meta != nullptr; meta = meta->superClass()) {
+            contexts.insert(QByteArray(meta->className()));
+        }
+    }
+    QStringList forms = {text};
+    const QByteArray source = text.toUtf8();
+    for (const QByteArray& context : contexts) {
+        const QString shown = QCoreApplication::translate(context.constData(), source.constData());
+        if (!forms.contains(shown)) {
+            forms << shown;
+        }
+    }
+    return forms;
+}
+
 // The dialog's button with this text (push or tool button), or null.
 inline QAbstractButton* buttonWithText(const QWidget* dialog, const QString& text) {
+    const QStringList forms = shownForms(dialog, text);
     for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
-        if (button->text() == text) {
+        if (forms.contains(button->text())) {
             return button;
         }
     }

@@ -18,9 +18,10 @@ namespace qm::testing {
 // Screens and dialogs reached as a user reaches them: a field by its label
 // (the name a screen reader says), a button by its text (DialogDriver.h) or its object name.
 inline LabeledField* fieldLabelled(const QWidget* root, const QString& label) {
+    const QStringList forms = shownForms(root, label);
     for (LabeledField* field : root->findChildren<LabeledField*>()) {
         QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(field->edit());
-        if (a11y != nullptr && a11y->text(QAccessible::Name) == label) {
+        if (a11y != nullptr && forms.contains(a11y->text(QAccessible::Name))) {
             return field;
         }
     }
@@ -29,8 +30,9 @@ inline LabeledField* fieldLabelled(const QWidget* root, const QString& label) {
 
 // The close button of a dialog's header, named "关闭".
 inline QToolButton* closeButtonOf(const QWidget* dialog) {
+    const QStringList forms = shownForms(dialog, QStringLiteral("关闭"));
     for (QToolButton* button : dialog->findChildren<QToolButton*>()) {
-        if (button->accessibleName() == QStringLiteral("关闭")) {
+        if (forms.contains(button->accessibleName())) {
             return button;
         }
     }
@@ -46,12 +48,13 @@ inline bool isBusy(const QPushButton* button) {
 // name where it has one (a combo box says its choice otherwise), else its text.
 template <typename T>
 T* controlNamed(const QWidget* root, const QString& name) {
+    const QStringList forms = shownForms(root, name);
     for (T* control : root->findChildren<T*>()) {
-        if (control->accessibleName() == name) {
+        if (forms.contains(control->accessibleName())) {
             return control;
         }
         QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(control);
-        if (a11y != nullptr && a11y->text(QAccessible::Name) == name) {
+        if (a11y != nullptr && forms.contains(a11y->text(QAccessible::Name))) {
             return control;
         }
     }
@@ -70,8 +73,9 @@ T* controlCalled(const QWidget* root, const char* objectName) {
 
 // A label showing exactly this text, as it is read on screen.
 inline QLabel* labelWithText(const QWidget* root, const QString& text) {
+    const QStringList forms = shownForms(root, text);
     for (QLabel* label : root->findChildren<QLabel*>()) {
-        if (label->text() == text) {
+        if (forms.contains(label->text())) {
             return label;
         }
     }
