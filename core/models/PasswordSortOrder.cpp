@@ -97,10 +97,6 @@ bool before(PasswordSortOrder order, const SortKey& a, const SortKey& b) {
     return QString::compare(a.id, b.id, Qt::CaseSensitive) < 0;
 }
 
-bool before(PasswordSortOrder order, const PasswordEntry& a, const PasswordEntry& b) {
-    return before(order, SortKey::of(a), SortKey::of(b));
-}
-
 namespace {
 
 // The entries' positions in order, each entry's key made once (not per

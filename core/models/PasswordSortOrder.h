@@ -41,7 +41,6 @@ struct SortKey {
 // True when a goes before b. Ties of the order's key are broken by id,
 // ascending, in every order, so the order is total.
 bool before(PasswordSortOrder order, const SortKey& a, const SortKey& b);
-bool before(PasswordSortOrder order, const PasswordEntry& a, const PasswordEntry& b);
 // A sorted copy; the argument is left unchanged.
 std::vector<PasswordEntry> sort(PasswordSortOrder order, const std::vector<PasswordEntry>& entries);
 
